@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need; does nothing when all are there.
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev nlohmann-json3-dev libstb-dev libcurl4-openssl-dev
+  librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool sox
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
+"${SUDO[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

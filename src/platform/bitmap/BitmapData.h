@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap/Geom.h"
+
+namespace rt {
+
+class DisplayObject;
+
+// A rectangle of device pixels inside a bitmap (atlas regions, glyphs).
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// 32-bit premultiplied ARGB pixels (0xAARRGGBB), opaque or transparent.
+// Sizes and positions are logical units; `density` device pixels make one unit (1 for the view,
+// 2 for atlas pages). Game code never touches pixels: only this class and the compositor do.
+// Fractional positions: a logical coordinate v maps to device pixel floor(v * density + 0.5)
+// wherever a pixel-exact (unsmoothed, translation-only) copy is made; see docs/architecture.md.
+class BitmapData {
+ public:
+  // fillColor is straight (not premultiplied) ARGB; an opaque bitmap ignores its alpha.
+  BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF, int density = 1);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool transparent() const { return transparent_; }
+  int density() const { return density_; }
+  Rect rect() const { return {0, 0, double(width_), double(height_)}; }
+
+  // Fills r (clipped to the bitmap) with a straight ARGB colour, replacing what was there.
+  void fillRect(const Rect& r, uint32_t argb);
+  // Copies srcRect of src to destPoint. Replacing by default; mergeAlpha blends src over this.
+  // Clips to both bitmaps; an empty rectangle copies nothing.
+  void copyPixels(const BitmapData& src, const Rect& srcRect, const Point& destPoint, bool mergeAlpha = false);
+  // Draws src through m (src logical -> this logical), blended over this, with colour multipliers,
+  // bilinear filtering when smoothing, and only inside clip (this bitmap's logical units) when given.
+  void draw(const BitmapData& src, const Matrix& m = {}, const ColorTransform& ct = {}, bool smoothing = false,
+            const Rect* clip = nullptr);
+  // Draws a display object (and its children) through m, as the stage renderer would.
+  // Implemented by the display renderer.
+  void draw(const DisplayObject& src, const Matrix& m = {}, const ColorTransform& ct = {}, bool smoothing = false,
+            const Rect* clip = nullptr);
+  // Draws the device-pixel region `region` of src; m maps the region's own logical space (origin at
+  // the region's top-left, src density) to this bitmap's logical space. The compositor's core.
+  void drawRegion(const BitmapData& src, const PixelRect& region, const Matrix& m, const ColorTransform& ct,
+                  bool smoothing, const Rect* clip = nullptr);
+
+  // Straight ARGB of the device pixel under logical point (x, y); 0 outside.
+  uint32_t getPixel32(int x, int y) const;
+  void setPixel32(int x, int y, uint32_t argb);
+
+  int pixelWidth() const { return pw_; }
+  int pixelHeight() const { return ph_; }
+  uint32_t* pixels() { return px_.data(); }
+  const uint32_t* pixels() const { return px_.data(); }
+  // Premultiplied pixel at device coordinates, no bounds check.
+  uint32_t rawPixel(int px, int py) const { return px_[size_t(py) * size_t(pw_) + size_t(px)]; }
+
+  // Writes a straight-alpha RGBA PNG; false (with a reason) when the file cannot be written.
+  bool savePng(const std::string& path, std::string* error = nullptr) const;
+  // Reads a PNG as a transparent bitmap of the given density; null (with a reason) on failure.
+  static std::shared_ptr<BitmapData> loadPng(const std::string& path, int density = 1, std::string* error = nullptr);
+  // Decodes PNG/JPEG bytes held in memory; null when they do not decode.
+  static std::shared_ptr<BitmapData> decodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+
+ private:
+  int width_, height_, density_;
+  bool transparent_;
+  int pw_, ph_;
+  std::vector<uint32_t> px_;
+};
+
+}  // namespace rt

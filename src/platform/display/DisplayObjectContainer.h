@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/display/DisplayObject.h"
+
+namespace rt {
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+// Children bottom (index 0) to top.
+class DisplayObjectContainer : public DisplayObject {
+ public:
+  // Adding a child that has a parent moves it. Returns the child.
+  DisplayObjectPtr addChild(DisplayObjectPtr child);
+  DisplayObjectPtr addChildAt(DisplayObjectPtr child, int index);
+  // Null when the object is not a child.
+  DisplayObjectPtr removeChild(const DisplayObject* child);
+  DisplayObjectPtr removeChildAt(int index);
+  void removeChildren();
+  int numChildren() const { return int(children_.size()); }
+  DisplayObjectPtr getChildAt(int index) const;
+  // First child with the name, or null.
+  DisplayObjectPtr getChildByName(const std::string& name) const;
+  template <class T>
+  std::shared_ptr<T> child(const std::string& name) const {
+    return std::dynamic_pointer_cast<T>(getChildByName(name));
+  }
+  int getChildIndex(const DisplayObject* child) const;  // -1 when not a child
+  void setChildIndex(const DisplayObject* child, int index);
+  // True for the object itself and any descendant.
+  bool contains(const DisplayObject* obj) const;
+  const std::vector<DisplayObjectPtr>& children() const { return children_; }
+
+  bool mouseChildren() const { return mouseChildren_; }
+  void setMouseChildren(bool v) { mouseChildren_ = v; }
+
+  Rect localBounds() const override;
+  bool hitTestLocal(double lx, double ly) const override;
+  void render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct) const override;
+
+ protected:
+  void setStageRecursive(Stage* s) override;
+  std::vector<DisplayObjectPtr> children_;
+
+ private:
+  bool mouseChildren_ = true;
+};
+
+using Sprite = DisplayObjectContainer;
+
+}  // namespace rt

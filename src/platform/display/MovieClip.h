@@ -1,0 +1,93 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display/DisplayObjectContainer.h"
+
+namespace rt {
+
+struct ClipDef;
+
+// A timeline from the art library. Frames count from 1. Every live clip, on the stage or not,
+// takes part in the tick (see Stage::tick). A class linked in the art derives from MovieClip and
+// does its set-up in constructed(), which runs once frame 1's children exist.
+class MovieClip : public DisplayObjectContainer {
+ public:
+  MovieClip();
+  ~MovieClip() override;
+
+  // Gives the clip its timeline and builds frame 1 (called by the library on creation).
+  void setDefinition(const ClipDef* def);
+  const ClipDef* definition() const { return def_; }
+
+  int currentFrame() const { return currentFrame_; }
+  int totalFrames() const;
+  // Label of the latest labelled frame at or before the current one (empty when none).
+  std::string currentLabel() const;
+  // Label of exactly the current frame (empty when it has none).
+  std::string currentFrameLabel() const;
+  bool isPlaying() const { return playing_; }
+
+  void play() { playing_ = true; }
+  void stop() { playing_ = false; }
+  // A goto changes the frame at once: children are removed and created during the call, then the
+  // target frame's scripts run before it returns (also when the target is the current frame).
+  // An unknown label or a frame out of range is clamped / ignored as documented.
+  void gotoAndStop(int frame);
+  void gotoAndStop(const std::string& label);
+  void gotoAndPlay(int frame);
+  void gotoAndPlay(const std::string& label);
+  void nextFrame();
+  void prevFrame();
+
+  // Runs after the art's own actions each time `frame` is entered. Several may be added.
+  void addFrameScript(int frame, std::function<void()> fn);
+  void clearFrameScripts(int frame);
+
+  bool buttonMode() const { return buttonMode_; }
+  void setButtonMode(bool v) { buttonMode_ = v; }
+  bool useHandCursor() const { return useHandCursor_; }
+  void setUseHandCursor(bool v) { useHandCursor_ = v; }
+
+  // Class hook: called once after the definition is set and frame 1 is built, before frame 1's
+  // scripts run.
+  virtual void constructed() {}
+
+  // --- The tick (driven by Stage::tick; exposed for tests) ---
+  // 1. Advance every playing clip; removes children the new frame does not hold.
+  static void advanceAll();
+  // 2. Creates the children the new frames hold.
+  static void constructAll();
+  // 4. Runs the frame scripts of every clip whose frame changed in step 1.
+  static void runFrameScripts();
+  // Number of live clips (for leak checks in tests).
+  static size_t liveClipCount();
+  // Sound hook for the art's sound and music actions (set by the audio layer).
+  static void setSoundHandler(std::function<void(const std::string& name, bool music)> fn);
+
+ protected:
+  void runScriptsOf(int frame);
+
+ private:
+  const ClipDef* def_ = nullptr;
+  int currentFrame_ = 1;
+  bool playing_ = true;
+  bool buttonMode_ = false, useHandCursor_ = true;
+  bool frameChangedThisTick_ = false;
+  bool pendingConstruct_ = false;
+  size_t registryIndex_ = 0;
+  // timeline instance id -> the object the timeline placed for it (null when not present)
+  std::vector<DisplayObjectPtr> timelineObjects_;
+  std::map<int, std::vector<std::function<void()>>> frameScripts_;
+
+  void enterFrame(int frame, bool fromGoto);
+  void removeStaleChildren(int frame);
+  void constructChildren(int frame);
+  void gotoFrame(int frame, bool andPlay);
+};
+
+using MovieClipPtr = std::shared_ptr<MovieClip>;
+
+}  // namespace rt

@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// Page-view reporting. A no-op unless a tracking id and an endpoint are set (settings
+// "analyticsId", "analyticsUrl"); reports go out as web requests and their answers are ignored.
+class Analytics {
+ public:
+  static Analytics& client();  // the single client
+  void setTrackingId(const std::string& id);
+  const std::string& trackingId() const { return id_; }
+  void trackPageView(const std::string& name);
+  // Every view reported in this process (tests, --events-out).
+  const std::vector<std::string>& views() const { return views_; }
+  void setObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
+  static void reset();
+
+ private:
+  std::string id_;
+  std::vector<std::string> views_;
+  std::function<void(const std::string&)> observer_;
+};
+
+}  // namespace rt

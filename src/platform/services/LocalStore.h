@@ -1,0 +1,53 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+
+// A named key-value store kept as one JSON object in <dir>/<name>.json.
+// flush writes a temporary file, syncs it, renames it over the old one and syncs the folder, so a
+// crash leaves either the old record or the new one.
+class LocalStore {
+ public:
+  // Folder of every store; created on the first flush.
+  static void setDirectory(const std::string& dir);
+  static const std::string& directory();
+  // --save-dir, else $DRUBBLE_SAVE_DIR, else $XDG_DATA_HOME/drubble, else ~/.local/share/drubble.
+  static std::string defaultDirectory();
+
+  explicit LocalStore(std::string name);
+
+  // What opening found: the file was absent, read fine, or was there but could not be read as a
+  // JSON object (it is then left untouched on disk; see quarantine).
+  enum class OpenState { Missing, Ok, Unreadable };
+  OpenState openState() const { return state_; }
+  const std::string& openError() const { return error_; }
+
+  bool has(const std::string& key) const;
+  // Null json when absent.
+  nlohmann::json get(const std::string& key) const;
+  void set(const std::string& key, nlohmann::json value);
+  void remove(const std::string& key);
+  const nlohmann::json& data() const { return data_; }
+
+  // Writes the store durably. False, with a reason, when it could not; the old file is then intact.
+  bool flush(std::string* error = nullptr);
+  // Moves an unreadable file aside to <name>.json.damaged-<n> (never overwriting one); returns the
+  // new path, or empty when nothing was moved.
+  std::string quarantine();
+
+  std::string path() const;
+
+  // Test hook: make the next flush fail just before its rename.
+  static void failNextFlushBeforeRename(bool fail);
+
+ private:
+  std::string name_;
+  nlohmann::json data_ = nlohmann::json::object();
+  OpenState state_ = OpenState::Missing;
+  std::string error_;
+};
+
+}  // namespace rt
