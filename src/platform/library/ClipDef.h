@@ -55,9 +55,10 @@ struct Placement {
   bool operator==(const Placement&) const = default;
 };
 
-// The art's own frame actions; they run before actions added by code.
+// The art's own frame actions; they run before actions added by code. Detach takes the clip out of
+// its parent (a sparkle or a health bar that ends by removing itself).
 struct FrameAction {
-  enum class Kind : uint8_t { Stop, Play, Sound, Music, GotoAndPlay, GotoAndStop };
+  enum class Kind : uint8_t { Stop, Play, Sound, Music, GotoAndPlay, GotoAndStop, Detach };
   Kind kind = Kind::Stop;
   std::string arg;  // sound or music name, or goto label
   int frame = 0;    // goto target frame when arg is empty
