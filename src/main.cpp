@@ -1,1 +1,32 @@
-int main() { return 0; }
+// Drubble: command line, then the desktop or the headless host.
+#include <iostream>
+
+#include "hosts/common/App.h"
+#include "hosts/common/Options.h"
+#include "hosts/headless/HeadlessHost.h"
+#include "hosts/sdl/SdlHost.h"
+
+int main(int argc, char** argv) {
+  host::ParseResult parsed = host::parseCommandLine(argc, argv);
+  if (!parsed.ok) {
+    std::cerr << "drubble: " << parsed.error << "\n\n" << host::usageText();
+    return 2;
+  }
+  const host::Options& o = parsed.options;
+  if (o.help) {
+    std::cout << host::usageText();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << host::versionText();
+    return 0;
+  }
+  host::App app(o);
+  std::string error;
+  if (!app.start(&error)) {
+    std::cerr << "drubble: " << error << "\n";
+    return 1;
+  }
+  if (o.headless) return host::HeadlessHost(app).run();
+  return host::SdlHost(app).run();
+}

@@ -1,0 +1,28 @@
+#include "hosts/headless/HeadlessHost.h"
+
+#include <iostream>
+
+#include "platform/services/Timer.h"
+
+namespace host {
+
+bool HeadlessHost::step(std::string* error) {
+  rt::Clock::advance(App::TICK_MS);
+  app_.betweenTicks();
+  app_.tick();
+  return app_.saveDueScreenshots(error);
+}
+
+int HeadlessHost::run() {
+  const long long limit = app_.options().ticks;
+  std::string error;
+  while (limit < 0 || app_.tickNumber() < limit) {
+    if (!step(&error)) {
+      std::cerr << "drubble: " << error << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+
+namespace game {
+
+// Links the game's code classes to the art library's clips (once per process).
+void registerClasses();
+// Makes the root clip and puts it on the stage; its first frame boots the game.
+rt::MovieClipPtr createRoot(rt::Stage& stage);
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "hosts/common/Options.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+
+namespace host {
+
+// The part of a host that is the same everywhere: services, art, sounds, the stage and the root
+// clip, the order of work between and within ticks, screenshots.
+class App {
+ public:
+  explicit App(Options options);
+  ~App();
+
+  // Sets up services, loads the art and sounds, makes the stage and the root clip.
+  // False with a reason when the game cannot start.
+  bool start(std::string* error);
+
+  // Between ticks: due timers and finished web requests. Input is delivered by the host before this.
+  void betweenTicks();
+  // Runs the next tick; tickNumber() is then its number (1 for the first).
+  void tick();
+  // Draws the stage into the view bitmap.
+  void renderView();
+  // Saves the screenshots asked for at the current tick (drawing the view first). False with a
+  // reason when one could not be written.
+  bool saveDueScreenshots(std::string* error);
+  bool moreScreenshotsAfterCurrentTick() const;
+
+  long long tickNumber() const { return tick_; }
+  // Time one tick stands for, in milliseconds.
+  static constexpr double TICK_MS = 1000.0 / 30.0;
+
+  rt::Stage& stage() { return *stage_; }
+  const rt::BitmapData& view() const { return *view_; }
+  const Options& options() const { return options_; }
+
+  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
+  static std::string artDirectory();
+
+ private:
+  Options options_;
+  std::shared_ptr<rt::Stage> stage_;
+  std::shared_ptr<rt::BitmapData> view_;
+  rt::MovieClipPtr root_;
+  long long tick_ = 0;
+};
+
+}  // namespace host

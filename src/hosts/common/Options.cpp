@@ -1,0 +1,84 @@
+#include "hosts/common/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+#ifndef DRUBBLE_VERSION
+#define DRUBBLE_VERSION "0.1.0"
+#endif
+
+namespace host {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string versionText() { return std::string("drubble ") + DRUBBLE_VERSION + "\n"; }
+
+std::string usageText() {
+  return "Usage: drubble [options]\n"
+         "\n"
+         "  --headless            run without a window or audio device (simulated clock)\n"
+         "  --ticks N             stop after N ticks and exit 0\n"
+         "  --seed N              seed the game's random source (default: from the clock)\n"
+         "  --save-dir DIR        keep progress in DIR instead of the default folder\n"
+         "  --settings FILE       read the settings from FILE instead of the user's settings\n"
+         "  --screenshot T:FILE   save the 620 x 410 view as drawn at the end of tick T as a PNG\n"
+         "                        (may be given more than once)\n"
+         "  --help                show this text\n"
+         "  --version             show the version\n";
+}
+
+ParseResult parseCommandLine(int argc, const char* const* argv) {
+  ParseResult r;
+  Options& o = r.options;
+  auto fail = [&](std::string msg) {
+    r.ok = false;
+    r.error = std::move(msg);
+    return r;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--ticks") {
+      if (!value(v) || !parseNumber(v, o.ticks) || o.ticks < 0) return fail("--ticks needs a whole number of ticks, 0 or more");
+    } else if (a == "--seed") {
+      uint64_t s = 0;
+      if (!value(v) || !parseNumber(v, s)) return fail("--seed needs a whole number, 0 or more");
+      o.seed = s;
+    } else if (a == "--save-dir") {
+      if (!value(o.saveDir) || o.saveDir.empty()) return fail("--save-dir needs a folder");
+    } else if (a == "--settings") {
+      if (!value(o.settingsFile) || o.settingsFile.empty()) return fail("--settings needs a file");
+    } else if (a == "--screenshot") {
+      if (!value(v)) return fail("--screenshot needs TICK:FILE");
+      auto colon = v.find(':');
+      long long t = 0;
+      if (colon == std::string::npos || !parseNumber(v.substr(0, colon), t) || t < 1 || colon + 1 >= v.size())
+        return fail("--screenshot needs TICK:FILE with a tick of 1 or more, got '" + v + "'");
+      o.screenshots.emplace_back(t, v.substr(colon + 1));
+    } else {
+      return fail("unknown option '" + a + "'");
+    }
+  }
+  return r;
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+// Everything the command line can say. Both hosts read the same options.
+struct Options {
+  bool headless = false;
+  long long ticks = -1;  // headless: stop after this many ticks (-1: run until told to stop)
+  std::optional<uint64_t> seed;
+  std::string saveDir;
+  std::string settingsFile;
+  std::vector<std::pair<long long, std::string>> screenshots;  // tick, PNG path
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  Options options;
+  bool ok = true;
+  std::string error;  // what was wrong, for stderr
+};
+
+ParseResult parseCommandLine(int argc, const char* const* argv);
+std::string usageText();
+std::string versionText();
+
+}  // namespace host
