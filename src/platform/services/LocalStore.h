@@ -6,7 +6,8 @@
 
 namespace rt {
 
-// A named key-value store kept as one JSON object in <dir>/<name>.json.
+// A named key-value store kept as one JSON object in <dir>/<name>.json. Values keep the order of
+// their keys as written (ordered_json), so a record reads back exactly as the game wrote it.
 // flush writes a temporary file, syncs it, renames it over the old one and syncs the folder, so a
 // crash leaves either the old record or the new one.
 class LocalStore {
@@ -27,10 +28,10 @@ class LocalStore {
 
   bool has(const std::string& key) const;
   // Null json when absent.
-  nlohmann::json get(const std::string& key) const;
-  void set(const std::string& key, nlohmann::json value);
+  nlohmann::ordered_json get(const std::string& key) const;
+  void set(const std::string& key, nlohmann::ordered_json value);
   void remove(const std::string& key);
-  const nlohmann::json& data() const { return data_; }
+  const nlohmann::ordered_json& data() const { return data_; }
 
   // Writes the store durably. False, with a reason, when it could not; the old file is then intact.
   bool flush(std::string* error = nullptr);
@@ -45,7 +46,7 @@ class LocalStore {
 
  private:
   std::string name_;
-  nlohmann::json data_ = nlohmann::json::object();
+  nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
   OpenState state_ = OpenState::Missing;
   std::string error_;
 };
