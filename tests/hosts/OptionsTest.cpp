@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/common/Options.h"
+
+namespace {
+
+host::ParseResult parse(std::vector<std::string> args) {
+  std::vector<const char*> argv{"drubble"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  return host::parseCommandLine(int(argv.size()), argv.data());
+}
+
+TEST(Options, ReadsEveryOption) {
+  auto r = parse({"--headless", "--ticks", "90", "--seed", "42", "--save-dir", "/tmp/s", "--settings", "/tmp/x.json",
+                  "--screenshot", "10:/tmp/a.png", "--screenshot", "20:/tmp/b:c.png"});
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.ticks, 90);
+  ASSERT_TRUE(o.seed.has_value());
+  EXPECT_EQ(*o.seed, 42u);
+  EXPECT_EQ(o.saveDir, "/tmp/s");
+  EXPECT_EQ(o.settingsFile, "/tmp/x.json");
+  ASSERT_EQ(o.screenshots.size(), 2u);
+  EXPECT_EQ(o.screenshots[0].first, 10);
+  EXPECT_EQ(o.screenshots[0].second, "/tmp/a.png");
+  // Only the first colon separates the tick from the path.
+  EXPECT_EQ(o.screenshots[1].second, "/tmp/b:c.png");
+}
+
+TEST(Options, DefaultsWithNoArguments) {
+  auto r = parse({});
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.options.headless);
+  EXPECT_EQ(r.options.ticks, -1);
+  EXPECT_FALSE(r.options.seed.has_value());
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string mentions;
+};
+
+class OptionsRejects : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(OptionsRejects, WithAReason) {
+  auto r = parse(GetParam().args);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find(GetParam().mentions), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, OptionsRejects,
+    ::testing::Values(BadCase{{"--fly"}, "--fly"}, BadCase{{"--ticks"}, "--ticks"}, BadCase{{"--ticks", "-3"}, "--ticks"},
+                      BadCase{{"--ticks", "12x"}, "--ticks"}, BadCase{{"--seed", "abc"}, "--seed"},
+                      BadCase{{"--seed", "-1"}, "--seed"}, BadCase{{"--save-dir"}, "--save-dir"},
+                      BadCase{{"--settings", ""}, "--settings"}, BadCase{{"--screenshot", "10"}, "--screenshot"},
+                      BadCase{{"--screenshot", "0:/tmp/a.png"}, "--screenshot"},
+                      BadCase{{"--screenshot", "5:"}, "--screenshot"}, BadCase{{"--screenshot", "x:/a.png"}, "--screenshot"}));
+
+TEST(Options, UsageNamesEveryOption) {
+  std::string u = host::usageText();
+  for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--help", "--version"})
+    EXPECT_NE(u.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
