@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "game/GameBoot.h"
+#include "game/Outward.h"
 #include "platform/audio/Mixer.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
@@ -21,6 +22,7 @@ namespace host {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
 }
@@ -52,6 +54,19 @@ bool App::start(std::string* error) {
                                       (uint64_t(getpid()) << 32);
   rt::Random::seed(seed);
 
+  if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why)) {
+    if (error) *error = why;
+    return false;
+  }
+  if (!options_.eventsOut.empty()) {
+    events_.open(options_.eventsOut, std::ios::out | std::ios::trunc);
+    if (!events_) {
+      if (error) *error = "cannot write " + options_.eventsOut;
+      return false;
+    }
+    Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
+  }
+
   std::string artDir = artDirectory();
   if (!rt::Library::instance().load(artDir, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
@@ -60,8 +75,10 @@ bool App::start(std::string* error) {
   std::string soundDir = artDir + "/sounds";
   if (!rt::Mixer::instance().loadDirectory(soundDir, &why))
     std::cerr << "drubble: sounds unavailable (" << soundDir << "): " << why << "\n";
-  rt::MovieClip::setSoundHandler(
-      [](const std::string& name, bool music) { rt::Mixer::instance().play(name, music); });
+  rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
+    rt::Mixer::instance().play(name, music);
+    Outward::emit(music ? "music" : "sound", name);
+  });
 
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000);
@@ -72,6 +89,20 @@ bool App::start(std::string* error) {
     return false;
   }
   return true;
+}
+
+void App::deliverScriptedInput() {
+  const long long next = tick_ + 1;
+  while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliver(script_[scriptPos_++], *stage_);
+}
+
+void App::logEvent(const char* key, const nlohmann::ordered_json& value) {
+  if (!events_) return;
+  nlohmann::ordered_json line;
+  line["tick"] = tick_;
+  line[key] = value;
+  events_ << line.dump() << '\n';
+  events_.flush();
 }
 
 void App::betweenTicks() {

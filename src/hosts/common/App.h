@@ -1,8 +1,13 @@
 #pragma once
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -20,8 +25,12 @@ class App {
   // False with a reason when the game cannot start.
   bool start(std::string* error);
 
+  // Delivers the scripted input events of the next tick (headless --input), in file order.
+  void deliverScriptedInput();
   // Between ticks: due timers and finished web requests. Input is delivered by the host before this.
   void betweenTicks();
+  // Appends {"tick": N, key: value} to the --events-out log.
+  void logEvent(const char* key, const nlohmann::ordered_json& value);
   // Runs the next tick; tickNumber() is then its number (1 for the first).
   void tick();
   // Draws the stage into the view bitmap.
@@ -48,6 +57,9 @@ class App {
   std::shared_ptr<rt::BitmapData> view_;
   rt::MovieClipPtr root_;
   long long tick_ = 0;
+  std::vector<InputEvent> script_;
+  size_t scriptPos_ = 0;
+  std::ofstream events_;
 };
 
 }  // namespace host

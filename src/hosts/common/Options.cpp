@@ -31,6 +31,10 @@ std::string usageText() {
          "  --settings FILE       read the settings from FILE instead of the user's settings\n"
          "  --screenshot T:FILE   save the 620 x 410 view as drawn at the end of tick T as a PNG\n"
          "                        (may be given more than once)\n"
+         "  --input FILE          headless: scripted input, one event per line: <tick> <event> [args]\n"
+         "                        (keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y, pointerup X Y,\n"
+         "                        pointermove X Y, back, deactivate, activate; # starts a comment)\n"
+         "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -74,10 +78,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (colon == std::string::npos || !parseNumber(v.substr(0, colon), t) || t < 1 || colon + 1 >= v.size())
         return fail("--screenshot needs TICK:FILE with a tick of 1 or more, got '" + v + "'");
       o.screenshots.emplace_back(t, v.substr(colon + 1));
+    } else if (a == "--input") {
+      if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
+    } else if (a == "--events-out") {
+      if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
     } else {
       return fail("unknown option '" + a + "'");
     }
   }
+  if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
   return r;
 }
 

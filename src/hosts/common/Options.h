@@ -15,6 +15,8 @@ struct Options {
   std::string saveDir;
   std::string settingsFile;
   std::vector<std::pair<long long, std::string>> screenshots;  // tick, PNG path
+  std::string inputFile;   // headless: scripted input
+  std::string eventsOut;   // one JSON object per line for what the game did outwardly
   bool help = false;
   bool version = false;
 };

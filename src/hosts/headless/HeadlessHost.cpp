@@ -8,6 +8,7 @@ namespace host {
 
 bool HeadlessHost::step(std::string* error) {
   rt::Clock::advance(App::TICK_MS);
+  app_.deliverScriptedInput();
   app_.betweenTicks();
   app_.tick();
   return app_.saveDueScreenshots(error);

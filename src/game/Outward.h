@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+// What the game does outwardly (page views, screens, sounds, links, saves, mission pop-ups), for
+// the hosts' --events-out log. Nothing listens unless a host sets the sink.
+class Outward {
+ public:
+  using Sink = std::function<void(const char* key, const nlohmann::ordered_json& value)>;
+  static void setSink(Sink s) { sink() = std::move(s); }
+  static void emit(const char* key, const nlohmann::ordered_json& value) {
+    if (sink()) sink()(key, value);
+  }
+
+ private:
+  static Sink& sink() {
+    static Sink s;
+    return s;
+  }
+};

@@ -1,0 +1,153 @@
+#include "hosts/common/InputScript.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+namespace host {
+
+namespace {
+
+const std::unordered_map<std::string, uint32_t>& keyNames() {
+  static const std::unordered_map<std::string, uint32_t> names = [] {
+    std::unordered_map<std::string, uint32_t> m = {
+        {"BACKSPACE", 8}, {"TAB", 9}, {"ENTER", 13}, {"COMMAND", 15}, {"SHIFT", 16}, {"CONTROL", 17},
+        {"ALTERNATE", 18}, {"CAPS_LOCK", 20}, {"NUMPAD", 21}, {"ESCAPE", 27}, {"SPACE", 32}, {"PAGE_UP", 33},
+        {"PAGE_DOWN", 34}, {"END", 35}, {"HOME", 36}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
+        {"INSERT", 45}, {"DELETE", 46}, {"NUMPAD_MULTIPLY", 106}, {"NUMPAD_ADD", 107}, {"NUMPAD_ENTER", 108},
+        {"NUMPAD_SUBTRACT", 109}, {"NUMPAD_DECIMAL", 110}, {"NUMPAD_DIVIDE", 111}, {"SEMICOLON", 186},
+        {"EQUAL", 187}, {"COMMA", 188}, {"MINUS", 189}, {"PERIOD", 190}, {"SLASH", 191}, {"BACKQUOTE", 192},
+        {"LEFTBRACKET", 219}, {"BACKSLASH", 220}, {"RIGHTBRACKET", 221}, {"QUOTE", 222},
+        {"BACK", rt::keys::BACK}};
+    for (char c = 'A'; c <= 'Z'; ++c) m[std::string(1, c)] = uint32_t(c);
+    for (int d = 0; d <= 9; ++d) {
+      m["NUMBER_" + std::to_string(d)] = uint32_t(48 + d);
+      m["NUMPAD_" + std::to_string(d)] = uint32_t(96 + d);
+    }
+    for (int f = 1; f <= 15; ++f) m["F" + std::to_string(f)] = uint32_t(111 + f);
+    return m;
+  }();
+  return names;
+}
+
+template <class T>
+bool number(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+uint32_t keyCodeByName(const std::string& name) {
+  auto it = keyNames().find(name);
+  return it == keyNames().end() ? 0 : it->second;
+}
+
+bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  long long lastTick = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    InputEvent e;
+    if (!number(w[0], e.tick) || e.tick < 1) return fail("'" + w[0] + "' is not a tick (a whole number from 1)");
+    if (e.tick < lastTick) return fail("tick " + w[0] + " comes before the previous line's tick");
+    if (w.size() < 2) return fail("missing event after the tick");
+    const std::string& ev = w[1];
+    auto args = [&](size_t n) { return w.size() == n + 2; };
+    if (ev == "keydown" || ev == "keyup") {
+      if (!args(1)) return fail(ev + " needs one key name or code");
+      e.kind = ev == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      uint32_t code = 0;
+      if (!number(w[2], code)) code = keyCodeByName(w[2]);
+      if (code == 0) return fail("unknown key '" + w[2] + "'");
+      e.code = code;
+    } else if (ev == "pointerdown" || ev == "pointerup" || ev == "pointermove") {
+      if (!args(2)) return fail(ev + " needs X and Y");
+      try {
+        size_t px = 0, py = 0;
+        e.x = std::stod(w[2], &px);
+        e.y = std::stod(w[3], &py);
+        if (px != w[2].size() || py != w[3].size()) throw std::invalid_argument("trailing");
+      } catch (const std::exception&) {
+        return fail(ev + " needs numbers for X and Y");
+      }
+      e.kind = ev == "pointerdown" ? InputEvent::Kind::PointerDown
+               : ev == "pointerup" ? InputEvent::Kind::PointerUp
+                                   : InputEvent::Kind::PointerMove;
+    } else if (ev == "back" || ev == "deactivate" || ev == "activate") {
+      if (!args(0)) return fail(ev + " takes no arguments");
+      e.kind = ev == "back" ? InputEvent::Kind::Back
+               : ev == "deactivate" ? InputEvent::Kind::Deactivate
+                                    : InputEvent::Kind::Activate;
+    } else {
+      return fail("unknown event '" + ev + "'");
+    }
+    lastTick = e.tick;
+    out.push_back(e);
+  }
+  return true;
+}
+
+bool loadInputScript(const std::string& path, std::vector<InputEvent>& out, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string why;
+  if (!parseInputScript(ss.str(), out, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+std::string formatInputEvent(const InputEvent& e) {
+  std::ostringstream o;
+  o.precision(17);
+  o << e.tick << ' ';
+  switch (e.kind) {
+    case InputEvent::Kind::KeyDown: o << "keydown " << e.code; break;
+    case InputEvent::Kind::KeyUp: o << "keyup " << e.code; break;
+    case InputEvent::Kind::PointerDown: o << "pointerdown " << e.x << ' ' << e.y; break;
+    case InputEvent::Kind::PointerUp: o << "pointerup " << e.x << ' ' << e.y; break;
+    case InputEvent::Kind::PointerMove: o << "pointermove " << e.x << ' ' << e.y; break;
+    case InputEvent::Kind::Back: o << "back"; break;
+    case InputEvent::Kind::Deactivate: o << "deactivate"; break;
+    case InputEvent::Kind::Activate: o << "activate"; break;
+  }
+  return o.str();
+}
+
+void deliver(const InputEvent& e, rt::Stage& stage) {
+  switch (e.kind) {
+    case InputEvent::Kind::KeyDown: stage.keyDown(e.code); break;
+    case InputEvent::Kind::KeyUp: stage.keyUp(e.code); break;
+    case InputEvent::Kind::PointerDown: stage.pointerDown(e.x, e.y); break;
+    case InputEvent::Kind::PointerUp: stage.pointerUp(e.x, e.y); break;
+    case InputEvent::Kind::PointerMove: stage.pointerMove(e.x, e.y); break;
+    case InputEvent::Kind::Back:
+      stage.keyDown(rt::keys::BACK);
+      stage.keyUp(rt::keys::BACK);
+      break;
+    case InputEvent::Kind::Deactivate: stage.setActive(false); break;
+    case InputEvent::Kind::Activate: stage.setActive(true); break;
+  }
+}
+
+}  // namespace host
