@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/bitmap/BitmapData.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using testproc::drubbleBinary;
+using testproc::run;
+
+TEST(CommandLine, BadOptionsPrintUsageAndExitWithStatus2) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--fly"}, {"--ticks", "many"}, {"--screenshot", "x"},
+                                        {"--input", "/tmp/x"} /* only headless */}) {
+    auto r = run(drubbleBinary(), args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.err.find("Usage: drubble"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  auto h = run(drubbleBinary(), {"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("--screenshot"), std::string::npos);
+  auto v = run(drubbleBinary(), {"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("drubble ", 0), 0u) << v.out;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(CommandLine, HeadlessRunStopsAfterItsTicksWithScreenshots) {
+  testpaths::TempDir dir;
+  auto a = dir.path() / "a.png", b = dir.path() / "b.png", c = dir.path() / "c.png";
+  auto save = dir.path() / "save";
+  auto r = run(drubbleBinary(), {"--headless", "--ticks", "40", "--seed", "7", "--save-dir", save.string(),
+                                 "--screenshot", "20:" + a.string(), "--screenshot", "40:" + b.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string why;
+  auto img = rt::BitmapData::loadPng(a.string(), 1, &why);
+  ASSERT_TRUE(img) << why;
+  EXPECT_EQ(img->width(), 620);
+  EXPECT_EQ(img->height(), 410);
+  ASSERT_TRUE(std::filesystem::exists(b));
+  // The same seed and input give the same pictures.
+  auto again = run(drubbleBinary(), {"--headless", "--ticks", "40", "--seed", "7", "--save-dir", save.string(),
+                                     "--screenshot", "40:" + c.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(readFile(b), readFile(c));
+}
+
+TEST(CommandLine, UnwritableScreenshotFails) {
+  testpaths::TempDir dir;
+  auto r = run(drubbleBinary(), {"--headless", "--ticks", "3", "--save-dir", dir.path().string(), "--screenshot",
+                                 "2:" + (dir.path() / "no/such/dir/x.png").string()});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("screenshot"), std::string::npos) << r.err;
+}
+
+}  // namespace
