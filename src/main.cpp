@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "hosts/common/App.h"
+#include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlHost.h"
@@ -20,6 +21,14 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << host::versionText();
     return 0;
+  }
+  if (!o.inputFile.empty()) {
+    std::vector<host::InputEvent> events;
+    std::string why;
+    if (!host::loadInputScript(o.inputFile, events, &why)) {
+      std::cerr << "drubble: " << why << "\n";
+      return 2;
+    }
   }
   host::App app(o);
   std::string error;

@@ -57,6 +57,15 @@ TEST(CommandLine, HeadlessRunStopsAfterItsTicksWithScreenshots) {
   EXPECT_EQ(readFile(b), readFile(c));
 }
 
+TEST(CommandLine, BadInputScriptLineStopsWithItsNumber) {
+  testpaths::TempDir dir;
+  auto script = dir.path() / "in.txt";
+  std::ofstream(script) << "# fine\n5 keydown SPACE\n6 wiggle\n";
+  auto r = run(drubbleBinary(), {"--headless", "--ticks", "10", "--save-dir", dir.path().string(), "--input", script.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, UnwritableScreenshotFails) {
   testpaths::TempDir dir;
   auto r = run(drubbleBinary(), {"--headless", "--ticks", "3", "--save-dir", dir.path().string(), "--screenshot",
