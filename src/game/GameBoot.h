@@ -8,5 +8,7 @@ namespace game {
 void registerClasses();
 // Makes the root clip and puts it on the stage; its first frame boots the game.
 rt::MovieClipPtr createRoot(rt::Stage& stage);
+// Returns every static of the game to its process-start state (tests).
+void resetAll();
 
 }  // namespace game
