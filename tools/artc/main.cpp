@@ -1,11 +1,108 @@
-// Scaffolding until the art compiler lands: writes an empty library.
-#include <filesystem>
-#include <fstream>
+// artc: compiles art/ (SVG drawings and the clip manifest) into the runtime's art library.
+//   artc --in art --out DIR            compile (library.json and its atlas pages)
+//   artc --in art --check              validate only, write nothing
+//   artc --in art --preview CLIP[@FRAME] --preview-out FILE.png [--preview-scale S]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "Manifest.h"
+#include "Output.h"
+#include "Preview.h"
+#include "Raster.h"
+
+namespace {
+
+int usage(const char* why) {
+  std::fprintf(stderr,
+               "artc: %s\n"
+               "usage: artc --in ART_DIR (--out DIR | --check | --preview CLIP[@FRAME] --preview-out FILE.png"
+               " [--preview-scale S]) [--threads N]\n",
+               why);
+  return 2;
+}
+
+int report(const artc::Diagnostics& d) {
+  for (auto& e : d.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string out;
-  for (int i = 1; i + 1 < argc; ++i) if (std::string(argv[i]) == "--out") out = argv[i + 1];
-  std::filesystem::create_directories(out);
-  std::ofstream(out + "/library.json") << "{}\n";
+  std::string in, out, preview, previewOut;
+  double scale = 2;
+  bool check = false;
+  int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= argc) return false;
+      dst = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--in") { if (!value(in)) return usage("--in needs a folder"); }
+    else if (a == "--out") { if (!value(out)) return usage("--out needs a folder"); }
+    else if (a == "--check") check = true;
+    else if (a == "--preview") { if (!value(preview)) return usage("--preview needs a clip"); }
+    else if (a == "--preview-out") { if (!value(previewOut)) return usage("--preview-out needs a file"); }
+    else if (a == "--preview-scale") {
+      if (!value(v)) return usage("--preview-scale needs a number");
+      char* end = nullptr;
+      scale = std::strtod(v.c_str(), &end);
+      if (!end || *end) return usage("--preview-scale needs a number");
+    } else if (a == "--threads") {
+      if (!value(v) || (threads = std::atoi(v.c_str())) < 1) return usage("--threads needs a whole number from 1");
+    } else {
+      return usage(("unknown option " + a).c_str());
+    }
+  }
+  if (in.empty()) return usage("--in is required");
+  int modes = int(!out.empty()) + int(check) + int(!preview.empty());
+  if (modes != 1) return usage("give exactly one of --out, --check, --preview");
+  if (!preview.empty() && previewOut.empty()) return usage("--preview needs --preview-out FILE.png");
+
+  auto start = std::chrono::steady_clock::now();
+  artc::Diagnostics diag;
+  artc::Manifest m = artc::readManifest(in, in, diag);
+
+  if (!preview.empty()) {
+    artc::checkFonts(m, diag);
+    artc::checkDrawings(m, in, in, diag);
+    if (!diag.ok()) return report(diag);
+    std::string err;
+    if (!artc::renderPreview(m, in, in, preview, previewOut, scale, &err)) {
+      std::fprintf(stderr, "artc: %s\n", err.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  if (!diag.ok()) {
+    // Still look at drawings and fonts, so one run lists every fault.
+    artc::checkFonts(m, diag);
+    artc::checkDrawings(m, in, in, diag);
+    return report(diag);
+  }
+  auto drawings = artc::rasterDrawings(m, in, in, diag, threads);
+  auto faces = artc::rasterGlyphs(m, diag);
+  if (!diag.ok()) return report(diag);
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (check) {
+    std::printf("artc: %s is valid: %zu clips, %zu drawings, %zu font faces (%.2f s)\n", in.c_str(), m.clips.size(),
+                m.drawings.size(), faces.size(), secs);
+    return 0;
+  }
+  std::string err;
+  if (!artc::writeLibrary(out, m, drawings, faces, threads, &err)) {
+    std::fprintf(stderr, "artc: %s\n", err.c_str());
+    return 1;
+  }
+  secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("artc: %zu clips, %zu drawings, %zu font faces -> %s (%.2f s)\n", m.clips.size(), m.drawings.size(),
+              faces.size(), out.c_str(), secs);
   return 0;
 }

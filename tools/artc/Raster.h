@@ -1,0 +1,96 @@
+#pragma once
+// Rasterising drawings (librsvg) and glyphs (cairo + fontconfig), and packing them into pages.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+
+typedef struct _RsvgHandle RsvgHandle;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace artc {
+
+// Drawings are rasterised at this many device pixels per user unit.
+constexpr int kDensity = 2;
+// Transparent device pixels kept around a drawing's ink.
+constexpr int kMargin = 2;
+
+// Premultiplied ARGB pixels (cairo's ARGB32, 0xAARRGGBB in native order).
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  bool empty() const { return w == 0 || h == 0; }
+};
+
+// A rasterised drawing: its pixels and where their top-left sits, in device pixels from the origin.
+struct RasterDrawing {
+  Image img;
+  int left = 0, top = 0;
+};
+
+struct RasterGlyph {
+  uint32_t codepoint = 0;
+  Image img;
+  int left = 0, top = 0;  // device pixels from the pen position on the baseline
+  double advance = 0;     // device pixels
+};
+
+struct RasterFace {
+  FaceKey key;
+  double ascent = 0, descent = 0, lineHeight = 0;  // device pixels
+  std::vector<RasterGlyph> glyphs;
+};
+
+// SVG documents opened once and kept for the life of the cache (one per thread).
+class SvgCache {
+ public:
+  SvgCache(std::filesystem::path svgDir, std::string shownSvgDir);
+  ~SvgCache();
+  SvgCache(const SvgCache&) = delete;
+  SvgCache& operator=(const SvgCache&) = delete;
+  // Null with a reason when the file is missing or not SVG.
+  RsvgHandle* open(const std::string& file, std::string* error);
+  // Checks that the drawing exists; the reason names the file and element.
+  bool check(const std::string& drawingId, std::string* error);
+  std::string shown(const std::string& file) const { return (std::filesystem::path(shownDir_) / file).string(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::string shownDir_;
+  struct Entry { RsvgHandle* h = nullptr; std::string error; };
+  std::vector<std::pair<std::string, Entry>> open_;
+};
+
+// The rectangle librsvg must be given so that user units map to the document's user space
+// (a viewBox maps onto itself; without one the document's own size is used).
+void documentViewport(RsvgHandle* h, double* x, double* y, double* w, double* h2);
+
+// Rasterises every drawing of the manifest, in parallel. Faults are reported at their first use.
+std::vector<RasterDrawing> rasterDrawings(const Manifest& m, const std::filesystem::path& artDir, const std::string& shownDir,
+                                          Diagnostics& diag, int threads);
+
+// Checks that every drawing exists (for --preview, which renders straight from the SVGs).
+void checkDrawings(const Manifest& m, const std::filesystem::path& artDir, const std::string& shownDir, Diagnostics& diag);
+
+// Opens a font face by exact family; null with a reason when fontconfig does not know the family.
+cairo_font_face_t* openFontFace(const std::string& family, bool bold, std::string* error);
+// Checks every face the text placements use.
+void checkFonts(const Manifest& m, Diagnostics& diag);
+// Code points rasterised for each face.
+const std::vector<uint32_t>& glyphCodepoints();
+std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag);
+
+// A packed rectangle: page index and position (device pixels).
+struct PackSlot {
+  int page = -1, x = 0, y = 0;
+};
+struct PageSize {
+  int w = 0, h = 0;
+};
+// Shelf-packs images into pages of at most pageSize square; a bigger image gets a page of its own.
+std::vector<PageSize> pack(const std::vector<const Image*>& items, int pageSize, std::vector<PackSlot>& slots);
+
+}  // namespace artc
