@@ -1,0 +1,308 @@
+// Reading artc's output (library.json and its pages). The format is described in docs/art-format.md.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/library/Library.h"
+
+namespace rt {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A fault in the file: thrown while reading, turned into load()'s reason.
+struct Bad {
+  std::string what;
+};
+
+[[noreturn]] void bad(const std::string& what) { throw Bad{what}; }
+
+const json& field(const json& obj, const char* key, const std::string& where) {
+  if (!obj.is_object()) bad(where + " is not an object");
+  auto it = obj.find(key);
+  if (it == obj.end()) bad(where + " has no \"" + key + "\"");
+  return *it;
+}
+
+double num(const json& v, const std::string& where) {
+  if (!v.is_number()) bad(where + " is not a number");
+  return v.get<double>();
+}
+
+double numOr(const json& obj, const char* key, double def, const std::string& where) {
+  auto it = obj.find(key);
+  return it == obj.end() ? def : num(*it, where + "." + key);
+}
+
+int integer(const json& v, const std::string& where) {
+  if (!v.is_number_integer()) bad(where + " is not a whole number");
+  auto i = v.get<int64_t>();
+  if (i < INT32_MIN || i > INT32_MAX) bad(where + " is out of range");
+  return int(i);
+}
+
+std::string str(const json& v, const std::string& where) {
+  if (!v.is_string()) bad(where + " is not a string");
+  return v.get<std::string>();
+}
+
+bool boolean(const json& v, const std::string& where) {
+  if (!v.is_boolean()) bad(where + " is not true or false");
+  return v.get<bool>();
+}
+
+const json& array(const json& v, const std::string& where, size_t size = 0) {
+  if (!v.is_array()) bad(where + " is not a list");
+  if (size && v.size() != size) bad(where + " does not hold " + std::to_string(size) + " values");
+  return v;
+}
+
+PixelRect region(const json& v, const BitmapData* page, const std::string& where) {
+  array(v, where, 4);
+  PixelRect r{integer(v[0], where), integer(v[1], where), integer(v[2], where), integer(v[3], where)};
+  if (r.w < 0 || r.h < 0) bad(where + " has a negative size");
+  if (r.w > 0 && r.h > 0) {
+    if (!page) bad(where + " lies on no page");
+    if (r.x < 0 || r.y < 0 || int64_t(r.x) + r.w > page->pixelWidth() || int64_t(r.y) + r.h > page->pixelHeight())
+      bad(where + " lies outside its page");
+  }
+  return r;
+}
+
+std::shared_ptr<BitmapData> pageAt(const json& v, const std::vector<std::shared_ptr<BitmapData>>& pages,
+                                   const std::string& where) {
+  int i = integer(v, where);
+  if (i == -1) return nullptr;
+  if (i < 0 || size_t(i) >= pages.size()) bad(where + " names no page");
+  return pages[size_t(i)];
+}
+
+InstanceKind kindOf(const std::string& s, const std::string& where) {
+  if (s == "drawing") return InstanceKind::Drawing;
+  if (s == "clip") return InstanceKind::Clip;
+  if (s == "text") return InstanceKind::Text;
+  if (s == "rect") return InstanceKind::Rect;
+  bad(where + ": unknown kind \"" + s + "\"");
+}
+
+FrameAction::Kind actionOf(const std::string& s, const std::string& where) {
+  using K = FrameAction::Kind;
+  if (s == "stop") return K::Stop;
+  if (s == "play") return K::Play;
+  if (s == "sound") return K::Sound;
+  if (s == "music") return K::Music;
+  if (s == "gotoAndPlay") return K::GotoAndPlay;
+  if (s == "gotoAndStop") return K::GotoAndStop;
+  if (s == "detach") return K::Detach;
+  bad(where + ": unknown action \"" + s + "\"");
+}
+
+ClipDef readClip(const std::string& name, const json& j, const std::vector<DrawingDef>& drawings) {
+  std::string where = "clip \"" + name + "\"";
+  ClipDef c;
+  c.name = name;
+  if (!j.is_object()) bad(where + " is not an object");
+  if (auto it = j.find("class"); it != j.end()) c.className = str(*it, where + ".class");
+
+  for (auto& l : array(field(j, "labels", where), where + ".labels")) {
+    array(l, where + " label", 2);
+    c.labels.push_back({str(l[0], where + " label"), integer(l[1], where + " label")});
+  }
+
+  const json& insts = array(field(j, "instances", where), where + ".instances");
+  for (size_t i = 0; i < insts.size(); ++i) {
+    std::string w = where + " instance " + std::to_string(i);
+    const json& in = insts[i];
+    InstanceDef d;
+    d.id = int(i);
+    d.kind = kindOf(str(field(in, "kind", w), w + ".kind"), w);
+    if (auto it = in.find("name"); it != in.end()) d.name = str(*it, w + ".name");
+    if (auto it = in.find("mouse"); it != in.end()) d.mouseEnabled = boolean(*it, w + ".mouse");
+    switch (d.kind) {
+      case InstanceKind::Drawing: {
+        d.symbol = str(field(in, "symbol", w), w + ".symbol");
+        d.drawing = integer(field(in, "drawing", w), w + ".drawing");
+        if (d.drawing < 0 || size_t(d.drawing) >= drawings.size()) bad(w + " names no drawing");
+        break;
+      }
+      case InstanceKind::Clip: d.symbol = str(field(in, "symbol", w), w + ".symbol"); break;
+      case InstanceKind::Text:
+      case InstanceKind::Rect: {
+        const json& b = array(field(in, "box", w), w + ".box", 4);
+        d.box = {num(b[0], w + ".box"), num(b[1], w + ".box"), num(b[2], w + ".box"), num(b[3], w + ".box")};
+        if (d.kind == InstanceKind::Rect) break;
+        d.text = str(field(in, "text", w), w + ".text");
+        const json& f = field(in, "format", w);
+        std::string fw = w + ".format";
+        d.format.font = str(field(f, "font", fw), fw + ".font");
+        d.format.size = num(field(f, "size", fw), fw + ".size");
+        const json& color = field(f, "color", fw);
+        if (!color.is_number_unsigned() || color.get<uint64_t>() > 0xFFFFFFFFull) bad(fw + ".color is not an ARGB number");
+        d.format.color = uint32_t(color.get<uint64_t>());
+        std::string align = str(field(f, "align", fw), fw + ".align");
+        if (align == "left") d.format.align = TextAlign::Left;
+        else if (align == "center") d.format.align = TextAlign::Center;
+        else if (align == "right") d.format.align = TextAlign::Right;
+        else bad(fw + ": unknown align \"" + align + "\"");
+        d.format.bold = boolean(field(f, "bold", fw), fw + ".bold");
+        d.format.wordWrap = boolean(field(f, "wrap", fw), fw + ".wrap");
+        d.format.multiline = boolean(field(f, "multiline", fw), fw + ".multiline");
+        break;
+      }
+    }
+    c.instances.push_back(std::move(d));
+  }
+
+  const json& frames = array(field(j, "frames", where), where + ".frames");
+  if (frames.empty()) bad(where + " has no frames");
+  for (size_t f = 0; f < frames.size(); ++f) {
+    std::string w = where + " frame " + std::to_string(f + 1);
+    FrameDef fd;
+    for (auto& p : array(field(frames[f], "place", w), w + ".place")) {
+      Placement pl;
+      pl.instance = integer(field(p, "i", w), w + ".i");
+      if (pl.instance < 0 || size_t(pl.instance) >= c.instances.size()) bad(w + " places no instance");
+      pl.x = numOr(p, "x", 0, w);
+      pl.y = numOr(p, "y", 0, w);
+      pl.scaleX = numOr(p, "scaleX", 1, w);
+      pl.scaleY = numOr(p, "scaleY", 1, w);
+      pl.rotation = numOr(p, "rotation", 0, w);
+      pl.alpha = numOr(p, "alpha", 1, w);
+      if (auto it = p.find("visible"); it != p.end()) pl.visible = boolean(*it, w + ".visible");
+      fd.placements.push_back(pl);
+    }
+    if (auto it = frames[f].find("actions"); it != frames[f].end()) {
+      for (auto& a : array(*it, w + ".actions")) {
+        FrameAction fa;
+        fa.kind = actionOf(str(field(a, "do", w), w + ".do"), w);
+        if (auto at = a.find("arg"); at != a.end()) fa.arg = str(*at, w + ".arg");
+        if (auto ft = a.find("frame"); ft != a.end()) fa.frame = integer(*ft, w + ".frame");
+        bool isGoto = fa.kind == FrameAction::Kind::GotoAndPlay || fa.kind == FrameAction::Kind::GotoAndStop;
+        if (isGoto && (fa.frame < 1 || size_t(fa.frame) > frames.size())) bad(w + ": a goto to no frame");
+        fd.actions.push_back(std::move(fa));
+      }
+    }
+    c.frames.push_back(std::move(fd));
+  }
+  for (auto& [l, f] : c.labels)
+    if (f < 1 || f > c.totalFrames()) bad(where + ": label \"" + l + "\" on no frame");
+  return c;
+}
+
+}  // namespace
+
+bool Library::load(const std::string& dir, std::string* error) {
+  namespace fs = std::filesystem;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  fs::path base(dir);
+  fs::path file = base / "library.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot open " + file.string());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  json j = json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded()) return fail(file.string() + ": malformed JSON");
+
+  // Built aside and swapped in at the end, so a failed load leaves the library as it was.
+  std::vector<std::shared_ptr<BitmapData>> pages;
+  std::vector<DrawingDef> drawings;
+  std::unordered_map<std::string, int> drawingIndex;
+  std::vector<FontFaceDef> fonts;
+  std::unordered_map<std::string, ClipDef> clips;
+  try {
+    if (!j.is_object()) bad("not an object");
+    if (integer(field(j, "format", "library"), "format") != 1) bad("an unknown format (rebuild the art)");
+    int density = integer(field(j, "density", "library"), "density");
+    if (density < 1 || density > 4) bad("density out of range");
+    for (auto& p : array(field(j, "pages", "library"), "pages")) {
+      std::string name = str(p, "a page");
+      if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+        bad("page name \"" + name + "\" is not a file in this folder");
+      std::string why;
+      auto bmp = BitmapData::loadPng((base / name).string(), density, &why);
+      if (!bmp) bad("page " + name + ": " + (why.empty() ? "cannot be read" : why));
+      pages.push_back(std::move(bmp));
+    }
+    const json& ds = array(field(j, "drawings", "library"), "drawings");
+    for (size_t i = 0; i < ds.size(); ++i) {
+      std::string w = "drawing " + std::to_string(i);
+      DrawingDef d;
+      d.id = str(field(ds[i], "id", w), w + ".id");
+      w = "drawing \"" + d.id + "\"";
+      d.page = pageAt(field(ds[i], "page", w), pages, w + ".page");
+      d.region = region(field(ds[i], "region", w), d.page.get(), w + ".region");
+      const json& off = array(field(ds[i], "offset", w), w + ".offset", 2);
+      d.offsetX = num(off[0], w + ".offset");
+      d.offsetY = num(off[1], w + ".offset");
+      d.width = double(d.region.w) / density;
+      d.height = double(d.region.h) / density;
+      if (!drawingIndex.emplace(d.id, int(i)).second) bad(w + " given twice");
+      drawings.push_back(std::move(d));
+    }
+    for (auto& f : array(field(j, "fonts", "library"), "fonts")) {
+      FontFaceDef face;
+      face.family = str(field(f, "family", "a font"), "font family");
+      std::string w = "font \"" + face.family + "\"";
+      face.bold = boolean(field(f, "bold", w), w + ".bold");
+      face.size = num(field(f, "size", w), w + ".size");
+      face.ascent = num(field(f, "ascent", w), w + ".ascent");
+      face.descent = num(field(f, "descent", w), w + ".descent");
+      face.lineHeight = num(field(f, "lineHeight", w), w + ".lineHeight");
+      face.page = pageAt(field(f, "page", w), pages, w + ".page");
+      for (auto& g : array(field(f, "glyphs", w), w + ".glyphs")) {
+        array(g, w + " glyph", 8);
+        GlyphDef gd;
+        uint32_t cp = uint32_t(integer(g[0], w + " glyph"));
+        json r = {g[1], g[2], g[3], g[4]};
+        gd.region = region(r, face.page.get(), w + " glyph " + std::to_string(cp));
+        gd.offsetX = num(g[5], w + " glyph");
+        gd.offsetY = num(g[6], w + " glyph");
+        gd.advance = num(g[7], w + " glyph");
+        face.glyphs[cp] = gd;
+      }
+      fonts.push_back(std::move(face));
+    }
+    const json& cs = field(j, "clips", "library");
+    if (!cs.is_object()) bad("clips is not an object");
+    for (auto& [name, c] : cs.items()) clips.emplace(name, readClip(name, c, drawings));
+    for (auto& [name, c] : clips)
+      for (auto& inst : c.instances)
+        if (inst.kind == InstanceKind::Clip && !clips.count(inst.symbol))
+          bad("clip \"" + name + "\" places the unknown clip \"" + inst.symbol + "\"");
+    // A clip inside itself would be built forever.
+    std::unordered_map<std::string, int> state;  // 1 being visited, 2 done
+    std::function<void(const std::string&)> visit = [&](const std::string& n) {
+      state[n] = 1;
+      for (auto& inst : clips.at(n).instances) {
+        if (inst.kind != InstanceKind::Clip) continue;
+        int& s = state[inst.symbol];
+        if (s == 1) bad("clip \"" + inst.symbol + "\" contains itself");
+        if (s == 0) visit(inst.symbol);
+      }
+      state[n] = 2;
+    };
+    for (auto& [name, c] : clips)
+      if (state[name] == 0) visit(name);
+  } catch (const Bad& b) {
+    return fail(file.string() + ": " + b.what);
+  } catch (const json::exception& e) {
+    return fail(file.string() + ": " + e.what());
+  }
+
+  clips_ = std::move(clips);
+  drawings_ = std::move(drawings);
+  drawingIndex_ = std::move(drawingIndex);
+  fonts_ = std::move(fonts);
+  dir_ = dir;
+  loaded_ = true;
+  return true;
+}
+
+}  // namespace rt
