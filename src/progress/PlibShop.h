@@ -1,0 +1,84 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+class MovieClip;
+}
+
+// The shop's model: 20 items with their prices, what is owned, worn or waiting for the next run,
+// and the spendable balance.
+class PlibShop {
+ public:
+  static constexpr int NOTHING = 0;
+  // Add-ons (items 1-5); also the add-on art's frame index less one.
+  static constexpr int JAW = 1, GREASE = 2, FIN = 3, MAGNET = 4, HELMET = 5;
+  // Boosts (items 6-10), each for one run.
+  static constexpr int HEADSTART750 = 1, HEADSTART1500 = 2, WINGS = 3, SLEEP = 4, POISON = 5;
+  // Skins (items 11-15 are skins 2-6; the standard skin is owned from the start).
+  static constexpr int STANDARDPLIB = 1, RAMBOPLIB = 2, HELLPLIB = 3, METALPLIB = 4,
+                       ZOMBIEPLIB = 5, BONESPLIB = 6;
+  // World upgrades (items 16-20).
+  static constexpr int BIGGROUPERS = 1, MAYHEM = 2, SHALLOW = 3, DEEP = 4, TOXIC = 5;
+
+  static constexpr int ITEMCOUNT = 20;
+  enum class Category { AddOn, Boost, Skin, Upgrade, None };
+  // Category of an item number; None outside 1..20.
+  static Category categoryOf(int itemID);
+  // The item's number within its category (skins count from 2).
+  static int categoryNumber(int itemID);
+
+  static std::array<bool, 5> ownedAddOns;
+  static int equippedAddOn;
+  static std::array<bool, 5> ownedBlastUpgrades;   // bought and waiting for the next run
+  static std::array<bool, 5> boughtBlastUpgrades;  // bought at least once, ever
+  static std::array<bool, 5> ownedAwesomeUpgrades;
+  static int equippedAwesome;
+  static std::array<bool, 6> ownedPlib;
+  static int equippedPlib;
+  static int32_t totalCoins;  // the spendable balance
+  static constexpr std::array<int, ITEMCOUNT> shopPrices = {
+      3300, 4200, 5200, 7000, 15000,  // add-ons
+      220,  600,  390,  560,  3000,   // boosts
+      4400, 6000, 13000, 21000, 30000,  // skins
+      2200, 3600, 5200, 7000, 15000,  // world upgrades
+  };
+  static int lastItemSelected;
+  static std::shared_ptr<rt::MovieClip> shopClip;
+
+  // What the rules ask of the shop screen while it is up. Unset hooks do nothing, so the rules run
+  // without a screen.
+  struct ScreenHooks {
+    std::function<void()> update;
+    std::function<void()> hidePopUp;
+    std::function<void(int)> showPopUp;
+  };
+  static ScreenHooks screen;
+  static void update();
+  static void hidePopUp();
+  static void showPopUp(int frame);
+
+  // 0 outside 1..20.
+  static int getPrice(int itemID);
+  static bool getOwned(int itemID);
+  static bool getEquipped(int itemID);
+  static void equip(int itemID);
+  static void unEquip(int itemID);
+  // An item button was pressed: take it off, wear it, or offer it for sale.
+  static void shopItemClicked(int itemID);
+  // Buys the item last selected, when the balance allows.
+  static void buyItem();
+  // Whether every add-on, upgrade and skin is owned and every boost was bought at least once.
+  static bool ownsEverything();
+
+  static nlohmann::ordered_json getShopSaveObject();
+  // A field of the wrong type, length or range takes its new-record value.
+  static void restoreShopStats(const nlohmann::ordered_json& shopSaveObject);
+
+  // Back to the process-start state (the screen hooks too).
+  static void reset();
+};

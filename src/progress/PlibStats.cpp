@@ -1,0 +1,174 @@
+#include "progress/PlibStats.h"
+
+#include <cmath>
+
+#include "progress/PlibShop.h"
+
+int32_t PlibStats::totalCoins = 0;
+int32_t PlibStats::totalDistance = 0;
+int32_t PlibStats::bestCoins = 0;
+int32_t PlibStats::bestDistance = 0;
+int32_t PlibStats::lastCoins = 0;
+int32_t PlibStats::lastDistance = 0;
+int32_t PlibStats::lastMission = 0;
+std::array<bool, PlibStats::FLAGCOUNT> PlibStats::missionsAccomplished{};
+
+const std::array<const char*, PlibStats::MISSIONCOUNT> PlibStats::missionTexts = {
+    "Travel 1K",
+    "Travel 2.5K",
+    "Travel 5K",
+    "Travel 10K",
+    "Travel 15K",
+    "Collect 100 Coins",
+    "Collect 200 Coins",
+    "Collect 300 Coins",
+    "Collect 400 Coins",
+    "Collect 500 Coins",
+    "Travel 1K as a Whole Plib",
+    "Travel 2.5K as a Whole Plib",
+    "Travel 5K as a Whole Plib",
+    "Travel 1K as a Half Plib",
+    "Travel 2.5K as a Half Plib",
+    "Travel 5K as a Half Plib",
+    "Travel 1K as an Eyeball",
+    "Travel 2.5K as a n Eyeball",
+    "Travel 5K as an Eyeball",
+    "Spend 10 secs out of water",
+    "Scare 5 Groupers",
+    "Eat 5 Startfish",
+    "Evade 3 Anglers",
+    "Evade 3 Anemones",
+    "Get 1000 Coins",
+    "Get 2500 Coins",
+    "Get 5000 Coins",
+    "Get 10000 Coins",
+    "Get 25000 Coins",
+    "Travel 10K",
+    "Travel 25K",
+    "Travel 50K",
+    "Travel 100K",
+    "Travel 250K",
+    "A Mine",
+    "A Grouper",
+    "A Starfish",
+    "Angler Fish",
+    "Sea Anemones",
+    "Metal Jaw",
+    "Plib Oil",
+    "Shark Fin",
+    "Magnet",
+    "Helmet",
+    "Kill an Angler Fish",
+    "Steal a Pearl",
+    "Buy All Shop Items",
+    "Do a Somersault",
+    "Do a Triple Somersault",
+};
+
+namespace {
+
+// Totals grow without end over a long life; they stop at the largest value the record can hold.
+int32_t addClamped(int32_t a, int64_t b) {
+  int64_t s = int64_t(a) + b;
+  if (s > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (s < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(s);
+}
+
+}  // namespace
+
+void PlibStats::updateStats(int coins, int distance) {
+  totalCoins = addClamped(totalCoins, coins);
+  totalDistance = addClamped(totalDistance, distance);
+  if (coins > bestCoins) bestCoins = coins;
+  if (distance > bestDistance) bestDistance = distance;
+  lastCoins = coins;
+  lastDistance = distance;
+}
+
+int PlibStats::getMissionCount() {
+  int n = 0;
+  for (bool f : missionsAccomplished) n += f ? 1 : 0;
+  return n;
+}
+
+std::string PlibStats::getMissionCountText() {
+  return std::to_string(getMissionCount()) + "/49 Complete";
+}
+
+bool PlibStats::awardMission(int missionID) {
+  if (missionID < 1 || missionID > MISSIONCOUNT) return false;
+  bool& flag = missionsAccomplished[size_t(missionID - 1)];
+  if (flag) return false;
+  flag = true;
+  lastMission = missionID;
+  return true;
+}
+
+nlohmann::ordered_json PlibStats::getGameSaveObject() {
+  nlohmann::ordered_json stats = nlohmann::ordered_json::object();
+  stats["totalCoins"] = totalCoins;
+  stats["totalDistance"] = totalDistance;
+  stats["bestCoins"] = bestCoins;
+  stats["bestDistance"] = bestDistance;
+  stats["lastCoins"] = lastCoins;
+  stats["lastDistance"] = lastDistance;
+  nlohmann::ordered_json flags = nlohmann::ordered_json::array();
+  for (bool f : missionsAccomplished) flags.push_back(f);
+  stats["missionsAccomplished"] = std::move(flags);
+
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  out.push_back(std::move(stats));
+  out.push_back(PlibShop::getShopSaveObject());
+  return out;
+}
+
+void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
+  static const nlohmann::ordered_json none;
+  const bool isList = statsArray.is_array();
+  const nlohmann::ordered_json& stats = isList && statsArray.size() > 0 ? statsArray[0] : none;
+  const nlohmann::ordered_json& shop = isList && statsArray.size() > 1 ? statsArray[1] : none;
+
+  totalCoins = storedField::readInt(stats, "totalCoins", 0);
+  totalDistance = storedField::readInt(stats, "totalDistance", 0);
+  bestCoins = storedField::readInt(stats, "bestCoins", 0);
+  bestDistance = storedField::readInt(stats, "bestDistance", 0);
+  lastCoins = storedField::readInt(stats, "lastCoins", 0);
+  lastDistance = storedField::readInt(stats, "lastDistance", 0);
+  storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
+                         std::array<bool, FLAGCOUNT>{});
+  // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
+  missionsAccomplished[FLAGCOUNT - 1] = false;
+
+  PlibShop::restoreShopStats(shop);
+}
+
+void PlibStats::reset() {
+  totalCoins = totalDistance = bestCoins = bestDistance = lastCoins = lastDistance = 0;
+  lastMission = 0;
+  missionsAccomplished.fill(false);
+}
+
+int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* key,
+                             int32_t fallback, int64_t lo, int64_t hi) {
+  if (!record.is_object()) return fallback;
+  auto it = record.find(key);
+  if (it == record.end()) return fallback;
+  const auto& v = *it;
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      uint64_t u = v.get<uint64_t>();
+      if (hi < 0 || u > uint64_t(hi) || int64_t(u) < lo) return fallback;
+      return int32_t(u);
+    }
+    int64_t i = v.get<int64_t>();
+    if (i < lo || i > hi) return fallback;
+    return int32_t(i);
+  }
+  if (v.is_number_float()) {
+    double d = std::trunc(v.get<double>());
+    if (!std::isfinite(d) || d < double(lo) || d > double(hi)) return fallback;
+    return int32_t(d);
+  }
+  return fallback;
+}

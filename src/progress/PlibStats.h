@@ -1,0 +1,119 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Lifetime numbers, best and last run, and the 49 missions.
+class PlibStats {
+ public:
+  static constexpr int TRAVEL1K = 1;
+  static constexpr int TRAVEL2_5K = 2;
+  static constexpr int TRAVEL5K = 3;
+  static constexpr int TRAVEL10K = 4;
+  static constexpr int TRAVEL15K = 5;
+  static constexpr int COLLECT100COINS = 6;
+  static constexpr int COLLECT200COINS = 7;
+  static constexpr int COLLECT300COINS = 8;
+  static constexpr int COLLECT400COINS = 9;
+  static constexpr int COLLECT500COINS = 10;
+  static constexpr int TRAVEL1KWHOLE = 11;
+  static constexpr int TRAVEL2_5KWHOLE = 12;
+  static constexpr int TRAVEL5KWHOLE = 13;
+  static constexpr int TRAVEL1KHALF = 14;
+  static constexpr int TRAVEL2_5KHALF = 15;
+  static constexpr int TRAVEL5KHALF = 16;
+  static constexpr int TRAVEL1KEYE = 17;
+  static constexpr int TRAVEL2_5KEYE = 18;
+  static constexpr int TRAVEL5KEYE = 19;
+  static constexpr int TENSECSOUTOFWATER = 20;
+  static constexpr int SCARE5GROUPERS = 21;
+  static constexpr int EAT5STARFISH = 22;
+  static constexpr int EVADE3ANGLERS = 23;
+  static constexpr int EVADE3TENTIES = 24;
+  static constexpr int GET1000COINS = 25;
+  static constexpr int GET2500COINS = 26;
+  static constexpr int GET5000COINS = 27;
+  static constexpr int GET10000COINS = 28;
+  static constexpr int GET25000COINS = 29;
+  static constexpr int TRAVEL10KTOTAL = 30;
+  static constexpr int TRAVEL25KTOTAL = 31;
+  static constexpr int TRAVEL50KTOTAL = 32;
+  static constexpr int TRAVEL100KTOTAL = 33;
+  static constexpr int TRAVEL250KTOTAL = 34;
+  static constexpr int KILLEDBYMINE = 35;
+  static constexpr int KILLEDBYGROUPER = 36;
+  static constexpr int KILLEDBYSTARFISH = 37;
+  static constexpr int KILLEDBYANGLER = 38;
+  static constexpr int KILLEDBYTENTIE = 39;
+  static constexpr int STARTWITHJAW = 40;
+  static constexpr int STARTWITHOIL = 41;
+  static constexpr int STARTWITHSHARKFIN = 42;
+  static constexpr int STARTWITHMAGNET = 43;
+  static constexpr int STARTWITHHELMET = 44;
+  static constexpr int KILLANANGLER = 45;
+  static constexpr int STEALAPEARL = 46;
+  static constexpr int BUYEVERYTHING = 47;
+  static constexpr int SOMERSAULT = 48;
+  static constexpr int TRIPLESOMERSAULT = 49;
+
+  static constexpr int MISSIONCOUNT = 49;
+  static constexpr int FLAGCOUNT = 50;  // one more than there are missions; the last is never set
+
+  static int32_t totalCoins;
+  static int32_t totalDistance;
+  static int32_t bestCoins;
+  static int32_t bestDistance;
+  static int32_t lastCoins;
+  static int32_t lastDistance;
+  static int32_t lastMission;  // 0: none since launch; not stored
+  static const std::array<const char*, MISSIONCOUNT> missionTexts;
+  static std::array<bool, FLAGCOUNT> missionsAccomplished;
+
+  // Banks a finished run: its coins and its distance in whole metres.
+  static void updateStats(int coins, int distance);
+  static int getMissionCount();
+  // The count followed by "/49 Complete".
+  static std::string getMissionCountText();
+  // Marks the mission accomplished; true only the first time. Award sites go through
+  // DrubbleMain::awardMission, which also queues the pop-up.
+  static bool awardMission(int missionID);
+
+  // [statistics record, shop record], built fresh each time.
+  static nlohmann::ordered_json getGameSaveObject();
+  // Restores both records. A field of the wrong type, length or range takes its new-record value;
+  // the good fields are kept.
+  static void restoreStatsFromSO(const nlohmann::ordered_json& statsArray);
+
+  // Back to the process-start state.
+  static void reset();
+};
+
+// Reading fields of a stored record that may have been damaged.
+namespace storedField {
+
+// A whole number within [lo, hi]; a fraction is dropped. Anything else gives fallback.
+int32_t readInt(const nlohmann::ordered_json& record, const char* key, int32_t fallback,
+                int64_t lo = std::numeric_limits<int32_t>::min(),
+                int64_t hi = std::numeric_limits<int32_t>::max());
+
+// A list of at least N booleans (the first N are taken); anything else leaves `out` as fallback.
+template <size_t N>
+void readFlags(const nlohmann::ordered_json& record, const char* key, std::array<bool, N>& out,
+               const std::array<bool, N>& fallback) {
+  out = fallback;
+  if (!record.is_object()) return;
+  auto it = record.find(key);
+  if (it == record.end() || !it->is_array() || it->size() < N) return;
+  std::array<bool, N> read{};
+  for (size_t i = 0; i < N; ++i) {
+    const auto& v = (*it)[i];
+    if (!v.is_boolean()) return;
+    read[i] = v.get<bool>();
+  }
+  out = read;
+}
+
+}  // namespace storedField

@@ -1,0 +1,72 @@
+#include "sound/SoundController.h"
+
+#include "platform/audio/Mixer.h"
+#include "platform/display/MovieClip.h"
+
+std::shared_ptr<rt::MovieClip> SoundController::soundsClip;
+std::shared_ptr<rt::MovieClip> SoundController::musicClip;
+std::string SoundController::currentMusicID;
+std::weak_ptr<SoundController::SwitchButton> SoundController::soundButton;
+std::weak_ptr<SoundController::SwitchButton> SoundController::musicButton;
+bool SoundController::soundOn = true;
+bool SoundController::musicOn = true;
+std::function<void()> SoundController::saveSoundSettings;
+
+void SoundController::init(std::shared_ptr<rt::MovieClip> sounds, std::shared_ptr<rt::MovieClip> music) {
+  soundsClip = std::move(sounds);
+  musicClip = std::move(music);
+}
+
+void SoundController::playSound(const std::string& soundID) {
+  if (!soundOn || !soundsClip || soundID.empty()) return;
+  // Frame 2 of the effect's clip starts its sound.
+  if (auto effect = soundsClip->child<rt::MovieClip>(soundID)) effect->gotoAndPlay(2);
+}
+
+void SoundController::playMusic(const std::string& musicID) {
+  if (musicOn && musicClip && !musicID.empty()) {
+    rt::Mixer::instance().stopAll();
+    musicClip->gotoAndPlay(musicID);
+  }
+  currentMusicID = musicID;
+}
+
+void SoundController::stopMusic(bool toggle) {
+  rt::Mixer::instance().stopAll();
+  if (!toggle) currentMusicID.clear();
+  if (musicClip) musicClip->gotoAndStop(1);
+}
+
+void SoundController::toggleSound() {
+  soundOn = !soundOn;
+  updateSoundButtons();
+  if (saveSoundSettings) saveSoundSettings();
+}
+
+void SoundController::toggleMusic() {
+  musicOn = !musicOn;
+  if (!musicOn) {
+    rt::Mixer::instance().stopAll();
+  } else if (!currentMusicID.empty()) {
+    std::string tune = currentMusicID;
+    currentMusicID.clear();
+    playMusic(tune);
+  }
+  updateSoundButtons();
+  if (saveSoundSettings) saveSoundSettings();
+}
+
+void SoundController::updateSoundButtons() {
+  if (auto b = soundButton.lock()) b->update();
+  if (auto b = musicButton.lock()) b->update();
+}
+
+void SoundController::reset() {
+  soundsClip.reset();
+  musicClip.reset();
+  currentMusicID.clear();
+  soundButton.reset();
+  musicButton.reset();
+  soundOn = musicOn = true;
+  saveSoundSettings = nullptr;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rt {
+class MovieClip;
+}
+
+// Plays the effects and the tune by name and holds the two player switches.
+class SoundController {
+ public:
+  // What a switch button offers the controller: a refresh of its on/off look.
+  class SwitchButton {
+   public:
+    virtual ~SwitchButton() = default;
+    virtual void update() = 0;
+  };
+
+  static std::shared_ptr<rt::MovieClip> soundsClip;  // one child per effect
+  static std::shared_ptr<rt::MovieClip> musicClip;   // a label per tune
+  static std::string currentMusicID;  // the tune that should be playing; empty: none
+  static std::weak_ptr<SwitchButton> soundButton;
+  static std::weak_ptr<SwitchButton> musicButton;
+  static bool soundOn;
+  static bool musicOn;
+  // Writes both switches into the persistent record and saves it; set by the application controller.
+  static std::function<void()> saveSoundSettings;
+
+  static void init(std::shared_ptr<rt::MovieClip> soundsClip, std::shared_ptr<rt::MovieClip> musicClip);
+  // Restarts the effect from its beginning, also when it is playing.
+  static void playSound(const std::string& soundID);
+  // Remembers the tune even while music is off, so switching music on starts it.
+  static void playMusic(const std::string& musicID);
+  // Silences everything; toggle keeps the tune to come back to.
+  static void stopMusic(bool toggle = false);
+  static void toggleSound();
+  static void toggleMusic();
+  static void updateSoundButtons();
+
+  // Back to the process-start state.
+  static void reset();
+};
