@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Dispatches e at this object: target phase, then up through the parents when e.bubbles.
   void dispatchEvent(Event& e);
 
+  // Step 3 of the tick: EnterFrame to every object with such a listener, on the stage or not, in
+  // the order they got their first one. Objects that get one during this step wait for the next.
+  static void dispatchEnterFrameAll();
+
  protected:
   friend class DisplayObjectContainer;
   friend class Stage;
@@ -88,7 +93,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool visible_ = true, mouseEnabled_ = true;
   DisplayObjectContainer* parent_ = nullptr;
 
+  size_t enterFrameSlot_ = SIZE_MAX;  // index in the EnterFrame registry, SIZE_MAX when absent
+
   void listenersChanged(EventType t) override;
+  DisplayObject* asDisplayObject() override { return this; }
 };
 
 }  // namespace rt

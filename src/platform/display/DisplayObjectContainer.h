@@ -11,7 +11,10 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 // Children bottom (index 0) to top.
 class DisplayObjectContainer : public DisplayObject {
  public:
-  // Adding a child that has a parent moves it. Returns the child.
+  DisplayObjectContainer() = default;
+  ~DisplayObjectContainer() override;
+  // Adding a child that has a parent moves it. Returns the child (null when refused: adding an
+  // object to itself or to one of its descendants).
   DisplayObjectPtr addChild(DisplayObjectPtr child);
   DisplayObjectPtr addChildAt(DisplayObjectPtr child, int index);
   // Null when the object is not a child.

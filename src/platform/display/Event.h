@@ -53,10 +53,16 @@ class EventDispatcher {
     bool removed = false;
   };
   std::vector<Entry> listeners_;
+  // Listeners added while a dispatch runs wait here, so the running std::function never moves.
+  std::vector<Entry> pending_;
   int dispatchDepth_ = 0;
+  bool sweepNeeded_ = false;
+  void settle();
 
  protected:
   virtual void listenersChanged(EventType) {}
+  // The display object this dispatcher is, for Event::currentTarget.
+  virtual DisplayObject* asDisplayObject() { return nullptr; }
 };
 
 }  // namespace rt

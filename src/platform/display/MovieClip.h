@@ -1,14 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/library/ClipDef.h"
 
 namespace rt {
 
-struct ClipDef;
+
 
 // A timeline from the art library. Frames count from 1. Every live clip, on the stage or not,
 // takes part in the tick (see Stage::tick). A class linked in the art derives from MovieClip and
@@ -34,7 +37,7 @@ class MovieClip : public DisplayObjectContainer {
   void stop() { playing_ = false; }
   // A goto changes the frame at once: children are removed and created during the call, then the
   // target frame's scripts run before it returns (also when the target is the current frame).
-  // An unknown label or a frame out of range is clamped / ignored as documented.
+  // Frame numbers are clamped to 1..totalFrames; an unknown label leaves the clip as it is.
   void gotoAndStop(int frame);
   void gotoAndStop(const std::string& label);
   void gotoAndPlay(int frame);
@@ -68,24 +71,38 @@ class MovieClip : public DisplayObjectContainer {
   static void setSoundHandler(std::function<void(const std::string& name, bool music)> fn);
 
  protected:
+  // Runs the art's actions of `frame`, then the scripts code added to it. Stops early when one of
+  // them leaves the frame or enters it again (that entry has run them itself).
   void runScriptsOf(int frame);
 
  private:
+  friend class Library;
+  struct Slot {
+    std::weak_ptr<DisplayObject> obj;  // what the timeline placed (may be gone or moved by code)
+    Placement last;                    // the placement last applied
+    bool present = false;              // the timeline holds the instance on the current frame
+  };
+  using Script = std::shared_ptr<std::function<void()>>;
+
   const ClipDef* def_ = nullptr;
   int currentFrame_ = 1;
   bool playing_ = true;
   bool buttonMode_ = false, useHandCursor_ = true;
   bool frameChangedThisTick_ = false;
   bool pendingConstruct_ = false;
+  bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
   size_t registryIndex_ = 0;
-  // timeline instance id -> the object the timeline placed for it (null when not present)
-  std::vector<DisplayObjectPtr> timelineObjects_;
-  std::map<int, std::vector<std::function<void()>>> frameScripts_;
+  uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
+  std::vector<Slot> slots_;  // by instance index of the definition
+  std::vector<int> scratch_;  // placement index per instance on the frame being entered
+  std::map<int, std::vector<Script>> frameScripts_;
 
-  void enterFrame(int frame, bool fromGoto);
   void removeStaleChildren(int frame);
   void constructChildren(int frame);
   void gotoFrame(int frame, bool andPlay);
+  void runInitialScripts();
+  void runAction(const FrameAction& a);
+  static void compactRegistry();
 };
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;

@@ -26,6 +26,10 @@ class Shape : public DisplayObject {
   const DrawingDef* drawing_ = nullptr;
   Rect rect_;
   uint32_t fill_ = 0;  // 0: invisible rectangle
+  mutable std::shared_ptr<BitmapData> fillPixel_;  // one pixel of fill_, stretched over rect_
 };
+
+// Alpha (0..255) above which a pixel of a drawing or bitmap takes the pointer.
+constexpr uint32_t kHitAlphaThreshold = 16;
 
 }  // namespace rt

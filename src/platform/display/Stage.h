@@ -52,6 +52,10 @@ class Stage : public DisplayObjectContainer {
   uint64_t ticks_ = 0;
   std::weak_ptr<DisplayObject> over_;     // object under the pointer
   std::weak_ptr<DisplayObject> pressed_;  // object the pointer went down on
+  bool pressedStage_ = false;             // the pointer went down on nothing but the stage
+
+  void updateOver(DisplayObject* target);
+  void pointerEvent(EventType type, DisplayObject* target);
 };
 
 // Virtual key codes of keys the runtime names itself.

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/display/DisplayObject.h"
 #include "platform/library/ClipDef.h"
@@ -18,6 +20,12 @@ class TextField : public DisplayObject {
   double boxWidth() const { return boxW_; }
   double boxHeight() const { return boxH_; }
   void setBox(double w, double h);
+  // The box with its top-left corner at (x, y) of local coordinates (as the art places it).
+  void setBox(const Rect& box);
+  double boxX() const { return boxX_; }
+  double boxY() const { return boxY_; }
+  // Number of laid-out lines.
+  int numLines() const;
   // Size of the laid-out text.
   double textWidth() const;
   double textHeight() const;
@@ -29,11 +37,13 @@ class TextField : public DisplayObject {
  private:
   std::string text_;
   TextFormatDef format_;
-  double boxW_ = 100, boxH_ = 20;
+  double boxX_ = 0, boxY_ = 0, boxW_ = 100, boxH_ = 20;
   mutable bool layoutValid_ = false;
-  struct GlyphPos { const GlyphDef* glyph; double x, y; };
+  // Code points, not glyph pointers: the face is looked up again when drawing.
+  struct GlyphPos { uint32_t cp; double x, y; };
+  struct Line { size_t first, last; double width; };
   mutable std::vector<GlyphPos> layout_;
-  mutable const FontFaceDef* face_ = nullptr;
+  mutable std::vector<Line> lines_;
   mutable double textW_ = 0, textH_ = 0;
   void ensureLayout() const;
 };

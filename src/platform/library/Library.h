@@ -39,6 +39,9 @@ class Library {
   }
   // Creates any timeline instance of a clip (drawing, clip, text field or rectangle).
   std::shared_ptr<DisplayObject> createInstance(const InstanceDef& def) const;
+  // Same; a clip's first-frame scripts wait when runFirstFrameScripts is false (a timeline runs
+  // them once it has added the clip to its parent).
+  std::shared_ptr<DisplayObject> createInstance(const InstanceDef& def, bool runFirstFrameScripts) const;
 
   const ClipDef* clip(const std::string& name) const;
   const DrawingDef* drawing(int index) const;
@@ -56,6 +59,8 @@ class Library {
   void addFont(FontFaceDef def);
 
  private:
+  std::shared_ptr<MovieClip> buildClip(const std::string& name, bool runFirstFrameScripts) const;
+
   bool loaded_ = false;
   std::string dir_;
   std::unordered_map<std::string, ClipDef> clips_;

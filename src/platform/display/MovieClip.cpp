@@ -1,0 +1,318 @@
+#include "platform/display/MovieClip.h"
+
+#include <algorithm>
+
+#include "platform/library/Library.h"
+
+namespace rt {
+
+namespace {
+
+// Every live clip in creation order; slots of destroyed clips are nulled and squeezed out once no
+// step is walking the list.
+std::vector<MovieClip*>& registry() {
+  static std::vector<MovieClip*> r;
+  return r;
+}
+int registryWalkers = 0;
+size_t liveClips = 0;
+
+std::function<void(const std::string&, bool)>& soundHandler() {
+  static std::function<void(const std::string&, bool)> h;
+  return h;
+}
+
+void applyPlacement(DisplayObject& o, const Placement& p) {
+  o.setX(p.x);
+  o.setY(p.y);
+  o.setScaleX(p.scaleX);
+  o.setScaleY(p.scaleY);
+  o.setRotation(p.rotation);
+  o.setAlpha(p.alpha);
+  o.setVisible(p.visible);
+}
+
+}  // namespace
+
+MovieClip::MovieClip() {
+  registryIndex_ = registry().size();
+  registry().push_back(this);
+  ++liveClips;
+}
+
+MovieClip::~MovieClip() {
+  registry()[registryIndex_] = nullptr;
+  --liveClips;
+}
+
+size_t MovieClip::liveClipCount() { return liveClips; }
+
+void MovieClip::setSoundHandler(std::function<void(const std::string& name, bool music)> fn) {
+  soundHandler() = std::move(fn);
+}
+
+void MovieClip::compactRegistry() {
+  if (registryWalkers > 0) return;
+  auto& reg = registry();
+  size_t j = 0;
+  for (size_t i = 0; i < reg.size(); ++i) {
+    if (!reg[i]) continue;
+    reg[i]->registryIndex_ = j;
+    reg[j++] = reg[i];
+  }
+  reg.resize(j);
+}
+
+void MovieClip::setDefinition(const ClipDef* def) {
+  // A second definition replaces the first: the old timeline's objects go.
+  for (auto& s : slots_) {
+    auto o = s.obj.lock();
+    if (s.present && o && o->parent() == this) removeChild(o.get());
+  }
+  def_ = def;
+  currentFrame_ = 1;
+  playing_ = true;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  slots_.assign(def ? def->instances.size() : 0, Slot{});
+  scratch_.assign(slots_.size(), -1);
+  if (def && def->totalFrames() > 0) {
+    ++frameEntry_;
+    constructChildren(1);
+  }
+}
+
+int MovieClip::totalFrames() const { return def_ ? std::max(1, def_->totalFrames()) : 1; }
+
+std::string MovieClip::currentLabel() const {
+  std::string out;
+  if (!def_) return out;
+  for (auto& [label, f] : def_->labels)
+    if (f <= currentFrame_) out = label;
+  return out;
+}
+
+std::string MovieClip::currentFrameLabel() const {
+  if (!def_) return {};
+  const std::string* l = def_->labelOn(currentFrame_);
+  return l ? *l : std::string();
+}
+
+void MovieClip::addFrameScript(int frame, std::function<void()> fn) {
+  if (!fn) return;
+  frameScripts_[frame].push_back(std::make_shared<std::function<void()>>(std::move(fn)));
+}
+
+void MovieClip::clearFrameScripts(int frame) { frameScripts_.erase(frame); }
+
+// Leaves the old frame: takes away the timeline objects the new frame does not hold and moves the
+// kept ones whose placement changed. Creation of new ones is a separate step.
+void MovieClip::removeStaleChildren(int frame) {
+  currentFrame_ = frame;
+  uint64_t entry = ++frameEntry_;
+  if (!def_ || frame < 1 || frame > def_->totalFrames()) return;
+  const FrameDef& fr = def_->frames[size_t(frame - 1)];
+  std::fill(scratch_.begin(), scratch_.end(), -1);
+  for (size_t k = 0; k < fr.placements.size(); ++k) {
+    int inst = fr.placements[k].instance;
+    if (inst >= 0 && size_t(inst) < scratch_.size()) scratch_[size_t(inst)] = int(k);
+  }
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (!s.present) continue;
+    int k = scratch_[i];
+    if (k < 0) {
+      auto o = s.obj.lock();
+      s = Slot{};
+      if (o && o->parent() == this) {
+        removeChild(o.get());
+        if (frameEntry_ != entry) return;  // a listener sent this clip elsewhere
+      }
+    } else {
+      const Placement& p = fr.placements[size_t(k)];
+      if (p == s.last) continue;
+      s.last = p;
+      auto o = s.obj.lock();
+      if (o && o->parent() == this) applyPlacement(*o, p);
+    }
+  }
+}
+
+void MovieClip::constructChildren(int frame) {
+  if (!def_ || frame < 1 || frame > def_->totalFrames()) return;
+  auto keep = weak_from_this().lock();
+  uint64_t entry = frameEntry_;
+  const FrameDef& fr = def_->frames[size_t(frame - 1)];
+  Library& lib = Library::instance();
+  for (size_t k = 0; k < fr.placements.size(); ++k) {
+    const Placement& p = fr.placements[k];
+    if (p.instance < 0 || size_t(p.instance) >= slots_.size()) continue;
+    Slot& s = slots_[size_t(p.instance)];
+    if (s.present) continue;
+    s.present = true;
+    s.last = p;
+    auto obj = lib.createInstance(def_->instances[size_t(p.instance)], false);
+    if (!obj) continue;
+    s.obj = obj;
+    applyPlacement(*obj, p);
+    // Just above the nearest timeline object below it in this frame's order.
+    int at = 0;
+    for (size_t j = k; j-- > 0;) {
+      int inst = fr.placements[j].instance;
+      if (inst < 0 || size_t(inst) >= slots_.size()) continue;
+      auto below = slots_[size_t(inst)].obj.lock();
+      if (below && below->parent() == this) {
+        at = getChildIndex(below.get()) + 1;
+        break;
+      }
+    }
+    addChildAt(obj, at);
+    if (auto* mc = dynamic_cast<MovieClip*>(obj.get())) mc->runInitialScripts();
+    if (frameEntry_ != entry || currentFrame_ != frame) return;
+  }
+  // Kept objects follow the frame's order among themselves; code-added children stay put.
+  int prev = -1;
+  for (auto& p : fr.placements) {
+    if (p.instance < 0 || size_t(p.instance) >= slots_.size()) continue;
+    auto o = slots_[size_t(p.instance)].obj.lock();
+    if (!o || o->parent() != this) continue;
+    int ci = getChildIndex(o.get());
+    if (ci < prev) setChildIndex(o.get(), prev);
+    else prev = ci;
+  }
+}
+
+void MovieClip::runInitialScripts() {
+  if (!initialScriptsPending_) return;
+  runScriptsOf(currentFrame_);
+}
+
+void MovieClip::runAction(const FrameAction& a) {
+  using K = FrameAction::Kind;
+  switch (a.kind) {
+    case K::Stop: stop(); break;
+    case K::Play: play(); break;
+    case K::GotoAndPlay:
+      if (a.arg.empty()) gotoAndPlay(a.frame); else gotoAndPlay(a.arg);
+      break;
+    case K::GotoAndStop:
+      if (a.arg.empty()) gotoAndStop(a.frame); else gotoAndStop(a.arg);
+      break;
+    case K::Detach:
+      if (parent()) parent()->removeChild(this);
+      break;
+    case K::Sound:
+    case K::Music:
+      if (soundHandler()) soundHandler()(a.arg, a.kind == K::Music);
+      break;
+  }
+}
+
+void MovieClip::runScriptsOf(int frame) {
+  // Held so a script that drops the last reference to this clip does not pull it from under us.
+  auto keep = weak_from_this().lock();
+  uint64_t entry = ++frameEntry_;
+  initialScriptsPending_ = false;
+  frameChangedThisTick_ = false;
+  if (def_ && frame >= 1 && frame <= def_->totalFrames()) {
+    const auto& actions = def_->frames[size_t(frame - 1)].actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+      runAction(actions[i]);
+      if (frameEntry_ != entry) return;
+    }
+  }
+  for (size_t i = 0;; ++i) {
+    auto it = frameScripts_.find(frame);
+    if (it == frameScripts_.end() || i >= it->second.size()) break;
+    Script fn = it->second[i];  // a copy of the handle: the script may clear its own frame's list
+    (*fn)();
+    if (frameEntry_ != entry) return;
+  }
+}
+
+void MovieClip::gotoFrame(int frame, bool andPlay) {
+  auto keep = weak_from_this().lock();
+  playing_ = andPlay;
+  if (!def_ || def_->totalFrames() == 0) return;
+  frame = std::clamp(frame, 1, def_->totalFrames());
+  if (frame != currentFrame_) {
+    removeStaleChildren(frame);
+    uint64_t entry = frameEntry_;
+    if (currentFrame_ != frame) return;
+    constructChildren(frame);
+    if (frameEntry_ != entry || currentFrame_ != frame) return;
+  }
+  pendingConstruct_ = false;
+  runScriptsOf(frame);
+}
+
+void MovieClip::gotoAndStop(int frame) { gotoFrame(frame, false); }
+void MovieClip::gotoAndPlay(int frame) { gotoFrame(frame, true); }
+
+void MovieClip::gotoAndStop(const std::string& label) {
+  int f = def_ ? def_->frameOfLabel(label) : 0;
+  if (f > 0) gotoFrame(f, false);
+}
+
+void MovieClip::gotoAndPlay(const std::string& label) {
+  int f = def_ ? def_->frameOfLabel(label) : 0;
+  if (f > 0) gotoFrame(f, true);
+}
+
+void MovieClip::nextFrame() {
+  if (currentFrame_ < totalFrames()) gotoAndStop(currentFrame_ + 1);
+  else stop();
+}
+
+void MovieClip::prevFrame() {
+  if (currentFrame_ > 1) gotoAndStop(currentFrame_ - 1);
+  else stop();
+}
+
+void MovieClip::advanceAll() {
+  ++registryWalkers;
+  auto& reg = registry();
+  // Clips created from here on wait for the next tick.
+  size_t n = reg.size();
+  for (size_t i = 0; i < n; ++i) {
+    MovieClip* c = reg[i];
+    if (!c || !c->playing_ || !c->def_ || c->def_->totalFrames() <= 1) continue;
+    auto keep = c->weak_from_this().lock();
+    int next = c->currentFrame_ >= c->def_->totalFrames() ? 1 : c->currentFrame_ + 1;
+    c->pendingConstruct_ = true;
+    c->frameChangedThisTick_ = true;
+    c->removeStaleChildren(next);
+  }
+  --registryWalkers;
+  compactRegistry();
+}
+
+void MovieClip::constructAll() {
+  ++registryWalkers;
+  auto& reg = registry();
+  size_t n = reg.size();
+  for (size_t i = 0; i < n; ++i) {
+    MovieClip* c = reg[i];
+    if (!c || !c->pendingConstruct_) continue;
+    auto keep = c->weak_from_this().lock();
+    c->pendingConstruct_ = false;
+    c->constructChildren(c->currentFrame_);
+  }
+  --registryWalkers;
+  compactRegistry();
+}
+
+void MovieClip::runFrameScripts() {
+  ++registryWalkers;
+  auto& reg = registry();
+  size_t n = reg.size();
+  for (size_t i = 0; i < n; ++i) {
+    MovieClip* c = reg[i];
+    if (!c || !c->frameChangedThisTick_) continue;
+    auto keep = c->weak_from_this().lock();
+    c->runScriptsOf(c->currentFrame_);
+  }
+  --registryWalkers;
+  compactRegistry();
+}
+
+}  // namespace rt

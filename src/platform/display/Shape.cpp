@@ -1,0 +1,57 @@
+#include "platform/display/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/Stage.h"
+
+namespace rt {
+
+std::shared_ptr<Shape> Shape::rectangle(const Rect& r) {
+  auto s = std::make_shared<Shape>();
+  s->rect_ = r;
+  return s;
+}
+
+std::shared_ptr<Shape> Shape::filledRect(const Rect& r, uint32_t argb) {
+  auto s = std::make_shared<Shape>();
+  s->rect_ = r;
+  s->fill_ = argb;
+  return s;
+}
+
+Rect Shape::localBounds() const {
+  if (drawing_) return {drawing_->offsetX, drawing_->offsetY, drawing_->width, drawing_->height};
+  return rect_;
+}
+
+bool Shape::hitTestLocal(double lx, double ly) const {
+  if (!drawing_) return rect_.contains(lx, ly);
+  const DrawingDef& d = *drawing_;
+  if (!d.page || d.region.w <= 0 || d.region.h <= 0 || d.width <= 0 || d.height <= 0) return false;
+  if (!Rect{d.offsetX, d.offsetY, d.width, d.height}.contains(lx, ly)) return false;
+  int px = d.region.x + std::min(d.region.w - 1, int(std::floor((lx - d.offsetX) / d.width * d.region.w)));
+  int py = d.region.y + std::min(d.region.h - 1, int(std::floor((ly - d.offsetY) / d.height * d.region.h)));
+  if (px < 0 || py < 0 || px >= d.page->pixelWidth() || py >= d.page->pixelHeight()) return false;
+  return (d.page->rawPixel(px, py) >> 24) > kHitAlphaThreshold;
+}
+
+void Shape::render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct) const {
+  if (drawing_) {
+    const DrawingDef& d = *drawing_;
+    if (!d.page || d.region.w <= 0 || d.region.h <= 0) return;
+    double dens = d.page->density();
+    Matrix place = m * Matrix::translation(d.offsetX, d.offsetY);
+    double sx = d.width * dens / d.region.w, sy = d.height * dens / d.region.h;
+    if (sx != 1 || sy != 1) place = place * Matrix::scaling(sx, sy);
+    // Atlas pages are at twice the view's density: always filtered when scaled down.
+    ctx.target.drawRegion(*d.page, d.region, place, ct, true, ctx.clip);
+    return;
+  }
+  if (fill_ == 0 || rect_.isEmpty()) return;
+  if (!fillPixel_) fillPixel_ = std::make_shared<BitmapData>(1, 1, true, fill_);
+  Matrix place = m * Matrix::translation(rect_.x, rect_.y) * Matrix::scaling(rect_.width, rect_.height);
+  ctx.target.drawRegion(*fillPixel_, PixelRect{0, 0, 1, 1}, place, ct, false, ctx.clip);
+}
+
+}  // namespace rt

@@ -1,0 +1,165 @@
+#include "platform/display/Stage.h"
+
+#include "platform/display/MovieClip.h"
+
+namespace rt {
+
+namespace {
+
+Stage* currentStage = nullptr;
+
+// Whether a visible part of o's content lies under the local point.
+bool hitVisible(const DisplayObject& o, double lx, double ly) {
+  if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+    for (auto& ch : c->children()) {
+      if (!ch->visible()) continue;
+      Point p = ch->localMatrix().inverted().apply(lx, ly);
+      if (hitVisible(*ch, p.x, p.y)) return true;
+    }
+    return false;
+  }
+  return o.hitTestLocal(lx, ly);
+}
+
+DisplayObject* findTarget(const DisplayObjectContainer& c, double lx, double ly) {
+  const auto& kids = c.children();
+  for (size_t i = kids.size(); i-- > 0;) {
+    DisplayObject* ch = kids[i].get();
+    if (!ch->visible()) continue;
+    Point p = ch->localMatrix().inverted().apply(lx, ly);
+    if (auto* cc = dynamic_cast<DisplayObjectContainer*>(ch)) {
+      if (cc->mouseChildren()) {
+        if (DisplayObject* t = findTarget(*cc, p.x, p.y)) return t;
+      } else if (cc->mouseEnabled() && hitVisible(*cc, p.x, p.y)) {
+        return cc;
+      }
+    } else if (ch->mouseEnabled() && ch->hitTestLocal(p.x, p.y)) {
+      return ch;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Stage::Stage() {
+  stage_ = this;
+  currentStage = this;
+}
+
+Stage::~Stage() {
+  if (currentStage == this) currentStage = nullptr;
+}
+
+Stage* Stage::current() { return currentStage; }
+
+void Stage::tick() {
+  ++ticks_;
+  MovieClip::advanceAll();
+  MovieClip::constructAll();
+  DisplayObject::dispatchEnterFrameAll();
+  MovieClip::runFrameScripts();
+}
+
+void Stage::render(BitmapData& target) const {
+  target.fillRect(target.rect(), 0xFF000000);
+  RenderContext ctx{target};
+  DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
+}
+
+DisplayObject* Stage::hitTarget(double x, double y) const {
+  Point p = localMatrix().inverted().apply(x, y);
+  return findTarget(*this, p.x, p.y);
+}
+
+bool Stage::wantsHandCursor() const {
+  for (DisplayObject* o = over_.lock().get(); o; o = o->parent()) {
+    auto* mc = dynamic_cast<MovieClip*>(o);
+    if (mc && mc->buttonMode() && mc->useHandCursor()) return true;
+  }
+  return false;
+}
+
+void Stage::pointerEvent(EventType type, DisplayObject* target) {
+  Event e{type};
+  e.bubbles = true;
+  e.stageX = px_;
+  e.stageY = py_;
+  (target ? target : this)->dispatchEvent(e);
+}
+
+void Stage::updateOver(DisplayObject* target) {
+  auto old = over_.lock();
+  if (old.get() == target) return;
+  auto now = target ? target->weak_from_this().lock() : nullptr;
+  over_ = now;
+  if (old) pointerEvent(EventType::MouseOut, old.get());
+  if (now) pointerEvent(EventType::MouseOver, now.get());
+}
+
+void Stage::pointerMove(double x, double y) {
+  px_ = x;
+  py_ = y;
+  auto t = hitTarget(x, y);
+  auto keep = t ? t->weak_from_this().lock() : nullptr;
+  updateOver(t);
+  pointerEvent(EventType::MouseMove, t);
+}
+
+void Stage::pointerDown(double x, double y) {
+  px_ = x;
+  py_ = y;
+  auto t = hitTarget(x, y);
+  auto keep = t ? t->weak_from_this().lock() : nullptr;
+  updateOver(t);
+  pressed_ = keep;
+  pressedStage_ = !t;
+  pointerEvent(EventType::MouseDown, t);
+}
+
+void Stage::pointerUp(double x, double y) {
+  px_ = x;
+  py_ = y;
+  auto t = hitTarget(x, y);
+  auto keep = t ? t->weak_from_this().lock() : nullptr;
+  updateOver(t);
+  pointerEvent(EventType::MouseUp, t);
+  // Click goes to the deepest object holding both where the pointer went down and where it came up.
+  auto down = pressed_.lock();
+  bool downOnStage = pressedStage_;
+  pressed_.reset();
+  pressedStage_ = false;
+  if (!down && !downOnStage) return;
+  DisplayObject* up = t ? t : this;
+  DisplayObject* from = down ? down.get() : this;
+  for (DisplayObject* a = from; a; a = a->parent()) {
+    bool holdsUp = a == up;
+    if (!holdsUp)
+      if (auto* c = dynamic_cast<DisplayObjectContainer*>(a)) holdsUp = c->contains(up);
+    if (holdsUp) {
+      pointerEvent(EventType::Click, a);
+      return;
+    }
+  }
+}
+
+void Stage::keyDown(uint32_t code) {
+  Event e{EventType::KeyDown};
+  e.keyCode = code;
+  dispatchEvent(e);
+}
+
+void Stage::keyUp(uint32_t code) {
+  Event e{EventType::KeyUp};
+  e.keyCode = code;
+  dispatchEvent(e);
+}
+
+void Stage::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  Event e{active ? EventType::Activate : EventType::Deactivate};
+  dispatchEvent(e);
+}
+
+}  // namespace rt

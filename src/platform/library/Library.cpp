@@ -1,0 +1,147 @@
+#include "platform/library/Library.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/MovieClip.h"
+#include "platform/display/Shape.h"
+#include "platform/display/TextField.h"
+
+namespace rt {
+
+namespace {
+
+std::unordered_map<std::string, Library::Factory>& factories() {
+  static std::unordered_map<std::string, Library::Factory> f;
+  return f;
+}
+
+// A clip that holds itself, directly or further down, would build forever: such nesting stops here.
+constexpr int kMaxNesting = 64;
+int nesting = 0;
+
+}  // namespace
+
+Library& Library::instance() {
+  static Library lib;
+  return lib;
+}
+
+void Library::clear() {
+  loaded_ = false;
+  dir_.clear();
+  clips_.clear();
+  drawings_.clear();
+  drawingIndex_.clear();
+  fonts_.clear();
+}
+
+void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }
+
+std::shared_ptr<MovieClip> Library::buildClip(const std::string& name, bool runFirstFrameScripts) const {
+  const ClipDef* def = clip(name);
+  if (!def || nesting >= kMaxNesting) return nullptr;
+  std::shared_ptr<MovieClip> mc;
+  if (!def->className.empty()) {
+    auto it = factories().find(def->className);
+    if (it != factories().end() && it->second) mc = it->second();
+  }
+  if (!mc) mc = std::make_shared<MovieClip>();
+  ++nesting;
+  mc->setDefinition(def);
+  --nesting;
+  mc->initialScriptsPending_ = true;
+  mc->constructed();
+  if (runFirstFrameScripts) mc->runInitialScripts();
+  return mc;
+}
+
+std::shared_ptr<MovieClip> Library::createClip(const std::string& name) const { return buildClip(name, true); }
+
+std::shared_ptr<DisplayObject> Library::createInstance(const InstanceDef& def) const {
+  return createInstance(def, true);
+}
+
+std::shared_ptr<DisplayObject> Library::createInstance(const InstanceDef& def, bool runFirstFrameScripts) const {
+  std::shared_ptr<DisplayObject> obj;
+  switch (def.kind) {
+    case InstanceKind::Drawing: {
+      const DrawingDef* d = def.drawing >= 0 ? drawing(def.drawing) : drawing(def.symbol);
+      if (!d) return nullptr;
+      obj = std::make_shared<Shape>(d);
+      break;
+    }
+    case InstanceKind::Clip:
+      obj = buildClip(def.symbol, runFirstFrameScripts);
+      if (!obj) return nullptr;
+      break;
+    case InstanceKind::Text: {
+      auto tf = std::make_shared<TextField>();
+      tf->setFormat(def.format);
+      tf->setBox(def.box);
+      tf->setText(def.text);
+      obj = tf;
+      break;
+    }
+    case InstanceKind::Rect:
+      obj = Shape::rectangle(def.box);
+      break;
+  }
+  obj->setName(def.name);
+  obj->setMouseEnabled(def.mouseEnabled);
+  return obj;
+}
+
+const ClipDef* Library::clip(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+const DrawingDef* Library::drawing(int index) const {
+  if (index < 0 || size_t(index) >= drawings_.size()) return nullptr;
+  return &drawings_[size_t(index)];
+}
+
+const DrawingDef* Library::drawing(const std::string& id) const {
+  auto it = drawingIndex_.find(id);
+  return it == drawingIndex_.end() ? nullptr : drawing(it->second);
+}
+
+const FontFaceDef* Library::font(const std::string& family, double size, bool bold) const {
+  // Nearest size among the faces of the wanted weight; the other weight only when it has none.
+  const FontFaceDef* best = nullptr;
+  auto better = [&](const FontFaceDef& f) {
+    if (!best) return true;
+    if ((f.bold == bold) != (best->bold == bold)) return f.bold == bold;
+    double df = std::fabs(f.size - size), db = std::fabs(best->size - size);
+    if (df != db) return df < db;
+    return f.size > best->size;  // a tie scales down from the larger one
+  };
+  for (auto& f : fonts_)
+    if (f.family == family && better(f)) best = &f;
+  return best;
+}
+
+std::vector<std::string> Library::clipNames() const {
+  std::vector<std::string> out;
+  out.reserve(clips_.size());
+  for (auto& [n, c] : clips_) out.push_back(n);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Library::addClip(ClipDef def) {
+  std::string n = def.name;
+  clips_[n] = std::move(def);
+}
+
+int Library::addDrawing(DrawingDef def) {
+  int idx = int(drawings_.size());
+  if (!def.id.empty()) drawingIndex_[def.id] = idx;
+  drawings_.push_back(std::move(def));
+  return idx;
+}
+
+void Library::addFont(FontFaceDef def) { fonts_.push_back(std::move(def)); }
+
+}  // namespace rt
