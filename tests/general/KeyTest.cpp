@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "general/Key.h"
+#include "platform/display/Event.h"
+
+namespace {
+
+class KeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Key::reset(); }
+  void TearDown() override { Key::reset(); }
+
+  static rt::Event keyEvent(rt::EventType type, uint32_t code) {
+    rt::Event e{type};
+    e.keyCode = code;
+    return e;
+  }
+  static void press(uint32_t code) { Key::keyPressed(keyEvent(rt::EventType::KeyDown, code)); }
+  static void release(uint32_t code) { Key::keyReleased(keyEvent(rt::EventType::KeyUp, code)); }
+};
+
+TEST_F(KeyTest, KeyStringsHaveEightySevenEntriesWithUniqueCodes) {
+  ASSERT_EQ(Key::KEYSTRINGS.size(), 87u);
+  std::set<uint32_t> codes;
+  for (const auto& k : Key::KEYSTRINGS) {
+    EXPECT_TRUE(codes.insert(k.code).second) << "code " << k.code << " listed twice";
+    EXPECT_NE(std::string(k.name), "") << "code " << k.code;
+  }
+}
+
+TEST_F(KeyTest, KeyNamesOfSpecialKeys) {
+  struct Case {
+    uint32_t code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Key::ESCAPE, ""},         {Key::NUMPAD_ENTER, "NPADENT"}, {Key::SHIFT, "SHFT"},
+      {Key::COMMAND, "CMD"},     {Key::CONTROL, "CTRL"},         {Key::BACKQUOTE, "`"},
+      {Key::BACKSLASH, "\\"},    {Key::QUOTE, "'"},              {Key::EQUAL, "="},
+      {Key::MINUS, "-"},         {Key::COMMA, ","},              {Key::PERIOD, "."},
+      {Key::SLASH, "/"},         {Key::SEMICOLON, ";"},          {Key::LEFTBRACKET, "["},
+      {Key::RIGHTBRACKET, "]"},  {Key::NUMPAD_ADD, "NPAD+"},     {Key::NUMPAD_DECIMAL, "NPAD."},
+      {Key::NUMPAD_DIVIDE, "NPAD/"}, {Key::NUMPAD_MULTIPLY, "NPAD*"},
+      {Key::NUMPAD_SUBTRACT, "NPAD-"}, {Key::SPACE, "SPACE"},    {Key::LEFT, "LEFT"},
+      {Key::RIGHT, "RIGHT"},     {Key::UP, "UP"},                {Key::DOWN, "DOWN"},
+      {Key::ENTER, "ENTER"},     {Key::A, "A"},                  {Key::Z, "Z"},
+      {Key::NUMBER_0, "0"},      {Key::NUMBER_9, "9"},           {Key::F1, "F1"},
+      {Key::F15, "F15"},         {Key::NUMPAD_0, "NPAD0"},       {Key::NUMPAD_9, "NPAD9"},
+      // Keys without a name.
+      {Key::ALTERNATE, ""},      {Key::BACKSPACE, ""},           {Key::CAPS_LOCK, ""},
+      {Key::DELETE, ""},         {Key::END, ""},                 {Key::HOME, ""},
+      {Key::INSERT, ""},         {Key::NUMPAD, ""},              {Key::PAGE_DOWN, ""},
+      {Key::PAGE_UP, ""},        {Key::TAB, ""},                 {999u, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Key::getKeyString(c.code), c.name) << "code " << c.code;
+}
+
+TEST_F(KeyTest, EveryLetterDigitFunctionAndPadKeyIsNamed) {
+  for (uint32_t c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(Key::getKeyString(c), std::string(1, char(c)));
+  for (uint32_t d = 0; d <= 9; ++d) {
+    EXPECT_EQ(Key::getKeyString(Key::NUMBER_0 + d), std::to_string(d));
+    EXPECT_EQ(Key::getKeyString(Key::NUMPAD_0 + d), "NPAD" + std::to_string(d));
+  }
+  for (uint32_t f = 1; f <= 15; ++f)
+    EXPECT_EQ(Key::getKeyString(Key::F1 + f - 1), "F" + std::to_string(f));
+}
+
+TEST_F(KeyTest, CodesOfTheKeysTheGameReads) {
+  EXPECT_EQ(Key::SPACE, 32u);
+  EXPECT_EQ(Key::LEFT, 37u);
+  EXPECT_EQ(Key::RIGHT, 39u);
+  EXPECT_EQ(Key::NUMPAD_DIVIDE, 111u);
+  EXPECT_EQ(Key::F15, 126u);
+  EXPECT_EQ(Key::QUOTE, 222u);
+}
+
+TEST_F(KeyTest, NothingCountsAsDownBeforeTracking) {
+  EXPECT_FALSE(Key::isReady());
+  press(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+}
+
+TEST_F(KeyTest, DownUpAndRepeatWhileTracking) {
+  Key::initialized = true;
+  EXPECT_EQ(Key::lastKeyPressed, -1);
+  press(Key::SPACE);
+  press(Key::SPACE);  // auto-repeat of a held key
+  press(Key::LEFT);
+  EXPECT_TRUE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  EXPECT_FALSE(Key::isDown(Key::RIGHT));
+  EXPECT_EQ(Key::lastKeyPressed, int(Key::LEFT));
+  release(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  release(Key::RIGHT);  // never pressed
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  EXPECT_EQ(Key::keysDown.size(), 1u);
+}
+
+TEST_F(KeyTest, ClearingReleasesEveryHeldKey) {
+  Key::initialized = true;
+  press(Key::SPACE);
+  press(Key::RIGHT);
+  Key::clearKeys();
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_FALSE(Key::isDown(Key::RIGHT));
+  EXPECT_EQ(Key::lastKeyPressed, int(Key::RIGHT));
+}
+
+}  // namespace

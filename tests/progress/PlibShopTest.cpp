@@ -1,0 +1,246 @@
+#include <string>
+#include <vector>
+
+#include "ProgressFixture.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The shop with a screen that records what the rules asked of it.
+class ShopTest : public ProgressTest {
+ protected:
+  void SetUp() override {
+    ProgressTest::SetUp();
+    PlibShop::screen.update = [this] { calls.push_back("update"); };
+    PlibShop::screen.hidePopUp = [this] { calls.push_back("hidePopUp"); };
+    PlibShop::screen.showPopUp = [this](int frame) { calls.push_back("showPopUp " + std::to_string(frame)); };
+  }
+  // Presses the item's button and then the pop-up's buy button.
+  static void buy(int item) {
+    PlibShop::shopItemClicked(item);
+    PlibShop::buyItem();
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ShopTest, PricesAndCategories) {
+  const int prices[] = {3300, 4200, 5200, 7000, 15000, 220,  600,  390,  560,  3000,
+                        4400, 6000, 13000, 21000, 30000, 2200, 3600, 5200, 7000, 15000};
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(PlibShop::getPrice(i), prices[i - 1]) << i;
+  EXPECT_EQ(PlibShop::getPrice(0), 0);
+  EXPECT_EQ(PlibShop::getPrice(21), 0);
+  struct Case {
+    int item;
+    PlibShop::Category category;
+    int number;
+  };
+  const Case cases[] = {
+      {1, PlibShop::Category::AddOn, PlibShop::JAW},
+      {5, PlibShop::Category::AddOn, PlibShop::HELMET},
+      {6, PlibShop::Category::Boost, PlibShop::HEADSTART750},
+      {10, PlibShop::Category::Boost, PlibShop::POISON},
+      {11, PlibShop::Category::Skin, PlibShop::RAMBOPLIB},
+      {15, PlibShop::Category::Skin, PlibShop::BONESPLIB},
+      {16, PlibShop::Category::Upgrade, PlibShop::BIGGROUPERS},
+      {20, PlibShop::Category::Upgrade, PlibShop::TOXIC},
+      {0, PlibShop::Category::None, PlibShop::NOTHING},
+      {21, PlibShop::Category::None, PlibShop::NOTHING},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlibShop::categoryOf(c.item), c.category) << c.item;
+    EXPECT_EQ(PlibShop::categoryNumber(c.item), c.number) << c.item;
+  }
+}
+
+TEST_F(ShopTest, NewShopOwnsOnlyTheStandardSkin) {
+  for (int i = 1; i <= 20; ++i) {
+    EXPECT_FALSE(PlibShop::getOwned(i)) << i;
+    EXPECT_FALSE(PlibShop::getEquipped(i)) << i;
+  }
+  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
+  EXPECT_TRUE(PlibShop::ownedPlib[0]);
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
+}
+
+TEST_F(ShopTest, BalanceMustCoverThePrice) {
+  PlibShop::totalCoins = 219;
+  buy(6);
+  EXPECT_FALSE(PlibShop::getOwned(6));
+  EXPECT_EQ(PlibShop::totalCoins, 219);
+  // The pop-up stays open: nothing but the offer happened.
+  EXPECT_EQ(calls, std::vector<std::string>{"showPopUp 6"});
+
+  calls.clear();
+  PlibShop::totalCoins = 220;
+  PlibShop::buyItem();
+  EXPECT_TRUE(PlibShop::getOwned(6));
+  EXPECT_EQ(PlibShop::totalCoins, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"update", "update", "hidePopUp"}));
+}
+
+TEST_F(ShopTest, BuyingWithNothingSelectedDoesNothing) {
+  PlibShop::totalCoins = 100000;
+  PlibShop::buyItem();
+  EXPECT_EQ(PlibShop::totalCoins, 100000);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ShopTest, BoughtItemIsWornAtOnceEachInItsCategory) {
+  PlibShop::totalCoins = 1000000;
+  struct Case {
+    int item;
+    const int* equipped;
+    int value;
+  };
+  const Case cases[] = {
+      {4, &PlibShop::equippedAddOn, PlibShop::MAGNET},
+      {13, &PlibShop::equippedPlib, PlibShop::METALPLIB},
+      {18, &PlibShop::equippedAwesome, PlibShop::SHALLOW},
+  };
+  for (const auto& c : cases) {
+    buy(c.item);
+    EXPECT_TRUE(PlibShop::getOwned(c.item)) << c.item;
+    EXPECT_TRUE(PlibShop::getEquipped(c.item)) << c.item;
+    EXPECT_EQ(*c.equipped, c.value) << c.item;
+  }
+  EXPECT_EQ(PlibShop::totalCoins, 1000000 - 7000 - 13000 - 5200);
+  EXPECT_TRUE(PlibShop::ownedAddOns[3]);
+  EXPECT_TRUE(PlibShop::ownedPlib[3]);
+  EXPECT_TRUE(PlibShop::ownedAwesomeUpgrades[2]);
+}
+
+TEST_F(ShopTest, AddOnsAndUpgradesWearAtMostOne) {
+  PlibShop::totalCoins = 1000000;
+  buy(1);
+  buy(3);  // the jaw stays owned but comes off
+  EXPECT_TRUE(PlibShop::getOwned(1));
+  EXPECT_FALSE(PlibShop::getEquipped(1));
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::FIN);
+  PlibShop::shopItemClicked(1);  // owned: worn again, the fin comes off
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::JAW);
+  PlibShop::shopItemClicked(1);  // worn: taken off, none left
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(PlibShop::lastItemSelected, 1);
+
+  buy(19);
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::DEEP);
+  PlibShop::shopItemClicked(19);
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
+  EXPECT_TRUE(PlibShop::getOwned(19));
+  const int coins = PlibShop::totalCoins;
+  PlibShop::shopItemClicked(19);  // owned: worn without paying
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::DEEP);
+  EXPECT_EQ(PlibShop::totalCoins, coins);
+}
+
+TEST_F(ShopTest, SkinsAlwaysWearExactlyOne) {
+  PlibShop::totalCoins = 1000000;
+  buy(11);
+  buy(15);
+  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::BONESPLIB);
+  PlibShop::shopItemClicked(15);  // the worn skin: back to the standard fish
+  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
+  PlibShop::shopItemClicked(11);
+  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::RAMBOPLIB);
+  PlibShop::shopItemClicked(11);
+  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
+}
+
+TEST_F(ShopTest, BoostWaitsForTheNextRunAndCannotBeBoughtTwiceForIt) {
+  PlibShop::totalCoins = 1600;
+  buy(7);
+  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[1]);
+  EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
+  EXPECT_TRUE(PlibShop::getEquipped(7));
+  EXPECT_EQ(PlibShop::totalCoins, 1000);
+  calls.clear();
+  // Waiting: counts as worn, stays waiting, and is not offered for sale again.
+  PlibShop::shopItemClicked(7);
+  EXPECT_TRUE(PlibShop::getOwned(7));
+  EXPECT_EQ(calls, std::vector<std::string>{"update"});
+  EXPECT_EQ(PlibShop::totalCoins, 1000);
+
+  // The next run uses up the waiting boosts; the boost can be bought again.
+  PlibShop::ownedBlastUpgrades.fill(false);
+  EXPECT_FALSE(PlibShop::getOwned(7));
+  EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
+  PlibShop::totalCoins = 600;
+  buy(7);
+  EXPECT_TRUE(PlibShop::getOwned(7));
+  EXPECT_EQ(PlibShop::totalCoins, 0);
+}
+
+TEST_F(ShopTest, SeveralBoostsWaitTogether) {
+  PlibShop::totalCoins = 220 + 600 + 3000;
+  buy(6);
+  buy(7);
+  buy(10);
+  EXPECT_EQ(PlibShop::ownedBlastUpgrades, (std::array<bool, 5>{true, true, false, false, true}));
+  EXPECT_EQ(PlibShop::totalCoins, 0);
+}
+
+TEST_F(ShopTest, BuyingTheLastItemOfTheSetAwardsTheMission) {
+  PlibShop::totalCoins = 10000000;
+  for (int i = 1; i <= 20; ++i) {
+    if (i == 9) continue;  // the sleep boost comes last
+    buy(i);
+  }
+  // Waiting boosts are used up by a run; having bought each once is what counts.
+  PlibShop::ownedBlastUpgrades.fill(false);
+  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  EXPECT_TRUE(queued().empty());
+  buy(9);
+  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  EXPECT_EQ(PlibStats::lastMission, PlibStats::BUYEVERYTHING);
+  EXPECT_EQ(queued(), std::vector<int>{PlibStats::BUYEVERYTHING});
+  // Buying a boost again later does not queue a second pop-up.
+  buy(9);
+  EXPECT_EQ(queued(), std::vector<int>{PlibStats::BUYEVERYTHING});
+}
+
+TEST_F(ShopTest, AWaitingBoostDoesNotStandInForOneNeverBought) {
+  PlibShop::totalCoins = 10000000;
+  for (int i = 1; i <= 20; ++i)
+    if (i != 8) buy(i);
+  PlibShop::ownedBlastUpgrades[2] = true;  // waiting but never marked as bought
+  buy(6);
+  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+}
+
+TEST_F(ShopTest, SaveObjectKeysInOrderAndRoundTrip) {
+  PlibShop::totalCoins = 9000;
+  buy(2);
+  buy(12);
+  buy(8);
+  const json so = PlibShop::getShopSaveObject();
+  EXPECT_EQ(so.dump(),
+            R"({"ownedAddOns":[false,true,false,false,false],"equippedAddOn":2,)"
+            R"("ownedBlastUpgrades":[false,false,true,false,false],)"
+            R"("boughtBlastUpgrades":[false,false,true,false,false],)"
+            R"("ownedAwesomeUpgrades":[false,false,false,false,false],"equippedAwesome":0,)"
+            R"("ownedPlib":[true,false,true,false,false,false],"equippedPlib":3,"coinsToSpend":2410})");
+  PlibShop::reset();
+  PlibShop::restoreShopStats(json::parse(so.dump()));
+  EXPECT_EQ(PlibShop::getShopSaveObject(), so);
+  EXPECT_TRUE(PlibShop::getEquipped(12));
+  EXPECT_TRUE(PlibShop::getEquipped(8));
+}
+
+TEST_F(ShopTest, ClickingAnUnownedItemOffersIt) {
+  PlibShop::shopItemClicked(17);
+  EXPECT_EQ(PlibShop::lastItemSelected, 17);
+  EXPECT_EQ(calls, std::vector<std::string>{"showPopUp 17"});
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
+}
+
+TEST_F(ShopTest, RulesRunWithoutAScreen) {
+  PlibShop::screen = {};
+  PlibShop::totalCoins = 5000;
+  buy(16);
+  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::BIGGROUPERS);
+  EXPECT_EQ(PlibShop::totalCoins, 2800);
+}
+
+}  // namespace
