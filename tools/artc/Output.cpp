@@ -29,6 +29,9 @@ struct PageImage {
   std::string file;
 };
 
+// Pages are whole logical units wide and high.
+PageSize evenPage(PageSize s) { return {(s.w + kDensity - 1) / kDensity * kDensity, (s.h + kDensity - 1) / kDensity * kDensity}; }
+
 void blit(PageImage& page, const Image& img, int x, int y) {
   for (int row = 0; row < img.h; ++row)
     std::copy_n(img.px.begin() + ptrdiff_t(row) * img.w, img.w, page.px.begin() + ptrdiff_t(y + row) * page.w + x);
@@ -183,6 +186,7 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
   for (auto& d : drawings) items.push_back(&d.img);
   std::vector<PackSlot> slots;
   std::vector<PageSize> sizes = pack(items, kPageSize, slots);
+  for (auto& s : sizes) s = evenPage(s);
   for (auto& s : sizes) pages.push_back({"atlas", s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
   for (size_t i = 0; i < drawings.size(); ++i)
     if (slots[i].page >= 0) blit(pages[size_t(slots[i].page)], drawings[i].img, slots[i].x, slots[i].y);
@@ -214,8 +218,10 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
   for (auto& b : faceBlocks) blockItems.push_back(&b);
   std::vector<PackSlot> blockSlots;
   size_t glyphBase = pages.size();
-  for (auto& s : pack(blockItems, kPageSize, blockSlots))
+  for (auto& packed : pack(blockItems, kPageSize, blockSlots)) {
+    PageSize s = evenPage(packed);
     pages.push_back({"glyphs", s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
+  }
   for (size_t f = 0; f < faceBlocks.size(); ++f)
     if (blockSlots[f].page >= 0) blit(pages[glyphBase + size_t(blockSlots[f].page)], faceBlocks[f], blockSlots[f].x, blockSlots[f].y);
 

@@ -1,0 +1,91 @@
+// The demo scene the first runnable build boots into, as compiled by the build.
+#include <gtest/gtest.h>
+
+#include "platform/library/Library.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+const rt::Placement* named(const rt::ClipDef& c, int frame, const std::string& name) {
+  for (auto& p : c.frames[size_t(frame - 1)].placements)
+    if (c.instances[size_t(p.instance)].name == name) return &p;
+  return nullptr;
+}
+
+class DemoArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    lib_ = new rt::Library;
+    std::string err;
+    ASSERT_TRUE(lib_->load(testpaths::artDir().string(), &err)) << err;
+  }
+  static void TearDownTestSuite() { delete lib_; }
+  static const rt::ClipDef& clip(const char* name) {
+    const rt::ClipDef* c = lib_->clip(name);
+    if (!c) throw std::runtime_error(std::string("no clip ") + name);
+    return *c;
+  }
+  static rt::Library* lib_;
+};
+rt::Library* DemoArt::lib_ = nullptr;
+
+TEST_F(DemoArt, RootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
+  const rt::ClipDef& root = clip("DemoRoot");
+  int last = root.totalFrames();
+  ASSERT_GT(last, 1);
+  ASSERT_FALSE(root.frames[size_t(last - 1)].actions.empty());
+  EXPECT_EQ(root.frames[size_t(last - 1)].actions[0].kind, rt::FrameAction::Kind::Stop);
+  for (int f = 1; f <= last; ++f)
+    for (const char* child : {"fish", "button", "label"}) EXPECT_NE(named(root, f, child), nullptr) << child << " on " << f;
+  EXPECT_EQ(root.instances[size_t(named(root, 1, "fish")->instance)].symbol, "DemoFish");
+  EXPECT_EQ(root.instances[size_t(named(root, 1, "button")->instance)].symbol, "DemoButton");
+  const rt::InstanceDef& label = root.instances[size_t(named(root, 1, "label")->instance)];
+  EXPECT_EQ(label.kind, rt::InstanceKind::Text);
+  EXPECT_EQ(label.text, "Click the button");
+  EXPECT_EQ(label.format.font, "Comic Neue");
+  // The label fades in as one object, so text set by code stays.
+  EXPECT_EQ(named(root, last, "label")->instance, named(root, 1, "label")->instance);
+  EXPECT_LT(named(root, 1, "label")->alpha, named(root, last, "label")->alpha);
+  EXPECT_NE(lib_->font("Comic Neue", label.format.size, label.format.bold), nullptr);
+}
+
+TEST_F(DemoArt, ButtonHasItsLooksAndAHitbox) {
+  const rt::ClipDef& b = clip("DemoButton");
+  EXPECT_EQ(b.frameOfLabel("out"), 1);
+  EXPECT_EQ(b.frameOfLabel("over"), 2);
+  EXPECT_EQ(b.frameOfLabel("down"), 3);
+  ASSERT_EQ(b.frames[0].actions.size(), 1u);
+  EXPECT_EQ(b.frames[0].actions[0].kind, rt::FrameAction::Kind::Stop);
+  for (int f = 1; f <= 3; ++f) {
+    const rt::Placement* hit = named(b, f, "hitbox");
+    ASSERT_NE(hit, nullptr) << f;
+    EXPECT_EQ(b.instances[size_t(hit->instance)].kind, rt::InstanceKind::Rect);
+    EXPECT_EQ(hit->instance, named(b, 1, "hitbox")->instance);
+  }
+}
+
+TEST_F(DemoArt, FishSwimsInALoop) {
+  const rt::ClipDef& fish = clip("DemoFish");
+  ASSERT_GT(fish.totalFrames(), 2);
+  for (auto& f : fish.frames)
+    for (auto& a : f.actions) EXPECT_NE(a.kind, rt::FrameAction::Kind::Stop);
+  const rt::Placement* first = named(fish, 1, "body");
+  ASSERT_NE(first, nullptr);
+  bool moved = false;
+  for (int f = 2; f <= fish.totalFrames(); ++f) {
+    const rt::Placement* p = named(fish, f, "body");
+    ASSERT_NE(p, nullptr) << f;
+    EXPECT_EQ(p->instance, first->instance) << f;
+    moved |= p->x != first->x || p->rotation != first->rotation;
+  }
+  EXPECT_TRUE(moved);
+  const rt::DrawingDef* d = lib_->drawing(fish.instances[size_t(first->instance)].drawing);
+  ASSERT_NE(d, nullptr);
+  // Centred on its origin, nose to the right.
+  EXPECT_LT(d->offsetX, -20);
+  EXPECT_GT(d->offsetX + d->width, 20);
+  EXPECT_LT(d->offsetY, -10);
+  EXPECT_GT(d->offsetY + d->height, 10);
+}
+
+}  // namespace
