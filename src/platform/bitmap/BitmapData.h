@@ -66,6 +66,9 @@ class BitmapData {
   static std::shared_ptr<BitmapData> loadPng(const std::string& path, int density = 1, std::string* error = nullptr);
   // Decodes PNG/JPEG bytes held in memory; null when they do not decode.
   static std::shared_ptr<BitmapData> decodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // A transparent bitmap of exactly w x h device pixels (logical size rounded up) from straight
+  // RGBA bytes, 4 per pixel, rows top to bottom.
+  static std::shared_ptr<BitmapData> fromRgba(const uint8_t* rgba, int w, int h, int density = 1);
 
  private:
   int width_, height_, density_;

@@ -1,0 +1,65 @@
+#include "platform/bitmap/BitmapData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/bitmap/Compositor.h"
+#include "platform/bitmap/Pixel.h"
+
+namespace rt {
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor, int density)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      density_(std::max(density, 1)),
+      transparent_(transparent),
+      pw_(width_ * density_),
+      ph_(height_ * density_),
+      px_(size_t(pw_) * size_t(ph_), transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u)) {}
+
+void BitmapData::fillRect(const Rect& r, uint32_t argb) {
+  comp::Box b = comp::deviceBox(r, density_).intersect({0, 0, pw_, ph_});
+  if (b.empty()) return;
+  uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
+  for (int y = b.y0; y < b.y1; ++y) {
+    uint32_t* row = px_.data() + size_t(y) * size_t(pw_);
+    std::fill(row + b.x0, row + b.x1, p);
+  }
+}
+
+void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, const Point& destPoint, bool mergeAlpha) {
+  comp::Box s = comp::deviceBox(srcRect, src.density_);
+  if (s.empty()) return;
+  PixelRect region{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+  comp::compose(*this, src, region, Matrix::translation(destPoint.x, destPoint.y), ColorTransform{}, false, nullptr,
+                mergeAlpha ? comp::Mode::Blend : comp::Mode::Replace);
+}
+
+void BitmapData::draw(const BitmapData& src, const Matrix& m, const ColorTransform& ct, bool smoothing,
+                      const Rect* clip) {
+  comp::compose(*this, src, PixelRect{0, 0, src.pw_, src.ph_}, m, ct, smoothing, clip, comp::Mode::Blend);
+}
+
+void BitmapData::drawRegion(const BitmapData& src, const PixelRect& region, const Matrix& m, const ColorTransform& ct,
+                            bool smoothing, const Rect* clip) {
+  comp::compose(*this, src, region, m, ct, smoothing, clip, comp::Mode::Blend);
+}
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  int dx = x * density_, dy = y * density_;
+  if (dx >= pw_ || dy >= ph_) return 0;
+  return px::unpremultiply(rawPixel(dx, dy));
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  // A logical pixel is a density x density block of device pixels.
+  uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
+  int x1 = std::min((x + 1) * density_, pw_), y1 = std::min((y + 1) * density_, ph_);
+  for (int dy = y * density_; dy < y1; ++dy)
+    for (int dx = x * density_; dx < x1; ++dx) px_[size_t(dy) * size_t(pw_) + size_t(dx)] = p;
+}
+
+}  // namespace rt

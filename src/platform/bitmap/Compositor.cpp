@@ -1,0 +1,227 @@
+#include "platform/bitmap/Compositor.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/bitmap/Pixel.h"
+
+namespace rt::comp {
+namespace {
+
+// Source pixels addressed by absolute device coordinates of the source bitmap.
+struct View {
+  const uint32_t* base;
+  int stride;
+  int oy;  // source row held in base[0]
+  const uint32_t* row(int sy) const { return base + ptrdiff_t(sy - oy) * stride; }
+};
+
+struct Target {
+  uint32_t* px;
+  int pw;
+  bool opaque;
+  uint32_t* row(int y) const { return px + ptrdiff_t(y) * pw; }
+};
+
+// How one sample lands on one destination pixel; fixed per call so the loops carry no mode tests.
+template <bool Blend, bool Tinted>
+struct Put {
+  static constexpr bool blendsOnly = Blend;
+  const px::Tint& tint;
+  bool opaque;
+  void operator()(uint32_t& d, uint32_t s) const {
+    if constexpr (Tinted) s = tint.apply(s);
+    if constexpr (Blend) {
+      d = px::over(s, d);
+    } else {
+      d = opaque ? (s | 0xFF000000u) : s;
+    }
+  }
+};
+
+// Calls f with the Put that matches mode and tint.
+template <class F>
+void withPut(Mode mode, const px::Tint& tint, bool opaque, F&& f) {
+  if (mode == Mode::Blend) {
+    if (tint.identity) f(Put<true, false>{tint, opaque});
+    else f(Put<true, true>{tint, opaque});
+  } else {
+    if (tint.identity) f(Put<false, false>{tint, opaque});
+    else f(Put<false, true>{tint, opaque});
+  }
+}
+
+int floorDiv2(int a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
+int ceilDiv2(int a) { return -floorDiv2(-a); }
+
+// Translation by whole device pixels: rows of the source straight onto rows of the target.
+void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
+          const px::Tint& tint, bool srcOpaque) {
+  Box d = Box{vb.x0 + offX, vb.y0 + offY, vb.x1 + offX, vb.y1 + offY}.intersect(clip);
+  if (d.empty()) return;
+  const int n = d.x1 - d.x0;
+  const bool rowCopy = tint.identity && (srcOpaque || (mode == Mode::Replace && !t.opaque));
+  for (int y = d.y0; y < d.y1; ++y) {
+    const uint32_t* s = v.row(y - offY) + (d.x0 - offX);
+    uint32_t* o = t.row(y) + d.x0;
+    if (rowCopy) {
+      std::memcpy(o, s, size_t(n) * 4);
+    } else if (tint.identity && mode == Mode::Replace) {
+      for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
+    } else if (tint.identity) {
+      for (int i = 0; i < n; ++i) {
+        uint32_t p = s[i], sa = p >> 24;
+        if (sa == 255) o[i] = p;
+        else if (sa != 0) o[i] = p + px::scale(o[i], 255 - sa);
+      }
+    } else {
+      withPut(mode, tint, t.opaque, [&](auto put) {
+        for (int i = 0; i < n; ++i) put(o[i], s[i]);
+      });
+    }
+  }
+}
+
+// Scale of exactly one half (a 2x source into a 1x target), translation only: each target pixel
+// takes the 2x2 block under it, averaged when smoothing, else the block's sample at the pixel's
+// centre (its bottom-right pixel), as the general path would pick.
+void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox, int oy, const Box& clip, Mode mode,
+          const px::Tint& tint, bool smoothing) {
+  // Target pixel ox + k samples source rx + 2k + 1 at its centre; keep those inside vb.
+  Box d = Box{ox + ceilDiv2(vb.x0 - rx - 1), oy + ceilDiv2(vb.y0 - ry - 1), ox + ceilDiv2(vb.x1 - rx - 1),
+              oy + ceilDiv2(vb.y1 - ry - 1)}
+              .intersect(clip);
+  if (d.empty()) return;
+  withPut(mode, tint, t.opaque, [&](auto put) {
+    for (int y = d.y0; y < d.y1; ++y) {
+      int sy1 = ry + 2 * (y - oy) + 1, sy0 = std::max(sy1 - 1, vb.y0);
+      const uint32_t* r0 = v.row(sy0);
+      const uint32_t* r1 = v.row(sy1);
+      uint32_t* o = t.row(y);
+      int sx1 = rx + 2 * (d.x0 - ox) + 1;
+      if (!smoothing) {
+        for (int x = d.x0; x < d.x1; ++x, sx1 += 2) put(o[x], r1[sx1]);
+        continue;
+      }
+      int x = d.x0;
+      if (sx1 - 1 < vb.x0) {  // the first block starts left of the source: its left column is clamped
+        put(o[x], px::box4(r0[sx1], r0[sx1], r1[sx1], r1[sx1]));
+        ++x;
+        sx1 += 2;
+      }
+      for (; x < d.x1; ++x, sx1 += 2) {
+        uint32_t a = r0[sx1 - 1], b = r0[sx1], c = r1[sx1 - 1], e = r1[sx1];
+        if ((a | b | c | e) == 0) {
+          if constexpr (!decltype(put)::blendsOnly) put(o[x], 0);
+          continue;
+        }
+        put(o[x], px::box4(a, b, c, e));
+      }
+    }
+  });
+}
+
+// Narrows [lo, hi] to the x for which base + slope * x lies in [b0, b1).
+void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
+  if (std::fabs(slope) < 1e-12) {
+    if (base < b0 || base >= b1) hi = lo - 1;
+    return;
+  }
+  double t0 = (b0 - base) / slope, t1 = (b1 - base) / slope;
+  lo = std::max(lo, std::min(t0, t1));
+  hi = std::min(hi, std::max(t0, t1));
+}
+
+// Any affine map M (source device -> target device): walks the target pixels inside the mapped
+// source box, row by row, mapping each pixel centre back through M's inverse in 16.16 fixed point.
+void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
+            const px::Tint& tint, bool smoothing) {
+  if (M.determinant() == 0) return;
+  Matrix inv = M.inverted();
+  Rect bb = M.transformRect({double(vb.x0), double(vb.y0), double(vb.x1 - vb.x0), double(vb.y1 - vb.y0)});
+  Box d = Box{snap(std::floor(bb.x)), snap(std::floor(bb.y)), snap(std::ceil(bb.right())), snap(std::ceil(bb.bottom()))}
+              .intersect(clip);
+  if (d.empty()) return;
+  const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
+  const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
+  const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
+  withPut(mode, tint, t.opaque, [&](auto put) {
+    for (int y = d.y0; y < d.y1; ++y) {
+      double cy = y + 0.5;
+      double ub = inv.a * 0.5 + inv.c * cy + inv.tx;  // u at the centre of pixel x is ub + inv.a * x
+      double vbase = inv.b * 0.5 + inv.d * cy + inv.ty;
+      double lo = d.x0, hi = d.x1 - 1;
+      narrow(ub, inv.a, vb.x0, vb.x1, lo, hi);
+      narrow(vbase, inv.b, vb.y0, vb.y1, lo, hi);
+      if (lo > hi) continue;
+      int xs = std::max(d.x0, int(std::floor(lo))), xe = std::min(d.x1 - 1, int(std::ceil(hi)));
+      int64_t U = std::llround((ub + inv.a * xs) * 65536.0), V = std::llround((vbase + inv.b * xs) * 65536.0);
+      uint32_t* o = t.row(y);
+      for (int x = xs; x <= xe; ++x, U += dU, V += dV) {
+        if (U < U0 || U >= U1 || V < V0 || V >= V1) continue;
+        uint32_t s;
+        if (!smoothing) {
+          s = v.row(int(V >> 16))[int(U >> 16)];
+        } else {
+          int64_t us = U - 0x8000, vs = V - 0x8000;
+          int x0 = int(us >> 16), y0 = int(vs >> 16);
+          uint32_t fx = uint32_t(us >> 8) & 255, fy = uint32_t(vs >> 8) & 255;
+          int x1 = std::min(x0 + 1, vb.x1 - 1), y1 = std::min(y0 + 1, vb.y1 - 1);
+          x0 = std::max(x0, vb.x0);
+          y0 = std::max(y0, vb.y0);
+          const uint32_t* r0 = v.row(y0);
+          const uint32_t* r1 = v.row(y1);
+          s = px::lerp(px::lerp(r0[x0], r0[x1], fx), px::lerp(r1[x0], r1[x1], fx), fy);
+        }
+        put(o[x], s);
+      }
+    }
+  });
+}
+
+// A bitmap drawn into itself reads from a copy of the source box, kept between calls.
+thread_local std::vector<uint32_t> selfCopy;
+
+bool finite(const Matrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+}  // namespace
+
+void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
+             const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
+  if (region.w <= 0 || region.h <= 0) return;
+  Box vb{region.x, region.y, int(std::min<int64_t>(int64_t(region.x) + region.w, INT32_MAX)),
+         int(std::min<int64_t>(int64_t(region.y) + region.h, INT32_MAX))};
+  vb = vb.intersect({0, 0, src.pixelWidth(), src.pixelHeight()});
+  if (vb.empty()) return;
+  Box cb{0, 0, dst.pixelWidth(), dst.pixelHeight()};
+  if (clip) cb = cb.intersect(deviceBox(*clip, dst.density()));
+  if (cb.empty()) return;
+  px::Tint tint = px::Tint::from(ct);
+  if (mode == Mode::Blend && tint.fa == 0) return;
+
+  // Region-relative source device pixels -> target device pixels.
+  const double k = double(dst.density()) / src.density();
+  const Matrix M{m.a * k, m.b * k, m.c * k, m.d * k, m.tx * dst.density(), m.ty * dst.density()};
+  if (!finite(M)) return;
+
+  View v{src.pixels(), src.pixelWidth(), 0};
+  if (&src == &dst) {
+    const size_t w = size_t(src.pixelWidth());
+    selfCopy.assign(src.pixels() + size_t(vb.y0) * w, src.pixels() + size_t(vb.y1) * w);
+    v = View{selfCopy.data(), src.pixelWidth(), vb.y0};
+  }
+  const Target t{dst.pixels(), dst.pixelWidth(), !dst.transparent()};
+
+  if (M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1) {
+    blit(t, v, vb, snap(M.tx) - region.x, snap(M.ty) - region.y, cb, mode, tint, !src.transparent());
+  } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
+    half(t, v, vb, region.x, region.y, snap(M.tx), snap(M.ty), cb, mode, tint, smoothing);
+  } else {
+    affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
+  }
+}
+
+}  // namespace rt::comp
