@@ -224,6 +224,13 @@ TEST_F(CompiledLibrary, IdentityKeptAcrossKeysAndNewOnReappearance) {
   EXPECT_EQ(firstDot(6).instance, firstDot(1).instance);
   EXPECT_DOUBLE_EQ(firstDot(6).x, 5);
   EXPECT_DOUBLE_EQ(firstDot(5).x, 0);
+  // Unnamed placements that swap places are new objects (the top layer's last two placements).
+  auto topTwo = [&](int f) {
+    auto& pl = c.frames[size_t(f - 1)].placements;
+    return std::set<int>{pl[pl.size() - 2].instance, pl[pl.size() - 1].instance};
+  };
+  EXPECT_EQ(topTwo(3), topTwo(1));
+  for (int id : topTwo(4)) EXPECT_EQ(topTwo(3).count(id), 0u) << id;
   // A rectangle keeps its identity while its visibility changes.
   EXPECT_EQ(placed(c, 6, "hitbox")->instance, placed(c, 1, "hitbox")->instance);
   EXPECT_TRUE(placed(c, 5, "hitbox")->visible);
