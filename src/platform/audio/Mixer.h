@@ -22,13 +22,15 @@ class Mixer {
   static constexpr int VOICES = 16;
   static Mixer& instance();
 
-  // Loads every <dir>/*.wav as a sound named after the file. False with a reason on failure.
+  // Loads every <dir>/*.wav as a sound named after the file. False with a reason on failure (the
+  // first file that could not be read is named; every readable one is still loaded).
   bool loadDirectory(const std::string& dir, std::string* error = nullptr);
   void addSound(SoundBuffer buf);
   bool hasSound(const std::string& name) const;
   const SoundBuffer* sound(const std::string& name) const;
 
   // Starts a sound from its beginning on a free voice (or the oldest one). loop: plays forever.
+  // Replacing a sound with addSound stops the voices playing the old one.
   void play(const std::string& name, bool loop = false);
   void stopAll();
   void setMasterVolume(float v);
@@ -36,10 +38,13 @@ class Mixer {
   // Fills `frames` stereo frames (interleaved L, R) at 44.1 kHz.
   void mix(float* out, int frames);
 
-  // What was started, in order, since the last clear (headless checks and tests).
+  // Every play asked for, in order, since the last clear (headless checks and tests); a name with
+  // no loaded sound is recorded too, though nothing is heard.
   const std::vector<std::string>& playLog() const { return log_; }
   void clearLog() { log_.clear(); }
   void reset();  // no sounds, no voices, empty log
+  // Voices sounding now (tests).
+  int activeVoices() const;
 
  private:
   struct Voice {

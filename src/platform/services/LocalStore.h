@@ -34,6 +34,7 @@ class LocalStore {
   const nlohmann::ordered_json& data() const { return data_; }
 
   // Writes the store durably. False, with a reason, when it could not; the old file is then intact.
+  // An unreadable file found at opening is quarantined first rather than overwritten.
   bool flush(std::string* error = nullptr);
   // Moves an unreadable file aside to <name>.json.damaged-<n> (never overwriting one); returns the
   // new path, or empty when nothing was moved.
@@ -49,6 +50,7 @@ class LocalStore {
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
   OpenState state_ = OpenState::Missing;
   std::string error_;
+  bool quarantined_ = false;
 };
 
 }  // namespace rt

@@ -20,6 +20,8 @@ class Timer : public std::enable_shared_from_this<Timer> {
  public:
   explicit Timer(double delayMs, std::function<void()> onComplete = {});
   ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
   void setDelay(double ms) { delay_ = ms; }
   double delay() const { return delay_; }
   void setHandler(std::function<void()> fn) { fn_ = std::move(fn); }

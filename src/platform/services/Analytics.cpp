@@ -1,0 +1,58 @@
+#include "platform/services/Analytics.h"
+
+#include "platform/services/Settings.h"
+#include "platform/services/WebRequest.h"
+
+namespace rt {
+
+namespace {
+
+std::string urlEncode(const std::string& s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Analytics& Analytics::client() {
+  static Analytics a;
+  return a;
+}
+
+void Analytics::setTrackingId(const std::string& id) { id_ = id; }
+
+void Analytics::trackPageView(const std::string& name) {
+  views_.push_back(name);
+  if (observer_) observer_(name);
+  const std::string endpoint = Settings::get("analyticsUrl");
+  const std::string configured = Settings::get("analyticsId");
+  if (endpoint.empty() || configured.empty()) return;
+  // Reported under the client's own id when the game gave it one.
+  const std::string& tid = id_.empty() ? configured : id_;
+  const char sep = endpoint.find('?') == std::string::npos ? '?' : '&';
+  WebRequest::Options opt;
+  opt.timeoutMs = 5000;
+  opt.maxBytes = 64 * 1024;
+  WebRequest::get(endpoint + sep + "tid=" + urlEncode(tid) + "&page=" + urlEncode(name), opt,
+                  [](const WebResponse&) {});
+}
+
+void Analytics::reset() {
+  Analytics& a = client();
+  a.id_.clear();
+  a.views_.clear();
+  a.observer_ = nullptr;
+}
+
+}  // namespace rt
