@@ -210,7 +210,7 @@ TEST_F(ShopTest, AWaitingBoostDoesNotStandInForOneNeverBought) {
 }
 
 TEST_F(ShopTest, SaveObjectKeysInOrderAndRoundTrip) {
-  PlibShop::totalCoins = 9000;
+  PlibShop::totalCoins = 12600;
   buy(2);
   buy(12);
   buy(8);
@@ -220,7 +220,7 @@ TEST_F(ShopTest, SaveObjectKeysInOrderAndRoundTrip) {
             R"("ownedBlastUpgrades":[false,false,true,false,false],)"
             R"("boughtBlastUpgrades":[false,false,true,false,false],)"
             R"("ownedAwesomeUpgrades":[false,false,false,false,false],"equippedAwesome":0,)"
-            R"("ownedPlib":[true,false,true,false,false,false],"equippedPlib":3,"coinsToSpend":2410})");
+            R"("ownedPlib":[true,false,true,false,false,false],"equippedPlib":3,"coinsToSpend":2010})");
   PlibShop::reset();
   PlibShop::restoreShopStats(json::parse(so.dump()));
   EXPECT_EQ(PlibShop::getShopSaveObject(), so);

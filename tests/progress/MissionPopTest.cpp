@@ -1,0 +1,183 @@
+#include <string>
+#include <vector>
+
+#include "ProgressFixture.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "platform/library/Library.h"
+
+namespace {
+
+rt::FrameAction act(rt::FrameAction::Kind kind, std::string arg = "", int frame = 0) {
+  rt::FrameAction a;
+  a.kind = kind;
+  a.arg = std::move(arg);
+  a.frame = frame;
+  return a;
+}
+
+// A pop-up clip as the art has it: idle on frame 1, an animation from frame 2 that ends by going
+// back to frame 1, and a `message` child with one frame per mission after a blank one.
+// `popLength` is the number of frames of the animation.
+void addPopUpArt(int popLength) {
+  rt::ClipDef message;
+  message.name = "testMissionMessage";
+  message.frames.resize(50);
+  message.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
+  rt::Library::instance().addClip(message);
+
+  rt::ClipDef pop;
+  pop.name = "testMissionPop";
+  rt::InstanceDef child;
+  child.id = 1;
+  child.kind = rt::InstanceKind::Clip;
+  child.name = "message";
+  child.symbol = "testMissionMessage";
+  pop.instances.push_back(child);
+  pop.frames.resize(size_t(1 + popLength));
+  for (auto& f : pop.frames) f.placements.push_back(rt::Placement{});
+  pop.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
+  pop.frames.back().actions.push_back(act(rt::FrameAction::Kind::GotoAndStop, "", 1));
+  rt::Library::instance().addClip(pop);
+}
+
+// A sounds clip whose "mission" child records each start of its sound.
+void addSoundArt() {
+  rt::ClipDef effect;
+  effect.name = "testMissionSound";
+  effect.frames.resize(2);
+  effect.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
+  effect.frames[1].actions.push_back(act(rt::FrameAction::Kind::Sound, "mission"));
+  effect.frames[1].actions.push_back(act(rt::FrameAction::Kind::Stop));
+  rt::Library::instance().addClip(effect);
+  rt::ClipDef sounds;
+  sounds.name = "testSounds";
+  rt::InstanceDef child;
+  child.id = 1;
+  child.kind = rt::InstanceKind::Clip;
+  child.name = "mission";
+  child.symbol = "testMissionSound";
+  sounds.instances.push_back(child);
+  sounds.frames.resize(1);
+  sounds.frames[0].placements.push_back(rt::Placement{});
+  rt::Library::instance().addClip(sounds);
+}
+
+class MissionPopTest : public ProgressTest {
+ protected:
+  void SetUp() override {
+    ProgressTest::SetUp();
+    addPopUpArt(3);
+    addSoundArt();
+    rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
+    pop = rt::Library::instance().createClip("testMissionPop");
+    ASSERT_NE(pop, nullptr);
+    message = pop->child<rt::MovieClip>("message");
+    ASSERT_NE(message, nullptr);
+    stage.addChild(pop);
+    SoundController::init(rt::Library::instance().createClip("testSounds"), nullptr);
+    MissionPopManager::init(pop);
+  }
+  void TearDown() override {
+    rt::MovieClip::setSoundHandler(nullptr);
+    ProgressTest::TearDown();
+  }
+  // Runs ticks and notes the mission shown whenever a pop-up starts.
+  void run(int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      const size_t before = MissionPopManager::missionPopQueue.size();
+      stage.tick();
+      if (MissionPopManager::missionPopQueue.size() != before) {
+        shown.push_back(message->currentFrame() - 1);
+        startTicks.push_back(int(stage.tickCount()));
+      }
+    }
+  }
+  rt::Stage stage;
+  rt::MovieClipPtr pop;
+  rt::MovieClipPtr message;
+  std::vector<std::string> sounds;
+  std::vector<int> shown, startTicks;
+};
+
+TEST_F(MissionPopTest, PopUpsShowInQueueOrderOneAtATime) {
+  DrubbleMain::awardMission(PlibStats::TRAVEL1KEYE);
+  DrubbleMain::awardMission(PlibStats::TRAVEL1K);
+  DrubbleMain::awardMission(PlibStats::COLLECT100COINS);
+  run(20);
+  EXPECT_EQ(shown, (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL1K, PlibStats::COLLECT100COINS}));
+  // Each starts on the first tick after the previous animation (three frames) went back to frame 1.
+  ASSERT_EQ(startTicks.size(), 3u);
+  EXPECT_EQ(startTicks[0], 1);
+  EXPECT_EQ(startTicks[1] - startTicks[0], 3);
+  EXPECT_EQ(startTicks[2] - startTicks[1], 3);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"mission", "mission", "mission"}));
+  EXPECT_TRUE(MissionPopManager::missionPopQueue.empty());
+}
+
+TEST_F(MissionPopTest, StartsOnlyFromFrameOne) {
+  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+  run(1);
+  ASSERT_EQ(shown, std::vector<int>{PlibStats::STEALAPEARL});
+  EXPECT_EQ(pop->currentFrame(), 2);
+  EXPECT_EQ(message->currentFrame(), PlibStats::STEALAPEARL + 1);
+  DrubbleMain::awardMission(PlibStats::SOMERSAULT);
+  run(2);  // the animation is still playing
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(MissionPopManager::missionPopQueue.size(), 1u);
+  run(2);
+  EXPECT_EQ(shown, (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::SOMERSAULT}));
+}
+
+TEST_F(MissionPopTest, RepeatedAwardShowsNothingAndPlaysNothing) {
+  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  run(10);
+  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  run(10);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(sounds.size(), 1u);
+}
+
+TEST_F(MissionPopTest, AgainWithTheSameClipAttachesNothingNew) {
+  MissionPopManager::init(pop);
+  MissionPopManager::init(pop);
+  // Moving to another clip detaches from this one; a handler attached twice would be left behind.
+  auto other = rt::Library::instance().createClip("testMissionPop");
+  MissionPopManager::init(other);
+  EXPECT_FALSE(pop->hasEventListener(rt::EventType::EnterFrame));
+  EXPECT_TRUE(other->hasEventListener(rt::EventType::EnterFrame));
+  MissionPopManager::reset();
+  EXPECT_FALSE(other->hasEventListener(rt::EventType::EnterFrame));
+}
+
+TEST_F(MissionPopTest, CuttingAPopUpShortKeepsTheQueue) {
+  for (int id : {5, 6}) DrubbleMain::awardMission(id);
+  run(2);
+  ASSERT_EQ(shown.size(), 1u);
+  // Reaching the menu again: init, then the pop-up and its message go back to frame 1.
+  MissionPopManager::init(pop);
+  pop->gotoAndStop(1);
+  message->gotoAndStop(1);
+  run(1);
+  EXPECT_EQ(shown, (std::vector<int>{5, 6}));
+}
+
+TEST_F(MissionPopTest, WithoutAClipTheQueueWaits) {
+  MissionPopManager::reset();
+  DrubbleMain::awardMission(9);
+  MissionPopManager::update();
+  EXPECT_EQ(queued(), std::vector<int>{9});
+  MissionPopManager::init(pop);
+  run(1);
+  EXPECT_EQ(shown, std::vector<int>{9});
+}
+
+TEST_F(MissionPopTest, SoundSwitchedOffSilencesThePopUp) {
+  SoundController::soundOn = false;
+  DrubbleMain::awardMission(3);
+  run(1);
+  EXPECT_EQ(shown, std::vector<int>{3});
+  EXPECT_TRUE(sounds.empty());
+}
+
+}  // namespace

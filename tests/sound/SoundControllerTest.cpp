@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Mixer.h"
+#include "platform/display/MovieClip.h"
+#include "platform/library/Library.h"
+#include "sound/SoundController.h"
+
+namespace {
+
+using Kind = rt::FrameAction::Kind;
+
+rt::FrameAction act(rt::FrameAction::Kind kind, std::string arg = "", int frame = 0) {
+  rt::FrameAction a;
+  a.kind = kind;
+  a.arg = std::move(arg);
+  a.frame = frame;
+  return a;
+}
+
+// Effects clip: children "coin" and "splash", each silent on frame 1 and sounding on frame 2.
+// Music clip: silent and stopped on frame 1, "tune1" from the label on frame 2.
+void addSoundArt() {
+  auto& lib = rt::Library::instance();
+  rt::ClipDef sounds;
+  sounds.name = "testSoundsClip";
+  sounds.frames.resize(1);
+  int id = 0;
+  for (const char* name : {"coin", "splash"}) {
+    rt::ClipDef effect;
+    effect.name = std::string("testEffect_") + name;
+    effect.frames.resize(3);
+    effect.frames[0].actions.push_back(act(Kind::Stop));
+    effect.frames[1].actions.push_back(act(Kind::Sound, name));
+    effect.frames[2].actions.push_back(act(Kind::Stop));
+    lib.addClip(effect);
+    rt::InstanceDef child;
+    child.id = ++id;
+    child.kind = rt::InstanceKind::Clip;
+    child.name = name;
+    child.symbol = effect.name;
+    sounds.instances.push_back(child);
+    rt::Placement p;
+    p.instance = id - 1;
+    sounds.frames[0].placements.push_back(p);
+  }
+  lib.addClip(sounds);
+
+  rt::ClipDef music;
+  music.name = "testMusicClip";
+  music.frames.resize(4);
+  music.frames[0].actions.push_back(act(Kind::Stop));
+  music.frames[1].actions.push_back(act(Kind::Music, "tune1"));
+  music.labels.push_back({"tune1", 2});
+  lib.addClip(music);
+}
+
+rt::SoundBuffer tone(const std::string& name) {
+  rt::SoundBuffer b;
+  b.name = name;
+  b.samples.assign(rt::SoundBuffer::RATE, 0.25f);
+  return b;
+}
+
+// A switch button that notes each refresh and the switch it showed.
+class FakeSwitch : public SoundController::SwitchButton {
+ public:
+  explicit FakeSwitch(const bool& sw) : sw_(sw) {}
+  void update() override { looks.push_back(sw_); }
+  std::vector<bool> looks;
+
+ private:
+  const bool& sw_;
+};
+
+class SoundControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SoundController::reset();
+    rt::Mixer::instance().reset();
+    addSoundArt();
+    for (const char* n : {"coin", "splash", "tune1"}) rt::Mixer::instance().addSound(tone(n));
+    // As the application wires it: the art's sound actions go to the mixer.
+    rt::MovieClip::setSoundHandler([this](const std::string& name, bool music) {
+      started.push_back(name);
+      rt::Mixer::instance().play(name, music);
+    });
+    sounds = rt::Library::instance().createClip("testSoundsClip");
+    music = rt::Library::instance().createClip("testMusicClip");
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_NE(music, nullptr);
+    SoundController::init(sounds, music);
+    SoundController::saveSoundSettings = [this] {
+      saved.push_back({SoundController::soundOn, SoundController::musicOn});
+    };
+  }
+  void TearDown() override {
+    rt::MovieClip::setSoundHandler(nullptr);
+    SoundController::reset();
+    rt::Mixer::instance().reset();
+  }
+  // Whether anything is audible in the next few milliseconds of output.
+  static bool audible() {
+    float out[2 * 64] = {};
+    rt::Mixer::instance().mix(out, 64);
+    for (float s : out)
+      if (s != 0.0f) return true;
+    return false;
+  }
+
+  rt::MovieClipPtr sounds, music;
+  std::vector<std::string> started;
+  std::vector<std::pair<bool, bool>> saved;
+};
+
+TEST_F(SoundControllerTest, EffectRestartsFromItsBeginning) {
+  SoundController::playSound("coin");
+  SoundController::playSound("coin");
+  SoundController::playSound("splash");
+  EXPECT_EQ(started, (std::vector<std::string>{"coin", "coin", "splash"}));
+  EXPECT_EQ(sounds->child<rt::MovieClip>("coin")->currentFrame(), 2);
+  EXPECT_TRUE(audible());
+}
+
+TEST_F(SoundControllerTest, EffectsThatCannotPlay) {
+  struct Case {
+    const char* what;
+    bool soundOn;
+    bool haveClip;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"sound switched off", false, true, "coin"},
+      {"no effects clip", true, false, "coin"},
+      {"empty name", true, true, ""},
+      {"no such effect", true, true, "trumpet"},
+  };
+  for (const auto& c : cases) {
+    started.clear();
+    SoundController::soundOn = c.soundOn;
+    SoundController::soundsClip = c.haveClip ? sounds : nullptr;
+    SoundController::playSound(c.id);
+    EXPECT_TRUE(started.empty()) << c.what;
+  }
+}
+
+TEST_F(SoundControllerTest, TuneAskedForWithMusicOffStartsWhenMusicIsSwitchedOn) {
+  SoundController::musicOn = false;
+  SoundController::playMusic("tune1");
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_FALSE(audible());
+
+  SoundController::toggleMusic();
+  EXPECT_TRUE(SoundController::musicOn);
+  EXPECT_EQ(started, std::vector<std::string>{"tune1"});
+  EXPECT_EQ(music->currentFrame(), 2);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_TRUE(audible());
+}
+
+TEST_F(SoundControllerTest, PlayingMusicStopsWhatWasSounding) {
+  SoundController::playSound("coin");
+  SoundController::musicOn = false;
+  SoundController::playMusic("tune1");  // music off: the effect plays on
+  EXPECT_TRUE(audible());
+  SoundController::musicOn = true;
+  started.clear();
+  rt::Mixer::instance().reset();
+  rt::Mixer::instance().addSound(tone("coin"));  // the tune itself is silent from here
+  SoundController::playSound("coin");
+  SoundController::playMusic("tune1");
+  EXPECT_EQ(started, (std::vector<std::string>{"coin", "tune1"}));
+  EXPECT_FALSE(audible());  // the effect was cut; no buffer named "tune1" any more
+}
+
+TEST_F(SoundControllerTest, MusicOffSilencesEffectsTooButKeepsTheTune) {
+  SoundController::playMusic("tune1");
+  SoundController::playSound("splash");
+  SoundController::toggleMusic();
+  EXPECT_FALSE(SoundController::musicOn);
+  EXPECT_FALSE(audible());
+  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  // Back on: the tune restarts from its label.
+  music->gotoAndStop(4);
+  started.clear();
+  SoundController::toggleMusic();
+  EXPECT_EQ(started, std::vector<std::string>{"tune1"});
+  EXPECT_EQ(music->currentFrame(), 2);
+}
+
+TEST_F(SoundControllerTest, EffectsOffLeavesPlayingEffectsAlone) {
+  SoundController::playSound("coin");
+  SoundController::toggleSound();
+  EXPECT_FALSE(SoundController::soundOn);
+  EXPECT_TRUE(audible());
+  SoundController::playSound("coin");
+  EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(SoundControllerTest, BackgroundClearsTheTuneAndForegroundStartsItAgain) {
+  SoundController::playMusic("tune1");
+  SoundController::stopMusic();
+  EXPECT_TRUE(SoundController::currentMusicID.empty());
+  EXPECT_EQ(music->currentFrame(), 1);
+  EXPECT_FALSE(music->isPlaying());
+  EXPECT_FALSE(audible());
+  // Music toggled off and on while in the background brings back nothing.
+  SoundController::toggleMusic();
+  SoundController::toggleMusic();
+  EXPECT_EQ(started, std::vector<std::string>{"tune1"});
+  started.clear();
+  SoundController::playMusic("tune1");  // activation
+  EXPECT_EQ(started, std::vector<std::string>{"tune1"});
+  EXPECT_EQ(music->currentFrame(), 2);
+}
+
+TEST_F(SoundControllerTest, StopWithToggleKeepsTheTuneToComeBackTo) {
+  SoundController::playMusic("tune1");
+  SoundController::stopMusic(true);
+  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_EQ(music->currentFrame(), 1);
+  EXPECT_FALSE(audible());
+  started.clear();
+  SoundController::toggleMusic();  // off
+  SoundController::toggleMusic();  // on again: the kept tune starts
+  EXPECT_EQ(started, std::vector<std::string>{"tune1"});
+}
+
+TEST_F(SoundControllerTest, TogglesRefreshBothButtonsAndSaveAtOnce) {
+  auto soundButton = std::make_shared<FakeSwitch>(SoundController::soundOn);
+  auto musicButton = std::make_shared<FakeSwitch>(SoundController::musicOn);
+  SoundController::soundButton = soundButton;
+  SoundController::musicButton = musicButton;
+  SoundController::toggleSound();
+  SoundController::toggleMusic();
+  SoundController::toggleSound();
+  EXPECT_EQ(soundButton->looks, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(musicButton->looks, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(saved, (std::vector<std::pair<bool, bool>>{{false, true}, {false, false}, {true, false}}));
+}
+
+TEST_F(SoundControllerTest, ButtonsThatAreGoneAreSkipped) {
+  {
+    auto gone = std::make_shared<FakeSwitch>(SoundController::soundOn);
+    SoundController::soundButton = gone;
+  }
+  auto musicButton = std::make_shared<FakeSwitch>(SoundController::musicOn);
+  SoundController::musicButton = musicButton;
+  SoundController::updateSoundButtons();
+  EXPECT_EQ(musicButton->looks, std::vector<bool>{true});
+}
+
+}  // namespace
