@@ -9,11 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <cairo.h>
 
 namespace artc {
 namespace fs = std::filesystem;
@@ -37,28 +33,20 @@ void blit(PageImage& page, const Image& img, int x, int y) {
     std::copy_n(img.px.begin() + ptrdiff_t(row) * img.w, img.w, page.px.begin() + ptrdiff_t(y + row) * page.w + x);
 }
 
-// PNG holds straight alpha; the loader premultiplies again.
+// cairo's PNG writer (libpng and zlib) un-premultiplies into straight alpha, as PNG holds it;
+// the loader premultiplies again. It is several times faster than stb's encoder on a full page.
 void encode(PageImage& page) {
-  std::vector<unsigned char> rgba(size_t(page.w) * size_t(page.h) * 4);
-  for (size_t i = 0; i < page.px.size(); ++i) {
-    uint32_t p = page.px[i];
-    unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (a && a < 255) {
-      r = std::min(255u, (r * 255 + a / 2) / a);
-      g = std::min(255u, (g * 255 + a / 2) / a);
-      b = std::min(255u, (b * 255 + a / 2) / a);
-    }
-    rgba[i * 4] = (unsigned char)r;
-    rgba[i * 4 + 1] = (unsigned char)g;
-    rgba[i * 4 + 2] = (unsigned char)b;
-    rgba[i * 4 + 3] = (unsigned char)a;
-  }
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(page.px.data()), CAIRO_FORMAT_ARGB32,
+                                                           page.w, page.h, page.w * 4);
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* ctx, const unsigned char* data, unsigned int size) {
         auto* out = static_cast<std::vector<unsigned char>*>(ctx);
-        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        out->insert(out->end(), data, data + size);
+        return CAIRO_STATUS_SUCCESS;
       },
-      &page.png, page.w, page.h, 4, rgba.data(), page.w * 4);
+      &page.png);
+  cairo_surface_destroy(s);
 }
 
 std::string hashHex(const std::vector<unsigned char>& bytes) {
