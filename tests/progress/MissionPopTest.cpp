@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgressArt.h"
 #include "ProgressFixture.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -8,67 +9,12 @@
 
 namespace {
 
-rt::FrameAction act(rt::FrameAction::Kind kind, std::string arg = "", int frame = 0) {
-  rt::FrameAction a;
-  a.kind = kind;
-  a.arg = std::move(arg);
-  a.frame = frame;
-  return a;
-}
-
-// A pop-up clip as the art has it: idle on frame 1, an animation from frame 2 that ends by going
-// back to frame 1, and a `message` child with one frame per mission after a blank one.
-// `popLength` is the number of frames of the animation.
-void addPopUpArt(int popLength) {
-  rt::ClipDef message;
-  message.name = "testMissionMessage";
-  message.frames.resize(50);
-  message.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
-  rt::Library::instance().addClip(message);
-
-  rt::ClipDef pop;
-  pop.name = "testMissionPop";
-  rt::InstanceDef child;
-  child.id = 1;
-  child.kind = rt::InstanceKind::Clip;
-  child.name = "message";
-  child.symbol = "testMissionMessage";
-  pop.instances.push_back(child);
-  pop.frames.resize(size_t(1 + popLength));
-  for (auto& f : pop.frames) f.placements.push_back(rt::Placement{});
-  pop.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
-  pop.frames.back().actions.push_back(act(rt::FrameAction::Kind::GotoAndStop, "", 1));
-  rt::Library::instance().addClip(pop);
-}
-
-// A sounds clip whose "mission" child records each start of its sound.
-void addSoundArt() {
-  rt::ClipDef effect;
-  effect.name = "testMissionSound";
-  effect.frames.resize(2);
-  effect.frames[0].actions.push_back(act(rt::FrameAction::Kind::Stop));
-  effect.frames[1].actions.push_back(act(rt::FrameAction::Kind::Sound, "mission"));
-  effect.frames[1].actions.push_back(act(rt::FrameAction::Kind::Stop));
-  rt::Library::instance().addClip(effect);
-  rt::ClipDef sounds;
-  sounds.name = "testSounds";
-  rt::InstanceDef child;
-  child.id = 1;
-  child.kind = rt::InstanceKind::Clip;
-  child.name = "mission";
-  child.symbol = "testMissionSound";
-  sounds.instances.push_back(child);
-  sounds.frames.resize(1);
-  sounds.frames[0].placements.push_back(rt::Placement{});
-  rt::Library::instance().addClip(sounds);
-}
-
 class MissionPopTest : public ProgressTest {
  protected:
   void SetUp() override {
     ProgressTest::SetUp();
     addPopUpArt(3);
-    addSoundArt();
+    addSoundArt({"mission"});
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
     pop = rt::Library::instance().createClip("testMissionPop");
     ASSERT_NE(pop, nullptr);

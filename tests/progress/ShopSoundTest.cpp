@@ -1,0 +1,46 @@
+#include <string>
+#include <vector>
+
+#include "ProgressArt.h"
+#include "ProgressFixture.h"
+#include "platform/display/MovieClip.h"
+
+namespace {
+
+class ShopSoundTest : public ProgressTest {
+ protected:
+  void SetUp() override {
+    ProgressTest::SetUp();
+    addSoundArt({"spend", "mission"});
+    rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
+    SoundController::init(rt::Library::instance().createClip("testSounds"), nullptr);
+  }
+  void TearDown() override {
+    rt::MovieClip::setSoundHandler(nullptr);
+    ProgressTest::TearDown();
+  }
+  std::vector<std::string> sounds;
+};
+
+TEST_F(ShopSoundTest, OnlyASuccessfulPurchaseSpends) {
+  PlibShop::totalCoins = 500;
+  PlibShop::shopItemClicked(7);  // 600
+  PlibShop::buyItem();
+  EXPECT_TRUE(sounds.empty());
+  PlibShop::shopItemClicked(6);  // 220
+  PlibShop::buyItem();
+  EXPECT_EQ(sounds, std::vector<std::string>{"spend"});
+}
+
+TEST_F(ShopSoundTest, CompletingTheSetQueuesItsPopUpAndSpends) {
+  PlibShop::totalCoins = 10000000;
+  for (int i = 1; i <= 20; ++i) {
+    PlibShop::shopItemClicked(i);
+    PlibShop::buyItem();
+  }
+  // The pop-up itself sounds later, when the pop-up clip shows it.
+  EXPECT_EQ(sounds, std::vector<std::string>(20, "spend"));
+  EXPECT_EQ(queued(), std::vector<int>{PlibStats::BUYEVERYTHING});
+}
+
+}  // namespace
