@@ -14,7 +14,9 @@ namespace artc {
 // Every fault found, each a complete "artc: file: clip "X": frame N: fault" line.
 struct Diagnostics {
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;  // printed, but the art still compiles
   void add(std::string msg) { errors.push_back("artc: " + std::move(msg)); }
+  void warn(std::string msg) { warnings.push_back("artc: warning: " + std::move(msg)); }
   bool ok() const { return errors.empty(); }
 };
 

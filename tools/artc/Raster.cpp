@@ -65,6 +65,10 @@ std::string gerrorText(GError* e) {
 
 // Rasterises one drawing at kDensity; the image's top-left is (left, top) device pixels from the
 // document's user-space origin.
+//
+// librsvg 2.54's ink rectangle is only a hint: for content under group opacity it comes back shifted
+// by the viewBox origin. So the drawing is rendered into the hinted area (and the area the shift
+// would give), the real ink is found in the pixels, and the area grows while ink touches its edge.
 bool rasterOne(RsvgHandle* h, const std::string& element, RasterDrawing& out, std::string* error) {
   RsvgRectangle vp;
   documentViewport(h, &vp.x, &vp.y, &vp.width, &vp.height);
@@ -77,30 +81,52 @@ bool rasterOne(RsvgHandle* h, const std::string& element, RasterDrawing& out, st
     return false;
   }
   if (ink.width <= 0 || ink.height <= 0) return true;  // nothing visible: an empty drawing
-  // Room for antialiasing beyond librsvg's ink estimate; the trim below finds the real ink.
-  int l = int(std::floor(ink.x * kDensity)) - 2, t = int(std::floor(ink.y * kDensity)) - 2;
-  int r = int(std::ceil((ink.x + ink.width) * kDensity)) + 2, b = int(std::ceil((ink.y + ink.height) * kDensity)) + 2;
-  if (r - l > kMaxDrawingPx || b - t > kMaxDrawingPx) {
-    *error = "drawing is " + std::to_string(int(ink.width)) + " x " + std::to_string(int(ink.height)) +
-             " units, more than " + std::to_string(kMaxDrawingPx / kDensity) + " on a side";
-    return false;
-  }
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
-  cairo_t* cr = cairo_create(s);
-  cairo_translate(cr, -l, -t);
-  cairo_scale(cr, kDensity, kDensity);
-  bool ok = rsvg_handle_render_layer(h, cr, idp, &vp, &err);
-  cairo_destroy(cr);
-  if (!ok) {
+  // Device pixel area to render: the hint, the hint moved by the viewBox origin, and a little room.
+  double ux0 = std::min(ink.x, ink.x + vp.x), uy0 = std::min(ink.y, ink.y + vp.y);
+  double ux1 = std::max(ink.x, ink.x + vp.x) + ink.width, uy1 = std::max(ink.y, ink.y + vp.y) + ink.height;
+  int l = int(std::floor(ux0 * kDensity)) - 4, t = int(std::floor(uy0 * kDensity)) - 4;
+  int r = int(std::ceil(ux1 * kDensity)) + 4, b = int(std::ceil(uy1 * kDensity)) + 4;
+  for (int attempt = 0;; ++attempt) {
+    if (r - l > kMaxDrawingPx + 16 || b - t > kMaxDrawingPx + 16) {
+      *error = "drawing is more than " + std::to_string(kMaxDrawingPx / kDensity) + " units on a side";
+      return false;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, -l, -t);
+    cairo_scale(cr, kDensity, kDensity);
+    bool ok = rsvg_handle_render_layer(h, cr, idp, &vp, &err);
+    cairo_destroy(cr);
+    if (!ok) {
+      cairo_surface_destroy(s);
+      *error = "cannot render: " + gerrorText(err);
+      return false;
+    }
+    int left = l, top = t;
+    Image img = trimSurface(s, kMargin, &left, &top);
     cairo_surface_destroy(s);
-    *error = "cannot render: " + gerrorText(err);
-    return false;
+    if (img.empty()) return true;
+    // Ink on an edge may go on beyond it: grow that side and render again.
+    bool atL = left + kMargin == l, atT = top + kMargin == t;
+    bool atR = left + img.w - kMargin == r, atB = top + img.h - kMargin == b;
+    if (!(atL || atT || atR || atB) || attempt == 8) {
+      if (img.w - 2 * kMargin > kMaxDrawingPx || img.h - 2 * kMargin > kMaxDrawingPx) {
+        *error = "drawing is " + std::to_string((img.w - 2 * kMargin) / kDensity) + " x " +
+                 std::to_string((img.h - 2 * kMargin) / kDensity) + " units, more than " +
+                 std::to_string(kMaxDrawingPx / kDensity) + " on a side";
+        return false;
+      }
+      out.img = std::move(img);
+      out.left = left;
+      out.top = top;
+      return true;
+    }
+    int grow = std::max({r - l, b - t, 64});
+    if (atL) l -= grow;
+    if (atT) t -= grow;
+    if (atR) r += grow;
+    if (atB) b += grow;
   }
-  out.left = l;
-  out.top = t;
-  out.img = trimSurface(s, kMargin, &out.left, &out.top);
-  cairo_surface_destroy(s);
-  return true;
 }
 
 }  // namespace
@@ -191,6 +217,9 @@ std::vector<RasterDrawing> rasterDrawings(const Manifest& m, const fs::path& art
   for (auto& th : pool) th.join();
   for (size_t i = 0; i < n; ++i)
     if (!errors[i].empty()) diag.add(m.drawingUses[i].origin.at(m.drawingUses[i].frame) + ": " + errors[i]);
+    else if (out[i].img.empty())
+      diag.warn(m.drawingUses[i].origin.at(m.drawingUses[i].frame) + ": drawing \"" + m.drawings[i] +
+                "\" has no ink (nothing inside <defs> or <symbol>, or hidden, is drawn)");
   return out;
 }
 

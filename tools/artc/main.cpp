@@ -24,7 +24,12 @@ int usage(const char* why) {
   return 2;
 }
 
+void warnings(const artc::Diagnostics& d) {
+  for (auto& w : d.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+}
+
 int report(const artc::Diagnostics& d) {
+  warnings(d);
   for (auto& e : d.errors) std::fprintf(stderr, "%s\n", e.c_str());
   return 1;
 }
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
   auto drawings = artc::rasterDrawings(m, in, in, diag, threads);
   auto faces = artc::rasterGlyphs(m, diag);
   if (!diag.ok()) return report(diag);
+  warnings(diag);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (check) {
     std::printf("artc: %s is valid: %zu clips, %zu drawings, %zu font faces (%.2f s)\n", in.c_str(), m.clips.size(),

@@ -287,7 +287,9 @@ TEST_F(CompiledLibrary, DrawingsSitAtTheirUserSpaceOrigin) {
   // shapes.svg has a viewBox (it must not move anything); plain.svg has none and draws outside its
   // own width/height; "moved" sits in a translated group.
   for (const DrawingCase& dc : {DrawingCase{"shapes.svg#red", 9, 9, 12, 12}, DrawingCase{"shapes.svg#moved", 29, 4, 6, 8},
-                                DrawingCase{"plain.svg#sq", -6, -6, 12, 12}, DrawingCase{"shapes.svg#dot", -4, -4, 8, 8}}) {
+                                DrawingCase{"plain.svg#sq", -6, -6, 12, 12}, DrawingCase{"shapes.svg#dot", -4, -4, 8, 8},
+                                // group opacity: librsvg's own ink estimate is off for these
+                                DrawingCase{"shapes.svg#faded", 9, 9, 12, 12}}) {
     const rt::DrawingDef* d = lib_->drawing(dc.id);
     ASSERT_NE(d, nullptr) << dc.id;
     EXPECT_EQ(d->id, dc.id);
@@ -321,6 +323,12 @@ TEST_F(CompiledLibrary, DrawingPixelsAreInTheirRegion) {
   // Other drawings hold their own colours.
   const rt::DrawingDef* moved = lib_->drawing("shapes.svg#moved");
   EXPECT_EQ(moved->page->rawPixel(moved->region.x + 5, moved->region.y + 5), 0xFF0000FFu);
+  const rt::DrawingDef* faded = lib_->drawing("shapes.svg#faded");
+  ASSERT_TRUE(faded && faded->page);
+  uint32_t half = faded->page->rawPixel(faded->region.x + 12, faded->region.y + 12);
+  EXPECT_NEAR(int(half >> 24), 128, 2);
+  EXPECT_NEAR(int((half >> 16) & 0xFF), 128, 2);  // premultiplied
+  EXPECT_EQ(half & 0xFFFF, 0u);
   // A drawing with no ink has nothing to show.
   const rt::DrawingDef* none = lib_->drawing("shapes.svg#nothing");
   ASSERT_NE(none, nullptr);
@@ -480,6 +488,14 @@ TEST(ArtcPreview, FramesByNumberAndLabelAndTheirFaults) {
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_NE(r.output.find("artc: "), std::string::npos) << bad;
   }
+}
+
+TEST(ArtcCheck, DrawingWithNoInkIsAWarningNotAFault) {
+  ArtcRun r = artc("--in good --check");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("artc: warning: good/clips/anim.json: clip \"Anim\": frame 2: drawing \"shapes.svg#nothing\" has no ink"),
+            std::string::npos)
+      << r.output;
 }
 
 TEST(ArtcCheck, ValidArtPassesAndWritesNothing) {
