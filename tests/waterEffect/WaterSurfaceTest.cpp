@@ -214,6 +214,26 @@ TEST_F(RippleTest, FastNodesAreNeverRippled) {
   EXPECT_GE(sim.nodes[0].velocity, 0.0);
 }
 
+TEST_F(RippleTest, EachAttemptDrawsAnIndexAndOnlyAQualifyingOneDrawsAChop) {
+  // Ripples share the game's one random source, so how many draws they take decides every later
+  // draw of the run.
+  struct Case {
+    double height;
+    int drawsPerAttempt;
+  };
+  for (const Case c : {Case{10.0, 1}, Case{1.0, 2}}) {
+    rt::Random::seed(99);
+    for (int k = 0; k < 5 * c.drawsPerAttempt; ++k) rt::Random::random();
+    const double next = rt::Random::random();
+    rt::Random::seed(99);
+    WaterSurfaceSimulator sim;
+    sim.init(3);
+    for (auto& n : sim.nodes) n.height = c.height;
+    sim.randomRipples(5, 3);
+    EXPECT_EQ(rt::Random::random(), next) << c.height;
+  }
+}
+
 TEST_F(RippleTest, ZeroFrequencyOrAnEmptyChainDoesNothing) {
   WaterSurfaceSimulator sim;
   sim.init(15);
