@@ -1,5 +1,6 @@
 #include "Preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -230,6 +231,19 @@ bool renderPreview(const Manifest& m, const fs::path& artDir, const std::string&
   painter.measuring = false;
   paint(cr);
   cairo_destroy(cr);
+  // The measure is generous where librsvg draws through groups: crop to the pixels.
+  int left = 0, top = 0;
+  Image tight = trimSurface(img, margin, &left, &top);
+  if (!tight.empty()) {
+    cairo_surface_destroy(img);
+    img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tight.w, tight.h);
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < tight.h; ++y)
+      std::copy_n(tight.px.begin() + ptrdiff_t(y) * tight.w, tight.w, reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride));
+    cairo_surface_mark_dirty(img);
+  }
   cairo_status_t st = cairo_surface_write_to_png(img, outPng.c_str());
   cairo_surface_destroy(img);
   if (st != CAIRO_STATUS_SUCCESS) {

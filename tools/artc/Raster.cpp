@@ -20,7 +20,8 @@ namespace {
 // A drawing bigger than this (device pixels per side) is almost surely a mistake in units.
 constexpr int kMaxDrawingPx = 8192;
 
-// Crops an ARGB32 surface to its ink plus `margin` transparent pixels; `left`/`top` move with it.
+}  // namespace
+
 Image trimSurface(cairo_surface_t* s, int margin, int* left, int* top) {
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -56,6 +57,8 @@ Image trimSurface(cairo_surface_t* s, int margin, int* left, int* top) {
   *top += cy;
   return img;
 }
+
+namespace {
 
 std::string gerrorText(GError* e) {
   std::string s = e && e->message ? e->message : "unknown error";

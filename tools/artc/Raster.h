@@ -8,8 +8,9 @@
 
 #include "Manifest.h"
 
+#include <cairo.h>
+
 typedef struct _RsvgHandle RsvgHandle;
-typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace artc {
 
@@ -43,6 +44,10 @@ struct RasterFace {
   double ascent = 0, descent = 0, lineHeight = 0;  // device pixels
   std::vector<RasterGlyph> glyphs;
 };
+
+// Crops an ARGB32 image surface to its ink plus `margin` transparent pixels; `left`/`top` move
+// with the crop. Empty when the surface has no ink.
+Image trimSurface(cairo_surface_t* s, int margin, int* left, int* top);
 
 // SVG documents opened once and kept for the life of the cache (one per thread).
 class SvgCache {

@@ -466,6 +466,19 @@ TEST(ArtcPreview, DrawsDrawingsAndRectOutlinesAtTheirPlaces) {
   }
 }
 
+TEST(ArtcPreview, CropsTightlyAroundGroupOpacity) {
+  // Faded: a half-transparent square at (10, 10)-(20, 20); with the origin cross (8 px arms) and
+  // the 4-pixel border, 56 pixels at scale 2.
+  ArtcRun r;
+  auto img = preview("Faded", 2, &r);
+  ASSERT_NE(img, nullptr) << r.output;
+  EXPECT_NEAR(img->width(), 56, 2);
+  EXPECT_NEAR(img->height(), 56, 2);
+  auto faded = inkOf(*img, [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF0000 && std::abs(int(p >> 24) - 128) <= 2; });
+  ASSERT_LE(faded[0], faded[2]);
+  EXPECT_NEAR(faded[2] - faded[0] + 1, 20, 1);
+}
+
 TEST(ArtcPreview, FramesByNumberAndLabelAndTheirFaults) {
   ArtcRun r;
   auto samePixels = [](const rt::BitmapData& a, const rt::BitmapData& b) {
