@@ -23,9 +23,10 @@ void EventDispatcher::removeEventListener(ListenerId id) {
     for (auto& e : *list) {
       if (e.id == id && !e.removed) {
         e.removed = true;
+        EventType type = e.type;  // settle() may erase e
         sweepNeeded_ = true;
         settle();
-        listenersChanged(e.type);
+        listenersChanged(type);
         return;
       }
     }
