@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/services/LocalStore.h"
+#include "support/TestPaths.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class LocalStoreTest : public ::testing::Test {
+ protected:
+  testpaths::TempDir tmp;
+  fs::path dir() const { return tmp.path() / "save"; }
+  void SetUp() override { rt::LocalStore::setDirectory(dir().string()); }
+  void TearDown() override {
+    rt::LocalStore::failNextFlushBeforeRename(false);
+    rt::LocalStore::setDirectory("");
+  }
+};
+
+TEST_F(LocalStoreTest, RoundTripKeepsValuesAndKeyOrder) {
+  {
+    rt::LocalStore s("game");
+    EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Missing);
+    s.set("zeta", 1);
+    s.set("alpha", ordered_json::array({true, false}));
+    ordered_json rec = ordered_json::object();
+    rec["musicOn"] = true;
+    rec["soundOn"] = false;
+    s.set("gameData", rec);
+    std::string why;
+    ASSERT_TRUE(s.flush(&why)) << why;  // also creates the folder
+  }
+  EXPECT_TRUE(fs::exists(dir() / "game.json"));
+  EXPECT_FALSE(fs::exists(dir() / "game.json.tmp"));
+  rt::LocalStore back("game");
+  EXPECT_EQ(back.openState(), rt::LocalStore::OpenState::Ok);
+  EXPECT_EQ(back.get("zeta"), 1);
+  EXPECT_EQ(back.get("alpha"), ordered_json::array({true, false}));
+  std::vector<std::string> keys;
+  for (auto& [k, v] : back.data().items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha", "gameData"}));
+  std::vector<std::string> inner;
+  const ordered_json rec = back.get("gameData");
+  for (auto& [k, v] : rec.items()) inner.push_back(k);
+  EXPECT_EQ(inner, (std::vector<std::string>{"musicOn", "soundOn"}));
+  EXPECT_TRUE(back.get("absent").is_null());
+  EXPECT_FALSE(back.has("absent"));
+}
+
+TEST_F(LocalStoreTest, RemoveThenFlushDropsTheKey) {
+  rt::LocalStore s("game");
+  s.set("a", 1);
+  s.set("b", 2);
+  s.remove("a");
+  ASSERT_TRUE(s.flush());
+  rt::LocalStore back("game");
+  EXPECT_FALSE(back.has("a"));
+  EXPECT_EQ(back.get("b"), 2);
+}
+
+TEST_F(LocalStoreTest, UnreadableFilesAreReportedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"truncated", "{\"gameData\": {\"soundOn\": tr"},
+      {"an array", "[1, 2, 3]"},
+      {"a number", "42"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    spit(dir() / "game.json", c.text);
+    rt::LocalStore s("game");
+    EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable) << c.what;
+    EXPECT_NE(s.openError().find("game.json"), std::string::npos) << c.what << ": " << s.openError();
+    EXPECT_TRUE(s.data().empty()) << c.what;
+    EXPECT_EQ(slurp(dir() / "game.json"), c.text) << c.what;
+  }
+}
+
+TEST_F(LocalStoreTest, QuarantineMovesTheDamagedFileToTheFirstFreeNumber) {
+  spit(dir() / "game.json.damaged-1", "older damage");
+  spit(dir() / "game.json", "{broken");
+  rt::LocalStore s("game");
+  ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable);
+  std::string moved = s.quarantine();
+  EXPECT_EQ(fs::path(moved), dir() / "game.json.damaged-2");
+  EXPECT_EQ(slurp(dir() / "game.json.damaged-2"), "{broken");
+  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "older damage");
+  EXPECT_FALSE(fs::exists(dir() / "game.json"));
+  EXPECT_EQ(s.quarantine(), "");  // nothing left to move
+
+  rt::LocalStore fine("other");
+  EXPECT_EQ(fine.quarantine(), "");  // a missing file is not moved
+}
+
+TEST_F(LocalStoreTest, FlushOverAnUnreadableFileKeepsTheDamagedCopy) {
+  spit(dir() / "game.json", "not json at all");
+  rt::LocalStore s("game");
+  s.set("gameData", ordered_json::object());
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "not json at all");
+  EXPECT_EQ(rt::LocalStore("game").openState(), rt::LocalStore::OpenState::Ok);
+}
+
+TEST_F(LocalStoreTest, AFlushFailingBeforeTheRenameLeavesTheOldFileIntact) {
+  {
+    rt::LocalStore s("game");
+    s.set("coins", 10);
+    ASSERT_TRUE(s.flush());
+  }
+  const std::string before = slurp(dir() / "game.json");
+  rt::LocalStore s("game");
+  s.set("coins", 999);
+  rt::LocalStore::failNextFlushBeforeRename(true);
+  std::string why;
+  EXPECT_FALSE(s.flush(&why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(slurp(dir() / "game.json"), before);
+  EXPECT_FALSE(fs::exists(dir() / "game.json.tmp"));
+  EXPECT_EQ(rt::LocalStore("game").get("coins"), 10);
+  // Only the next flush fails.
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(rt::LocalStore("game").get("coins"), 999);
+}
+
+TEST_F(LocalStoreTest, FlushReportsAFolderThatCannotBeMade) {
+  spit(tmp.path() / "blocker", "a file where the folder should be");
+  rt::LocalStore::setDirectory((tmp.path() / "blocker" / "save").string());
+  rt::LocalStore s("game");
+  s.set("a", 1);
+  std::string why;
+  EXPECT_FALSE(s.flush(&why));
+  EXPECT_NE(why.find("blocker"), std::string::npos) << why;
+}
+
+TEST_F(LocalStoreTest, TextThatIsNotUtf8FailsToFlushInsteadOfThrowing) {
+  {
+    rt::LocalStore s("game");
+    s.set("ok", 1);
+    ASSERT_TRUE(s.flush());
+  }
+  rt::LocalStore s("game");
+  s.set("name", std::string("\xff\xfe"));
+  std::string why;
+  EXPECT_FALSE(s.flush(&why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(rt::LocalStore("game").get("ok"), 1);
+}
+
+class DefaultDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* k : {"DRUBBLE_SAVE_DIR", "XDG_DATA_HOME", "HOME"}) {
+      const char* v = std::getenv(k);
+      saved.emplace_back(k, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (auto& [k, v] : saved) {
+      if (v) setenv(k.c_str(), v->c_str(), 1);
+      else unsetenv(k.c_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(DefaultDirectoryTest, FollowsTheEnvironmentInOrder) {
+  setenv("HOME", "/home/fish", 1);
+  setenv("XDG_DATA_HOME", "/data", 1);
+  setenv("DRUBBLE_SAVE_DIR", "/saves", 1);
+  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/saves");
+  unsetenv("DRUBBLE_SAVE_DIR");
+  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/data/drubble");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/home/fish/.local/share/drubble");
+}
+
+}  // namespace
