@@ -121,5 +121,33 @@ TEST_F(Render, BitmapShowsItsPixelsAtAnOpacity) {
   EXPECT_EQ(target.getPixel32(5, 0), 0xFFFFFFFFu);
 }
 
+TEST_F(Render, DrawCallCanForceSmoothingAndClip) {
+  // Black and white pixels stretched eight times: sharp unless smoothing is forced.
+  auto data = std::make_shared<BitmapData>(2, 1, false, 0xFF000000);
+  data->setPixel32(1, 0, 0xFFFFFFFF);
+  auto holder = std::make_shared<Sprite>();
+  auto bmp = std::make_shared<Bitmap>(data, false);
+  bmp->setScaleX(8);
+  holder->addChild(bmp);
+  auto middleGrey = [&](bool force) {
+    BitmapData target(16, 1, false, 0xFFFF0000);
+    target.draw(*holder, {}, {}, force);
+    uint32_t p = target.getPixel32(7, 0) & 255;
+    return p > 40 && p < 215;
+  };
+  EXPECT_FALSE(middleGrey(false));
+  EXPECT_TRUE(middleGrey(true));
+  bmp->setSmoothing(true);
+  EXPECT_TRUE(middleGrey(false));
+  bmp->setSmoothing(false);
+
+  BitmapData target(16, 1, false, 0xFFFF0000);
+  Rect clip{4, 0, 4, 1};
+  target.draw(*holder, {}, {}, false, &clip);
+  EXPECT_EQ(target.getPixel32(3, 0), RED);
+  EXPECT_EQ(target.getPixel32(4, 0), 0xFF000000u);
+  EXPECT_EQ(target.getPixel32(8, 0), RED);
+}
+
 }  // namespace
 }  // namespace rt::test
