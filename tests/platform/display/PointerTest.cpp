@@ -19,7 +19,7 @@ const char* typeName(EventType t) {
   }
 }
 
-class Pointer : public DisplayTest {
+class DisplayPointer : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -54,7 +54,7 @@ class Pointer : public DisplayTest {
   std::shared_ptr<Shape> hitbox;
 };
 
-TEST_F(Pointer, OverDownUpClickOutBubbleThroughTheParents) {
+TEST_F(DisplayPointer, OverDownUpClickOutBubbleThroughTheParents) {
   watch(hitbox);
   watch(button);
   stage->pointerMove(120, 120);
@@ -68,7 +68,7 @@ TEST_F(Pointer, OverDownUpClickOutBubbleThroughTheParents) {
   EXPECT_EQ(log, want);
 }
 
-TEST_F(Pointer, EventsCarryStageAndLocalCoordinates) {
+TEST_F(DisplayPointer, EventsCarryStageAndLocalCoordinates) {
   double lx = -1, ly = -1, sx = -1;
   button->setScaleX(2);
   hitbox->addEventListener(EventType::MouseDown, [&](Event& e) { lx = e.localX; ly = e.localY; sx = e.stageX; });
@@ -78,7 +78,7 @@ TEST_F(Pointer, EventsCarryStageAndLocalCoordinates) {
   EXPECT_DOUBLE_EQ(ly, 30);
 }
 
-TEST_F(Pointer, ClickGoesToTheDeepestObjectHoldingDownAndUp) {
+TEST_F(DisplayPointer, ClickGoesToTheDeepestObjectHoldingDownAndUp) {
   auto other = named(Shape::rectangle({60, 0, 20, 20}), "other");
   button->addChild(other);
   watch(button);
@@ -100,7 +100,7 @@ TEST_F(Pointer, ClickGoesToTheDeepestObjectHoldingDownAndUp) {
   EXPECT_TRUE(clicks().empty());
 }
 
-TEST_F(Pointer, TargetingRules) {
+TEST_F(DisplayPointer, TargetingRules) {
   // Above the button: a sprite with a child rectangle covering x 100..125.
   auto cover = named(std::make_shared<Sprite>(), "cover");
   auto coverRect = named(Shape::rectangle({100, 100, 25, 50}), "coverRect");
@@ -138,7 +138,7 @@ TEST_F(Pointer, TargetingRules) {
   EXPECT_EQ(target(140, 110), "button");
 }
 
-TEST_F(Pointer, TextFieldTakesThePointerInsideItsBox) {
+TEST_F(DisplayPointer, TextFieldTakesThePointerInsideItsBox) {
   auto tf = named(std::make_shared<TextField>(), "label");
   tf->setBox({5, 5, 30, 10});
   tf->setX(200);
@@ -149,7 +149,7 @@ TEST_F(Pointer, TextFieldTakesThePointerInsideItsBox) {
   EXPECT_EQ(stage->hitTarget(210, 10), nullptr);
 }
 
-TEST_F(Pointer, TransparentPartsOfDrawingsAndBitmapsMissThePointer) {
+TEST_F(DisplayPointer, TransparentPartsOfDrawingsAndBitmapsMissThePointer) {
   // A 4 x 4 drawing on a 2x page whose top-left quarter is transparent, shown 10 times larger.
   auto page = std::make_shared<BitmapData>(4, 4, true, 0xFF3366CC, 2);
   page->fillRect({0, 0, 2, 2}, 0x00000000);
@@ -180,7 +180,7 @@ TEST_F(Pointer, TransparentPartsOfDrawingsAndBitmapsMissThePointer) {
   EXPECT_EQ(stage->hitTarget(307, 5), bmp.get());
 }
 
-TEST_F(Pointer, HandCursorOverButtonMode) {
+TEST_F(DisplayPointer, HandCursorOverButtonMode) {
   stage->pointerMove(120, 120);
   EXPECT_FALSE(stage->wantsHandCursor());
   button->setButtonMode(true);
@@ -192,7 +192,7 @@ TEST_F(Pointer, HandCursorOverButtonMode) {
   EXPECT_FALSE(stage->wantsHandCursor());
 }
 
-TEST_F(Pointer, ListenerRemovingTheButtonDuringDownIsSafe) {
+TEST_F(DisplayPointer, ListenerRemovingTheButtonDuringDownIsSafe) {
   hitbox->addEventListener(EventType::MouseDown, [&](Event&) { stage->removeChild(button.get()); button.reset(); });
   int stageDowns = 0;
   stage->addEventListener(EventType::MouseDown, [&](Event&) { ++stageDowns; });

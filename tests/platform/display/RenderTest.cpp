@@ -7,7 +7,7 @@
 namespace rt::test {
 namespace {
 
-class Render : public DisplayTest {
+class DisplayRender : public DisplayTest {
  protected:
   static uint32_t alphaOf(uint32_t argb) { return argb >> 24; }
   static uint32_t rgbOf(uint32_t argb) { return argb & 0xFFFFFF; }
@@ -15,7 +15,7 @@ class Render : public DisplayTest {
 
 constexpr uint32_t RED = 0xFFFF0000;
 
-TEST_F(Render, NestedPlacementAndAlphaMultiply) {
+TEST_F(DisplayRender, NestedPlacementAndAlphaMultiply) {
   auto outer = std::make_shared<Sprite>();
   auto inner = std::make_shared<Sprite>();
   auto r = Shape::filledRect({2, 2, 4, 4}, RED);
@@ -41,7 +41,7 @@ TEST_F(Render, NestedPlacementAndAlphaMultiply) {
   EXPECT_EQ(rgbOf(p), 0xFF0000u);
 }
 
-TEST_F(Render, RotationTurnsClockwise) {
+TEST_F(DisplayRender, RotationTurnsClockwise) {
   auto holder = std::make_shared<Sprite>();
   auto bar = Shape::filledRect({0, 0, 10, 2}, RED);
   bar->setX(10);
@@ -54,7 +54,7 @@ TEST_F(Render, RotationTurnsClockwise) {
   EXPECT_EQ(target.getPixel32(5, 1), 0u);
 }
 
-TEST_F(Render, InvisibleTransparentAndHitRectanglesDrawNothing) {
+TEST_F(DisplayRender, InvisibleTransparentAndHitRectanglesDrawNothing) {
   auto holder = std::make_shared<Sprite>();
   auto hidden = Shape::filledRect({0, 0, 5, 5}, RED);
   hidden->setVisible(false);
@@ -69,7 +69,7 @@ TEST_F(Render, InvisibleTransparentAndHitRectanglesDrawNothing) {
   for (int x = 0; x < 20; ++x) EXPECT_EQ(target.getPixel32(x, 2), 0u) << x;
 }
 
-TEST_F(Render, DrawingAnObjectLeavesOutItsOwnPlacement) {
+TEST_F(DisplayRender, DrawingAnObjectLeavesOutItsOwnPlacement) {
   auto s = std::make_shared<Sprite>();
   s->addChild(Shape::filledRect({0, 0, 2, 2}, RED));
   s->setX(100);
@@ -80,7 +80,7 @@ TEST_F(Render, DrawingAnObjectLeavesOutItsOwnPlacement) {
   EXPECT_EQ(target.getPixel32(0, 0), 0u);
 }
 
-TEST_F(Render, StageFillsBlackThenDrawsDrawingsFromTheirPage) {
+TEST_F(DisplayRender, StageFillsBlackThenDrawsDrawingsFromTheirPage) {
   auto page = std::make_shared<BitmapData>(2, 2, true, 0xFF00FF00, 2);
   DrawingDef d;
   d.id = "page.svg#green";
@@ -106,7 +106,7 @@ TEST_F(Render, StageFillsBlackThenDrawsDrawingsFromTheirPage) {
   EXPECT_EQ(view.getPixel32(108, 58), 0xFF000000u);
 }
 
-TEST_F(Render, BitmapShowsItsPixelsAtAnOpacity) {
+TEST_F(DisplayRender, BitmapShowsItsPixelsAtAnOpacity) {
   auto data = std::make_shared<BitmapData>(2, 2, true, 0xFF0000FF);
   auto holder = std::make_shared<Sprite>();
   auto bmp = std::make_shared<Bitmap>(data);
@@ -121,7 +121,7 @@ TEST_F(Render, BitmapShowsItsPixelsAtAnOpacity) {
   EXPECT_EQ(target.getPixel32(5, 0), 0xFFFFFFFFu);
 }
 
-TEST_F(Render, DrawCallCanForceSmoothingAndClip) {
+TEST_F(DisplayRender, DrawCallCanForceSmoothingAndClip) {
   // Black and white pixels stretched eight times: sharp unless smoothing is forced.
   auto data = std::make_shared<BitmapData>(2, 1, false, 0xFF000000);
   data->setPixel32(1, 0, 0xFFFFFFFF);

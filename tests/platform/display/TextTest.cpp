@@ -7,7 +7,7 @@ namespace rt::test {
 namespace {
 
 // A hand-made face: every glyph a solid 2 x 4 block standing on the baseline.
-class Text : public DisplayTest {
+class DisplayText : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
@@ -46,7 +46,7 @@ class Text : public DisplayTest {
   }
 };
 
-TEST_F(Text, LayoutWidthsLinesAndWrapping) {
+TEST_F(DisplayText, LayoutWidthsLinesAndWrapping) {
   struct Case {
     const char* what;
     std::string text;
@@ -81,7 +81,7 @@ TEST_F(Text, LayoutWidthsLinesAndWrapping) {
   }
 }
 
-TEST_F(Text, NearestRasterisedSizeIsScaled) {
+TEST_F(DisplayText, NearestRasterisedSizeIsScaled) {
   struct Case { double size; bool bold; double faceSize; bool faceBold; };
   for (Case c : {Case{12, false, 10, false}, Case{16, false, 20, false}, Case{15, false, 20, false},
                  Case{40, false, 20, false}, Case{30, true, 10, true}}) {
@@ -96,7 +96,7 @@ TEST_F(Text, NearestRasterisedSizeIsScaled) {
   EXPECT_DOUBLE_EQ(field("aa", 100, fmt)->textWidth(), 18);
 }
 
-TEST_F(Text, AlignmentPlacesTheLineInTheBoxTintedWithTheColour) {
+TEST_F(DisplayText, AlignmentPlacesTheLineInTheBoxTintedWithTheColour) {
   struct Case { TextAlign align; int firstColumn; };
   for (Case c : {Case{TextAlign::Left, 0}, Case{TextAlign::Center, 7}, Case{TextAlign::Right, 14}}) {
     TextFormatDef fmt;
@@ -121,7 +121,7 @@ TEST_F(Text, AlignmentPlacesTheLineInTheBoxTintedWithTheColour) {
   }
 }
 
-TEST_F(Text, ChangingTheTextRedoesTheLayout) {
+TEST_F(DisplayText, ChangingTheTextRedoesTheLayout) {
   auto t = field("a", 100);
   EXPECT_DOUBLE_EQ(t->textWidth(), 6);
   t->setText("aaa");

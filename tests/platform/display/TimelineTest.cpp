@@ -8,7 +8,7 @@ namespace {
 
 using K = FrameAction::Kind;
 
-class Timeline : public DisplayTest {};
+class DisplayTimeline : public DisplayTest {};
 
 // Logs its construction and counts itself as a linked class.
 class Logged : public MovieClip {
@@ -19,7 +19,7 @@ class Logged : public MovieClip {
   }
 };
 
-TEST_F(Timeline, TickRunsAdvanceConstructEnterFrameThenScripts) {
+TEST_F(DisplayTimeline, TickRunsAdvanceConstructEnterFrameThenScripts) {
   Logged::sink = &log;
   Library::registerClass("Logged", [] { return std::make_shared<Logged>(); });
   ClipBuilder("Kid").linkedTo("Logged").add();
@@ -47,7 +47,7 @@ TEST_F(Timeline, TickRunsAdvanceConstructEnterFrameThenScripts) {
   Logged::sink = nullptr;
 }
 
-TEST_F(Timeline, PlayingClipWrapsToFrameOneAndOneFrameClipStays) {
+TEST_F(DisplayTimeline, PlayingClipWrapsToFrameOneAndOneFrameClipStays) {
   ClipBuilder("Three", 3).add();
   ClipBuilder("One", 1).add();
   auto three = make("Three");
@@ -64,14 +64,14 @@ TEST_F(Timeline, PlayingClipWrapsToFrameOneAndOneFrameClipStays) {
   EXPECT_EQ(oneScripts, 0) << "a one-frame clip never re-enters its frame";
 }
 
-TEST_F(Timeline, ClipsOffTheStageAdvanceToo) {
+TEST_F(DisplayTimeline, ClipsOffTheStageAdvanceToo) {
   ClipBuilder("Two", 2).add();
   auto loose = make("Two");
   stage->tick();
   EXPECT_EQ(loose->currentFrame(), 2);
 }
 
-TEST_F(Timeline, StopActionHoldsTheFrame) {
+TEST_F(DisplayTimeline, StopActionHoldsTheFrame) {
   ClipBuilder("Stopper", 4).stopOn(3).add();
   auto c = make("Stopper");
   for (int i = 0; i < 6; ++i) stage->tick();
@@ -82,7 +82,7 @@ TEST_F(Timeline, StopActionHoldsTheFrame) {
   EXPECT_EQ(c->currentFrame(), 4);
 }
 
-TEST_F(Timeline, FrameOneActionsRunOnCreationArtBeforeCode) {
+TEST_F(DisplayTimeline, FrameOneActionsRunOnCreationArtBeforeCode) {
   ClipBuilder("Still", 3).stopOn(1).add();
   auto c = make("Still");
   EXPECT_FALSE(c->isPlaying());
@@ -109,7 +109,7 @@ struct GotoCase {
   std::vector<int> scriptsRun;
 };
 
-TEST_F(Timeline, GotoChangesFrameAndRunsTargetScriptsBeforeReturning) {
+TEST_F(DisplayTimeline, GotoChangesFrameAndRunsTargetScriptsBeforeReturning) {
   ClipBuilder b("Labels", 5);
   b.label("intro", 1).label("menu", 3).label("end", 5).add();
   const std::vector<GotoCase> cases = {
@@ -135,7 +135,7 @@ TEST_F(Timeline, GotoChangesFrameAndRunsTargetScriptsBeforeReturning) {
   }
 }
 
-TEST_F(Timeline, LabelsOfTheCurrentFrame) {
+TEST_F(DisplayTimeline, LabelsOfTheCurrentFrame) {
   ClipBuilder("L", 4).label("a", 1).label("b", 3).add();
   auto c = make("L");
   c->gotoAndStop(2);
@@ -147,7 +147,7 @@ TEST_F(Timeline, LabelsOfTheCurrentFrame) {
   EXPECT_EQ(c->currentFrameLabel(), "b");
 }
 
-TEST_F(Timeline, GotoInEnterFrameRunsScriptsOnceNotAgainInStepFour) {
+TEST_F(DisplayTimeline, GotoInEnterFrameRunsScriptsOnceNotAgainInStepFour) {
   ClipBuilder("G", 5).add();
   auto c = make("G");
   std::vector<int> ran;
@@ -161,7 +161,7 @@ TEST_F(Timeline, GotoInEnterFrameRunsScriptsOnceNotAgainInStepFour) {
   EXPECT_EQ(ran, (std::vector<int>{4}));
 }
 
-TEST_F(Timeline, ArtGotoActionsByNumberAndLabel) {
+TEST_F(DisplayTimeline, ArtGotoActionsByNumberAndLabel) {
   ClipBuilder("Loop", 6).label("again", 2).action(4, K::GotoAndPlay, "again").action(6, K::GotoAndStop, "", 1).add();
   auto c = make("Loop");
   std::vector<int> frames;
@@ -177,7 +177,7 @@ TEST_F(Timeline, ArtGotoActionsByNumberAndLabel) {
   EXPECT_FALSE(c->isPlaying());
 }
 
-TEST_F(Timeline, ChildrenKeepIdentityWhileHeldAndAreNewWhenTheyReturn) {
+TEST_F(DisplayTimeline, ChildrenKeepIdentityWhileHeldAndAreNewWhenTheyReturn) {
   ClipBuilder b("Keeper", 4);
   int a = b.rect("a", {0, 0, 10, 10});
   b.on(1, 2, a).on(4, a).stopOn(4).add();
@@ -198,7 +198,7 @@ TEST_F(Timeline, ChildrenKeepIdentityWhileHeldAndAreNewWhenTheyReturn) {
   EXPECT_EQ(again->y(), 0);
 }
 
-TEST_F(Timeline, TweenedPlacementIsAppliedOnEveryFrameItChanges) {
+TEST_F(DisplayTimeline, TweenedPlacementIsAppliedOnEveryFrameItChanges) {
   ClipBuilder b("Tween", 3);
   int a = b.rect("a", {0, 0, 10, 10});
   b.on(1, a, {0, 0, 1, 1, 0, 1})
@@ -221,7 +221,7 @@ TEST_F(Timeline, TweenedPlacementIsAppliedOnEveryFrameItChanges) {
   EXPECT_EQ(c->getChildByName("a"), o);
 }
 
-TEST_F(Timeline, NewTimelineChildGoesAboveItsNearestTimelineSiblingBelow) {
+TEST_F(DisplayTimeline, NewTimelineChildGoesAboveItsNearestTimelineSiblingBelow) {
   ClipBuilder b("Depth", 2);
   int bottom = b.rect("bottom", {});
   int middle = b.rect("middle", {});
@@ -237,7 +237,7 @@ TEST_F(Timeline, NewTimelineChildGoesAboveItsNearestTimelineSiblingBelow) {
   EXPECT_EQ(names, (std::vector<std::string>{"bottom", "middle", "code", "top"}));
 }
 
-TEST_F(Timeline, KeptChildrenFollowTheFramesOrder) {
+TEST_F(DisplayTimeline, KeptChildrenFollowTheFramesOrder) {
   ClipBuilder b("Swap", 2);
   int p = b.rect("p", {});
   int q = b.rect("q", {});
@@ -249,7 +249,7 @@ TEST_F(Timeline, KeptChildrenFollowTheFramesOrder) {
   EXPECT_EQ(c->getChildAt(1), p0);
 }
 
-TEST_F(Timeline, ChildRemovedByCodeStaysOutUntilItLeavesTheTimeline) {
+TEST_F(DisplayTimeline, ChildRemovedByCodeStaysOutUntilItLeavesTheTimeline) {
   ClipBuilder b("Out", 4);
   int a = b.rect("a", {});
   b.on(1, 2, a).on(4, a).stopOn(4).add();
@@ -264,7 +264,7 @@ TEST_F(Timeline, ChildRemovedByCodeStaysOutUntilItLeavesTheTimeline) {
   EXPECT_TRUE(c->getChildByName("a"));
 }
 
-TEST_F(Timeline, ClipCreatedDuringATickWaitsForTheNextTick) {
+TEST_F(DisplayTimeline, ClipCreatedDuringATickWaitsForTheNextTick) {
   ClipBuilder("Two", 3).add();
   std::shared_ptr<MovieClip> late;
   auto host = make("Two");
@@ -278,7 +278,7 @@ TEST_F(Timeline, ClipCreatedDuringATickWaitsForTheNextTick) {
   EXPECT_EQ(late->currentFrame(), 2);
 }
 
-TEST_F(Timeline, CreationBuildsChildrenThenConstructedThenFirstFrameScripts) {
+TEST_F(DisplayTimeline, CreationBuildsChildrenThenConstructedThenFirstFrameScripts) {
   Logged::sink = &log;
   Library::registerClass("Logged", [] { return std::make_shared<Logged>(); });
   MovieClip::setSoundHandler([&](const std::string& n, bool music) { log.push_back((music ? "music " : "sound ") + n); });
@@ -294,16 +294,16 @@ TEST_F(Timeline, CreationBuildsChildrenThenConstructedThenFirstFrameScripts) {
   Logged::sink = nullptr;
 }
 
-TEST_F(Timeline, SoundActionsWithoutAHandlerDoNothing) {
+TEST_F(DisplayTimeline, SoundActionsWithoutAHandlerDoNothing) {
   ClipBuilder("Noisy", 2).action(2, K::Sound, "coin").add();
   auto n = make("Noisy");
   stage->tick();
   EXPECT_EQ(n->currentFrame(), 2);
 }
 
-TEST_F(Timeline, UnknownClipGivesNull) { EXPECT_FALSE(Library::instance().createClip("Nope")); }
+TEST_F(DisplayTimeline, UnknownClipGivesNull) { EXPECT_FALSE(Library::instance().createClip("Nope")); }
 
-TEST_F(Timeline, ClipThatHoldsItselfStopsBuilding) {
+TEST_F(DisplayTimeline, ClipThatHoldsItselfStopsBuilding) {
   ClipBuilder b("Mirror");
   int self = b.clip("self", "Mirror");
   b.on(1, self).add();
@@ -314,7 +314,7 @@ TEST_F(Timeline, ClipThatHoldsItselfStopsBuilding) {
   EXPECT_LT(depth, 200);
 }
 
-TEST_F(Timeline, ClipDetachingItselfFromItsOwnScriptIsSafe) {
+TEST_F(DisplayTimeline, ClipDetachingItselfFromItsOwnScriptIsSafe) {
   ClipBuilder("Sparkle", 3).action(3, K::Detach).add();
   ClipBuilder b("Holder", 1);
   int s = b.clip("sparkle", "Sparkle");
@@ -331,7 +331,7 @@ TEST_F(Timeline, ClipDetachingItselfFromItsOwnScriptIsSafe) {
   EXPECT_EQ(holder->numChildren(), 0) << "the timeline does not bring it back";
 }
 
-TEST_F(Timeline, ClipDroppingItsLastReferenceInItsScriptFinishesTheScript) {
+TEST_F(DisplayTimeline, ClipDroppingItsLastReferenceInItsScriptFinishesTheScript) {
   ClipBuilder("Doomed", 2).add();
   auto owner = std::make_shared<Sprite>();
   owner->addChild(make("Doomed"));
@@ -347,7 +347,7 @@ TEST_F(Timeline, ClipDroppingItsLastReferenceInItsScriptFinishesTheScript) {
   EXPECT_EQ(owner->numChildren(), 0);
 }
 
-TEST_F(Timeline, GotoFromAnAddedListenerDuringConstruction) {
+TEST_F(DisplayTimeline, GotoFromAnAddedListenerDuringConstruction) {
   ClipBuilder k("Kid", 3);
   k.stopOn(1).add();
   ClipBuilder b("Parent", 2);
@@ -363,7 +363,7 @@ TEST_F(Timeline, GotoFromAnAddedListenerDuringConstruction) {
   EXPECT_EQ(kidObj->currentFrame(), 3);
 }
 
-TEST_F(Timeline, DroppedTreeLeavesNoClips) {
+TEST_F(DisplayTimeline, DroppedTreeLeavesNoClips) {
   size_t before = MovieClip::liveClipCount();
   ClipBuilder leaf("Leaf", 2);
   leaf.add();

@@ -8,7 +8,7 @@
 namespace rt::test {
 namespace {
 
-class Tree : public DisplayTest {
+class DisplayTree : public DisplayTest {
  protected:
   // Logs "<type> <target>@<currentTarget>" for the event types of interest on o.
   void watch(const std::shared_ptr<DisplayObject>& o, std::initializer_list<EventType> types) {
@@ -26,7 +26,7 @@ class Tree : public DisplayTest {
   }
 };
 
-TEST_F(Tree, AddingAndRemovingSendEventsToTheSubtreeOnTheStage) {
+TEST_F(DisplayTree, AddingAndRemovingSendEventsToTheSubtreeOnTheStage) {
   stage->setName("stage");
   auto a = sprite("a"), b = sprite("b"), c = sprite("c");
   b->addChild(c);
@@ -48,7 +48,7 @@ TEST_F(Tree, AddingAndRemovingSendEventsToTheSubtreeOnTheStage) {
   EXPECT_EQ(log, (std::vector<std::string>{"removed c@c", "removed c@b", "added c@c", "added c@b"}));
 }
 
-TEST_F(Tree, AddingAChildThatHasAParentMovesIt) {
+TEST_F(DisplayTree, AddingAChildThatHasAParentMovesIt) {
   auto a = sprite("a"), b = sprite("b"), x = sprite("x");
   a->addChild(x);
   b->addChild(x);
@@ -56,7 +56,7 @@ TEST_F(Tree, AddingAChildThatHasAParentMovesIt) {
   EXPECT_EQ(x->parent(), b.get());
 }
 
-TEST_F(Tree, AddingAnAncestorOrItselfIsRefused) {
+TEST_F(DisplayTree, AddingAnAncestorOrItselfIsRefused) {
   auto a = sprite("a"), b = sprite("b");
   a->addChild(b);
   EXPECT_EQ(b->addChild(a), nullptr);
@@ -65,7 +65,7 @@ TEST_F(Tree, AddingAnAncestorOrItselfIsRefused) {
   EXPECT_EQ(b->numChildren(), 0);
 }
 
-TEST_F(Tree, ChildOrderAndLookup) {
+TEST_F(DisplayTree, ChildOrderAndLookup) {
   auto p = sprite("p");
   auto x = sprite("x"), y = sprite("y"), z = sprite("z");
   p->addChild(x);
@@ -87,7 +87,7 @@ TEST_F(Tree, ChildOrderAndLookup) {
   EXPECT_EQ(p->getChildAt(0), x);
 }
 
-TEST_F(Tree, RotationIsKeptWithinPlusMinus180) {
+TEST_F(DisplayTree, RotationIsKeptWithinPlusMinus180) {
   struct Case { double in, out; };
   for (Case c : {Case{0, 0}, Case{190, -170}, Case{-190, 170}, Case{360, 0}, Case{540, 180}, Case{-720, 0},
                  Case{179.5, 179.5}, Case{-180, -180}, Case{725, 5}}) {
@@ -97,7 +97,7 @@ TEST_F(Tree, RotationIsKeptWithinPlusMinus180) {
   }
 }
 
-TEST_F(Tree, BoundsWidthAndHeightAsPlaced) {
+TEST_F(DisplayTree, BoundsWidthAndHeightAsPlaced) {
   auto p = sprite("p");
   auto r1 = Shape::rectangle({0, 0, 10, 20});
   auto r2 = Shape::rectangle({-5, -5, 5, 5});
@@ -140,7 +140,7 @@ TEST_F(Tree, BoundsWidthAndHeightAsPlaced) {
   EXPECT_EQ(sprite("empty")->width(), 0);
 }
 
-TEST_F(Tree, ListenerRemovedDuringDispatchIsNotCalledAndOneAddedWaits) {
+TEST_F(DisplayTree, ListenerRemovedDuringDispatchIsNotCalledAndOneAddedWaits) {
   auto s = sprite("s");
   ListenerId second = 0;
   int firstCalls = 0, secondCalls = 0, lateCalls = 0;
@@ -162,7 +162,7 @@ TEST_F(Tree, ListenerRemovedDuringDispatchIsNotCalledAndOneAddedWaits) {
   EXPECT_FALSE(s->hasEventListener(EventType::Added));
 }
 
-TEST_F(Tree, StopPropagationEndsBubblingButNotTheSameObjectsListeners) {
+TEST_F(DisplayTree, StopPropagationEndsBubblingButNotTheSameObjectsListeners) {
   auto p = sprite("p"), c = sprite("c");
   p->addChild(c);
   int cCalls = 0, pCalls = 0;
@@ -174,7 +174,7 @@ TEST_F(Tree, StopPropagationEndsBubblingButNotTheSameObjectsListeners) {
   EXPECT_EQ(pCalls, 0);
 }
 
-TEST_F(Tree, EnterFrameReachesObjectsOffTheStageInRegistrationOrder) {
+TEST_F(DisplayTree, EnterFrameReachesObjectsOffTheStageInRegistrationOrder) {
   auto a = sprite("a"), b = sprite("b"), c = sprite("c");
   stage->addChild(b);
   for (auto& o : {c, a, b}) o->addEventListener(EventType::EnterFrame, [&, n = o->name()](Event&) { log.push_back(n); });
@@ -182,7 +182,7 @@ TEST_F(Tree, EnterFrameReachesObjectsOffTheStageInRegistrationOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"c", "a", "b"}));
 }
 
-TEST_F(Tree, EnterFrameListenerThatDestroysAnotherListeningObject) {
+TEST_F(DisplayTree, EnterFrameListenerThatDestroysAnotherListeningObject) {
   auto a = sprite("a");
   auto b = sprite("b");
   int bCalls = 0;
@@ -193,7 +193,7 @@ TEST_F(Tree, EnterFrameListenerThatDestroysAnotherListeningObject) {
   EXPECT_EQ(bCalls, 0);
 }
 
-TEST_F(Tree, ObjectThatStopsListeningLeavesTheEnterFrameStep) {
+TEST_F(DisplayTree, ObjectThatStopsListeningLeavesTheEnterFrameStep) {
   auto a = sprite("a");
   int calls = 0;
   ListenerId id = a->addEventListener(EventType::EnterFrame, [&](Event&) { ++calls; });
@@ -203,7 +203,7 @@ TEST_F(Tree, ObjectThatStopsListeningLeavesTheEnterFrameStep) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(Tree, KeyListenersRunInTheOrderAddedAndActivationOnChangeOnly) {
+TEST_F(DisplayTree, KeyListenersRunInTheOrderAddedAndActivationOnChangeOnly) {
   stage->addEventListener(EventType::KeyDown, [&](Event& e) { log.push_back("first " + std::to_string(e.keyCode)); });
   stage->addEventListener(EventType::KeyDown, [&](Event& e) { log.push_back("second " + std::to_string(e.keyCode)); });
   stage->addEventListener(EventType::KeyUp, [&](Event& e) { log.push_back("up " + std::to_string(e.keyCode)); });
@@ -220,7 +220,7 @@ TEST_F(Tree, KeyListenersRunInTheOrderAddedAndActivationOnChangeOnly) {
   EXPECT_TRUE(stage->active());
 }
 
-TEST_F(Tree, DestroyedParentOrphansItsChildren) {
+TEST_F(DisplayTree, DestroyedParentOrphansItsChildren) {
   auto c = sprite("c");
   {
     auto p = sprite("p");
