@@ -1,6 +1,7 @@
 // Drubble: command line, then the desktop or the headless host.
 #include <iostream>
 
+#include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     std::cerr << "drubble: " << error << "\n";
     return 1;
   }
-  if (o.headless) return host::HeadlessHost(app).run();
-  return host::SdlHost(app).run();
+  int status = o.headless ? host::HeadlessHost(app).run() : host::SdlHost(app).run();
+  // Let go of the game's clips while the runtime is still whole.
+  game::resetAll();
+  return status;
 }

@@ -1,45 +1,58 @@
 #include "game/GameBoot.h"
 
-#include <string>
-
-#include "platform/display/TextField.h"
+#include "buttons/GameButtons.h"
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
+#include "sound/SoundController.h"
+#include "general/Transitioner.h"
+#include "panels/GamePanel.h"
 #include "platform/library/Library.h"
+#include "promo/OutboundLinks.h"
+#include "screens/RootClip.h"
 
 namespace game {
 
-void registerClasses() {}
+namespace {
+template <class T>
+void link(const char* name) {
+  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
+}
+}  // namespace
 
-// Until the game's own root clip lands, the root is a small demo: an animated fish, a button that
-// counts its clicks, and a text field.
+void registerClasses() {
+  link<RootClip>("RootClip");
+  link<Transitioner>("Transitioner");
+  link<GamePanel>("GamePanel");
+  gamebuttons::registerClasses();
+  links::registerClasses();
+}
+
 rt::MovieClipPtr createRoot(rt::Stage& stage) {
-  auto root = rt::Library::instance().createClip("DemoRoot");
+  auto root = rt::Library::instance().create<RootClip>("Root");
   if (!root) return nullptr;
   stage.addChild(root);
-  auto button = root->child<rt::MovieClip>("button");
-  auto label = root->child<rt::TextField>("label");
-  if (button) {
-    button->setButtonMode(true);
-    auto target = button->getChildByName("hitbox");
-    rt::DisplayObject* hit = target ? target.get() : button.get();
-    std::weak_ptr<rt::MovieClip> wb = button;
-    std::weak_ptr<rt::TextField> wl = label;
-    auto clicks = std::make_shared<int>(0);
-    auto look = [wb](const char* frame) {
-      return [wb, frame](rt::Event&) {
-        if (auto b = wb.lock()) b->gotoAndStop(frame);
-      };
-    };
-    hit->addEventListener(rt::EventType::MouseOver, look("over"));
-    hit->addEventListener(rt::EventType::MouseOut, look("out"));
-    hit->addEventListener(rt::EventType::MouseDown, look("down"));
-    hit->addEventListener(rt::EventType::MouseUp, look("over"));
-    hit->addEventListener(rt::EventType::Click, [wl, clicks](rt::Event&) {
-      ++*clicks;
-      if (auto l = wl.lock())
-        l->setText("Clicked " + std::to_string(*clicks) + (*clicks == 1 ? " time" : " times"));
-    });
-  }
+  root->boot();
   return root;
+}
+
+void resetAll() {
+  // The root and the game object first: their clips hold listeners on the stage and the statics.
+  RootClip::reset();
+  Controller::reset();
+  Main::reset();
+  GamePanel::reset();
+  Transitioner::reset();
+  SoundController::reset();
+  MissionPopManager::reset();
+  PlibStats::reset();
+  PlibShop::reset();
+  DrubbleMain::reset();
+  Key::reset();
 }
 
 }  // namespace game

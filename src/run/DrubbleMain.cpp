@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/Controller.h"
+#include "game/Outward.h"
+#include "general/Key.h"
 #include "platform/bitmap/BitmapData.h"
+#include "platform/display/Stage.h"
+#include "screens/RootClip.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
@@ -27,8 +32,24 @@ bool DrubbleMain::poisonPills = false;
 int DrubbleMain::takePhotoIn = 0;
 std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
 
+DrubbleMain::DrubbleMain() {
+  Main::inited = true;
+  if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
+}
+
+void DrubbleMain::switchControlType() {
+  controlMethod = controlMethod == PLANELOOPYCONTROLS ? JEPACKCONTROLS : PLANELOOPYCONTROLS;
+  if (Controller::root)
+    if (auto indicator = Controller::root->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(controlMethod + 1);
+}
+
+void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
+
 void DrubbleMain::awardMission(int missionID) {
-  if (PlibStats::awardMission(missionID)) MissionPopManager::newMissionPop(missionID);
+  if (PlibStats::awardMission(missionID)) {
+    MissionPopManager::newMissionPop(missionID);
+    Outward::emit("mission", missionID);
+  }
 }
 
 namespace {

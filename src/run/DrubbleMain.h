@@ -1,14 +1,19 @@
 #pragma once
 #include <memory>
 
+#include "game/Main.h"
+
 namespace rt {
 class BitmapData;
 }
 
 // The run: its shared counters and switches, read and raised by the hero, the sections, the shop
 // and the screens, and the one entry point for awarding missions.
-class DrubbleMain {
+class DrubbleMain : public Main {
  public:
+  // Made once per process by the boot frame; starts keyboard tracking on the stage.
+  DrubbleMain();
+
   static constexpr int VIEWWIDTH = 620;
   static constexpr int VIEWHEIGHT = 410;
   static constexpr int PLANELOOPYCONTROLS = 0;
@@ -29,6 +34,11 @@ class DrubbleMain {
   static int takePhotoIn;  // ticks
   // Made on the first run of the process and kept, never cleared, for the results screen.
   static std::shared_ptr<rt::BitmapData> photoForPaper;
+
+  // Toggles the steering method and shows it on the game screen's indicator.
+  static void switchControlType();
+  // The Back key's action, which depends on the screen.
+  static void androidBackButtonPressed();
 
   // Records the mission; the first time only, queues its pop-up.
   static void awardMission(int missionID);

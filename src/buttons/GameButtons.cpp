@@ -1,0 +1,147 @@
+#include "buttons/GameButtons.h"
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Transitioner.h"
+#include "panels/GamePanel.h"
+#include "platform/display/TextField.h"
+#include "platform/library/Library.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "promo/OutboundLinks.h"
+#include "run/DrubbleMain.h"
+#include "screens/RootClip.h"
+#include "sound/SoundController.h"
+
+namespace {
+
+bool onGameScreen() { return Controller::root && Controller::root->currentLabel() == "theGame"; }
+
+void panelPage(const char* page) {
+  if (auto panel = Main::inGamePanel.lock())
+    if (auto c = panel->panelContent()) c->gotoAndStop(page);
+}
+
+void transitionTo(const char* label) {
+  if (Controller::transitioner) Controller::transitioner->goTo(label);
+}
+
+}  // namespace
+
+void GenericButton::buttonAction() {
+  const std::string& n = name();
+  if (n == "playAgain") {
+    Controller::newGame();
+  } else if (n == "back") {
+    if (onGameScreen()) panelPage("paused");
+    else transitionTo("complete");
+  } else if (n == "missionsBut") {
+    if (onGameScreen()) panelPage("missions");
+    else transitionTo("missions");
+  } else if (n == "closepop") {
+    PlibShop::hidePopUp();
+  } else if (n == "buyitem") {
+    PlibShop::buyItem();
+  } else if (n == "closerate") {
+    RootClip::showRatingPage(1);
+  } else if (n == "rate14") {
+    RootClip::showRatingPage(3);
+  } else if (n == "rate5") {
+    links::openStoreListing();
+    RootClip::showRatingPage(1);
+  } else if (n == "emailrate") {
+    links::openSupportEmail();
+    RootClip::showRatingPage(1);
+  }
+}
+
+void SwitchControlsButton::buttonAction() { DrubbleMain::switchControlType(); }
+
+void PlayButton::init() {
+  allowKeyActivation = true;
+  SimpleButton::init();
+}
+
+void PlayButton::buttonAction() { Controller::newGame(); }
+
+void PauseButton::buttonAction() { Main::pauseGame(); }
+
+void ClosePanelButton::buttonAction() {
+  if (auto panel = Main::inGamePanel.lock()) panel->closePanel();
+}
+
+void MenuButtonInGame::buttonAction() {
+  if (auto panel = Main::inGamePanel.lock()) panel->closePanel([] { Controller::quitGame(); });
+  Main::gamePaused = false;
+  GamePanel::panelOpen = false;
+}
+
+void HelpButtonInGame::buttonAction() { Main::inGameHelp(); }
+
+void MenuButton::buttonAction() { Controller::showMainMenu(); }
+
+void ToShopButton::buttonAction() { transitionTo("shop"); }
+
+namespace {
+
+void showOffMark(rt::MovieClip& button, bool off) {
+  if (auto mark = button.getChildByName("onOffDisplay")) mark->setVisible(off);
+}
+
+}  // namespace
+
+void SoundButton::init() {
+  SimpleButton::init();
+  SoundController::soundButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  update();
+}
+
+void SoundButton::buttonAction() { SoundController::toggleSound(); }
+
+void SoundButton::update() { showOffMark(*this, !SoundController::soundOn); }
+
+void MusicButton::init() {
+  SimpleButton::init();
+  SoundController::musicButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  update();
+}
+
+void MusicButton::buttonAction() { SoundController::toggleMusic(); }
+
+void MusicButton::update() { showOffMark(*this, !SoundController::musicOn); }
+
+void MissionCountBadge::constructed() {
+  addFrameScript(2, [this] {
+    if (auto holder = child<rt::MovieClip>("missionsButton")) {
+      if (auto text = holder->child<rt::TextField>("missions")) {
+        text->setText(PlibStats::getMissionCountText());
+        text->setMouseEnabled(false);
+      }
+    }
+    stop();
+  });
+}
+
+namespace gamebuttons {
+
+template <class T>
+void link(const char* name) {
+  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
+}
+
+void registerClasses() {
+  link<GenericButton>("GenericButton");
+  link<SwitchControlsButton>("SwitchControlsButton");
+  link<PlayButton>("PlayButton");
+  link<PauseButton>("PauseButton");
+  link<ClosePanelButton>("ClosePanelButton");
+  link<MenuButtonInGame>("MenuButtonInGame");
+  link<HelpButtonInGame>("HelpButtonInGame");
+  link<MenuButton>("MenuButton");
+  link<ToShopButton>("ToShopButton");
+  link<SoundButton>("SoundButton");
+  link<MusicButton>("MusicButton");
+  link<MissionCountBadge>("MissionCountBadge");
+}
+
+}  // namespace gamebuttons

@@ -1,0 +1,76 @@
+#pragma once
+#include "buttons/SimpleButton.h"
+#include "sound/SoundController.h"
+
+// A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
+class GenericButton : public ButtonButton {
+ public:
+  void buttonAction() override;
+};
+
+class SwitchControlsButton : public ButtonButton {
+ public:
+  void buttonAction() override;
+};
+
+// Starts a new run; the space key does the same while the button is on the stage.
+class PlayButton : public SimpleButton {
+ public:
+  void init() override;
+  void buttonAction() override;
+};
+
+class PauseButton : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+class ClosePanelButton : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+class MenuButtonInGame : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+class HelpButtonInGame : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+class MenuButton : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+class ToShopButton : public SimpleButton {
+ public:
+  void buttonAction() override;
+};
+
+// The switches: the child `onOffDisplay` (the off mark) shows exactly when the switch is off.
+class SoundButton : public SimpleButton, public SoundController::SwitchButton {
+ public:
+  void init() override;
+  void buttonAction() override;
+  void update() override;
+};
+
+class MusicButton : public SimpleButton, public SoundController::SwitchButton {
+ public:
+  void init() override;
+  void buttonAction() override;
+  void update() override;
+};
+
+// The menu's badge: on its second frame it writes the count text into missionsButton.missions.
+class MissionCountBadge : public rt::MovieClip {
+ public:
+  void constructed() override;
+};
+
+namespace gamebuttons {
+void registerClasses();
+}

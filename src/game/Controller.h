@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/display/MovieClip.h"
+
+class Main;
+class Transitioner;
+
+// The application's global handles and the operations through which screens, buttons and the
+// run start a run, leave it, save progress and report page views.
+class Controller {
+ public:
+  static rt::MovieClipPtr root;
+  static Main* main;
+  static Transitioner* transitioner;
+  // The persistent record; absent until the first loadGameRecord.
+  static std::optional<nlohmann::ordered_json> gameRecord;
+  static bool analyticsReady;
+
+  static void setRoot(rt::MovieClipPtr r) { root = std::move(r); }
+  static void init(Main* game, Transitioner* transition);
+  static void startLevel();
+  static void startGame();
+  static void stopGame();
+  static void newGame();
+  static void quitGame();
+  static void showMainMenu();
+  static void showGameHelp();
+  static void analyticsTrackPageView(const std::string& page);
+  static void loadGameRecord();
+  static void saveGameRecord();
+  static void saveSoundSettings();
+  static std::string commify(long long n);
+  // "utm_url=" and where the game's own content came from (see the portal links).
+  static std::string getUTMURL();
+  static std::string getUTMURL(const std::string& contentAddress);
+
+  // The record a first start writes.
+  static nlohmann::ordered_json newGameRecord();
+  // Where the game's own content was loaded from (the compiled art folder, as a file address).
+  static std::string contentAddress;
+
+  static void reset();
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+#include "platform/display/Event.h"
+
+class GamePanel;
+
+// The base game class: the pause flag, the in-game panel, and the per-tick game loop that calls
+// the run's update while the game is not paused. The run class overrides the three hooks.
+class Main {
+ public:
+  // The panel of the game screen; it goes when the screen's frame goes.
+  static std::weak_ptr<GamePanel> inGamePanel;
+  static bool gamePaused;
+  static bool inited;
+
+  Main();
+  virtual ~Main();
+
+  // Opens the panel on "paused" and stops the run's ticks, unless a panel is open already.
+  static void pauseGame();
+  // Opens the panel on "help" without pausing, unless a panel is open already.
+  static void inGameHelp();
+
+  // Attach / detach gameLoop to the root clip's frame tick.
+  void startGame();
+  void stopGame();
+  bool gameAttached() const { return loopListener_ != 0; }
+  void gameLoop();
+
+  virtual void initGame() {}
+  virtual void update() {}
+  virtual void cleanUp() {}
+
+  static void reset();
+
+ private:
+  rt::ListenerId loopListener_ = 0;
+};

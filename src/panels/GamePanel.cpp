@@ -1,0 +1,37 @@
+#include "panels/GamePanel.h"
+
+#include "game/Main.h"
+
+bool GamePanel::panelOpen = false;
+
+void GamePanel::constructed() {
+  Main::inGamePanel = std::static_pointer_cast<GamePanel>(shared_from_this());
+  addFrameScript(CLOSED_FRAME, [this] {
+    stop();
+    if (auto c = panelContent()) c->gotoAndStop(1);
+  });
+  addFrameScript(OPEN_REST_FRAME, [this] { stop(); });
+  addFrameScript(AFTER_CLOSE_FRAME, [this] { executeAfterCloseFunction(); });
+}
+
+rt::MovieClipPtr GamePanel::panelContent() const { return child<rt::MovieClip>("panelContent"); }
+
+void GamePanel::openPanel(const std::string& page, std::function<void()> action) {
+  afterCloseFunction_ = std::move(action);
+  if (auto c = panelContent()) c->gotoAndStop(page);
+  gotoAndPlay("open");
+  panelOpen = true;
+}
+
+void GamePanel::closePanel(std::function<void()> action) {
+  if (action) afterCloseFunction_ = std::move(action);
+  gotoAndPlay("close");
+}
+
+void GamePanel::executeAfterCloseFunction() {
+  panelOpen = false;
+  // The action may open the panel again or leave the screen; take it out first.
+  auto fn = std::move(afterCloseFunction_);
+  afterCloseFunction_ = nullptr;
+  if (fn) fn();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/display/MovieClip.h"
+
+// The in-game panel over the running game: pages "paused", "help" and "missions" in its child
+// panelContent, an opening and a closing animation, and an action once it has closed.
+class GamePanel : public rt::MovieClip {
+ public:
+  static constexpr int CLOSED_FRAME = 1;
+  static constexpr int OPEN_REST_FRAME = 10;
+  static constexpr int AFTER_CLOSE_FRAME = 19;
+
+  // A panel is open, opening or closing.
+  static bool panelOpen;
+
+  void constructed() override;
+
+  void openPanel(const std::string& page, std::function<void()> action = {});
+  void closePanel(std::function<void()> action = {});
+  void executeAfterCloseFunction();
+  // The page child (frame 1 empty; labels "paused", "help", "missions").
+  rt::MovieClipPtr panelContent() const;
+
+  static void reset() { panelOpen = false; }
+
+ private:
+  std::function<void()> afterCloseFunction_;
+};

@@ -1,0 +1,125 @@
+#include "promo/OutboundLinks.h"
+
+#include <cstdio>
+
+#include "game/Controller.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/library/Library.h"
+#include "platform/services/Links.h"
+#include "platform/services/Settings.h"
+
+namespace links {
+
+namespace {
+
+std::string setting(const char* key) { return rt::Settings::get(key); }
+
+// A base address without its trailing slashes, so paths join with exactly one.
+std::string base(const char* key) {
+  std::string b = setting(key);
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  return b;
+}
+
+std::string portalPage(const std::string& path, const std::string& utmContent) {
+  std::string b = base("portalBaseUrl");
+  if (b.empty()) return {};
+  return b + path + "?utm_source=varizovizari&utm_medium=drubble&utm_content=" + urlEncode(utmContent) + "&" +
+         Controller::getUTMURL();
+}
+
+}  // namespace
+
+std::string urlEncode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(char(c));
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string exitPage() {
+  std::string b = base("moreGamesBaseUrl");
+  return b.empty() ? std::string() : b + "/a/websites/android/moregames/exit.php";
+}
+
+std::string developerPage() {
+  std::string b = base("storeWebBaseUrl"), dev = setting("developerName");
+  if (b.empty() || dev.empty()) return {};
+  return b + "/store/apps/developer?id=" + urlEncode(dev);
+}
+
+std::string portalAndroidPage(const std::string& utmContent) {
+  return portalPage("/iphone/drubble-free-android.html", utmContent);
+}
+
+std::string portalIPhonePage(const std::string& utmContent) {
+  return portalPage("/iphone/drubble-free-iphone.html", utmContent);
+}
+
+std::string portalGamesPage() { return portalPage("/action-adventure-games.html", "logo_various"); }
+
+std::string siteHome() {
+  std::string site = setting("siteUrl");
+  if (site.empty()) return {};
+  std::string ref = setting("siteRef");
+  if (ref.empty()) return site;
+  return site + (site.find('?') == std::string::npos ? "?" : "&") + "ref=" + urlEncode(ref);
+}
+
+std::string storeListing() {
+  std::string id = setting("appId");
+  return id.empty() ? std::string() : "market://details?id=" + urlEncode(id);
+}
+
+std::string supportEmail() {
+  std::string to = setting("supportEmail");
+  // An address with characters that could add headers or recipients is not used.
+  if (to.empty() || to.find_first_of("?&\r\n,;<> ") != std::string::npos) return {};
+  return "mailto:" + to + "?subject=Drubble";
+}
+
+void open(const std::string& url) {
+  if (!url.empty()) rt::Links::open(url);
+}
+
+}  // namespace links
+
+namespace {
+
+std::string parentName(const rt::DisplayObject& b) { return b.parent() ? b.parent()->name() : std::string(); }
+
+}  // namespace
+
+void MoreGamesButton::buttonAction() { links::open(links::developerPage()); }
+void SiteLinkButton::buttonAction() { links::open(links::siteHome()); }
+void GooglePlayLinkButton::buttonAction() { links::open(links::portalAndroidPage(parentName(*this))); }
+void IOSButton::buttonAction() { links::open(links::portalIPhonePage(parentName(*this))); }
+
+void PortalLogo::constructed() {
+  setButtonMode(true);
+  addEventListener(rt::EventType::Click, [](rt::Event&) { links::open(links::portalGamesPage()); });
+}
+
+namespace links {
+
+template <class T>
+void link(const char* name) {
+  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
+}
+
+void registerClasses() {
+  link<MoreGamesButton>("MoreGamesButton");
+  link<SiteLinkButton>("SiteLinkButton");
+  link<GooglePlayLinkButton>("GooglePlayLinkButton");
+  link<IOSButton>("IOSButton");
+  link<PortalLogo>("PortalLogo");
+}
+
+}  // namespace links

@@ -1,0 +1,136 @@
+#include "screens/RootClip.h"
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "game/Outward.h"
+#include "general/Transitioner.h"
+#include "platform/display/Stage.h"
+#include "progress/MissionPopManager.h"
+#include "promo/OutboundLinks.h"
+#include "run/DrubbleMain.h"
+#include "sound/SoundController.h"
+
+namespace {
+RootClip* current = nullptr;
+std::unique_ptr<Main>& gameObjectSlot() {
+  static std::unique_ptr<Main> game;
+  return game;
+}
+}  // namespace
+
+RootClip* RootClip::instance() { return current; }
+Main* RootClip::gameObject() { return gameObjectSlot().get(); }
+
+void RootClip::reset() {
+  gameObjectSlot().reset();
+  current = nullptr;
+}
+
+RootClip::~RootClip() {
+  if (auto s = stage_.lock()) {
+    s->removeEventListener(keyListener_);
+    s->removeEventListener(activateListener_);
+    s->removeEventListener(deactivateListener_);
+  }
+  if (current == this) current = nullptr;
+}
+
+void RootClip::constructed() {
+  current = this;
+  auto onLabel = [this](const char* label, std::function<void()> fn) {
+    if (int f = definition() ? definition()->frameOfLabel(label) : 0) addFrameScript(f, std::move(fn));
+  };
+  onLabel("menu", [this] { menuEntry(); });
+  onLabel("theGame", [this] { gameEntry(); });
+  onLabel("complete", [this] { completeEntry(); });
+  onLabel("shop", [this] {
+    screenEntered("shop");
+    Controller::analyticsTrackPageView("shopScreen");
+  });
+  onLabel("missions", [this] {
+    screenEntered("missions");
+    Controller::analyticsTrackPageView("missionsScreen");
+  });
+}
+
+void RootClip::boot() {
+  Controller::setRoot(std::static_pointer_cast<rt::MovieClip>(shared_from_this()));
+  if (!Main::inited) gameObjectSlot() = std::make_unique<DrubbleMain>();
+  deathCount = 0;
+  rt::Stage* s = stage();
+  if (s) {
+    stage_ = s->weak_from_this();
+    keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
+    activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
+    deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
+  }
+  play();
+}
+
+void RootClip::screenEntered(const char* label) { Outward::emit("screen", label); }
+
+void RootClip::menuEntry() {
+  stop();
+  screenEntered("menu");
+  Controller::init(gameObject(), child<Transitioner>("transition").get());
+  Controller::analyticsTrackPageView("menu");
+  if (auto pop = child<rt::MovieClip>("missionPop")) {
+    MissionPopManager::init(pop);
+    SoundController::playMusic("tune1");
+    pop->gotoAndStop(1);
+    if (auto msg = pop->child<rt::MovieClip>("message")) msg->gotoAndStop(1);
+  } else {
+    SoundController::playMusic("tune1");
+  }
+}
+
+void RootClip::gameEntry() {
+  stop();
+  screenEntered("theGame");
+  Controller::startLevel();
+  Controller::analyticsTrackPageView("playGame");
+  gameOverCounted = false;
+}
+
+void RootClip::completeEntry() {
+  stop();
+  screenEntered("complete");
+  Controller::saveGameRecord();
+  Controller::analyticsTrackPageView("gameOver");
+  countGameOver();
+}
+
+void RootClip::countGameOver() {
+  if (gameOverCounted) return;
+  deathCount -= 1;
+  gameOverCounted = true;
+  if (deathCount == -4) showRatingPage(2);
+}
+
+void RootClip::showRatingPage(int frame) {
+  if (!current) return;
+  if (auto pop = current->child<rt::MovieClip>("ratingPop")) pop->gotoAndStop(frame);
+}
+
+void RootClip::androidBackButtonPressed() {
+  if (!current) return;
+  std::string label = current->currentLabel();
+  auto transition = [](const char* to) {
+    if (Controller::transitioner) Controller::transitioner->goTo(to);
+  };
+  if (label == "menu") links::open(links::exitPage());
+  else if (label == "theGame") Main::pauseGame();
+  else if (label == "complete") transition("menu");
+  else if (label == "shop" || label == "missions") transition("complete");
+}
+
+void RootClip::handleAndroidKeys(uint32_t code) {
+  if (code == rt::keys::BACK) DrubbleMain::androidBackButtonPressed();
+}
+
+void RootClip::handleDeactivate() {
+  if (currentLabel() == "theGame") Main::pauseGame();
+  SoundController::stopMusic();
+}
+
+void RootClip::handleActivate() { SoundController::playMusic("tune1"); }

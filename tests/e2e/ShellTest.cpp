@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "panels/GamePanel.h"
+#include "platform/audio/Mixer.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Links.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "sound/SoundController.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+using testgame::GameHarness;
+
+int count(const std::vector<std::string>& v, const std::string& what) { return int(std::count(v.begin(), v.end(), what)); }
+
+// Starts the game and waits for the menu.
+struct AtMenu : GameHarness {
+  explicit AtMenu(host::Options o = {}, std::string dir = {}) : GameHarness(std::move(o), std::move(dir)) {
+    EXPECT_TRUE(started()) << startError();
+    EXPECT_TRUE(tickUntilScreen("menu"));
+    ticks(2);
+  }
+  // Waits until the transition has come to rest again.
+  void settle() {
+    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  }
+  void go(const std::string& path, const std::string& expect) {
+    ASSERT_TRUE(click(path)) << path;
+    ASSERT_TRUE(tickUntilScreen(expect)) << path << " led to " << screen();
+    settle();
+  }
+};
+
+TEST(Shell, FirstStartWritesTheWholeRecord) {
+  AtMenu g;
+  ordered_json file = g.storeFile();
+  ASSERT_TRUE(file.is_object());
+  ordered_json rec = file["gameData"];
+  std::vector<std::string> keys;
+  for (auto& [k, v] : rec.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"soundOn", "musicOn", "levelsUnlocked", "levelScores", "levelMedals", "savedStats"}));
+  EXPECT_EQ(rec["soundOn"], true);
+  EXPECT_EQ(rec["musicOn"], true);
+  for (const char* k : {"levelsUnlocked", "levelScores", "levelMedals"}) ASSERT_EQ(rec[k].size(), 33u) << k;
+  for (int i = 0; i < 33; ++i) {
+    EXPECT_EQ(rec["levelsUnlocked"][i], i == 0);
+    EXPECT_TRUE(rec["levelScores"][i].is_number_integer());
+    EXPECT_EQ(rec["levelScores"][i], 0);
+    EXPECT_EQ(rec["levelMedals"][i], 0);
+  }
+  ASSERT_EQ(rec["savedStats"].size(), 2u);
+  EXPECT_EQ(rec["savedStats"][0]["totalCoins"], 0);
+  EXPECT_EQ(rec["savedStats"][0]["missionsAccomplished"].size(), 50u);
+  EXPECT_TRUE(rec["savedStats"][1].is_object());
+}
+
+TEST(Shell, ASecondProcessRestoresStatisticsShopAndSwitches) {
+  testpaths::TempDir dir;
+  {
+    AtMenu first({}, dir.path().string());
+    PlibStats::updateStats(1234, 5678);
+    PlibStats::awardMission(PlibStats::SOMERSAULT);
+    PlibShop::totalCoins = 777;
+    SoundController::toggleSound();  // saves
+    SoundController::toggleMusic();  // saves
+  }
+  // Something only this record has, to see the level arrays come back untouched.
+  auto path = dir.path() / "drubbleSO_11.json";
+  ordered_json file = ordered_json::parse(std::ifstream(path));
+  file["gameData"]["levelScores"][5] = 42;
+  std::ofstream(path) << file.dump();
+
+  AtMenu second({}, dir.path().string());
+  EXPECT_EQ(PlibStats::totalCoins, 1234);
+  EXPECT_EQ(PlibStats::bestDistance, 5678);
+  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::SOMERSAULT - 1]);
+  EXPECT_EQ(PlibShop::totalCoins, 777);
+  EXPECT_FALSE(SoundController::soundOn);
+  EXPECT_FALSE(SoundController::musicOn);
+  // The switches show their off marks.
+  auto soundOff = second.find("soundButton/onOffDisplay");
+  auto musicOff = second.find("musicButton/onOffDisplay");
+  ASSERT_TRUE(soundOff && musicOff);
+  EXPECT_TRUE(soundOff->visible());
+  EXPECT_TRUE(musicOff->visible());
+  // With music off nothing is heard at the menu.
+  EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 0);
+  SoundController::toggleSound();
+  EXPECT_EQ(second.storeFile()["gameData"]["levelScores"][5], 42);
+}
+
+TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
+  AtMenu g;
+  auto* soundsClip = SoundController::soundsClip.get();
+  auto* game = Controller::main;
+  std::filesystem::remove(g.storePath());  // a reload would now make a fresh record
+  PlibStats::updateStats(5, 5);
+  for (int visit = 0; visit < 3; ++visit) {
+    g.go("missionsBut", "missions");
+    g.back();
+    ASSERT_TRUE(g.tickUntilScreen("complete"));
+    g.settle();
+    g.back();
+    ASSERT_TRUE(g.tickUntilScreen("menu"));
+    g.settle();
+  }
+  auto& views = rt::Analytics::client().views();
+  EXPECT_EQ(count(views, "/menu"), 4);
+  EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 4);
+  EXPECT_EQ(SoundController::soundsClip.get(), soundsClip);
+  EXPECT_EQ(Controller::main, game);
+  EXPECT_EQ(PlibStats::totalCoins, 5);  // not reloaded from the (now missing) store
+}
+
+TEST(Shell, BackKeyOnEachScreen) {
+  testpaths::TempDir dir;
+  auto settings = dir.path() / "settings.json";
+  std::ofstream(settings) << R"({"moreGamesBaseUrl": "https://games.example"})";
+  host::Options o;
+  o.settingsFile = settings.string();
+  AtMenu g(o);
+  g.back();
+  g.ticks(1);
+  ASSERT_EQ(rt::Links::opened().size(), 1u);
+  EXPECT_EQ(rt::Links::opened()[0], "https://games.example/a/websites/android/moregames/exit.php");
+  EXPECT_EQ(g.screen(), "menu");
+
+  g.go("missionsBut", "missions");
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  g.go("gameEndScreen/toShopButton", "shop");
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.settle();
+
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  g.back();
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(GamePanel::panelOpen);
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
+  // Back again while the paused page is open does nothing more.
+  g.back();
+  g.ticks(5);
+  EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
+  EXPECT_EQ(g.screen(), "theGame");
+}
+
+TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
+  AtMenu g;
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  rt::Mixer::instance().clearLog();
+  g.stage().setActive(false);
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_EQ(SoundController::currentMusicID, "");
+  g.stage().setActive(true);
+  g.ticks(2);
+  EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 1);
+  EXPECT_TRUE(Main::gamePaused);  // resumed only by the panel's close button
+  // The close button resumes it once the panel has closed.
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/closeButton") || g.click("inGamePanel/panelContent/resumeButton"));
+  g.ticks(20);
+  EXPECT_FALSE(Main::gamePaused);
+  EXPECT_FALSE(GamePanel::panelOpen);
+}
+
+TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
+  AtMenu g;
+  int firstRan = 0, secondRan = 0;
+  Controller::transitioner->goTo("shop", [&] { ++firstRan; });
+  g.ticks(3);
+  Controller::transitioner->goTo("missions", [&] { ++secondRan; });
+  std::vector<std::string> seen;
+  for (int i = 0; i < 40; ++i) {
+    g.ticks(1);
+    if (seen.empty() || seen.back() != g.screen()) seen.push_back(g.screen());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"menu", "missions"}));
+  EXPECT_EQ(firstRan, 0);
+  EXPECT_EQ(secondRan, 1);
+  EXPECT_EQ(Controller::transitioner->currentFrame(), Transitioner::REST_FRAME);
+}
+
+TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
+  AtMenu g;
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  int opened = 0;
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  panel->addFrameScript(2, [&] { ++opened; });
+  ASSERT_TRUE(g.click("pauseButton"));
+  g.back();
+  g.stage().setActive(false);
+  Main::pauseGame();
+  g.ticks(15);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(Main::gamePaused);
+  // Help does not open over it, and never pauses on its own.
+  Main::inGameHelp();
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
+}
+
+TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
+  AtMenu g;
+  g.go("missionsBut", "missions");
+  g.key(Key::SPACE);
+  g.ticks(30);
+  EXPECT_EQ(g.screen(), "missions");
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.settle();
+  g.key(Key::SPACE);
+  EXPECT_TRUE(g.tickUntilScreen("theGame", 30));
+}
+
+TEST(Shell, APurchaseReachesTheStoreOnlyWithTheNextSave) {
+  AtMenu g;
+  g.go("missionsBut", "missions");
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  g.go("gameEndScreen/toShopButton", "shop");
+  PlibShop::totalCoins = 5000;
+  const int item = 16;  // a world upgrade the balance can pay for
+  PlibShop::shopItemClicked(item);  // select, then buy
+  PlibShop::buyItem();
+  ASSERT_TRUE(PlibShop::getOwned(item));
+  ordered_json before = g.storeFile()["gameData"]["savedStats"][1];
+  EXPECT_EQ(before, g.storeFile()["gameData"]["savedStats"][1]);
+  EXPECT_NE(before, PlibShop::getShopSaveObject());
+  g.back();
+  ASSERT_TRUE(g.tickUntilScreen("complete"));
+  EXPECT_EQ(g.storeFile()["gameData"]["savedStats"][1], PlibShop::getShopSaveObject());
+}
+
+}  // namespace

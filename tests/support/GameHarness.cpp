@@ -1,0 +1,109 @@
+#include "support/GameHarness.h"
+
+#include <fstream>
+
+#include "game/Config.h"
+#include "game/Controller.h"
+#include "game/GameBoot.h"
+#include "platform/audio/Mixer.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Links.h"
+#include "platform/services/Random.h"
+#include "platform/services/Settings.h"
+#include "platform/services/Timer.h"
+
+namespace testgame {
+
+void GameHarness::resetEverything() {
+  game::resetAll();
+  rt::Timer::reset();
+  rt::Clock::reset();
+  rt::Random::reset();
+  rt::Mixer::instance().reset();
+  rt::Links::reset();
+  rt::Analytics::reset();
+  rt::Settings::reset();
+}
+
+GameHarness::GameHarness(host::Options extra, std::string saveDir) {
+  resetEverything();
+  if (saveDir.empty()) {
+    tmp_ = std::make_unique<testpaths::TempDir>();
+    saveDir = tmp_->path().string();
+  }
+  saveDir_ = saveDir;
+  extra.headless = true;
+  extra.saveDir = saveDir_;
+  if (!extra.seed) extra.seed = 1;
+  if (extra.settingsFile.empty()) {
+    // Never read the developer's own settings in a test.
+    std::string empty = saveDir_ + "/test-settings.json";
+    std::ofstream(empty) << "{}";
+    extra.settingsFile = empty;
+  }
+  setenv("DRUBBLE_ART_DIR", testpaths::artDir().c_str(), 1);
+  app_ = std::make_unique<host::App>(extra);
+  started_ = app_->start(&error_);
+  host_ = std::make_unique<host::HeadlessHost>(*app_);
+}
+
+GameHarness::~GameHarness() {
+  host_.reset();
+  app_.reset();
+  resetEverything();
+}
+
+void GameHarness::ticks(int n) {
+  for (int i = 0; i < n; ++i) host_->step(nullptr);
+}
+
+std::string GameHarness::screen() const {
+  return Controller::root ? Controller::root->currentLabel() : std::string();
+}
+
+bool GameHarness::tickUntilScreen(const std::string& label, int limit) {
+  return tickUntil([&] { return screen() == label; }, limit);
+}
+
+std::shared_ptr<rt::DisplayObject> GameHarness::find(const std::string& path) const {
+  std::shared_ptr<rt::DisplayObject> at = Controller::root;
+  size_t start = 0;
+  while (at && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
+    at = c ? c->getChildByName(part) : nullptr;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+bool GameHarness::click(const std::string& path) {
+  auto obj = find(path);
+  if (!obj || !obj->stage()) return false;
+  rt::Rect b = obj->getBounds(nullptr);
+  double x = b.x + b.width / 2, y = b.y + b.height / 2;
+  stage().pointerMove(x, y);
+  stage().pointerDown(x, y);
+  stage().pointerUp(x, y);
+  return true;
+}
+
+void GameHarness::key(uint32_t code) {
+  stage().keyDown(code);
+  stage().keyUp(code);
+}
+
+void GameHarness::back() { key(rt::keys::BACK); }
+
+std::string GameHarness::storePath() const { return saveDir_ + "/" + Config::SONAME + ".json"; }
+
+nlohmann::ordered_json GameHarness::storeFile() const {
+  std::ifstream f(storePath());
+  if (!f) return nullptr;
+  return nlohmann::ordered_json::parse(f, nullptr, false);
+}
+
+}  // namespace testgame
