@@ -1,0 +1,15 @@
+#pragma once
+
+// One splash droplet, in world coordinates.
+class WaterDroplet {
+ public:
+  double worldX = 0, worldY = 0;
+  double vX = 0, vY = 0;
+  double maxVY = 10;
+  int frame = 0;
+  bool live = false;
+
+  void init(double WX, double WY);
+  // One tick; false (and not live) when it has fallen behind the view.
+  bool update(double viewX);
+};
