@@ -12,9 +12,10 @@ namespace {
 
 // Objects with an EnterFrame listener, in the order they got their first one. Slots of objects
 // that left are nulled and squeezed out after the dispatch step.
+// Never destroyed, so objects held by statics can still leave it at exit.
 std::vector<DisplayObject*>& enterFrameRegistry() {
-  static std::vector<DisplayObject*> r;
-  return r;
+  static auto* r = new std::vector<DisplayObject*>();
+  return *r;
 }
 bool enterFrameRunning = false;
 

@@ -10,9 +10,10 @@ namespace {
 
 // Every live clip in creation order; slots of destroyed clips are nulled and squeezed out once no
 // step is walking the list.
+// Never destroyed: clips held by statics die after every function-local static.
 std::vector<MovieClip*>& registry() {
-  static std::vector<MovieClip*> r;
-  return r;
+  static auto* r = new std::vector<MovieClip*>();
+  return *r;
 }
 int registryWalkers = 0;
 size_t liveClips = 0;
