@@ -163,7 +163,9 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
         if (!smoothing) {
           s = v.row(int(V >> 16))[int(U >> 16)];
         } else {
-          int64_t us = U - 0x8000, vs = V - 0x8000;
+          // Weights in 1/256 pixel, rounded, so centres that land a hair off a source centre
+          // still copy it exactly.
+          int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
           int x0 = int(us >> 16), y0 = int(vs >> 16);
           uint32_t fx = uint32_t(us >> 8) & 255, fy = uint32_t(vs >> 8) & 255;
           int x1 = std::min(x0 + 1, vb.x1 - 1), y1 = std::min(y0 + 1, vb.y1 - 1);
@@ -191,9 +193,12 @@ bool finite(const Matrix& m) {
 
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
-  if (region.w <= 0 || region.h <= 0) return;
-  Box vb{region.x, region.y, int(std::min<int64_t>(int64_t(region.x) + region.w, INT32_MAX)),
-         int(std::min<int64_t>(int64_t(region.y) + region.h, INT32_MAX))};
+  // Regions lie on pages of at most a few thousand pixels; far-off ones would overflow the
+  // offset arithmetic below and cannot reach the page anyway.
+  constexpr int kFar = 1 << 29;
+  if (region.w <= 0 || region.h <= 0 || std::abs(region.x) > kFar || std::abs(region.y) > kFar) return;
+  Box vb{region.x, region.y, int(std::min<int64_t>(int64_t(region.x) + region.w, kFar)),
+         int(std::min<int64_t>(int64_t(region.y) + region.h, kFar))};
   vb = vb.intersect({0, 0, src.pixelWidth(), src.pixelHeight()});
   if (vb.empty()) return;
   Box cb{0, 0, dst.pixelWidth(), dst.pixelHeight()};
@@ -204,8 +209,14 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
 
   // Region-relative source device pixels -> target device pixels.
   const double k = double(dst.density()) / src.density();
-  const Matrix M{m.a * k, m.b * k, m.c * k, m.d * k, m.tx * dst.density(), m.ty * dst.density()};
+  Matrix M{m.a * k, m.b * k, m.c * k, m.d * k, m.tx * dst.density(), m.ty * dst.density()};
   if (!finite(M)) return;
+  // Without rotation or skew the image's origin lands on a whole pixel by the rounding rule, so
+  // scaled and unscaled images line up; rotated ones are placed exactly.
+  if (M.b == 0 && M.c == 0) {
+    M.tx = snap(M.tx);
+    M.ty = snap(M.ty);
+  }
 
   View v{src.pixels(), src.pixelWidth(), 0};
   if (&src == &dst) {
@@ -216,9 +227,9 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   const Target t{dst.pixels(), dst.pixelWidth(), !dst.transparent()};
 
   if (M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1) {
-    blit(t, v, vb, snap(M.tx) - region.x, snap(M.ty) - region.y, cb, mode, tint, !src.transparent());
+    blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
   } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
-    half(t, v, vb, region.x, region.y, snap(M.tx), snap(M.ty), cb, mode, tint, smoothing);
+    half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
   } else {
     affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
   }
