@@ -1,0 +1,176 @@
+#include "preRenderer/ClipPreRenderer.h"
+
+#include <utility>
+
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/MovieClip.h"
+#include "platform/services/Timer.h"
+
+std::vector<std::shared_ptr<ClipDescriptor>> ClipPreRenderer::originalClipDescriptors;
+std::map<std::string, std::shared_ptr<ClipDescriptor>> ClipPreRenderer::preRenderedDescriptors;
+int ClipPreRenderer::currentDescriptor = 0;
+int ClipPreRenderer::currentState = 0;
+int ClipPreRenderer::currentStateFrame = 1;
+std::string ClipPreRenderer::currentStateLabel;
+bool ClipPreRenderer::preRenderDone = false;
+std::shared_ptr<rt::Timer> ClipPreRenderer::timer_;
+
+namespace {
+
+int stateCount(const ClipDescriptor& d) {
+  if (!d.originalClip) return 0;
+  return d.autoCreateStateLabels ? d.originalClip->totalFrames() : int(d.stateLabels.size());
+}
+
+// The named child when the descriptor names one the clip has, else the bottom-most child.
+std::shared_ptr<rt::DisplayObject> animatedChild(const ClipDescriptor& d) {
+  rt::MovieClip& clip = *d.originalClip;
+  if (!d.animInstanceName.empty())
+    if (auto named = clip.getChildByName(d.animInstanceName)) return named;
+  return clip.numChildren() > 0 ? clip.getChildAt(0) : nullptr;
+}
+
+// Sends the state clip to the state under the cursor and names it. False when the state has no
+// frame to go to (a named state whose label the clip lacks): such a state converts nothing.
+bool enterState(const ClipDescriptor& d, int stateIndex) {
+  rt::MovieClip& clip = *d.originalClip;
+  if (d.autoCreateStateLabels) {
+    const int frame = stateIndex + 1;
+    if (clip.currentFrame() != frame) clip.gotoAndStop(frame);
+    ClipPreRenderer::currentStateLabel = d.stateLabelPrefix + std::to_string(frame);
+    return true;
+  }
+  const std::string& label = d.stateLabels[size_t(stateIndex)];
+  ClipPreRenderer::currentStateLabel = label;
+  // An unknown label would leave the clip where it is, and its frames would be filed under a
+  // state they do not show.
+  if (!clip.definition() || clip.definition()->frameOfLabel(label) == 0) return false;
+  if (clip.currentFrameLabel() != label) clip.gotoAndStop(label);
+  return true;
+}
+
+}  // namespace
+
+void ClipPreRenderer::startPreRenderer(std::vector<std::shared_ptr<ClipDescriptor>> descriptors) {
+  if (preRenderDone) return;
+  originalClipDescriptors = std::move(descriptors);
+  currentDescriptor = 0;
+  currentState = 0;
+  currentStateFrame = 1;
+  currentStateLabel.clear();
+  preRenderedDescriptors.clear();
+  // A descriptor handed in again after an unfinished start would otherwise get its states'
+  // frames appended a second time.
+  for (auto& d : originalClipDescriptors)
+    if (d) d->preRenderedFrames.reset();
+  if (!timer_) timer_ = std::make_shared<rt::Timer>(TIMERDELAY, &ClipPreRenderer::onTimer);
+  timer_->start();
+}
+
+void ClipPreRenderer::startParticles(std::shared_ptr<rt::MovieClip> particlesClip) {
+  if (preRenderDone || !particlesClip) return;
+  auto d = std::make_shared<ClipDescriptor>();
+  d->clipID = "particles";
+  d->originalClip = std::move(particlesClip);
+  d->useSmoothing = false;
+  d->autoCreateStateLabels = true;
+  d->stateLabelPrefix = "particle";
+  startPreRenderer({d});
+}
+
+void ClipPreRenderer::onTimer() {
+  if (preRenderDone) {
+    timer_->stop();
+    return;
+  }
+  onePreRenderCycle();
+  timer_->start();
+}
+
+void ClipPreRenderer::onePreRenderCycle() {
+  if (currentDescriptor >= int(originalClipDescriptors.size())) {
+    preRenderDone = true;
+    return;
+  }
+  const std::shared_ptr<ClipDescriptor>& d = originalClipDescriptors[size_t(currentDescriptor)];
+  if (d && !preRenderedDescriptors.count(d->clipID)) preRenderedDescriptors[d->clipID] = d;
+
+  if (d && currentState < stateCount(*d)) {
+    std::shared_ptr<rt::DisplayObject> child;
+    if (enterState(*d, currentState)) child = animatedChild(*d);
+    auto* anim = dynamic_cast<rt::MovieClip*>(child.get());
+    // A child that is not a timeline shows one frame.
+    const int childFrames = !child ? 0 : anim ? anim->totalFrames() : 1;
+    if (currentStateFrame <= childFrames) {
+      if (anim) anim->gotoAndStop(currentStateFrame);
+      if (!d->preRenderedFrames) d->preRenderedFrames.emplace();
+      (*d->preRenderedFrames)[currentStateLabel].frames.push_back(preRenderAFrame(*child, d->useSmoothing));
+      ++currentStateFrame;
+    } else {
+      ++currentState;
+      currentStateFrame = 1;
+    }
+    return;
+  }
+  ++currentDescriptor;
+  currentState = 0;
+  currentStateFrame = 1;
+}
+
+std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::preRenderAFrame(rt::DisplayObject& clip, bool smoothing) {
+  double left, top, width, height;
+  std::shared_ptr<rt::DisplayObject> mask;
+  if (auto* container = dynamic_cast<rt::DisplayObjectContainer*>(&clip)) mask = container->getChildByName("clipmask");
+  if (mask) {
+    const rt::Rect b = mask->getBounds(&clip);
+    left = b.x;
+    top = b.y;
+    width = mask->width();
+    height = mask->height();
+  } else {
+    const rt::Rect b = clip.getBounds(&clip);
+    left = b.x;
+    top = b.y;
+    width = clip.width();
+    height = clip.height();
+  }
+  auto frame = std::make_shared<OnePreRenderedFrame>();
+  frame->frameData = std::make_shared<rt::BitmapData>(int(width), int(height), true, 0x00000000);
+  // Drawn in the clip's own coordinates: its placement in the parent goes into the offsets.
+  const rt::Matrix m = rt::Matrix::translation(-left, -top);
+  const rt::Rect maskRect{0, 0, width, height};
+  frame->frameData->draw(clip, m, rt::ColorTransform{}, smoothing, mask ? &maskRect : nullptr);
+  frame->xOff = left + clip.x();
+  frame->yOff = top + clip.y();
+  return frame;
+}
+
+std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const std::string& clipID,
+                                                                          const std::string& state, int frame) {
+  if (frame < 1) return nullptr;
+  auto d = preRenderedDescriptors.find(clipID);
+  if (d == preRenderedDescriptors.end() || !d->second->preRenderedFrames) return nullptr;
+  auto s = d->second->preRenderedFrames->find(state);
+  if (s == d->second->preRenderedFrames->end() || s->second.frames.empty()) return nullptr;
+  const auto& frames = s->second.frames;
+  const int count = int(frames.size());
+  const std::shared_ptr<OnePreRenderedFrame>& f = frames[size_t((frame > count ? count : frame) - 1)];
+  f->totalFramesInAnim = count;
+  return f;
+}
+
+bool ClipPreRenderer::timerRunning() { return timer_ && timer_->running(); }
+
+void ClipPreRenderer::reset() {
+  if (timer_) timer_->stop();
+  timer_.reset();
+  originalClipDescriptors.clear();
+  preRenderedDescriptors.clear();
+  currentDescriptor = 0;
+  currentState = 0;
+  currentStateFrame = 1;
+  currentStateLabel.clear();
+  preRenderDone = false;
+}

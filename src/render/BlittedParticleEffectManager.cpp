@@ -1,0 +1,78 @@
+#include "render/BlittedParticleEffectManager.h"
+
+#include "render/ExplosionSmokeParticles.h"
+#include "render/MineExplosionParticles.h"
+#include "render/PlibBitsParticles.h"
+#include "sound/SoundController.h"
+
+std::optional<std::vector<std::shared_ptr<BlittedParticleEffect>>> BlittedParticleEffectManager::liveEffects;
+std::vector<std::shared_ptr<BlittedParticleEffect>> BlittedParticleEffectManager::retired_;
+
+namespace {
+// Room for the busiest moments of a run, so the lists rarely grow during one.
+constexpr size_t ROOM = 32;
+}  // namespace
+
+void BlittedParticleEffectManager::init() {
+  if (liveEffects) {
+    for (auto& e : *liveEffects) retired_.push_back(std::move(e));
+    liveEffects->clear();
+  } else {
+    liveEffects.emplace();
+    liveEffects->reserve(ROOM);
+    retired_.reserve(ROOM);
+  }
+}
+
+template <class Kind>
+void BlittedParticleEffectManager::add(double worldX, double worldY) {
+  std::shared_ptr<BlittedParticleEffect> effect;
+  for (size_t i = 0; i < retired_.size(); ++i) {
+    if (dynamic_cast<Kind*>(retired_[i].get())) {
+      effect = std::move(retired_[i]);
+      retired_[i] = std::move(retired_.back());
+      retired_.pop_back();
+      break;
+    }
+  }
+  if (!effect) effect = std::make_shared<Kind>();
+  effect->newEffect(worldX, worldY);
+  liveEffects->push_back(std::move(effect));
+}
+
+void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
+  if (!liveEffects) return;
+  add<MineExplosionParticles>(worldX, worldY);
+  SoundController::playSound("bomb");
+}
+
+void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) {
+  if (!liveEffects) return;
+  add<ExplosionSmokeParticles>(worldX, worldY);
+}
+
+void BlittedParticleEffectManager::newPlibBitsEffect(double worldX, double worldY) {
+  if (!liveEffects) return;
+  add<PlibBitsParticles>(worldX, worldY);
+}
+
+void BlittedParticleEffectManager::updateAndRender(rt::BitmapData& target, double worldX, double worldY) {
+  if (!liveEffects) return;
+  auto& list = *liveEffects;
+  for (size_t i = list.size(); i-- > 0;) {
+    BlittedParticleEffect& e = *list[i];
+    e.update();
+    if (e.life > 0) {
+      e.render(target, worldX, worldY);
+    } else {
+      retired_.push_back(std::move(list[i]));
+      list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+  }
+}
+
+void BlittedParticleEffectManager::reset() {
+  liveEffects.reset();
+  retired_.clear();
+  BlittedParticleEffect::reset();
+}

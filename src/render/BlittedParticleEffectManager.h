@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "render/BlittedParticleEffect.h"
+
+namespace rt {
+class BitmapData;
+}
+
+// The live particle effects of the current run.
+class BlittedParticleEffectManager {
+ public:
+  // In order of creation; absent until the first run starts, so nothing is made before it.
+  static std::optional<std::vector<std::shared_ptr<BlittedParticleEffect>>> liveEffects;
+
+  // A fresh empty list; the effects of an earlier run are dropped. Called at every run start.
+  static void init();
+  // Each makes its effect at the world point, when there is a list; the explosion also sounds.
+  static void newMineExplosion(double worldX, double worldY);
+  static void newSmokeEffect(double worldX, double worldY);
+  static void newPlibBitsEffect(double worldX, double worldY);
+  // Newest first: ages every effect, draws those still alive into target (camera at worldX,
+  // worldY) and removes the rest. So the oldest live effect ends up on top.
+  static void updateAndRender(rt::BitmapData& target, double worldX, double worldY);
+
+  // Back to the process-start state: no list.
+  static void reset();
+
+ private:
+  // Effects whose life ran out or whose run ended, kept for reuse so making one allocates nothing.
+  static std::vector<std::shared_ptr<BlittedParticleEffect>> retired_;
+  template <class Kind>
+  static void add(double worldX, double worldY);
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include "render/BlittedParticleEffect.h"
+
+// Six puffs of smoke spreading from a point.
+class ExplosionSmokeParticles : public BlittedParticleEffect {
+ public:
+  static constexpr int LIFE = 16;
+  int power = 4;
+  void newEffect(double worldX, double worldY) override;
+};
