@@ -25,7 +25,6 @@ void link(const char* name) {
 }  // namespace
 
 void registerClasses() {
-  link<RootClip>("RootClip");
   link<Transitioner>("Transitioner");
   link<GamePanel>("GamePanel");
   gamebuttons::registerClasses();
@@ -33,10 +32,10 @@ void registerClasses() {
 }
 
 rt::MovieClipPtr createRoot(rt::Stage& stage) {
-  auto root = rt::Library::instance().create<RootClip>("Root");
+  auto root = rt::Library::instance().createClip("Root");
   if (!root) return nullptr;
   stage.addChild(root);
-  root->boot();
+  RootClip::attach(root)->boot();
   return root;
 }
 

@@ -16,12 +16,23 @@ std::unique_ptr<Main>& gameObjectSlot() {
   static std::unique_ptr<Main> game;
   return game;
 }
+std::unique_ptr<RootClip>& rootSlot() {
+  static std::unique_ptr<RootClip> root;
+  return root;
+}
 }  // namespace
 
 RootClip* RootClip::instance() { return current; }
 Main* RootClip::gameObject() { return gameObjectSlot().get(); }
 
+RootClip* RootClip::attach(rt::MovieClipPtr clip) {
+  rootSlot().reset();
+  rootSlot() = std::make_unique<RootClip>(std::move(clip));
+  return rootSlot().get();
+}
+
 void RootClip::reset() {
+  rootSlot().reset();
   gameObjectSlot().reset();
   current = nullptr;
 }
@@ -32,13 +43,18 @@ RootClip::~RootClip() {
     s->removeEventListener(activateListener_);
     s->removeEventListener(deactivateListener_);
   }
+  // The clip may outlive this object; its screen scripts must not.
+  if (const rt::ClipDef* def = clip_->definition())
+    for (const char* label : {"menu", "theGame", "complete", "shop", "missions"})
+      if (int f = def->frameOfLabel(label)) clip_->clearFrameScripts(f);
   if (current == this) current = nullptr;
 }
 
-void RootClip::constructed() {
+RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
   current = this;
   auto onLabel = [this](const char* label, std::function<void()> fn) {
-    if (int f = definition() ? definition()->frameOfLabel(label) : 0) addFrameScript(f, std::move(fn));
+    const rt::ClipDef* def = clip_->definition();
+    if (int f = def ? def->frameOfLabel(label) : 0) clip_->addFrameScript(f, std::move(fn));
   };
   onLabel("menu", [this] { menuEntry(); });
   onLabel("theGame", [this] { gameEntry(); });
@@ -54,27 +70,27 @@ void RootClip::constructed() {
 }
 
 void RootClip::boot() {
-  Controller::setRoot(std::static_pointer_cast<rt::MovieClip>(shared_from_this()));
+  Controller::setRoot(clip_);
   if (!Main::inited) gameObjectSlot() = std::make_unique<DrubbleMain>();
   deathCount = 0;
-  rt::Stage* s = stage();
+  rt::Stage* s = clip_->stage();
   if (s) {
     stage_ = s->weak_from_this();
     keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
   }
-  play();
+  clip_->play();
 }
 
 void RootClip::screenEntered(const char* label) { Outward::emit("screen", label); }
 
 void RootClip::menuEntry() {
-  stop();
+  clip_->stop();
   screenEntered("menu");
-  Controller::init(gameObject(), child<Transitioner>("transition").get());
+  Controller::init(gameObject(), clip_->child<Transitioner>("transition").get());
   Controller::analyticsTrackPageView("menu");
-  if (auto pop = child<rt::MovieClip>("missionPop")) {
+  if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
     MissionPopManager::init(pop);
     SoundController::playMusic("tune1");
     pop->gotoAndStop(1);
@@ -85,7 +101,7 @@ void RootClip::menuEntry() {
 }
 
 void RootClip::gameEntry() {
-  stop();
+  clip_->stop();
   screenEntered("theGame");
   Controller::startLevel();
   Controller::analyticsTrackPageView("playGame");
@@ -93,7 +109,7 @@ void RootClip::gameEntry() {
 }
 
 void RootClip::completeEntry() {
-  stop();
+  clip_->stop();
   screenEntered("complete");
   Controller::saveGameRecord();
   Controller::analyticsTrackPageView("gameOver");
@@ -109,12 +125,12 @@ void RootClip::countGameOver() {
 
 void RootClip::showRatingPage(int frame) {
   if (!current) return;
-  if (auto pop = current->child<rt::MovieClip>("ratingPop")) pop->gotoAndStop(frame);
+  if (auto pop = current->clip_->child<rt::MovieClip>("ratingPop")) pop->gotoAndStop(frame);
 }
 
 void RootClip::androidBackButtonPressed() {
   if (!current) return;
-  std::string label = current->currentLabel();
+  std::string label = current->clip_->currentLabel();
   auto transition = [](const char* to) {
     if (Controller::transitioner) Controller::transitioner->goTo(to);
   };
@@ -129,7 +145,7 @@ void RootClip::handleAndroidKeys(uint32_t code) {
 }
 
 void RootClip::handleDeactivate() {
-  if (currentLabel() == "theGame") Main::pauseGame();
+  if (clip_->currentLabel() == "theGame") Main::pauseGame();
   SoundController::stopMusic();
 }
 

@@ -5,19 +5,23 @@
 
 class Main;
 
-// The root clip: its first frame boots the game, its labelled frames are the screens, and it
-// keeps the application-level handlers (Back key, activation) and the game-over count.
-class RootClip : public rt::MovieClip {
+// The root clip's code: the boot, the entry action of each screen (its labelled frames), the
+// application-level handlers (Back key, activation) and the game-over count. It drives the art's
+// "Root" clip through frame scripts, so the art needs no code class for it.
+class RootClip {
  public:
+  explicit RootClip(rt::MovieClipPtr clip);
   // The game-over counter of the rating prompt, 0 at launch, never stored.
   int deathCount = 0;
   // The current run's game over has been counted; cleared on every entry to the game screen.
   bool gameOverCounted = false;
 
-  ~RootClip() override;
-  void constructed() override;
-  // The boot frame's work; the host calls it once the root is on the stage.
+  ~RootClip();
+  RootClip(const RootClip&) = delete;
+  RootClip& operator=(const RootClip&) = delete;
+  // The boot frame's work; called once the root is on the stage.
   void boot();
+  const rt::MovieClipPtr& clip() const { return clip_; }
 
   // Back key, by screen.
   static void androidBackButtonPressed();
@@ -25,6 +29,8 @@ class RootClip : public rt::MovieClip {
   static void showRatingPage(int frame);
 
   static RootClip* instance();
+  // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
+  static RootClip* attach(rt::MovieClipPtr clip);
   // The one game object of the process.
   static Main* gameObject();
   static void reset();
@@ -39,6 +45,7 @@ class RootClip : public rt::MovieClip {
   void handleDeactivate();
   void screenEntered(const char* label);
 
+  rt::MovieClipPtr clip_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };
