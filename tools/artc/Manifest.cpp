@@ -21,6 +21,12 @@ bool isComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 
 std::string qt(const std::string& s) { return "\"" + s + "\""; }
 
+std::string fmt(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
+
 // Parses JSON and rejects duplicate keys in any object (nlohmann would silently keep one of them).
 bool parseJsonStrict(const std::string& text, json& out, std::string& err) {
   std::vector<std::set<std::string>> keys;
@@ -173,8 +179,8 @@ bool ClipCompiler::parseText(const json& t, int frame, rt::InstanceDef& def) {
     def.format.font = it->get<std::string>();
   }
   if (!number(t, "size", frame, &def.format.size, "text field")) return false;
-  if (def.format.size <= 0 || def.format.size > 400) {
-    fail(frame, "text field: size " + std::to_string(def.format.size) + " outside 0..400");
+  if (def.format.size <= 0 || def.format.size > 150) {
+    fail(frame, "text field: size " + fmt(def.format.size) + " outside 0..150");
     return false;
   }
   if (auto it = t.find("color"); it != t.end()) {
