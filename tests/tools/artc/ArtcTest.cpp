@@ -95,6 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+TEST(BrokenArtReport, ListsEveryFaultNotOnlyTheFirst) {
+  ArtcRun r = artc("--in two-faults --check");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("artc: two-faults/clips/a.json: clip \"Menu\": frame 1: unknown clip \"Nowhere\""), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("artc: two-faults/clips/b.json: clip \"Score\": frame 2: bad colour \"red\""), std::string::npos)
+      << r.output;
+}
+
 TEST(ArtcCommandLine, RejectsBadUsageWithStatusTwo) {
   for (const char* args : {"", "--in good", "--in good --check --out x", "--in good --preview Anim", "--in good --frobnicate"}) {
     ArtcRun r = artc(args);
@@ -116,6 +125,13 @@ TEST(ArtcOutput, FailedRunLeavesThePreviousLibraryWhole) {
   rt::Library lib;
   std::string err;
   EXPECT_TRUE(lib.load(out.path().string(), &err)) << err;
+}
+
+TEST(ArtcOutput, SameArtGivesTheSameLibraryWhateverTheThreads) {
+  testpaths::TempDir one, many;
+  ASSERT_EQ(artc("--in good --threads 1 --out '" + one.path().string() + "'").status, 0);
+  ASSERT_EQ(artc("--in good --threads 8 --out '" + many.path().string() + "'").status, 0);
+  EXPECT_EQ(readFile(one.path() / "library.json"), readFile(many.path() / "library.json"));
 }
 
 TEST(ArtcOutput, RecompilingDropsPagesNoLongerNamed) {
