@@ -205,6 +205,24 @@ TEST_F(CompiledLibrary, FramesLabelsAndActions) {
   EXPECT_EQ(lib_->clip("Swatch")->totalFrames(), 1);
 }
 
+TEST_F(CompiledLibrary, EveryKindOfActionSurvivesTheTrip) {
+  using K = rt::FrameAction::Kind;
+  struct Expected { K kind; const char* arg; int frame; };
+  const Expected table[] = {{K::Play, "", 0},         {K::Music, "tune1", 0},     {K::Sound, "splash", 0},
+                            {K::GotoAndStop, "", 6}, {K::GotoAndPlay, "loop", 2}, {K::Detach, "", 0},
+                            {K::Stop, "", 0}};
+  const rt::ClipDef* c = lib_->clip("Actions");
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->totalFrames(), 7);
+  for (int f = 0; f < 7; ++f) {
+    ASSERT_EQ(c->frames[size_t(f)].actions.size(), 1u) << "frame " << f + 1;
+    const rt::FrameAction& a = c->frames[size_t(f)].actions[0];
+    EXPECT_EQ(a.kind, table[f].kind) << "frame " << f + 1;
+    EXPECT_EQ(a.arg, table[f].arg) << "frame " << f + 1;
+    EXPECT_EQ(a.frame, table[f].frame) << "frame " << f + 1;
+  }
+}
+
 TEST_F(CompiledLibrary, TweenedInBetweenFrame) {
   // Frame 1 (alpha 0) tweens to frame 5 (x 40, y -8, rotation 90, scale 3): frame 3 is half way.
   const rt::Placement* p = placed(anim(), 3, "sq");
