@@ -4,26 +4,29 @@
 
 namespace rt {
 
-uint64_t Random::s_[4];
-uint64_t Random::seed_ = 0;
-
 namespace {
 
-uint64_t splitmix64(uint64_t& x) {
+constexpr uint64_t splitmix64(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
 
+// The k-th word of the state that seed 0 gives, worked out at compile time.
+constexpr uint64_t seedZeroWord(int k) {
+  uint64_t x = 0, w = 0;
+  for (int i = 0; i <= k; ++i) w = splitmix64(x);
+  return w;
+}
+
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
-// Seeds the state before any call, so a process that never seeds still starts at seed 0.
-struct InitialSeed {
-  InitialSeed() { Random::reset(); }
-} initialSeed;
-
 }  // namespace
+
+// Constant-initialised, so even a draw made before any seeding starts from seed 0.
+constinit uint64_t Random::s_[4] = {seedZeroWord(0), seedZeroWord(1), seedZeroWord(2), seedZeroWord(3)};
+uint64_t Random::seed_ = 0;
 
 void Random::seed(uint64_t s) {
   seed_ = s;
