@@ -53,4 +53,20 @@ class BGRenderer {
 
   // Back to the process-start state (drops the art images).
   static void reset();
+
+  // Draws a new next detail, never the current one.
+  void randomiseNextBGDetail();
+
+  // The art images made by renderPartsDown; null before it, or where the library lacks the clip.
+  struct SceneImages {
+    std::shared_ptr<rt::BitmapData> sky, seaTop, waveTop, waveTopLight, seabed;
+    std::array<std::shared_ptr<rt::BitmapData>, 4> details;
+  };
+  static SceneImages plainImages, toxicImages;
+  static std::array<std::shared_ptr<rt::BitmapData>, 6> bubbleImages, dropletImages;
+  static std::vector<std::shared_ptr<rt::BitmapData>> bloodImages;  // one per frame of the clip
+
+ private:
+  void drawSprite(const rt::BitmapData* image, double worldX, double worldY);
+  void startTrailSprite(BGBubble& b);
 };

@@ -1,0 +1,27 @@
+#include "render/WaterDroplet.h"
+
+#include "game/Config.h"
+#include "platform/services/Random.h"
+
+void WaterDroplet::init(double WX, double WY) {
+  worldX = WX;
+  worldY = WY;
+  // Most droplets fly forward with the fish; one in five goes back.
+  vX = rt::Random::realRange(0, 4);
+  if (rt::Random::random() >= 0.8) vX = -vX;
+  vY = -rt::Random::realRange(2, 6);
+  frame = rt::Random::intRange(0, 5);
+  live = true;
+}
+
+bool WaterDroplet::update(double viewX) {
+  worldX += vX;
+  worldY += vY;
+  vY += Config::GRAVITY;
+  if (vY > maxVY) vY = maxVY;
+  if (worldX < viewX - 10) {
+    live = false;
+    return false;
+  }
+  return true;
+}
