@@ -40,6 +40,15 @@ DisplayObject* findTarget(const DisplayObjectContainer& c, double lx, double ly)
   return nullptr;
 }
 
+// The nearest clip at or above o that switches its own looks.
+MovieClip* autoButtonOf(DisplayObject* o) {
+  for (; o; o = o->parent()) {
+    auto* mc = dynamic_cast<MovieClip*>(o);
+    if (mc && mc->buttonMode() && mc->definition() && mc->definition()->frameOfLabel("_up") > 0) return mc;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Stage::Stage() {
@@ -88,11 +97,25 @@ void Stage::pointerEvent(EventType type, DisplayObject* target) {
   (target ? target : this)->dispatchEvent(e);
 }
 
+void Stage::showButtonLook(DisplayObject* inside, const char* label) {
+  MovieClip* b = autoButtonOf(inside);
+  if (!b || b->currentFrameLabel() == label) return;
+  auto keep = b->weak_from_this().lock();
+  b->gotoAndStop(label);
+}
+
 void Stage::updateOver(DisplayObject* target) {
   auto old = over_.lock();
   if (old.get() == target) return;
   auto now = target ? target->weak_from_this().lock() : nullptr;
   over_ = now;
+  MovieClip* oldButton = autoButtonOf(old.get());
+  MovieClip* newButton = autoButtonOf(target);
+  if (oldButton != newButton) {
+    auto held = pressed_.lock();
+    if (oldButton) showButtonLook(oldButton, "_up");
+    if (newButton) showButtonLook(newButton, held && autoButtonOf(held.get()) == newButton ? "_down" : "_over");
+  }
   if (old) pointerEvent(EventType::MouseOut, old.get());
   if (now) pointerEvent(EventType::MouseOver, now.get());
 }
@@ -114,6 +137,7 @@ void Stage::pointerDown(double x, double y) {
   updateOver(t);
   pressed_ = keep;
   pressedStage_ = !t;
+  showButtonLook(t, "_down");
   pointerEvent(EventType::MouseDown, t);
 }
 
@@ -123,6 +147,7 @@ void Stage::pointerUp(double x, double y) {
   auto t = hitTarget(x, y);
   auto keep = t ? t->weak_from_this().lock() : nullptr;
   updateOver(t);
+  showButtonLook(t, "_over");
   pointerEvent(EventType::MouseUp, t);
   // Click goes to the deepest object holding both where the pointer went down and where it came up.
   auto down = pressed_.lock();

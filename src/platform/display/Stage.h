@@ -40,6 +40,8 @@ class Stage : public DisplayObjectContainer {
 
   // Topmost visible, mouse-enabled object under the stage point (drawings count where opaque).
   DisplayObject* hitTarget(double x, double y) const;
+  // Clips in buttonMode whose timeline has the labels "_up", "_over" and "_down" are the runtime's
+  // own buttons: the stage shows the look that fits the pointer (see docs/runtime.md).
   // Whether the pointer is over something with buttonMode and a hand cursor.
   bool wantsHandCursor() const;
   double pointerX() const { return px_; }
@@ -55,6 +57,7 @@ class Stage : public DisplayObjectContainer {
   bool pressedStage_ = false;             // the pointer went down on nothing but the stage
 
   void updateOver(DisplayObject* target);
+  void showButtonLook(DisplayObject* inside, const char* label);
   void pointerEvent(EventType type, DisplayObject* target);
 };
 

@@ -202,5 +202,43 @@ TEST_F(DisplayPointer, ListenerRemovingTheButtonDuringDownIsSafe) {
   stage->pointerMove(111, 111);
 }
 
+TEST_F(DisplayPointer, ButtonModeClipsWithUnderscoreLabelsSwitchTheirOwnLooks) {
+  ClipBuilder b("Looks", 3);
+  int area = b.rect("area", {0, 0, 20, 20});
+  b.on(1, 3, area).label("_up", 1).label("_over", 2).label("_down", 3).stopOn(1).add();
+  auto looks = make("Looks");
+  looks->setX(300);
+  looks->setButtonMode(true);
+  stage->addChild(looks);
+  struct Step { const char* what; std::function<void()> act; int frame; };
+  const std::vector<Step> steps = {
+      {"over", [&] { stage->pointerMove(310, 10); }, 2},
+      {"down", [&] { stage->pointerDown(310, 10); }, 3},
+      {"out while pressed", [&] { stage->pointerMove(400, 10); }, 1},
+      {"back while pressed", [&] { stage->pointerMove(311, 11); }, 3},
+      {"up", [&] { stage->pointerUp(311, 11); }, 2},
+      {"out", [&] { stage->pointerMove(400, 10); }, 1},
+  };
+  for (auto& s : steps) {
+    s.act();
+    EXPECT_EQ(looks->currentFrame(), s.frame) << s.what;
+  }
+  looks->setButtonMode(false);
+  stage->pointerMove(310, 10);
+  EXPECT_EQ(looks->currentFrame(), 1) << "only in buttonMode";
+
+  // The game's own buttons name their looks without the underscore and switch them themselves.
+  ClipBuilder g("GameLooks", 3);
+  int garea = g.rect("area", {0, 0, 20, 20});
+  g.on(1, 3, garea).label("out", 1).label("over", 2).label("down", 3).stopOn(1).add();
+  auto game = make("GameLooks");
+  game->setButtonMode(true);
+  game->setY(200);
+  stage->addChild(game);
+  stage->pointerMove(10, 210);
+  stage->pointerDown(10, 210);
+  EXPECT_EQ(game->currentFrame(), 1);
+}
+
 }  // namespace
 }  // namespace rt::test
