@@ -3,7 +3,6 @@
 
 #include "game/GameBoot.h"
 #include "hosts/common/App.h"
-#include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlHost.h"
@@ -23,19 +22,12 @@ int main(int argc, char** argv) {
     std::cout << host::versionText();
     return 0;
   }
-  if (!o.inputFile.empty()) {
-    std::vector<host::InputEvent> events;
-    std::string why;
-    if (!host::loadInputScript(o.inputFile, events, &why)) {
-      std::cerr << "drubble: " << why << "\n";
-      return 2;
-    }
-  }
   host::App app(o);
   std::string error;
-  if (!app.start(&error)) {
+  int failure = 1;
+  if (!app.start(&error, &failure)) {
     std::cerr << "drubble: " << error << "\n";
-    return 1;
+    return failure;
   }
   int status = o.headless ? host::HeadlessHost(app).run() : host::SdlHost(app).run();
   // Let go of the game's clips while the runtime is still whole.

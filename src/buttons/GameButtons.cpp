@@ -7,6 +7,7 @@
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShop.h"
+#include "progress/MissionDisplayClipClass.h"
 #include "progress/PlibStats.h"
 #include "promo/OutboundLinks.h"
 #include "run/DrubbleMain.h"
@@ -142,6 +143,7 @@ void registerClasses() {
   link<SoundButton>("SoundButton");
   link<MusicButton>("MusicButton");
   link<MissionCountBadge>("MissionCountBadge");
+  link<MissionDisplayClipClass>("MissionDisplayClipClass");
 }
 
 }  // namespace gamebuttons

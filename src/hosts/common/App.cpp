@@ -35,8 +35,9 @@ std::string App::artDirectory() {
   return "art";
 }
 
-bool App::start(std::string* error) {
+bool App::start(std::string* error, int* exitStatus) {
   std::string why;
+  if (exitStatus) *exitStatus = 1;
   if (!options_.settingsFile.empty()) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) {
       if (error) *error = "cannot use settings file " + options_.settingsFile + ": " + why;
@@ -56,6 +57,7 @@ bool App::start(std::string* error) {
 
   if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why)) {
     if (error) *error = why;
+    if (exitStatus) *exitStatus = 2;
     return false;
   }
   if (!options_.eventsOut.empty()) {

@@ -22,8 +22,9 @@ class App {
   ~App();
 
   // Sets up services, loads the art and sounds, makes the stage and the root clip.
-  // False with a reason when the game cannot start.
-  bool start(std::string* error);
+  // False with a reason when the game cannot start; *exitStatus is then 2 for bad input (a bad
+  // scripted-input line), else 1.
+  bool start(std::string* error, int* exitStatus = nullptr);
 
   // Delivers the scripted input events of the next tick (headless --input), in file order.
   void deliverScriptedInput();

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/audio/Mixer.h"
 #include "platform/services/Timer.h"
 
 namespace host {
@@ -18,6 +19,8 @@ int HeadlessHost::run() {
   const long long limit = app_.options().ticks;
   std::string error;
   while (limit < 0 || app_.tickNumber() < limit) {
+    // Nothing reads the mixer's log in a whole run; keep it from growing for hours.
+    rt::Mixer::instance().clearLog();
     if (!step(&error)) {
       std::cerr << "drubble: " << error << "\n";
       return 1;

@@ -176,6 +176,7 @@ int SdlHost::run() {
     int ran = 0;
     while (now >= nextTick && ran < 3) {
       rt::Clock::set(now);
+      rt::Mixer::instance().clearLog();  // only tests read it
       app_.betweenTicks();
       app_.tick();
       std::string err;

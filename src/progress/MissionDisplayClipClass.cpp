@@ -1,0 +1,29 @@
+#include "progress/MissionDisplayClipClass.h"
+
+#include <charconv>
+
+#include "platform/display/TextField.h"
+#include "progress/PlibStats.h"
+
+int MissionDisplayClipClass::missionNumber(const std::string& instanceName) {
+  if (instanceName.size() < 2) return 0;
+  int n = 0;
+  const char* first = instanceName.data() + 1;
+  const char* last = instanceName.data() + instanceName.size();
+  auto [p, ec] = std::from_chars(first, last, n);
+  if (ec != std::errc() || p != last || n < 1 || n > PlibStats::MISSIONCOUNT) return 0;
+  return n;
+}
+
+void MissionDisplayClipClass::constructed() {
+  addEventListener(rt::EventType::AddedToStage, [this](rt::Event& e) {
+    if (e.target == this) setUp();
+  });
+}
+
+void MissionDisplayClipClass::setUp() {
+  int n = missionNumber(name());
+  if (n == 0) return;  // a line the art did not number shows what the art put there
+  if (auto text = child<rt::TextField>("missionDisplay")) text->setText(PlibStats::missionTexts[size_t(n - 1)]);
+  setAlpha(PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
+}
