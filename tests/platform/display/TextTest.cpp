@@ -135,5 +135,40 @@ TEST_F(DisplayText, ChangingTheTextRedoesTheLayout) {
   EXPECT_DOUBLE_EQ(t->width(), 50);
 }
 
+TEST_F(DisplayText, ArtTextInstanceKeepsItsBoxFormatAndText) {
+  InstanceDef d;
+  d.kind = InstanceKind::Text;
+  d.name = "coins";
+  d.box = {-10, -5, 40, 12};
+  d.format.font = "Test";
+  d.format.size = 10;
+  d.format.align = TextAlign::Right;
+  d.text = "aa";
+  d.mouseEnabled = false;
+  auto obj = Library::instance().createInstance(d);
+  auto tf = std::dynamic_pointer_cast<TextField>(obj);
+  ASSERT_TRUE(tf);
+  EXPECT_EQ(tf->name(), "coins");
+  EXPECT_FALSE(tf->mouseEnabled());
+  EXPECT_EQ(tf->text(), "aa");
+  EXPECT_EQ(tf->format().align, TextAlign::Right);
+  Rect b = tf->localBounds();
+  EXPECT_DOUBLE_EQ(b.x, -10);
+  EXPECT_DOUBLE_EQ(b.y, -5);
+  EXPECT_DOUBLE_EQ(b.width, 40);
+  // The box spans x 0..40 once placed at x 10; right-aligned "aa" (12 wide) starts at 28, each
+  // block 2 wide, the first baseline 4 below the box's top.
+  auto holder = std::make_shared<Sprite>();
+  tf->setX(10);
+  tf->setY(5);
+  holder->addChild(tf);
+  BitmapData target(40, 12, true, 0x00000000);
+  target.draw(*holder);
+  std::string row;
+  for (int x = 20; x < 40; ++x) row += (target.getPixel32(x, 2) >> 24) > 128 ? '#' : '.';
+  EXPECT_EQ(row, "........##....##....");
+  EXPECT_EQ(target.getPixel32(28, 4) >> 24, 0u);
+}
+
 }  // namespace
 }  // namespace rt::test
