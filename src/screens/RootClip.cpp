@@ -103,6 +103,8 @@ void RootClip::menuEntry() {
 void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
+  // The indicator shows the method in force (it survives from run to run), not the art's first frame.
+  if (auto indicator = clip_->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(DrubbleMain::controlMethod + 1);
   Controller::startLevel();
   Controller::analyticsTrackPageView("playGame");
   gameOverCounted = false;
