@@ -185,8 +185,9 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
   for (size_t f = 0; f < faces.size(); ++f) {
     std::vector<const Image*> gi;
     for (auto& g : faces[f].glyphs) gi.push_back(&g.img);
-    // A face may take a page of its own, up to 4096 square (about size 150).
-    std::vector<PageSize> blockSize = pack(gi, 2 * kPageSize, glyphSlots[f]);
+    std::vector<PageSize> blockSize = pack(gi, kPageSize, glyphSlots[f]);
+    // A large face may take a page of its own, up to 4096 square (about size 150).
+    if (blockSize.size() > 1) blockSize = pack(gi, 2 * kPageSize, glyphSlots[f]);
     // A face at a sane size fits one block; a huge one would spill, so refuse it plainly.
     if (blockSize.size() > 1) {
       *error = "font \"" + faces[f].key.family + "\" at size " + std::to_string(faces[f].key.size) + " is too big for one glyph page";

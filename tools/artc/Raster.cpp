@@ -369,30 +369,42 @@ std::vector<PageSize> pack(const std::vector<const Image*>& items, int pageSize,
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return items[a]->h != items[b]->h ? items[a]->h > items[b]->h : items[a]->w > items[b]->w;
   });
+  // Tallest first; each goes on the shelf (of any page) it fits best, else on a new shelf, else
+  // on a new page.
+  struct Shelf { int page, y, h, x; };
+  std::vector<Shelf> shelves;
   std::vector<PageSize> pages;
-  int open = -1, shelfY = 0, shelfH = 0, cursorX = 0;
+  std::vector<int> usedH;  // per page: bottom of its last shelf
   for (size_t i : order) {
     const Image& im = *items[i];
     if (im.w > pageSize || im.h > pageSize) {
       slots[i] = {int(pages.size()), 0, 0};
       pages.push_back({im.w, im.h});
+      usedH.push_back(pageSize + 1);  // nothing else goes there
       continue;
     }
-    if (open >= 0 && cursorX + im.w > pageSize) {
-      shelfY += shelfH + gap;
-      shelfH = 0;
-      cursorX = 0;
+    Shelf* best = nullptr;
+    for (auto& sh : shelves)
+      if (sh.h >= im.h && sh.x + im.w <= pageSize && (!best || sh.h < best->h)) best = &sh;
+    if (!best) {
+      int page = -1;
+      for (size_t p = 0; p < pages.size() && page < 0; ++p)
+        if (usedH[p] + im.h <= pageSize) page = int(p);
+      if (page < 0) {
+        page = int(pages.size());
+        pages.push_back({0, 0});
+        usedH.push_back(-gap);
+      }
+      int y = usedH[size_t(page)] + gap;
+      usedH[size_t(page)] = y + im.h;
+      shelves.push_back({page, y, im.h, 0});
+      best = &shelves.back();
     }
-    if (open < 0 || shelfY + im.h > pageSize) {
-      open = int(pages.size());
-      pages.push_back({0, 0});
-      shelfY = shelfH = cursorX = 0;
-    }
-    slots[i] = {open, cursorX, shelfY};
-    cursorX += im.w + gap;
-    shelfH = std::max(shelfH, im.h);
-    pages[size_t(open)].w = std::max(pages[size_t(open)].w, cursorX - gap);
-    pages[size_t(open)].h = std::max(pages[size_t(open)].h, shelfY + im.h);
+    slots[i] = {best->page, best->x, best->y};
+    best->x += im.w + gap;
+    PageSize& ps = pages[size_t(best->page)];
+    ps.w = std::max(ps.w, best->x - gap);
+    ps.h = std::max(ps.h, best->y + im.h);
   }
   return pages;
 }

@@ -1,5 +1,7 @@
-// The demo scene the first runnable build boots into, as compiled by the build.
+// The art of this build as compiled: the demo scene the first runnable build boots into, and the packing.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/library/Library.h"
 #include "support/TestPaths.h"
@@ -12,7 +14,7 @@ const rt::Placement* named(const rt::ClipDef& c, int frame, const std::string& n
   return nullptr;
 }
 
-class DemoArt : public ::testing::Test {
+class BuiltArt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     lib_ = new rt::Library;
@@ -27,9 +29,9 @@ class DemoArt : public ::testing::Test {
   }
   static rt::Library* lib_;
 };
-rt::Library* DemoArt::lib_ = nullptr;
+rt::Library* BuiltArt::lib_ = nullptr;
 
-TEST_F(DemoArt, RootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
+TEST_F(BuiltArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
   const rt::ClipDef& root = clip("DemoRoot");
   int last = root.totalFrames();
   ASSERT_GT(last, 1);
@@ -49,7 +51,7 @@ TEST_F(DemoArt, RootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
   EXPECT_NE(lib_->font("Comic Neue", label.format.size, label.format.bold), nullptr);
 }
 
-TEST_F(DemoArt, ButtonHasItsLooksAndAHitbox) {
+TEST_F(BuiltArt, DemoButtonHasItsLooksAndAHitbox) {
   const rt::ClipDef& b = clip("DemoButton");
   EXPECT_EQ(b.frameOfLabel("out"), 1);
   EXPECT_EQ(b.frameOfLabel("over"), 2);
@@ -64,7 +66,7 @@ TEST_F(DemoArt, ButtonHasItsLooksAndAHitbox) {
   }
 }
 
-TEST_F(DemoArt, FishSwimsInALoop) {
+TEST_F(BuiltArt, DemoFishSwimsInALoop) {
   const rt::ClipDef& fish = clip("DemoFish");
   ASSERT_GT(fish.totalFrames(), 2);
   for (auto& f : fish.frames)
@@ -86,6 +88,37 @@ TEST_F(DemoArt, FishSwimsInALoop) {
   EXPECT_GT(d->offsetX + d->width, 20);
   EXPECT_LT(d->offsetY, -10);
   EXPECT_GT(d->offsetY + d->height, 10);
+}
+
+// Packing: on the build's whole art, no two regions of one page overlap.
+TEST_F(BuiltArt, PackedRegionsNeverOverlap) {
+  std::map<const rt::BitmapData*, std::vector<std::pair<std::string, rt::PixelRect>>> byPage;
+  for (int i = 0; lib_->drawing(i); ++i) {
+    const rt::DrawingDef* d = lib_->drawing(i);
+    if (d->page && d->region.w > 0) byPage[d->page.get()].push_back({d->id, d->region});
+  }
+  size_t faces = 0;
+  for (std::string family : {"DejaVu Sans", "Comic Neue"})
+    for (bool bold : {false, true})
+      for (double size = 1; size <= 150; size += 1) {
+        const rt::FontFaceDef* f = lib_->font(family, size, bold);
+        if (!f || f->size != size || f->family != family || f->bold != bold) continue;
+        ++faces;
+        for (auto& [cp, g] : f->glyphs)
+          if (g.region.w > 0) byPage[f->page.get()].push_back({family + " " + std::to_string(cp), g.region});
+      }
+  EXPECT_GT(faces, 0u);
+  size_t regions = 0;
+  for (auto& [page, list] : byPage) {
+    regions += list.size();
+    for (size_t a = 0; a < list.size(); ++a)
+      for (size_t b = a + 1; b < list.size(); ++b) {
+        const rt::PixelRect &p = list[a].second, &q = list[b].second;
+        bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+        ASSERT_TRUE(apart) << list[a].first << " overlaps " << list[b].first;
+      }
+  }
+  EXPECT_GT(regions, 100u);
 }
 
 }  // namespace
