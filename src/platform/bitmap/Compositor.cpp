@@ -5,8 +5,88 @@
 
 #include "platform/bitmap/Pixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rt::comp {
 namespace {
+
+#if defined(__SSE2__)
+// Four pixels at a time, the same arithmetic as px::over: (t * 257) >> 16 with t = x + 128 is
+// round(x / 255) for every product that occurs.
+inline __m128i over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = _mm_srli_epi32(s, 24);
+  __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+  __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inv, inv));
+  __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inv, inv));
+  const __m128i c128 = _mm_set1_epi16(128), c257 = _mm_set1_epi16(257);
+  lo = _mm_mulhi_epu16(_mm_add_epi16(lo, c128), c257);
+  hi = _mm_mulhi_epu16(_mm_add_epi16(hi, c128), c257);
+  return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
+}
+
+// Lays four source pixels over four target pixels, skipping clear groups and storing opaque ones.
+inline void blend4(uint32_t* o, __m128i s) {
+  const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+  __m128i sa = _mm_and_si128(s, amask);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_setzero_si128())) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), s);
+    return;
+  }
+  __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), over4(s, d));
+}
+
+inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The 2x2 box means of eight consecutive pixels of two rows: four target pixels.
+inline __m128i box8(const uint32_t* r0, const uint32_t* r1) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a0 = load4(r0), b0 = load4(r0 + 4), a1 = load4(r1), b1 = load4(r1 + 4);
+  __m128i alo = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero));
+  __m128i ahi = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(a1, zero));
+  __m128i blo = _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero));
+  __m128i bhi = _mm_add_epi16(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero));
+  alo = _mm_add_epi16(alo, _mm_srli_si128(alo, 8));
+  ahi = _mm_add_epi16(ahi, _mm_srli_si128(ahi, 8));
+  blo = _mm_add_epi16(blo, _mm_srli_si128(blo, 8));
+  bhi = _mm_add_epi16(bhi, _mm_srli_si128(bhi, 8));
+  const __m128i c2 = _mm_set1_epi16(2);
+  __m128i p01 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(alo, ahi), c2), 2);
+  __m128i p23 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(blo, bhi), c2), 2);
+  return _mm_packus_epi16(p01, p23);
+}
+
+// Bilinear mix of four pixels with 8-bit weights, the same two-step rounding as px::lerp.
+inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p01))), zero);
+  __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p10)), _mm_cvtsi32_si128(int(p11))), zero);
+  // lanes 0-3 weigh the left pixel, 4-7 the right one
+  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
+  const __m128i c128 = _mm_set1_epi16(128);
+  top = _mm_mullo_epi16(top, wx);
+  bot = _mm_mullo_epi16(bot, wx);
+  top = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), c128), 8);
+  bot = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), c128), 8);
+  // rows side by side, weighed by fy the same way
+  __m128i rows = _mm_unpacklo_epi64(top, bot);
+  __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
+  rows = _mm_mullo_epi16(rows, wy);
+  rows = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), c128), 8);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(rows, zero)));
+}
+
+// Pixels 1, 3, 5 and 7 of eight consecutive ones.
+inline __m128i odd8(const uint32_t* r) {
+  __m128i a = _mm_shuffle_epi32(load4(r), _MM_SHUFFLE(3, 1, 3, 1));
+  __m128i b = _mm_shuffle_epi32(load4(r + 4), _MM_SHUFFLE(3, 1, 3, 1));
+  return _mm_unpacklo_epi64(a, b);
+}
+#endif
 
 // Source pixels addressed by absolute device coordinates of the source bitmap.
 struct View {
@@ -27,6 +107,7 @@ struct Target {
 template <bool Blend, bool Tinted>
 struct Put {
   static constexpr bool blendsOnly = Blend;
+  static constexpr bool plainBlend = Blend && !Tinted;
   const px::Tint& tint;
   bool opaque;
   void operator()(uint32_t& d, uint32_t s) const {
@@ -69,7 +150,11 @@ void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, con
     } else if (tint.identity && mode == Mode::Replace) {
       for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
     } else if (tint.identity) {
-      for (int i = 0; i < n; ++i) {
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
+#endif
+      for (; i < n; ++i) {
         uint32_t p = s[i], sa = p >> 24;
         if (sa == 255) o[i] = p;
         else if (sa != 0) o[i] = p + px::scale(o[i], 255 - sa);
@@ -99,16 +184,24 @@ void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox,
       const uint32_t* r1 = v.row(sy1);
       uint32_t* o = t.row(y);
       int sx1 = rx + 2 * (d.x0 - ox) + 1;
+      int x = d.x0;
       if (!smoothing) {
-        for (int x = d.x0; x < d.x1; ++x, sx1 += 2) put(o[x], r1[sx1]);
+#if defined(__SSE2__)
+        if constexpr (decltype(put)::plainBlend)
+          for (; x + 4 <= d.x1; x += 4, sx1 += 8) blend4(o + x, odd8(r1 + sx1 - 1));
+#endif
+        for (; x < d.x1; ++x, sx1 += 2) put(o[x], r1[sx1]);
         continue;
       }
-      int x = d.x0;
       if (sx1 - 1 < vb.x0) {  // the first block starts left of the source: its left column is clamped
         put(o[x], px::box4(r0[sx1], r0[sx1], r1[sx1], r1[sx1]));
         ++x;
         sx1 += 2;
       }
+#if defined(__SSE2__)
+      if constexpr (decltype(put)::plainBlend)
+        for (; x + 4 <= d.x1; x += 4, sx1 += 8) blend4(o + x, box8(r0 + sx1 - 1, r1 + sx1 - 1));
+#endif
       for (; x < d.x1; ++x, sx1 += 2) {
         uint32_t a = r0[sx1 - 1], b = r0[sx1], c = r1[sx1 - 1], e = r1[sx1];
         if ((a | b | c | e) == 0) {
@@ -157,23 +250,35 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
       int xs = std::max(d.x0, int(std::floor(lo))), xe = std::min(d.x1 - 1, int(std::ceil(hi)));
       int64_t U = std::llround((ub + inv.a * xs) * 65536.0), V = std::llround((vbase + inv.b * xs) * 65536.0);
       uint32_t* o = t.row(y);
-      for (int x = xs; x <= xe; ++x, U += dU, V += dV) {
-        if (U < U0 || U >= U1 || V < V0 || V >= V1) continue;
+      // Locals, not the captured references: stores to o[] could alias them and force reloads.
+      const int bx0 = vb.x0, by0 = vb.y0, bx1 = vb.x1 - 1, by1 = vb.y1 - 1;
+      const uint32_t* const base = v.base;
+      const ptrdiff_t stride = v.stride, oy = v.oy;
+      const int64_t u0 = U0, u1 = U1, v0 = V0, v1 = V1, du = dU, dv = dV;
+      for (int x = xs; x <= xe; ++x, U += du, V += dv) {
+        if (U < u0 || U >= u1 || V < v0 || V >= v1) continue;
         uint32_t s;
         if (!smoothing) {
-          s = v.row(int(V >> 16))[int(U >> 16)];
+          s = base[(ptrdiff_t(V >> 16) - oy) * stride + ptrdiff_t(U >> 16)];
         } else {
           // Weights in 1/256 pixel, rounded, so centres that land a hair off a source centre
           // still copy it exactly.
           int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
           int x0 = int(us >> 16), y0 = int(vs >> 16);
           uint32_t fx = uint32_t(us >> 8) & 255, fy = uint32_t(vs >> 8) & 255;
-          int x1 = std::min(x0 + 1, vb.x1 - 1), y1 = std::min(y0 + 1, vb.y1 - 1);
-          x0 = std::max(x0, vb.x0);
-          y0 = std::max(y0, vb.y0);
-          const uint32_t* r0 = v.row(y0);
-          const uint32_t* r1 = v.row(y1);
-          s = px::lerp(px::lerp(r0[x0], r0[x1], fx), px::lerp(r1[x0], r1[x1], fx), fy);
+          int x1 = std::min(x0 + 1, bx1), y1 = std::min(y0 + 1, by1);
+          x0 = std::max(x0, bx0);
+          y0 = std::max(y0, by0);
+          const uint32_t* r0 = base + (y0 - oy) * stride;
+          const uint32_t* r1 = base + (y1 - oy) * stride;
+          uint32_t p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
+          if constexpr (decltype(put)::blendsOnly)
+            if ((p00 | p01 | p10 | p11) == 0) continue;
+#if defined(__SSE2__)
+          s = bilerp(p00, p01, p10, p11, fx, fy);
+#else
+          s = px::lerp(px::lerp(p00, p01, fx), px::lerp(p10, p11, fx), fy);
+#endif
         }
         put(o[x], s);
       }
