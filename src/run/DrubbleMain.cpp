@@ -1,13 +1,24 @@
 #include "run/DrubbleMain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "game/Controller.h"
 #include "game/Outward.h"
 #include "general/Key.h"
+#include "general/Transitioner.h"
+#include "general/Trig.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/services/Random.h"
+#include "render/BGRenderer.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "run/YourPlib.h"
+#include "sound/SoundController.h"
+#include "waterEffect/WaterSurfaceSimulator.h"
 #include "screens/RootClip.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
@@ -36,6 +47,8 @@ DrubbleMain::DrubbleMain() {
   Main::inited = true;
   if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
 }
+
+DrubbleMain::~DrubbleMain() { cleanUp(); }
 
 void DrubbleMain::switchControlType() {
   controlMethod = controlMethod == PLANELOOPYCONTROLS ? JEPACKCONTROLS : PLANELOOPYCONTROLS;
@@ -125,4 +138,248 @@ void DrubbleMain::reset() {
   plibWings = sleepingPills = poisonPills = false;
   takePhotoIn = 0;
   photoForPaper.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+constexpr int WATERNODES = 15;
+constexpr int HEADSTARTPUSH = 25;       // units per tick on top of swimming
+constexpr double HEADSTARTMETRES = 0.25;  // metres per tick on top of the swum distance
+constexpr int CAMERALEAD = 128;         // the hero sits this far right of the view's left edge
+constexpr int CAMERAHEIGHT = 200;       // ... and this far below its top
+constexpr int TRAILBACK = 24;           // the tail, behind the hero's centre
+constexpr int WATERSAMPLEGAP = 3;       // ticks between two samples of the water state
+
+std::shared_ptr<rt::TextField> rootText(const char* name) {
+  return Controller::root ? Controller::root->child<rt::TextField>(name) : nullptr;
+}
+
+}  // namespace
+
+void DrubbleMain::initGame() {
+  takePhotoIn = rt::Random::intRange(100, 399);
+  if (!photoForPaper)
+    photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
+
+  auto& boosts = PlibShop::ownedBlastUpgrades;
+  headStart = (boosts[0] ? 75 : 0) + (boosts[1] ? 150 : 0);
+  plibWings = boosts[2];
+  sleepingPills = boosts[3];
+  poisonPills = boosts[4];
+  boosts.fill(false);  // each boost lasts one run
+
+  BlittedParticleEffectManager::init();
+  // The section factory's state is set here once sections exist.
+
+  resetRunCounters();
+
+  // The old scene goes before the surface it reads.
+  bgRenderer.reset();
+  waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
+  waterSurfaceSim->randomRipples(1, 3);
+
+  bgRenderer = std::make_unique<BGRenderer>();
+  int depth = 800;
+  if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
+  else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
+  bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, VIEWWIDTH, VIEWHEIGHT);
+  if (Controller::root) {
+    if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
+      holder->removeChildren();
+      if (bgClip) holder->addChild(bgClip);
+    }
+  }
+
+  mainContentClip = std::make_shared<rt::DisplayObjectContainer>();
+  thePlib = std::make_unique<YourPlib>();
+  thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
+
+  gameSections.clear();
+  lastPlibSplashDir = 0;
+  mouseDown = false;
+
+  cleanUp();  // a run entered again without leaving keeps one pair of handlers
+  if (Controller::root && Controller::root->stage()) {
+    rt::Stage* stage = Controller::root->stage();
+    handlerStage_ = stage->weak_from_this();
+    downListener_ = stage->addEventListener(rt::EventType::MouseDown, [this](rt::Event&) { mousePressed(); });
+    upListener_ = stage->addEventListener(rt::EventType::MouseUp, [this](rt::Event&) { mouseReleased(); });
+  }
+  deadCountDown = DEADCOUNTDOWN;
+  shownCoins_ = shownMetres_ = -1;
+}
+
+void DrubbleMain::cleanUp() {
+  if (auto stage = handlerStage_.lock()) {
+    if (downListener_) stage->removeEventListener(downListener_);
+    if (upListener_) stage->removeEventListener(upListener_);
+  }
+  downListener_ = upListener_ = 0;
+}
+
+void DrubbleMain::update() {
+  if (!thePlib || !bgRenderer) return;
+  YourPlib& plib = *thePlib;
+
+  // The difficulty ramp belongs to the section factory and runs here once sections exist.
+
+  if (!plib.killed) {
+    if (headStart != 0) {
+      if (headStart > distance) {
+        plib.wx += HEADSTARTPUSH;
+        distance += HEADSTARTMETRES;
+        distanceWhole += HEADSTARTMETRES;
+      } else {
+        headStart = 0;
+      }
+    }
+    const double metres = plib.vx / 100;
+    distance += metres;
+    if (plib.lives >= 3) distanceWhole += metres;
+    else if (plib.lives == 2) distanceHalf += metres;
+    else distanceEye += metres;
+    checkMissionThresholds();
+    showCounters();
+  }
+
+  waterSurfaceSim->update();
+  waterSurfaceSim->randomRipples(1, 4);
+  steer();
+  plib.update(bgRenderer->waterDepth);
+  updateTrailBubbles();
+  moveCamera();
+  // Draws the sections behind the seabed as they were placed in the previous tick.
+  bgRenderer->render();
+  waterEntryAndExit();
+  updateSections();
+  bgRenderer->renderClipToDistBitmap(*mainContentClip);
+  if (bgRenderer->distortedBitmap)
+    BlittedParticleEffectManager::updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
+
+  if (plib.killed) {
+    deadCountDown -= 1;
+    if (deadCountDown <= 0) endRun();
+  } else {
+    takePhotoIn -= 1;
+    if (takePhotoIn <= 0) takePhoto();
+  }
+}
+
+void DrubbleMain::showCounters() {
+  // Written only when they change; short texts stay in the string's own buffer.
+  char buf[24];
+  if (coins != shownCoins_) {
+    if (auto t = rootText("coinsDisplay")) {
+      auto end = std::to_chars(buf, buf + sizeof buf, coins).ptr;
+      t->setText(std::string(buf, end));
+    }
+    shownCoins_ = coins;
+  }
+  const int metres = int(distance);
+  if (metres != shownMetres_) {
+    if (auto t = rootText("distanceDisplay")) {
+      auto end = std::to_chars(buf, buf + sizeof buf - 1, metres).ptr;
+      *end++ = 'm';
+      t->setText(std::string(buf, end));
+    }
+    shownMetres_ = metres;
+  }
+}
+
+void DrubbleMain::steer() {
+  YourPlib& plib = *thePlib;
+  if (controlMethod == JEPACKCONTROLS) {
+    if (Key::isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
+    else if (plib.underWater) plib.rotatePlib(1);
+  } else {
+    if (Key::isDown(Key::RIGHT)) plib.rotatePlib(1);
+    else if (Key::isDown(Key::LEFT)) plib.rotatePlib(-1);
+  }
+}
+
+void DrubbleMain::updateTrailBubbles() {
+  YourPlib& plib = *thePlib;
+  BGRenderer& bg = *bgRenderer;
+  if (plib.killed || !plib.underWater) {
+    bg.doTrailBubble = rt::Random::intRange(2, 4);
+    return;
+  }
+  bg.doTrailBubble -= 1;
+  if (bg.bloodTrail) bg.doTrailBubble -= 1;
+  if (bg.doTrailBubble > 0) return;
+  bg.trailBubblePos = {plib.plibClip->x(), plib.plibClip->y()};
+  if (plib.lives < 3) bg.bloodTrail = true;
+  if (!bg.bloodTrail) {
+    const double h = plib.heading();
+    bg.trailBubblePos.x -= TRAILBACK * Trig::getCos(h);
+    bg.trailBubblePos.y -= TRAILBACK * Trig::getSin(h);
+  }
+}
+
+void DrubbleMain::moveCamera() {
+  const YourPlib& plib = *thePlib;
+  BGRenderer& bg = *bgRenderer;
+  // Never left: the view only ever scrolls on.
+  const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
+  bg.moveTo(x, plib.wy - CAMERAHEIGHT);
+}
+
+void DrubbleMain::waterEntryAndExit() {
+  YourPlib& plib = *thePlib;
+  const double line = bgRenderer->getWaterHeight(plib.wx) + 50;
+  if (plib.waterStateDelayCount > 0) {
+    plib.waterStateDelayCount -= 1;
+    return;
+  }
+  if (plib.wy < line) {
+    if (plib.underWater) {
+      splash();
+      if (plib.vy < 0) plib.vy *= 1.5;  // the leap's kick
+    }
+    plib.underWater = false;
+  } else {
+    if (!plib.underWater) splash();
+    plib.underWater = true;
+  }
+  plib.waterStateDelayCount = WATERSAMPLEGAP;
+}
+
+void DrubbleMain::splash() {
+  const YourPlib& plib = *thePlib;
+  int node = bgRenderer->getWaterNode(plib.wx);
+  if (plib.vx > 0) node += 1;
+  const bool onSurface = node >= 0 && node < int(waterSurfaceSim->nodes.size());
+  // Only a splash against the direction of the last one disturbs the surface.
+  const bool up = plib.vy < 0, down = plib.vy > 0;
+  if (onSurface && ((up && lastPlibSplashDir != -1) || (down && lastPlibSplashDir != 1))) {
+    waterSurfaceSim->splash(node, plib.vy * 1.5);
+    bgRenderer->addSplashes(plib.wx, plib.wy - 20);
+    lastPlibSplashDir = up ? -1 : 1;
+  }
+  SoundController::playSound("splash");
+}
+
+void DrubbleMain::updateSections() {
+  // Spawning and the sections' own ticks come with the section factory. Until then the list
+  // stays empty, nothing spawns and there is nothing to walk.
+}
+
+void DrubbleMain::takePhoto() {
+  const YourPlib& plib = *thePlib;
+  const BGRenderer& bg = *bgRenderer;
+  const int cx = int(plib.wx - bg.xPos - PHOTOWIDTH / 2);
+  const int cy = int(plib.wy - bg.yPos - PHOTOHEIGHT / 2);
+  if (photoForPaper && bg.containerClip)
+    photoForPaper->draw(*bg.containerClip, rt::Matrix::translation(-cx, -cy), {}, true);
+  takePhotoIn = 900 + int(1200 * rt::Random::random());
+}
+
+void DrubbleMain::endRun() {
+  stopGame();
+  bankRun();
+  if (Controller::transitioner) Controller::transitioner->goTo("complete", [this] { cleanUp(); });
 }

@@ -1,11 +1,19 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "game/Main.h"
+#include "platform/display/Event.h"
 
 namespace rt {
 class BitmapData;
-}
+class DisplayObject;
+class DisplayObjectContainer;
+}  // namespace rt
+class BGRenderer;
+class GameSection;
+class WaterSurfaceSimulator;
+class YourPlib;
 
 // The run: its shared counters and switches, read and raised by the hero, the sections, the shop
 // and the screens, and the one entry point for awarding missions.
@@ -13,6 +21,7 @@ class DrubbleMain : public Main {
  public:
   // Made once per process by the boot frame; starts keyboard tracking on the stage.
   DrubbleMain();
+  ~DrubbleMain() override;
 
   static constexpr int VIEWWIDTH = 620;
   static constexpr int VIEWHEIGHT = 410;
@@ -52,4 +61,47 @@ class DrubbleMain : public Main {
 
   // Back to the process-start state.
   static void reset();
+
+  // Sets a run up: boosts, water, scene, hero, input.
+  void initGame() override;
+  // One tick of the run.
+  void update() override;
+  // Releases the run's pointer handlers.
+  void cleanUp() override;
+  void mousePressed() { mouseDown = true; }
+  void mouseReleased() { mouseDown = false; }
+  // Snaps the newspaper photo around the hero and schedules the next one.
+  void takePhoto();
+
+  // The steps of a tick that tests drive one at a time.
+  void steer();
+  void updateTrailBubbles();
+  void moveCamera();
+  // Samples whether the hero is in the water (one tick in four) and makes the splash.
+  void waterEntryAndExit();
+  void splash();
+  // Banks the run and leads to the results screen.
+  void endRun();
+
+  static constexpr int DEADCOUNTDOWN = 45;
+  static constexpr int PHOTOWIDTH = 192;
+  static constexpr int PHOTOHEIGHT = 145;
+
+  std::unique_ptr<BGRenderer> bgRenderer;
+  std::unique_ptr<WaterSurfaceSimulator> waterSurfaceSim;
+  std::shared_ptr<rt::DisplayObjectContainer> bgClip;
+  std::shared_ptr<rt::DisplayObjectContainer> mainContentClip;
+  std::unique_ptr<YourPlib> thePlib;
+  // The live sections, walked from the last to the first every tick. Filled by the section
+  // factory once sections exist; until then no section spawns.
+  std::vector<std::shared_ptr<GameSection>> gameSections;
+  int deadCountDown = DEADCOUNTDOWN;
+  int lastPlibSplashDir = 0;  // 0 none yet, -1 made moving up, 1 moving down
+
+ private:
+  void updateSections();
+  void showCounters();
+  rt::ListenerId downListener_ = 0, upListener_ = 0;
+  std::weak_ptr<rt::DisplayObject> handlerStage_;  // it may go before the run object does
+  int shownCoins_ = -1, shownMetres_ = -1;
 };

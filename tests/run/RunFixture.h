@@ -1,0 +1,63 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/library/Library.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+#include "support/TestPaths.h"
+
+// A fresh launch's progress state and the compiled art, with one hero in a container.
+class HeroTest : public ::testing::Test {
+ protected:
+  static constexpr int DEPTH = 800;
+  static constexpr int START = DEPTH - 200;
+
+  static void SetUpTestSuite() {
+    auto& lib = rt::Library::instance();
+    if (!lib.loaded()) {
+      std::string error;
+      ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
+    }
+  }
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
+  static void resetAll() {
+    PlibStats::reset();
+    PlibShop::reset();
+    DrubbleMain::reset();
+    MissionPopManager::reset();
+    YourPlib::reset();
+  }
+
+  // A hero set up as a run does it, then moved to where a case wants it.
+  YourPlib& makeHero() {
+    plib = YourPlib{};
+    container = std::make_shared<rt::DisplayObjectContainer>();
+    plib.init(*container, START);
+    return plib;
+  }
+  // Sets the hero under water or in the air at a point, with a velocity and heading, past the
+  // first ticks (so it may turn) and over the usual sea floor.
+  YourPlib& placed(double wx, double wy, double vx, double vy, double heading, bool underWater = true) {
+    makeHero();
+    plib.wx = wx;
+    plib.wy = wy;
+    plib.vx = vx;
+    plib.vy = vy;
+    plib.setHeading(heading);
+    plib.underWater = underWater;
+    plib.d_ = DEPTH;
+    return plib;
+  }
+  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  std::shared_ptr<rt::MovieClip> addons() const { return plib.plibClip->child<rt::MovieClip>("addons"); }
+
+  YourPlib plib;
+  std::shared_ptr<rt::DisplayObjectContainer> container;
+};
