@@ -143,7 +143,7 @@ void Controller::loadGameRecord() {
   if (keepAside || stored.is_null()) {
     // Nothing usable: the unreadable file is kept beside the store, and a new record starts.
     if (keepAside) {
-      std::string moved = store.quarantine();
+      std::string moved = store.keepAside();
       if (!moved.empty()) std::cerr << "drubble: the saved progress could not be read; kept it as " << moved << "\n";
     }
     gameRecord = newGameRecord();
@@ -154,12 +154,17 @@ void Controller::loadGameRecord() {
   ordered_json rec = newGameRecord();
   bool clean = repairRecord(stored, rec);
   gameRecord = rec;
-  if (rec["savedStats"].size() == 2) PlibStats::restoreStatsFromSO(rec["savedStats"]);
+  if (rec["savedStats"].size() == 2) {
+    PlibStats::restoreStatsFromSO(rec["savedStats"]);
+    // The statistics repair their own damaged fields; what they give back differs from what was
+    // stored exactly when something had to be repaired.
+    if (PlibStats::getGameSaveObject() != rec["savedStats"]) clean = false;
+  }
   SoundController::soundOn = rec["soundOn"].get<bool>();
   SoundController::musicOn = rec["musicOn"].get<bool>();
   if (!clean) {
     // Keep the damaged original, then store the repaired record so the next start reads it cleanly.
-    std::string moved = store.quarantine();
+    std::string moved = store.keepAside();
     if (!moved.empty()) std::cerr << "drubble: parts of the saved progress were damaged; kept the original as " << moved << "\n";
     saveGameRecord();
   }

@@ -156,7 +156,12 @@ bool LocalStore::flush(std::string* error) {
 }
 
 std::string LocalStore::quarantine() {
-  if (state_ != OpenState::Unreadable || quarantined_) return {};
+  if (state_ != OpenState::Unreadable) return {};
+  return keepAside();
+}
+
+std::string LocalStore::keepAside() {
+  if (state_ == OpenState::Missing || quarantined_) return {};
   const std::string from = path();
   for (int n = 1; n < 100000; ++n) {
     const std::string to = from + ".damaged-" + std::to_string(n);

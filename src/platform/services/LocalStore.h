@@ -39,6 +39,9 @@ class LocalStore {
   // Moves an unreadable file aside to <name>.json.damaged-<n> (never overwriting one); returns the
   // new path, or empty when nothing was moved.
   std::string quarantine();
+  // Moves the file aside the same way whatever opening found: for a file that reads as JSON but is
+  // not what its owner writes. Empty when there was no file or it was moved already.
+  std::string keepAside();
 
   std::string path() const;
 
