@@ -413,6 +413,7 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
   if (auto it = j_.find("labels"); it != j_.end()) {
     if (!it->is_object()) { fail(0, "\"labels\" must be an object of label: frame"); return false; }
     for (auto& [l, v] : it->items()) {
+      if (isComment(l)) continue;
       int f = 0;
       if (!parsePositiveInt(v, &f)) { fail(0, "label " + qt(l) + " on frame " + v.dump() + ": frames count from 1"); continue; }
       if (f > kMaxFrames) { fail(0, "label " + qt(l) + ": more than " + std::to_string(kMaxFrames) + " frames"); continue; }
@@ -424,6 +425,7 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
   if (auto it = j_.find("actions"); it != j_.end()) {
     if (!it->is_object()) { fail(0, "\"actions\" must be an object of frame: action"); return false; }
     for (auto& [k, v] : it->items()) {
+      if (isComment(k)) continue;
       int f = 0;
       if (!parseFrameKey(k, &f) || f > kMaxFrames) { fail(0, "actions on " + qt(k) + ": not a frame number"); continue; }
       std::vector<std::string> list;
@@ -610,6 +612,7 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
             return;
           }
           for (auto& [child, cdef] : c->items()) {
+            if (isComment(child)) continue;
             if (child.find('/') != std::string::npos) {
               diag.add(o.at() + ": child clip name " + qt(child) + " holds a '/'");
               continue;

@@ -200,6 +200,8 @@ TEST_F(CompiledLibrary, FramesLabelsAndActions) {
   EXPECT_EQ(c.frames[9].actions[1].kind, K::Sound);
   EXPECT_EQ(c.frames[9].actions[1].arg, "coin");
   for (int f : {1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_TRUE(c.frames[size_t(f - 1)].actions.empty()) << f;
+  // Keys starting with "//" are comments wherever they stand (the fixture has them everywhere).
+  EXPECT_EQ(lib_->clip("Anim///"), nullptr);
   // A clip with nothing in it still has its one frame.
   ASSERT_NE(lib_->clip("Swatch"), nullptr);
   EXPECT_EQ(lib_->clip("Swatch")->totalFrames(), 1);
