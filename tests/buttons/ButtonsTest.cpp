@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "buttons/GameButtons.h"
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "panels/GamePanel.h"
+#include "platform/display/Stage.h"
+#include "platform/library/Library.h"
+#include "run/DrubbleMain.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+// The real button art on a stage of its own.
+class ButtonArt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testgame::GameHarness::resetEverything();
+    std::string why;
+    ASSERT_TRUE(rt::Library::instance().load(testpaths::artDir().string(), &why)) << why;
+    gamebuttons::registerClasses();
+    stage = std::make_shared<rt::Stage>();
+  }
+  void TearDown() override {
+    stage->removeChildren();
+    testgame::GameHarness::resetEverything();
+  }
+  template <class T>
+  std::shared_ptr<T> place(const char* clip) {
+    auto b = rt::Library::instance().create<T>(clip);
+    EXPECT_TRUE(b) << clip;
+    if (!b) return nullptr;
+    b->setX(300);
+    b->setY(200);
+    stage->addChild(b);
+    return b;
+  }
+  rt::Point centre(const rt::DisplayObject& o) {
+    auto hit = dynamic_cast<const rt::DisplayObjectContainer&>(o).getChildByName("hitbox");
+    rt::Rect r = (hit ? *hit : o).getBounds(nullptr);
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  std::shared_ptr<rt::Stage> stage;
+};
+
+struct CountingButton : SimpleButton {
+  int presses = 0;
+  void buttonAction() override { ++presses; }
+};
+
+TEST_F(ButtonArt, LooksFollowThePointerAndUpShowsOver) {
+  auto b = place<PauseButton>("PauseButton");
+  ASSERT_TRUE(b);
+  rt::Point c = centre(*b);
+  stage->pointerMove(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "over");
+  stage->pointerDown(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "down");
+  stage->pointerUp(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "over");
+  stage->pointerMove(5, 5);
+  EXPECT_EQ(b->currentFrameLabel(), "out");
+}
+
+TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut) {
+  rt::Library::registerClass("PauseButton", [] { return std::make_shared<CountingButton>(); });
+  auto b = place<CountingButton>("PauseButton");
+  ASSERT_TRUE(b);
+  rt::Point c = centre(*b);
+  stage->pointerMove(c.x, c.y);
+  stage->pointerDown(c.x, c.y);
+  stage->pointerUp(c.x, c.y);
+  EXPECT_EQ(b->presses, 1);
+  b->disable();
+  EXPECT_FALSE(b->useHandCursor());
+  stage->pointerMove(5, 5);
+  EXPECT_EQ(b->currentFrameLabel(), "out");
+  stage->pointerMove(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "out");
+  stage->pointerDown(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "out");
+  stage->pointerUp(c.x, c.y);
+  EXPECT_EQ(b->presses, 1);
+  b->gotoAndStop("over");  // as if it had been over before the lock
+  stage->pointerMove(5, 5);
+  EXPECT_EQ(b->currentFrameLabel(), "out");
+  b->enable();
+  stage->pointerMove(c.x, c.y);
+  stage->pointerDown(c.x, c.y);
+  stage->pointerUp(c.x, c.y);
+  EXPECT_EQ(b->presses, 2);
+  gamebuttons::registerClasses();
+}
+
+TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
+  struct KeyButton : CountingButton {
+    void init() override {
+      allowKeyActivation = true;
+      SimpleButton::init();
+    }
+  };
+  rt::Library::registerClass("PlayButton", [] { return std::make_shared<KeyButton>(); });
+  Key::initialize(*stage);  // the tracker is registered first, as the game does
+  auto b = place<KeyButton>("PlayButton");
+  ASSERT_TRUE(b);
+  stage->keyDown(Key::SPACE);
+  stage->keyUp(Key::SPACE);
+  EXPECT_EQ(b->presses, 1);
+  stage->keyDown(Key::A);  // another key does nothing
+  stage->keyUp(Key::A);
+  EXPECT_EQ(b->presses, 1);
+  stage->removeChild(b.get());
+  stage->keyDown(Key::SPACE);
+  stage->keyUp(Key::SPACE);
+  EXPECT_EQ(b->presses, 1);
+  stage->addChild(b);
+  stage->keyDown(Key::SPACE);
+  EXPECT_EQ(b->presses, 2);
+  gamebuttons::registerClasses();
+}
+
+TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {
+  auto b = place<GenericButton>("GenericBackButton");
+  ASSERT_TRUE(b);
+  rt::Point c = centre(*b);
+  stage->pointerMove(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "over");
+  stage->pointerDown(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "down");
+  stage->pointerUp(c.x, c.y);
+  EXPECT_EQ(b->currentFrameLabel(), "over");
+  stage->pointerMove(1, 1);
+  EXPECT_EQ(b->currentFrameLabel(), "up");
+}
+
+TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
+  ASSERT_TRUE(indicator);
+  EXPECT_EQ(indicator->currentFrame(), DrubbleMain::JEPACKCONTROLS + 1);
+  g.ticks(20);
+  ASSERT_TRUE(g.click("switchControlsButton"));
+  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  EXPECT_EQ(indicator->currentFrame(), 1);
+  ASSERT_TRUE(g.click("switchControlsButton"));
+  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(indicator->currentFrame(), 2);
+}
+
+TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.ticks(20);
+  ASSERT_TRUE(g.click("pauseButton"));
+  g.ticks(12);
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "missions");
+  g.ticks(2);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
+  g.ticks(10);
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_EQ(g.screen(), "theGame");
+}
+
+TEST(Buttons, TheInGameMenuButtonQuitsToTheMenuAfterThePanelCloses) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.ticks(20);
+  ASSERT_TRUE(g.click("pauseButton"));
+  g.ticks(12);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/menuButton"));
+  EXPECT_FALSE(Main::gamePaused);  // at once: the run ticks while the panel closes
+  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.tickUntilScreen("menu", 60));
+  EXPECT_FALSE(Controller::main->gameAttached());
+}
+
+}  // namespace
