@@ -12,8 +12,10 @@
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
+#include "promo/HouseAd.h"
 #include "promo/OutboundLinks.h"
 #include "screens/RootClip.h"
+#include "screens/GameEndScreen.h"
 
 namespace game {
 
@@ -29,6 +31,8 @@ void registerClasses() {
   link<GamePanel>("GamePanel");
   gamebuttons::registerClasses();
   links::registerClasses();
+  houseads::registerClasses();
+  screens::registerClasses();
 }
 
 rt::MovieClipPtr createRoot(rt::Stage& stage) {

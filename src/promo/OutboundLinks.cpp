@@ -1,5 +1,6 @@
 #include "promo/OutboundLinks.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "game/Controller.h"
@@ -53,6 +54,12 @@ std::string developerPage() {
   std::string b = base("storeWebBaseUrl"), dev = setting("developerName");
   if (b.empty() || dev.empty()) return {};
   return b + "/store/apps/developer?id=" + urlEncode(dev);
+}
+
+std::string storeWebListing(const std::string& packageId) {
+  std::string b = base("storeWebBaseUrl");
+  if (b.empty() || packageId.empty()) return {};
+  return b + "/store/apps/details?id=" + urlEncode(packageId);
 }
 
 std::string portalAndroidPage(const std::string& utmContent) {

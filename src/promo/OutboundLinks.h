@@ -12,6 +12,8 @@ std::string urlEncode(const std::string& s);
 std::string exitPage();
 // The publisher's developer page on the store's web site.
 std::string developerPage();
+// A promoted app's listing on the store's web site.
+std::string storeWebListing(const std::string& packageId);
 // The portal's pages of the game; utmContent names the button's parent clip (or "logo_various").
 std::string portalAndroidPage(const std::string& utmContent);
 std::string portalIPhonePage(const std::string& utmContent);

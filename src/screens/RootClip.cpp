@@ -6,6 +6,7 @@
 #include "general/Transitioner.h"
 #include "platform/display/Stage.h"
 #include "progress/MissionPopManager.h"
+#include "promo/HouseAd.h"
 #include "promo/OutboundLinks.h"
 #include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
@@ -73,6 +74,7 @@ void RootClip::boot() {
   Controller::setRoot(clip_);
   if (!Main::inited) gameObjectSlot() = std::make_unique<DrubbleMain>();
   deathCount = 0;
+  HouseAd::initAds();
   rt::Stage* s = clip_->stage();
   if (s) {
     stage_ = s->weak_from_this();
@@ -111,6 +113,7 @@ void RootClip::gameEntry() {
 }
 
 void RootClip::completeEntry() {
+  HouseAd::cycleSlot();
   clip_->stop();
   screenEntered("complete");
   Controller::saveGameRecord();

@@ -1,0 +1,218 @@
+#include "promo/HouseAd.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/Bitmap.h"
+#include "platform/library/Library.h"
+#include "platform/services/Settings.h"
+#include "promo/OutboundLinks.h"
+
+// Only the size probe; the decoder itself is compiled with the bitmap code.
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+std::string HouseAd::jsonURL;
+int HouseAd::slot = 2;
+int HouseAd::_w = 200;
+int HouseAd::_h = 200;
+std::vector<std::string> HouseAd::adImageURLs;
+std::vector<std::string> HouseAd::adLinks;
+std::vector<std::shared_ptr<rt::BitmapData>> HouseAd::adImages;
+bool HouseAd::adsInited = false;
+// The list is a few hundred bytes and each picture a small PNG or JPEG; anything far larger is
+// not what the publisher serves.
+rt::WebRequest::Options HouseAd::listRequest{8000, 64 * 1024};
+rt::WebRequest::Options HouseAd::pictureRequest{8000, 1024 * 1024};
+
+namespace {
+
+// Bumped by every reset, so an answer to an earlier launch's request finds a different number
+// and is dropped.
+unsigned generation = 0;
+bool requestPending = false;
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool isHttpAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
+
+// The picture scaled to exactly w x h, whatever its own proportions; null when the bytes are not
+// a picture of a sane size.
+std::shared_ptr<rt::BitmapData> scaledPicture(const std::vector<uint8_t>& bytes, int w, int h) {
+  if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+  int pw = 0, ph = 0, comp = 0;
+  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &pw, &ph, &comp)) return nullptr;
+  if (pw <= 0 || ph <= 0 || pw > HouseAd::MAXPICTURESIDE || ph > HouseAd::MAXPICTURESIDE) return nullptr;
+  auto src = rt::BitmapData::decodeImage(bytes);
+  if (!src || src->width() <= 0 || src->height() <= 0) return nullptr;
+  auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000);
+  out->draw(*src, rt::Matrix::scaling(double(w) / src->width(), double(h) / src->height()), {}, true);
+  return out;
+}
+
+}  // namespace
+
+std::string HouseAd::listAddressFor(const std::string& setting) {
+  std::string base = setting;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.empty()) return {};
+  if (base.find("://") == std::string::npos) base = "https://" + base;
+  else if (!isHttpAddress(base)) return {};
+  return base + LISTPATH;
+}
+
+bool HouseAd::isPlainIdentifier(const std::string& id) {
+  if (id.empty()) return false;
+  for (unsigned char c : id)
+    if (!std::isalnum(c) && c != '.' && c != '_') return false;
+  return true;
+}
+
+bool HouseAd::parseList(const std::string& text) {
+  adImageURLs.clear();
+  adLinks.clear();
+  adImages.clear();
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  auto slots = doc.find("slots");
+  if (slots == doc.end() || !slots->is_array() || slots->size() < 5) return false;
+  std::vector<std::string> urls, ids;
+  // List position 1 is array entry 4, and so on down to entry 1; entry 0 is never used.
+  for (int entry = ADCOUNT; entry >= 1; --entry) {
+    const nlohmann::json& e = (*slots)[size_t(entry)];
+    if (!e.is_object()) return false;
+    auto img = e.find("imgurl"), ad = e.find("adurl");
+    if (img == e.end() || ad == e.end() || !img->is_string() || !ad->is_string()) return false;
+    std::string id = ad->get<std::string>();
+    urls.push_back(img->get<std::string>());
+    ids.push_back(isPlainIdentifier(id) ? id : std::string());
+  }
+  adImageURLs = std::move(urls);
+  adLinks = std::move(ids);
+  return true;
+}
+
+void HouseAd::reset() {
+  ++generation;
+  requestPending = false;
+  jsonURL.clear();
+  slot = 2;
+  _w = 200;
+  _h = 200;
+  adImageURLs.clear();
+  adLinks.clear();
+  adImages.clear();
+  adsInited = false;
+}
+
+bool HouseAd::busy() { return requestPending; }
+
+void HouseAd::cycleSlot() { slot = slot == 0 ? 2 : 0; }
+
+void HouseAd::initAds() {
+  reset();
+  jsonURL = listAddressFor(rt::Settings::get("houseAdBaseUrl"));
+  if (jsonURL.empty()) return;
+  const unsigned gen = generation;
+  requestPending = true;
+  try {
+    rt::WebRequest::get(jsonURL, listRequest, [gen](const rt::WebResponse& res) {
+      if (gen != generation) return;
+      requestPending = false;
+      try {
+        if (!res.ok) return;
+        if (!parseList(std::string(res.body.begin(), res.body.end()))) return;
+        fetchNextPicture(gen);
+      } catch (...) {
+        // A list that cannot be used leaves the slots empty.
+        adImageURLs.clear();
+        adLinks.clear();
+        adImages.clear();
+      }
+    });
+  } catch (...) {
+    requestPending = false;
+  }
+}
+
+void HouseAd::fetchNextPicture(unsigned gen) {
+  // Positions without a usable link are skipped: their picture would never be shown.
+  while (adImages.size() < adImageURLs.size() && adLinks[adImages.size()].empty()) adImages.push_back(nullptr);
+  if (adImages.size() >= adImageURLs.size()) {
+    adsInited = adImageURLs.size() == size_t(ADCOUNT);
+    return;
+  }
+  const std::string& url = adImageURLs[adImages.size()];
+  if (!isHttpAddress(url)) return;  // a picture we will not fetch counts as failed
+  requestPending = true;
+  rt::WebRequest::get(url, pictureRequest, [gen](const rt::WebResponse& res) {
+    if (gen != generation) return;
+    requestPending = false;
+    try {
+      if (!res.ok) return;
+      auto pic = scaledPicture(res.body, _w, _h);
+      if (!pic) return;
+      adImages.push_back(std::move(pic));
+      fetchNextPicture(gen);
+    } catch (...) {
+      // Out of memory or the like while decoding: no ads this launch.
+      requestPending = false;
+    }
+  });
+}
+
+void HouseAd::constructed() {
+  if (listening_) return;
+  listening_ = true;
+  addEventListener(rt::EventType::AddedToStage, [this](rt::Event& e) {
+    if (e.target == this) setUp();
+  });
+  addEventListener(rt::EventType::Click, [this](rt::Event&) { pressed(); });
+  setVisible(false);
+}
+
+void HouseAd::setUp() {
+  adID = 0;
+  setButtonMode(false);
+  if (picture_) {
+    removeChild(picture_.get());
+    picture_.reset();
+  }
+  if (!adsInited) {
+    setVisible(false);
+    return;
+  }
+  const std::string& n = name();
+  int number = n.size() > 1 ? std::atoi(n.c_str() + 1) : 0;
+  int id = number + slot;
+  // Shown only with both its picture and a page to open: a player never gets a dead button.
+  bool usable = id >= 1 && id <= int(adImages.size()) && id <= int(adLinks.size()) && adImages[size_t(id - 1)] &&
+                !links::storeWebListing(adLinks[size_t(id - 1)]).empty();
+  if (!usable) {
+    setVisible(false);
+    return;
+  }
+  adID = id;
+  picture_ = std::make_shared<rt::Bitmap>(adImages[size_t(id - 1)], true);
+  addChild(picture_);
+  setVisible(true);
+  setButtonMode(true);
+  setUseHandCursor(true);
+}
+
+void HouseAd::pressed() {
+  if (adID < 1 || adID > int(adLinks.size()) || !visible()) return;
+  links::open(links::storeWebListing(adLinks[size_t(adID - 1)]));
+}
+
+namespace houseads {
+
+void registerClasses() {
+  rt::Library::registerClass("HouseAd", [] { return std::make_shared<HouseAd>(); });
+}
+
+}  // namespace houseads
