@@ -61,10 +61,11 @@ inline __m128i box8(const uint32_t* r0, const uint32_t* r1) {
 }
 
 // Bilinear mix of four pixels with 8-bit weights, the same two-step rounding as px::lerp.
-inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+// top and bottom hold the left and right taps of each row in their low 64 bits.
+inline __m128i bilerp2(__m128i top, __m128i bot, uint32_t fx, uint32_t fy) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p01))), zero);
-  __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p10)), _mm_cvtsi32_si128(int(p11))), zero);
+  top = _mm_unpacklo_epi8(top, zero);
+  bot = _mm_unpacklo_epi8(bot, zero);
   // lanes 0-3 weigh the left pixel, 4-7 the right one
   __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fx)), _mm_set1_epi16(short(fx)));
   const __m128i c128 = _mm_set1_epi16(128);
@@ -77,7 +78,13 @@ inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, u
   __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - fy)), _mm_set1_epi16(short(fy)));
   rows = _mm_mullo_epi16(rows, wy);
   rows = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), c128), 8);
-  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(rows, zero)));
+  return _mm_packus_epi16(rows, zero);
+}
+
+inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p01)));
+  __m128i bot = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p10)), _mm_cvtsi32_si128(int(p11)));
+  return uint32_t(_mm_cvtsi128_si32(bilerp2(top, bot, fx, fy)));
 }
 
 // Pixels 1, 3, 5 and 7 of eight consecutive ones.
@@ -266,6 +273,23 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
           int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
           int x0 = int(us >> 16), y0 = int(vs >> 16);
           uint32_t fx = uint32_t(us >> 8) & 255, fy = uint32_t(vs >> 8) & 255;
+#if defined(__SSE2__)
+          if constexpr (decltype(put)::plainBlend) {
+            // All four taps inside: two 8-byte loads, and the blend stays in vector registers.
+            if (x0 >= bx0 && x0 < bx1 && y0 >= by0 && y0 < by1) {
+              const uint32_t* r0 = base + (y0 - oy) * stride + x0;
+              __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+              __m128i bot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride));
+              __m128i any = _mm_or_si128(top, bot);
+              if ((_mm_cvtsi128_si32(any) | _mm_cvtsi128_si32(_mm_srli_si128(any, 4))) == 0) continue;
+              __m128i sv = bilerp2(top, bot, fx, fy);
+              uint32_t sa = uint32_t(_mm_cvtsi128_si32(sv)) >> 24;
+              if (sa == 255) o[x] = uint32_t(_mm_cvtsi128_si32(sv));
+              else if (sa != 0) o[x] = uint32_t(_mm_cvtsi128_si32(over4(sv, _mm_cvtsi32_si128(int(o[x])))));
+              continue;
+            }
+          }
+#endif
           int x1 = std::min(x0 + 1, bx1), y1 = std::min(y0 + 1, by1);
           x0 = std::max(x0, bx0);
           y0 = std::max(y0, by0);

@@ -76,9 +76,9 @@ struct Tint {
     Tint t;
     auto f = [](double k) {
       double v = std::floor(k * 255.0 + 0.5);
-      return v <= 0 ? 0u : v >= 255.0 * 255.0 ? 255u * 255u : uint32_t(v);
+      return !(v > 0) ? 0u : v >= 255.0 * 255.0 ? 255u * 255u : uint32_t(v);  // NaN counts as 0
     };
-    double ka = ct.a < 0 ? 0 : ct.a > 1 ? 1 : ct.a;
+    double ka = !(ct.a > 0) ? 0 : ct.a > 1 ? 1 : ct.a;
     t.fa = f(ka);
     t.fr = f(ct.r * ka);
     t.fg = f(ct.g * ka);

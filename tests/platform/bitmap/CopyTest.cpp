@@ -232,6 +232,17 @@ TEST(CopyPixels, BetweenDensitiesKeepsLogicalPlacement) {
   EXPECT_PIXELS(view, {0, 6, 8});
 }
 
+TEST(CopyPixels, BetweenDensitiesIntoOpaqueDropsAlpha) {
+  BitmapData half = raw(1, 1, {0x80402010});
+  BitmapData two(1, 1, false, 0xFFFFFFFF, 2);
+  two.copyPixels(half, half.rect(), {0, 0});
+  EXPECT_PIXELS(two, {0xFF402010, 0xFF402010, 0xFF402010, 0xFF402010});
+  BitmapData page = raw(1, 1, {0, 0, 0, 0x80402010}, true, 2);
+  BitmapData one(1, 1, false, 0xFFFFFFFF);
+  one.copyPixels(page, page.rect(), {0, 0});
+  EXPECT_PIXELS(one, {0xFF402010});
+}
+
 TEST(CopyPixels, SameDensityTwoCopiesDevicePixelsExactly) {
   BitmapData page = raw(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, true, 2);
   BitmapData dst(2, 1, true, 0, 2);

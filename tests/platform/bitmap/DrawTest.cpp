@@ -229,6 +229,21 @@ TEST(Draw, DegenerateOrFarAwayTransformsDrawNothing) {
   }
 }
 
+TEST(Draw, UnusableColourMultipliersDrawNothing) {
+  BitmapData src(2, 2, false, 0xFFFFFFFF);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (ColorTransform ct : {ColorTransform{1, 1, 1, nan}, ColorTransform{1, 1, 1, -2}, ColorTransform{1, 1, 1, 0}}) {
+    BitmapData dst(2, 2, true, 0);
+    dst.draw(src, {}, ct);
+    dst.draw(src, Matrix::rotationDeg(3), ct, true);
+    EXPECT_EQ(dump(dst), std::vector<uint32_t>(4, 0u)) << ct.a;
+  }
+  // a colour multiplier that is not a number drops that channel
+  BitmapData dst(1, 1, true, 0);
+  dst.draw(src, {}, ColorTransform{nan, 1, 1, 1});
+  EXPECT_EQ(dst.rawPixel(0, 0), 0xFF00FFFFu);
+}
+
 TEST(Draw, IntoItselfReadsTheOriginalPixels) {
   constexpr uint32_t A = 0xFF0000AA, B = 0xFF0000BB, C = 0xFF0000CC;
   BitmapData row = raw(3, 1, {A, B, C}, false);
