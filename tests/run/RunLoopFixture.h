@@ -1,0 +1,79 @@
+#pragma once
+#include <memory>
+
+#include "RunFixture.h"
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/services/Random.h"
+#include "render/BGRenderer.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "sound/SoundController.h"
+#include "waterEffect/WaterSurfaceSimulator.h"
+
+// The run object on a stage under a bare root that holds only what the game screen gives a run:
+// the scene's holder and the two counters. Ticks are driven by hand, one update at a time.
+class RunLoopTest : public HeroTest {
+ protected:
+  static void SetUpTestSuite() {
+    HeroTest::SetUpTestSuite();
+    static bool drawn = false;
+    if (!drawn) BGRenderer::renderPartsDown();
+    drawn = true;
+  }
+  void SetUp() override {
+    HeroTest::SetUp();
+    rt::Random::seed(7);
+    stage = std::make_shared<rt::Stage>();
+    root = std::make_shared<rt::MovieClip>();
+    gameContainer = std::make_shared<rt::DisplayObjectContainer>();
+    gameContainer->setName("gameContainer");
+    coinsText = std::make_shared<rt::TextField>();
+    coinsText->setName("coinsDisplay");
+    distanceText = std::make_shared<rt::TextField>();
+    distanceText->setName("distanceDisplay");
+    root->addChild(gameContainer);
+    root->addChild(coinsText);
+    root->addChild(distanceText);
+    stage->addChild(root);
+    Controller::root = root;
+    auto& lib = rt::Library::instance();
+    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    run = std::make_unique<DrubbleMain>();
+  }
+  void TearDown() override {
+    run.reset();
+    Controller::reset();
+    Main::reset();
+    Key::reset();
+    SoundController::reset();
+    BlittedParticleEffectManager::reset();
+    HeroTest::TearDown();
+  }
+
+  // Sets a run up as the game screen's entry does.
+  YourPlib& start() {
+    run->initGame();
+    return *run->thePlib;
+  }
+  YourPlib& hero() { return *run->thePlib; }
+  BGRenderer& bg() { return *run->bgRenderer; }
+  // The splash effect was started since the last call.
+  bool splashSounded() {
+    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>("splash") : nullptr;
+    if (!fx) return false;
+    const bool played = fx->currentFrame() != 1;
+    fx->gotoAndStop(1);
+    return played;
+  }
+  // The water line under the hero, as the run reads it.
+  double lineAtHero() { return bg().getWaterHeight(hero().wx) + 50; }
+
+  std::shared_ptr<rt::Stage> stage;
+  std::shared_ptr<rt::MovieClip> root;
+  std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
+  std::shared_ptr<rt::TextField> coinsText, distanceText;
+  std::unique_ptr<DrubbleMain> run;
+};
