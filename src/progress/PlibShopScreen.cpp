@@ -1,0 +1,59 @@
+#include "progress/PlibShopScreen.h"
+
+#include <array>
+#include <string>
+
+#include "platform/display/TextField.h"
+#include "progress/PlibShop.h"
+#include "progress/ShopItemButton.h"
+
+namespace {
+
+const std::array<std::string, PlibShop::ITEMCOUNT>& tileNames() {
+  static const std::array<std::string, PlibShop::ITEMCOUNT> names = [] {
+    std::array<std::string, PlibShop::ITEMCOUNT> n;
+    for (size_t i = 0; i < n.size(); ++i) n[i] = "_" + std::to_string(i + 1);
+    return n;
+  }();
+  return names;
+}
+
+rt::MovieClipPtr popUp() {
+  return PlibShop::shopClip ? PlibShop::shopClip->child<rt::MovieClip>("popup") : nullptr;
+}
+
+}  // namespace
+
+void PlibShopScreen::init(rt::MovieClipPtr clip) {
+  PlibShop::shopClip = std::move(clip);
+  PlibShop::screen.update = &PlibShopScreen::update;
+  PlibShop::screen.hidePopUp = &PlibShopScreen::hidePopUp;
+  PlibShop::screen.showPopUp = &PlibShopScreen::showPopUp;
+  PlibShop::hidePopUp();
+}
+
+void PlibShopScreen::update() {
+  const rt::MovieClipPtr& shop = PlibShop::shopClip;
+  if (!shop) return;
+  if (auto cash = shop->child<rt::DisplayObjectContainer>("cashContainer"))
+    if (auto coins = cash->child<rt::TextField>("coins")) coins->setText(std::to_string(PlibShop::totalCoins));
+  for (const std::string& n : tileNames())
+    if (auto tile = shop->child<ShopItemButton>(n)) tile->update();
+}
+
+void PlibShopScreen::hidePopUp() {
+  if (auto pop = popUp()) {
+    pop->setVisible(false);
+    pop->setY(POPUP_HIDDEN_Y);
+  }
+  update();
+}
+
+void PlibShopScreen::showPopUp(int frame) {
+  auto pop = popUp();
+  if (!pop) return;
+  pop->gotoAndStop(frame);
+  if (auto price = pop->child<rt::TextField>("price")) price->setText(std::to_string(PlibShop::getPrice(frame)));
+  pop->setVisible(true);
+  pop->setY(POPUP_SHOWN_Y);
+}

@@ -1,0 +1,54 @@
+#include "screens/GameEndScreen.h"
+
+#include <string>
+
+#include "game/Controller.h"
+#include "platform/display/TextField.h"
+#include "platform/library/Library.h"
+#include "progress/PlibShopScreen.h"
+#include "progress/PlibStats.h"
+#include "progress/ShopButtonCashUpdater.h"
+#include "progress/ShopItemButton.h"
+#include "screens/MissionsScreen.h"
+#include "screens/NewsPhoto.h"
+#include "screens/ShopScreen.h"
+
+void GameEndScreen::constructed() {
+  addFrameScript(1, [this] { showResults(); });
+}
+
+void GameEndScreen::showResults() {
+  if (auto stats = child<rt::DisplayObjectContainer>("distance")) {
+    if (auto d = stats->child<rt::TextField>("distance")) d->setText(Controller::commify(PlibStats::lastDistance) + "m");
+    if (auto c = stats->child<rt::TextField>("coins")) c->setText(std::to_string(PlibStats::lastCoins));
+  }
+  if (auto holder = child<rt::DisplayObjectContainer>("missionsButton")) {
+    if (auto count = holder->child<rt::TextField>("missions")) {
+      count->setText(PlibStats::getMissionCountText());
+      // Presses on the text belong to the button beneath it.
+      count->setMouseEnabled(false);
+    }
+  }
+  if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(PlibStats::lastMission + 1);
+}
+
+namespace screens {
+
+namespace {
+template <class T>
+void link(const char* name) {
+  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
+}
+}  // namespace
+
+void registerClasses() {
+  link<GameEndScreen>("GameEndScreen");
+  link<NewsPhoto>("NewsPhoto");
+  link<ShopScreen>("ShopScreen");
+  link<PassThroughOverlay>("PassThroughOverlay");
+  link<MissionsScreen>("MissionsScreen");
+  link<ShopItemButton>("ShopItemButton");
+  link<ShopButtonCashUpdater>("ShopButtonCashUpdater");
+}
+
+}  // namespace screens

@@ -1,0 +1,12 @@
+#include "screens/MissionsScreen.h"
+
+#include "platform/display/TextField.h"
+#include "progress/PlibStats.h"
+
+void MissionsScreen::constructed() {
+  addFrameScript(1, [this] { showCount(); });
+}
+
+void MissionsScreen::showCount() {
+  if (auto count = child<rt::TextField>("missionCount")) count->setText(PlibStats::getMissionCountText());
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/display/MovieClip.h"
+
+// The missions screen: the count text over the 49 mission lines (each line shows its own state
+// when it is put on the stage).
+class MissionsScreen : public rt::MovieClip {
+ public:
+  void constructed() override;
+  void showCount();
+};

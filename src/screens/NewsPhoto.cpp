@@ -1,0 +1,33 @@
+#include "screens/NewsPhoto.h"
+
+#include "platform/display/Bitmap.h"
+#include "run/DrubbleMain.h"
+
+namespace {
+// Held by the screen that shows it, so it goes with the last results screen.
+std::weak_ptr<rt::Bitmap> view;
+}  // namespace
+
+std::shared_ptr<rt::Bitmap> NewsPhoto::photoView() { return view.lock(); }
+
+void NewsPhoto::constructed() {
+  addFrameScript(1, [this] {
+    stop();
+    showPhoto();
+  });
+}
+
+void NewsPhoto::showPhoto() {
+  const auto& photo = DrubbleMain::photoForPaper;
+  if (!photo) return;
+  auto holder = child<rt::DisplayObjectContainer>("photoContainer");
+  if (!holder) return;
+  auto shown = view.lock();
+  if (!shown) {
+    shown = std::make_shared<rt::Bitmap>();
+    view = shown;
+  }
+  shown->setBitmapData(photo);
+  shown->setSmoothing(true);
+  holder->addChild(shown);
+}
