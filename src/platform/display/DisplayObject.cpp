@@ -227,6 +227,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
     child->parent_->removeChild(child.get());
     if (child->parent_) return child;  // a Removed listener put it somewhere else
   }
+  auto self = weak_from_this().lock();  // a listener may drop the last reference to this container
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, child);
   child->parent_ = this;
@@ -243,6 +244,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
 DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObject* child) {
   int idx = getChildIndex(child);
   if (idx < 0) return nullptr;
+  auto self = weak_from_this().lock();  // a listener may drop the last reference to this container
   DisplayObjectPtr keep = children_[size_t(idx)];
   Event removed{EventType::Removed};
   removed.bubbles = true;
@@ -262,6 +264,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
 }
 
 void DisplayObjectContainer::removeChildren() {
+  auto self = weak_from_this().lock();
   // Bounded by the count at the start, so listeners that add children cannot loop this forever.
   for (int n = numChildren(); n > 0 && numChildren() > 0; --n) removeChildAt(0);
 }

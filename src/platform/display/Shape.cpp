@@ -21,7 +21,7 @@ std::shared_ptr<Shape> Shape::filledRect(const Rect& r, uint32_t argb) {
 }
 
 Rect Shape::localBounds() const {
-  if (drawing_) return {drawing_->offsetX, drawing_->offsetY, drawing_->width, drawing_->height};
+  if (drawing_) return drawing_->bounds();
   return rect_;
 }
 
