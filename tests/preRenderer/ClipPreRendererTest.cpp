@@ -149,6 +149,10 @@ TEST_F(PreRender, TimerDoesOneCyclePerFiringAndFiresOnceMoreToStop) {
     // Ticks run between firings; the timelines being converted play by themselves.
     stage->tick();
     EXPECT_EQ(ClipPreRenderer::preRenderDone, firings >= 9) << firings;
+    // The child just converted is left stopped on its frame, not playing on.
+    auto anim = std::dynamic_pointer_cast<rt::MovieClip>(d->originalClip->getChildAt(0));
+    ASSERT_TRUE(anim);
+    EXPECT_FALSE(anim->isPlaying()) << firings;
     if (firings == 1) {
       EXPECT_EQ(converted(*d), 1);
     }
