@@ -19,9 +19,7 @@ class RunLoopTest : public HeroTest {
  protected:
   static void SetUpTestSuite() {
     HeroTest::SetUpTestSuite();
-    static bool drawn = false;
-    if (!drawn) BGRenderer::renderPartsDown();
-    drawn = true;
+    BGRenderer::renderPartsDown();
   }
   void SetUp() override {
     HeroTest::SetUp();
