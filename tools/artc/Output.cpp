@@ -243,6 +243,8 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
     if (page >= 0) {
       e["region"] = {slots[i].x, slots[i].y, d.img.w, d.img.h};
       e["offset"] = {double(d.left) / kDensity, double(d.top) / kDensity};
+      e["ink"] = {double(d.left + kMargin) / kDensity, double(d.top + kMargin) / kDensity,
+                  double(d.img.w - 2 * kMargin) / kDensity, double(d.img.h - 2 * kMargin) / kDensity};
     } else {
       e["region"] = {0, 0, 0, 0};
       e["offset"] = {0, 0};

@@ -17,6 +17,10 @@ struct DrawingDef {
   PixelRect region;                      // device pixels in the page
   double offsetX = 0, offsetY = 0;       // logical position of the region's top-left from the origin
   double width = 0, height = 0;          // logical size of the region
+  // The drawing's bounds from its origin: its ink, without the transparent margin the region keeps
+  // around it for filtering. Empty: the whole region.
+  Rect ink;
+  Rect bounds() const { return ink.isEmpty() ? Rect{offsetX, offsetY, width, height} : ink; }
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };

@@ -243,6 +243,10 @@ bool Library::load(const std::string& dir, std::string* error) {
       d.offsetY = num(off[1], w + ".offset");
       d.width = double(d.region.w) / density;
       d.height = double(d.region.h) / density;
+      if (auto ink = ds[i].find("ink"); ink != ds[i].end()) {
+        const json& r = array(*ink, w + ".ink", 4);
+        d.ink = {num(r[0], w + ".ink"), num(r[1], w + ".ink"), num(r[2], w + ".ink"), num(r[3], w + ".ink")};
+      }
       if (!drawingIndex.emplace(d.id, int(i)).second) bad(w + " given twice");
       drawings.push_back(std::move(d));
     }

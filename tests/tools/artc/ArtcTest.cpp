@@ -336,6 +336,12 @@ TEST_F(CompiledLibrary, DrawingsSitAtTheirUserSpaceOrigin) {
     ASSERT_NE(d->page, nullptr);
     EXPECT_EQ(d->region.w, int(dc.width * 2));
     EXPECT_EQ(d->region.h, int(dc.height * 2));
+    // What the drawing measures is its ink: the region without its margin.
+    rt::Rect b = d->bounds();
+    EXPECT_DOUBLE_EQ(b.x, dc.offsetX + 1) << dc.id;
+    EXPECT_DOUBLE_EQ(b.y, dc.offsetY + 1) << dc.id;
+    EXPECT_DOUBLE_EQ(b.width, dc.width - 2) << dc.id;
+    EXPECT_DOUBLE_EQ(b.height, dc.height - 2) << dc.id;
   }
   EXPECT_EQ(lib_->drawing("shapes.svg#none-such"), nullptr);
 }
