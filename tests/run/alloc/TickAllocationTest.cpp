@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "platform/display/MovieClip.h"
+#include "render/BGRenderer.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+#include "support/GameHarness.h"
+
+// Every allocation of this program is counted while armed.
+namespace {
+std::atomic<bool> armed{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using testgame::GameHarness;
+
+// Counts what the run's ticks allocate once a run is under way, in the whole game.
+TEST(TickAllocation, ARunningTickAllocatesNothing) {
+  GameHarness g;
+  ASSERT_TRUE(g.started()) << g.startError();
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.ticks(2);
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  ASSERT_TRUE(run);
+  // Under way: past the start, the trail and the counters going.
+  g.ticks(60);
+
+  // The host's own sound sink (its event log and the mixer's play log) is not the run's: the run
+  // only asks for the sound, which this sink counts without allocating.
+  static int sounds = 0;
+  rt::MovieClip::setSoundHandler([](const std::string&, bool) { ++sounds; });
+
+  // The run's ticks are driven here, between the stage's, so only they are counted.
+  Main::gamePaused = true;
+  int flights = 0, splashes = 0;
+  bool wasUnder = run->thePlib->underWater;
+  long counted = 0;
+  for (int t = 0; t < 600; ++t) {
+    // Leap, loop, fall, splash and dive.
+    if (t % 150 == 0) Key::keysDown.insert(Key::SPACE);
+    if (t % 150 == 100) Key::keysDown.erase(Key::SPACE);
+    if (t == 300) {  // a lost life: the blood trail and the burst of bits
+      run->thePlib->hitCountDown = 0;
+      run->thePlib->registerHit();
+    }
+    armed = true;
+    run->update();
+    armed = false;
+    counted += allocations.exchange(0);
+    if (run->thePlib->underWater != wasUnder) {
+      ++splashes;
+      if (!run->thePlib->underWater) ++flights;
+    }
+    wasUnder = run->thePlib->underWater;
+  }
+  Main::gamePaused = false;
+  EXPECT_GE(flights, 2);
+  EXPECT_GE(splashes, 4);
+  EXPECT_GE(sounds, 4);
+  EXPECT_EQ(run->thePlib->lives, 2);
+  EXPECT_EQ(counted, 0);
+}
+
+// The counter itself works: a tick that makes something is seen.
+TEST(TickAllocation, TheCounterSeesAnAllocation) {
+  static int* volatile kept = nullptr;  // escapes, so the allocation cannot be optimised away
+  armed = true;
+  kept = new int(3);
+  armed = false;
+  EXPECT_EQ(allocations.exchange(0), 1);
+  delete kept;
+}
+
+}  // namespace
