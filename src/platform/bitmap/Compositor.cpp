@@ -192,6 +192,11 @@ void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox,
       uint32_t* o = t.row(y);
       int sx1 = rx + 2 * (d.x0 - ox) + 1;
       int x = d.x0;
+      if (sx1 - 1 < vb.x0) {  // the first block starts left of the source: its left column is clamped
+        put(o[x], smoothing ? px::box4(r0[sx1], r0[sx1], r1[sx1], r1[sx1]) : r1[sx1]);
+        ++x;
+        sx1 += 2;
+      }
       if (!smoothing) {
 #if defined(__SSE2__)
         if constexpr (decltype(put)::plainBlend)
@@ -199,11 +204,6 @@ void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox,
 #endif
         for (; x < d.x1; ++x, sx1 += 2) put(o[x], r1[sx1]);
         continue;
-      }
-      if (sx1 - 1 < vb.x0) {  // the first block starts left of the source: its left column is clamped
-        put(o[x], px::box4(r0[sx1], r0[sx1], r1[sx1], r1[sx1]));
-        ++x;
-        sx1 += 2;
       }
 #if defined(__SSE2__)
       if constexpr (decltype(put)::plainBlend)

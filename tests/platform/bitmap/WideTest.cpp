@@ -61,7 +61,8 @@ TEST(WideRows, HalfScaleMatchesBoxAndCentreSampleEverywhere) {
   std::vector<uint32_t> page = mixedPixels(size_t(pw * ph), 3);
   BitmapData src = bitmaptest::raw(pw / 2, ph / 2, page, true, 2);
   for (bool smooth : {false, true}) {
-    for (int offset : {0, 1}) {  // the second starts one source pixel in, so blocks straddle pairs
+    // one source pixel in, blocks straddle pairs; one pixel out, the first block is cut by the edge
+    for (int offset : {0, 1, -1}) {
       std::vector<uint32_t> under = mixedPixels(size_t(64 * 3), 4);
       BitmapData dst = bitmaptest::raw(64, 3, under);
       dst.drawRegion(src, {offset, 0, pw - offset, ph}, Matrix::translation(1, 0), {}, smooth);
@@ -73,7 +74,7 @@ TEST(WideRows, HalfScaleMatchesBoxAndCentreSampleEverywhere) {
           uint32_t expect = under[i];
           if (k >= 0 && offset + 2 * k + 1 < pw) {
             int sx = offset + 2 * k, sy = 2 * y;
-            auto at = [&](int px, int py) { return page[size_t(py * pw + px)]; };
+            auto at = [&](int px, int py) { return page[size_t(py * pw + std::max(px, 0))]; };
             uint32_t sample = smooth ? boxModel(at(sx, sy), at(sx + 1, sy), at(sx, sy + 1), at(sx + 1, sy + 1))
                                      : at(sx + 1, sy + 1);
             expect = overModel(sample, under[i]);
