@@ -15,7 +15,7 @@ int ClipPreRenderer::currentState = 0;
 int ClipPreRenderer::currentStateFrame = 1;
 std::string ClipPreRenderer::currentStateLabel;
 bool ClipPreRenderer::preRenderDone = false;
-std::shared_ptr<rt::Timer> ClipPreRenderer::timer_;
+rt::Timer* ClipPreRenderer::timer_ = nullptr;
 
 namespace {
 
@@ -65,7 +65,7 @@ void ClipPreRenderer::startPreRenderer(std::vector<std::shared_ptr<ClipDescripto
   // frames appended a second time.
   for (auto& d : originalClipDescriptors)
     if (d) d->preRenderedFrames.reset();
-  if (!timer_) timer_ = std::make_shared<rt::Timer>(TIMERDELAY, &ClipPreRenderer::onTimer);
+  if (!timer_) timer_ = new rt::Timer(TIMERDELAY, &ClipPreRenderer::onTimer);
   timer_->start();
 }
 
@@ -164,8 +164,8 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const 
 bool ClipPreRenderer::timerRunning() { return timer_ && timer_->running(); }
 
 void ClipPreRenderer::reset() {
-  if (timer_) timer_->stop();
-  timer_.reset();
+  delete timer_;  // a destroyed timer never fires
+  timer_ = nullptr;
   originalClipDescriptors.clear();
   preRenderedDescriptors.clear();
   currentDescriptor = 0;

@@ -51,6 +51,8 @@ class ClipPreRenderer {
   static void reset();
 
  private:
-  static std::shared_ptr<rt::Timer> timer_;
+  // Made on the first start and never destroyed at exit: a timer still waiting then would reach
+  // for the host's list of timers after that list is gone.
+  static rt::Timer* timer_;
   static void onTimer();
 };
