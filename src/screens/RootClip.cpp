@@ -90,6 +90,9 @@ void RootClip::screenEntered(const char* label) { Outward::emit("screen", label)
 void RootClip::menuEntry() {
   clip_->stop();
   screenEntered("menu");
+  // Arriving here (at launch or by quitting a run) there is no game over to count: a results
+  // screen reached from the menu through the missions screen is not one.
+  gameOverCounted = true;
   Controller::init(gameObject(), clip_->child<Transitioner>("transition").get());
   Controller::analyticsTrackPageView("menu");
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {

@@ -1,0 +1,362 @@
+// The whole game on the headless host: the house ads on the results screens, the rating prompt and
+// the link buttons, driven as a player drives them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "PromoServer.h"
+#include "game/Controller.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "platform/display/Bitmap.h"
+#include "platform/services/Links.h"
+#include "promo/HouseAd.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+#include "screens/RootClip.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using promotest::entryColour;
+using promotest::PromoServer;
+
+// A settings file of its own, written before the game starts.
+struct SettingsFile {
+  testpaths::TempDir dir;
+  host::Options options;
+  explicit SettingsFile(const nlohmann::json& values) {
+    std::string path = (dir.path() / "settings.json").string();
+    std::ofstream(path) << values.dump();
+    options.settingsFile = path;
+  }
+};
+
+struct Game : SettingsFile, testgame::GameHarness {
+  explicit Game(const nlohmann::json& settings = nlohmann::json::object())
+      : SettingsFile(settings), GameHarness(options) {
+    EXPECT_TRUE(started()) << startError();
+    EXPECT_TRUE(tickUntilScreen("menu"));
+    settle();
+  }
+  void settle() {
+    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  }
+  // Ticks, giving the network real time, until pred() holds or the wall-clock limit passes.
+  template <class Pred>
+  bool waitFor(Pred pred, long limitMs = 8000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      ticks(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  void go(const std::string& path, const std::string& expect) {
+    ASSERT_TRUE(click(path)) << path;
+    ASSERT_TRUE(tickUntilScreen(expect)) << path << " led to " << screen();
+    settle();
+  }
+  void backTo(const std::string& expect) {
+    back();
+    ASSERT_TRUE(tickUntilScreen(expect)) << "Back led to " << screen();
+    settle();
+  }
+  // From the menu or the results screen: a run that ends in a game over, up to its results.
+  void runToResults() {
+    if (screen() == "menu") key(Key::SPACE);
+    else ASSERT_TRUE(click("gameEndScreen/playAgain"));
+    ASSERT_TRUE(tickUntilScreen("theGame"));
+    settle();
+    auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+    ASSERT_TRUE(run && run->thePlib);
+    run->thePlib->killed = true;
+    ASSERT_TRUE(tickUntilScreen("complete", 300));
+    settle();
+  }
+  // The results screen without a run: menu, missions, Back.
+  void resultsWithoutARun() {
+    ASSERT_EQ(screen(), "menu");
+    go("missionsBut", "missions");
+    backTo("complete");
+  }
+  std::shared_ptr<HouseAd> holder(const char* name) {
+    return std::dynamic_pointer_cast<HouseAd>(find(std::string("gameEndScreen/") + name));
+  }
+  int ratingPage() {
+    auto pop = std::dynamic_pointer_cast<rt::MovieClip>(find("ratingPop"));
+    return pop ? pop->currentFrame() : 0;
+  }
+};
+
+uint32_t shownColour(const HouseAd& h) { return h.picture() ? h.picture()->bitmapData()->getPixel32(100, 100) : 0; }
+
+// The list positions the two holders of the results screen show, 0 for an empty holder.
+std::pair<int, int> shownPositions(Game& g) {
+  auto a = g.holder("_1"), b = g.holder("_2");
+  EXPECT_TRUE(a && b) << "the results screen has no house-ad holders";
+  if (!a || !b) return {-1, -1};
+  auto pos = [](const HouseAd& h) {
+    if (!h.visible()) return 0;
+    // The picture must be the one of the position it claims: position p is array entry 5 - p.
+    EXPECT_EQ(shownColour(h), entryColour(5 - h.adID)) << h.name();
+    return h.adID;
+  };
+  return {pos(*a), pos(*b)};
+}
+
+nlohmann::json adSettings(PromoServer& s) {
+  return {{"houseAdBaseUrl", s.base()}, {"storeWebBaseUrl", "https://store.example/"}};
+}
+
+TEST(PromoGame, ResultsScreensAlternateThePairsAndAPressOpensTheStorePage) {
+  PromoServer server;
+  server.publish();
+  Game g(adSettings(server));
+  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
+  g.runToResults();
+  EXPECT_EQ(shownPositions(g), std::make_pair(3, 4));
+  // The shop and back: the other pair; the missions and back: the first again.
+  g.go("gameEndScreen/toShopButton", "shop");
+  g.backTo("complete");
+  EXPECT_EQ(shownPositions(g), std::make_pair(1, 2));
+  g.go("gameEndScreen/missionsButton/missionsBut", "missions");
+  g.backTo("complete");
+  EXPECT_EQ(shownPositions(g), std::make_pair(3, 4));
+  g.runToResults();
+  EXPECT_EQ(shownPositions(g), std::make_pair(1, 2));
+
+  rt::Links::reset();
+  ASSERT_TRUE(g.click("gameEndScreen/_2"));
+  g.ticks(1);
+  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{"https://store.example/store/apps/details?id=com.example.app3"});
+  EXPECT_EQ(g.screen(), "complete");  // the game goes on as it was
+  // The pictures and the list were fetched once for the whole launch.
+  EXPECT_EQ(server.paths().size(), 5u);
+}
+
+TEST(PromoGame, AResultsScreenBeforeTheLastPictureShowsNoAdsALaterOneDoes) {
+  PromoServer server;
+  server.set("/img/1.png", TinyHttpServer::ok(promotest::solidPng(1), 4000));
+  server.publish();
+  Game g(adSettings(server));
+  g.resultsWithoutARun();
+  ASSERT_FALSE(HouseAd::adsInited) << "the last picture came too early for this test";
+  EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
+  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
+  EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));  // stays empty for this appearance
+  g.go("gameEndScreen/toShopButton", "shop");
+  g.backTo("complete");
+  EXPECT_EQ(shownPositions(g), std::make_pair(1, 2));
+}
+
+struct Broken {
+  const char* name;
+  void (*arrange)(PromoServer&);
+};
+
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+
+class PromoGameBroken : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(PromoGameBroken, NoAdsAndTheGamePlaysOn) {
+  struct Restore {
+    rt::WebRequest::Options keep = HouseAd::listRequest;
+    ~Restore() { HouseAd::listRequest = keep; }
+  } restore;
+  HouseAd::listRequest.timeoutMs = 600;
+  PromoServer server;
+  GetParam().arrange(server);
+  Game g(adSettings(server));
+  {
+    g.runToResults();
+    EXPECT_TRUE(g.waitFor([] { return !HouseAd::busy(); }));
+    EXPECT_FALSE(HouseAd::adsInited);
+    g.go("gameEndScreen/toShopButton", "shop");
+    g.backTo("complete");
+    EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
+    g.runToResults();
+    EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PromoGameBroken,
+    ::testing::Values(Broken{"FourSlots",
+                             [](PromoServer& s) {
+                               s.list["slots"].erase(0);
+                               s.publish();
+                             }},
+                      Broken{"Malformed",
+                             [](PromoServer& s) { s.set(HouseAd::LISTPATH, TinyHttpServer::ok("{\"slots\": [1, 2")); }},
+                      Broken{"PictureMissing",
+                             [](PromoServer& s) {
+                               s.set("/img/2.png", PromoServer::notFound());
+                               s.publish();
+                             }},
+                      Broken{"SlowList", [](PromoServer& s) { s.publish(3000); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PromoGame, ASlowServerDoesNotHoldTheGameUp) {
+  PromoServer server;
+  server.publish(2000);
+  Game g(adSettings(server));
+  // The menu is up and a run plays while the list is still on its way.
+  EXPECT_TRUE(HouseAd::busy());
+  g.runToResults();
+  EXPECT_TRUE(HouseAd::busy());
+  EXPECT_EQ(g.screen(), "complete");
+}
+
+TEST(PromoGame, WithoutAHostNothingIsRequested) {
+  PromoServer server;
+  server.publish();
+  Game g;
+  EXPECT_FALSE(HouseAd::busy());
+  g.runToResults();
+  EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
+  EXPECT_TRUE(server.paths().empty());
+}
+
+// ---- The rating prompt ----
+
+TEST(PromoGame, RatingPromptOnTheFourthGameOverOnly) {
+  {
+    Game g;
+    std::vector<int> pages;
+    for (int run = 1; run <= 4; ++run) {
+      g.runToResults();
+      pages.push_back(g.ratingPage());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 2}));
+    // It keeps its page while the results screen stays up.
+    g.ticks(60);
+    EXPECT_EQ(g.ratingPage(), 2);
+    ASSERT_TRUE(g.click("ratingPop/closerate"));
+    EXPECT_EQ(g.ratingPage(), 1);
+    // The shop and back, the missions and back: not counted again, the prompt does not return.
+    g.go("gameEndScreen/toShopButton", "shop");
+    g.backTo("complete");
+    g.go("gameEndScreen/missionsButton/missionsBut", "missions");
+    g.backTo("complete");
+    EXPECT_EQ(g.ratingPage(), 1);
+    EXPECT_EQ(RootClip::instance()->deathCount, -4);
+    g.runToResults();
+    EXPECT_EQ(g.ratingPage(), 1);
+    EXPECT_EQ(RootClip::instance()->deathCount, -5);
+  }
+  // A new launch counts afresh.
+  Game again;
+  std::vector<int> pages;
+  for (int run = 1; run <= 4; ++run) {
+    again.runToResults();
+    pages.push_back(again.ratingPage());
+  }
+  EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 2}));
+}
+
+TEST(PromoGame, ResultsScreensWithoutAGameOverAreNotCounted) {
+  Game g;
+  // Straight from the menu, before any run.
+  g.resultsWithoutARun();
+  g.backTo("menu");
+  // A run left through the in-game menu ends in no game over either.
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  ASSERT_TRUE(g.click("pauseButton"));
+  g.ticks(15);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/menuButton"));
+  ASSERT_TRUE(g.tickUntilScreen("menu", 120));
+  g.settle();
+  g.resultsWithoutARun();
+  EXPECT_EQ(RootClip::instance()->deathCount, 0);
+  g.backTo("menu");
+  std::vector<int> pages;
+  for (int run = 1; run <= 4; ++run) {
+    g.runToResults();
+    pages.push_back(g.ratingPage());
+  }
+  EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 2}));
+}
+
+TEST(PromoGame, RatingPromptButtons) {
+  Game g({{"appId", "com.example.drubble"}, {"supportEmail", "help@drubble.example"}});
+  g.resultsWithoutARun();
+  struct Case {
+    std::vector<const char*> presses;
+    int page;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {{"closerate"}, 1, {}},
+      {{"rate14"}, 3, {}},
+      {{"rate14", "closerate"}, 1, {}},
+      {{"rate14", "emailrate"}, 1, {"mailto:help@drubble.example?subject=Drubble"}},
+      {{"rate5"}, 1, {"market://details?id=com.example.drubble"}},
+  };
+  for (const auto& c : cases) {
+    rt::Links::reset();
+    RootClip::showRatingPage(2);
+    std::string trail;
+    for (const char* b : c.presses) {
+      trail += std::string(" ") + b;
+      ASSERT_TRUE(g.click(std::string("ratingPop/") + b)) << trail;
+      g.ticks(1);
+    }
+    EXPECT_EQ(g.ratingPage(), c.page) << trail;
+    EXPECT_EQ(rt::Links::opened(), c.opened) << trail;
+    EXPECT_EQ(g.screen(), "complete") << trail;
+  }
+}
+
+TEST(PromoGame, RatingPromptWithoutAddressesClosesAndOpensNothing) {
+  Game g({{"appId", ""}, {"supportEmail", ""}});
+  g.resultsWithoutARun();
+  for (std::vector<const char*> presses : {std::vector<const char*>{"rate5"}, {"rate14", "emailrate"}}) {
+    RootClip::showRatingPage(2);
+    for (const char* b : presses) {
+      ASSERT_TRUE(g.click(std::string("ratingPop/") + b)) << b;
+      g.ticks(1);
+    }
+    EXPECT_EQ(g.ratingPage(), 1);
+  }
+  EXPECT_TRUE(rt::Links::opened().empty());
+}
+
+// ---- The menu's link buttons ----
+
+TEST(PromoGame, MenuLinkButtonsOpenTheirExactAddresses) {
+  Game g({{"storeWebBaseUrl", "https://store.example"},
+          {"developerName", "Vari Games"},
+          {"siteUrl", "https://maker.example/"},
+          {"siteRef", "drubble"}});
+  struct Case {
+    const char* button;
+    const char* address;
+  } cases[] = {
+      {"moreGamesButton", "https://store.example/store/apps/developer?id=Vari%20Games"},
+      {"siteLinkButton", "https://maker.example/?ref=drubble"},
+  };
+  for (const auto& c : cases) {
+    rt::Links::reset();
+    ASSERT_TRUE(g.click(c.button)) << c.button;
+    g.ticks(1);
+    EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{c.address}) << c.button;
+    EXPECT_EQ(g.screen(), "menu");
+  }
+}
+
+TEST(PromoGame, WithNoAddressesTheMenuOpensNothing) {
+  Game g({{"storeWebBaseUrl", ""}, {"developerName", ""}, {"siteUrl", ""}, {"moreGamesBaseUrl", ""}});
+  ASSERT_TRUE(g.click("moreGamesButton"));
+  ASSERT_TRUE(g.click("siteLinkButton"));
+  g.back();
+  g.ticks(3);
+  EXPECT_TRUE(rt::Links::opened().empty());
+  EXPECT_EQ(g.screen(), "menu");
+}
+
+}  // namespace
