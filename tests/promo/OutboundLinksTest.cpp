@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "game/Controller.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Stage.h"
+#include "platform/services/Links.h"
+#include "platform/services/Settings.h"
+#include "promo/OutboundLinks.h"
+
+namespace {
+
+class OutboundLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::Settings::reset();
+    rt::Links::reset();
+    Controller::reset();
+    for (auto [k, v] : {std::pair{"moreGamesBaseUrl", "https://games.example/"},
+                        {"storeWebBaseUrl", "https://play.example"},
+                        {"developerName", "Vari Games & Co"},
+                        {"portalBaseUrl", "https://portal.example//"},
+                        {"siteUrl", "https://maker.example"},
+                        {"siteRef", "drubble app"},
+                        {"appId", "com.example.drubble"},
+                        {"supportEmail", "help@drubble.example"}})
+      rt::Settings::set(k, v);
+  }
+  void TearDown() override {
+    rt::Settings::reset();
+    rt::Links::reset();
+    Controller::reset();
+  }
+};
+
+const char* kPortalQuery = "?utm_source=varizovizari&utm_medium=drubble&utm_content=";
+
+TEST_F(OutboundLinks, EachAddressFromTheSettings) {
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string expected;
+  } cases[] = {
+      {"exit page", links::exitPage(), "https://games.example/a/websites/android/moregames/exit.php"},
+      {"developer page", links::developerPage(), "https://play.example/store/apps/developer?id=Vari%20Games%20%26%20Co"},
+      {"promoted app", links::storeWebListing("com.example.app1"),
+       "https://play.example/store/apps/details?id=com.example.app1"},
+      {"android page", links::portalAndroidPage("menuPanel"),
+       std::string("https://portal.example/iphone/drubble-free-android.html") + kPortalQuery + "menuPanel&utm_url=local"},
+      {"iphone page", links::portalIPhonePage("gameEndScreen"),
+       std::string("https://portal.example/iphone/drubble-free-iphone.html") + kPortalQuery +
+           "gameEndScreen&utm_url=local"},
+      {"portal games", links::portalGamesPage(),
+       "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
+       "logo_various&utm_url=local"},
+      {"maker's site", links::siteHome(), "https://maker.example?ref=drubble%20app"},
+      {"store listing", links::storeListing(), "market://details?id=com.example.drubble"},
+      {"support mail", links::supportEmail(), "mailto:help@drubble.example?subject=Drubble"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.address, c.expected) << c.what;
+}
+
+TEST_F(OutboundLinks, PortalLinksCarryWhereTheContentCameFrom) {
+  Controller::contentAddress = "https://cdn.example:8443/drubble/art";
+  EXPECT_EQ(links::portalGamesPage(),
+            "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
+            "logo_various&utm_url=cdn.example:8443");
+}
+
+TEST_F(OutboundLinks, AnEmptySettingTurnsItsLinkOff) {
+  struct Case {
+    const char* key;
+    std::function<std::string()> link;
+  } cases[] = {
+      {"moreGamesBaseUrl", links::exitPage},
+      {"storeWebBaseUrl", links::developerPage},
+      {"developerName", links::developerPage},
+      {"storeWebBaseUrl", [] { return links::storeWebListing("com.example.app1"); }},
+      {"portalBaseUrl", [] { return links::portalAndroidPage("menu"); }},
+      {"portalBaseUrl", [] { return links::portalIPhonePage("menu"); }},
+      {"portalBaseUrl", links::portalGamesPage},
+      {"siteUrl", links::siteHome},
+      {"appId", links::storeListing},
+      {"supportEmail", links::supportEmail},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ASSERT_FALSE(c.link().empty()) << c.key;
+    rt::Settings::set(c.key, "");
+    EXPECT_EQ(c.link(), "") << c.key;
+    links::open(c.link());
+    EXPECT_TRUE(rt::Links::opened().empty()) << c.key;
+  }
+  // Without its tag the maker's site is still its home page.
+  SetUp();
+  rt::Settings::set("siteRef", "");
+  EXPECT_EQ(links::siteHome(), "https://maker.example");
+  EXPECT_EQ(links::storeWebListing(""), "");
+}
+
+TEST_F(OutboundLinks, ASupportAddressThatCouldAddRecipientsOrHeadersIsNotUsed) {
+  for (const char* bad : {"help@drubble.example?cc=all@example.com", "help@drubble.example\r\nBcc: x@example.com",
+                          "help@drubble.example,x@example.com", "help@drubble.example;x@example.com",
+                          "Help <help@drubble.example>", "help@drubble.example&body=hi"}) {
+    rt::Settings::set("supportEmail", bad);
+    EXPECT_EQ(links::supportEmail(), "") << bad;
+  }
+}
+
+TEST(UtmUrl, DescribesWhereTheContentWasLoadedFrom) {
+  struct Case {
+    const char* address;
+    const char* expected;
+  } cases[] = {
+      {"http://www.example.com/games/drubble.swf", "utm_url=www.example.com"},
+      {"http://example.com", "utm_url=example.com"},
+      {"https://cdn.example.com:8443/a/b/", "utm_url=cdn.example.com:8443"},
+      {"https://cdn.example.com/", "utm_url=cdn.example.com"},
+      {"file:///home/player/drubble/art", "utm_url=local"},
+      {"file://local", "utm_url=local"},
+      {"app:/Drubble.swf", "utm_url=app:/Drubble.swf"},
+      {"httpx://host/x", "utm_url=httpx://host/x"},
+      {"/opt/drubble/art", "utm_url=/opt/drubble/art"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Controller::getUTMURL(c.address), c.expected) << c.address;
+  Controller::reset();
+  EXPECT_EQ(Controller::getUTMURL(), "utm_url=local");  // the desktop game loads its own files
+  Controller::contentAddress = "http://games.example/drubble/";
+  EXPECT_EQ(Controller::getUTMURL(), "utm_url=games.example");
+  Controller::reset();
+}
+
+TEST_F(OutboundLinks, PortalButtonsNameTheirParentClip) {
+  auto parent = std::make_shared<rt::DisplayObjectContainer>();
+  parent->setName("menuPanel");
+  auto android = std::make_shared<GooglePlayLinkButton>();
+  auto iphone = std::make_shared<IOSButton>();
+  parent->addChild(android);
+  parent->addChild(iphone);
+  android->buttonAction();
+  iphone->buttonAction();
+  EXPECT_EQ(rt::Links::opened(),
+            (std::vector<std::string>{
+                std::string("https://portal.example/iphone/drubble-free-android.html") + kPortalQuery +
+                    "menuPanel&utm_url=local",
+                std::string("https://portal.example/iphone/drubble-free-iphone.html") + kPortalQuery +
+                    "menuPanel&utm_url=local"}));
+}
+
+TEST_F(OutboundLinks, ThePortalLogoOpensTheGamesPageOnAClick) {
+  auto stage = std::make_shared<rt::Stage>();
+  auto logo = std::make_shared<PortalLogo>();
+  logo->constructed();
+  stage->addChild(logo);
+  EXPECT_TRUE(logo->buttonMode());
+  EXPECT_TRUE(rt::Links::opened().empty());
+  rt::Event click{rt::EventType::Click};
+  click.bubbles = true;
+  logo->dispatchEvent(click);
+  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{links::portalGamesPage()});
+  EXPECT_EQ(rt::Links::opened()[0].rfind("https://portal.example/action-adventure-games.html?", 0), 0u);
+}
+
+TEST_F(OutboundLinks, AFailingOpenerIsIgnored) {
+  int calls = 0;
+  rt::Links::setOpener([&](const std::string&) -> bool {
+    ++calls;
+    throw std::runtime_error("no browser");
+  });
+  EXPECT_NO_THROW(links::open(links::exitPage()));
+  EXPECT_NO_THROW(std::make_shared<MoreGamesButton>()->buttonAction());
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
