@@ -293,21 +293,32 @@ TEST_F(SceneTest, BackgroundBubblesStartScatteredAndAreRebornWhenTheyLeave) {
     EXPECT_LT(b.worldY, 800);
   }
   r.moveTo(1000, 300);
-  // One left at the top, one left on the left.
-  still(r.bubbles[0], 1200, 0.5, 0);
-  still(r.bubbles[1], 960, 400, 0);
-  r.bubbles[1].vX = -100;
-  r.render();
-  for (int i : {0, 1}) {
-    const BGBubble& b = r.bubbles[size_t(i)];
-    EXPECT_GE(b.worldX, 1000) << i;
-    EXPECT_LT(b.worldX, 2240) << i;
-    if (b.worldX <= 1620) {
-      EXPECT_EQ(b.worldY, 800) << i;
-    } else {
-      EXPECT_LT(b.worldY, 800) << i;
+  int onFloor = 0, deepRight = 0;
+  for (int tick = 0; tick < 20; ++tick) {
+    // Half leave at the top, half more than 30 left of the view.
+    for (size_t i = 0; i < r.bubbles.size(); ++i) {
+      if (i % 2) {
+        still(r.bubbles[i], 1200, 0.5, 0);
+      } else {
+        still(r.bubbles[i], 975, 400, 0);
+        r.bubbles[i].vX = -6;
+      }
+    }
+    r.render();
+    for (const BGBubble& b : r.bubbles) {
+      ASSERT_GE(b.worldX, 1000);
+      ASSERT_LE(b.worldX, 2239);
+      if (b.worldX <= 1620) {
+        ASSERT_EQ(b.worldY, 800);  // reborn inside the view: on the floor
+        ++onFloor;
+      } else {
+        ASSERT_LT(b.worldY, 800);
+        ++deepRight;
+      }
     }
   }
+  EXPECT_GT(onFloor, 0);
+  EXPECT_GT(deepRight, 0);
 }
 
 struct BubbleDrawCase {

@@ -1,0 +1,251 @@
+// The scene on the game's own art: the images it needs, pictures at the surface, mid-water and on
+// the floor (written as PNGs when DRUBBLE_SCENE_SHOTS names a folder), and no allocation per tick.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/MovieClip.h"
+#include "platform/library/Library.h"
+#include "platform/services/Random.h"
+#include "progress/PlibShop.h"
+#include "render/BGRenderer.h"
+#include "support/TestPaths.h"
+#include "waterEffect/WaterSurfaceSimulator.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every allocation of this test program, so a stretch of ticks can show it makes none.
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class RealScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    loaded = rt::Library::instance().load(testpaths::artDir().string(), &error);
+    ASSERT_TRUE(loaded) << error;
+    BGRenderer::renderPartsDown();
+  }
+  static void TearDownTestSuite() {
+    BGRenderer::reset();
+    rt::Library::instance().clear();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(loaded);
+    PlibShop::reset();
+    rt::Random::seed(7);
+  }
+  void TearDown() override { PlibShop::reset(); }
+
+  // A run-like scene: the chain as the run makes it, a fish swimming right along a path of heights.
+  struct Scene {
+    WaterSurfaceSimulator sim;
+    BGRenderer r;
+    double heroX = 200, heroY = 300;
+    bool under = true;
+
+    explicit Scene(int depth) {
+      sim.init(15, 0.04, 0.04, 0.015);
+      sim.randomRipples(1, 3);
+      r.initBG(&sim, depth);
+    }
+    void tick(double toY) {
+      sim.update();
+      sim.randomRipples(1, 4);
+      heroX += 8;
+      heroY += std::clamp(toY - heroY, -12.0, 12.0);
+      if (under) {
+        r.doTrailBubble -= r.bloodTrail ? 2 : 1;
+        if (r.doTrailBubble <= 0) r.trailBubblePos = {heroX - 24, heroY};
+      } else {
+        r.doTrailBubble = rt::Random::intRange(2, 4);
+      }
+      r.moveTo(std::max(heroX - 128, r.xPos), heroY - 200);
+      r.render();
+      const bool nowUnder = heroY > r.getWaterHeight(heroX) + 50;
+      if (nowUnder != under) {
+        const int node = r.getWaterNode(heroX);
+        if (node >= 0 && node < int(sim.nodes.size())) sim.splash(node, nowUnder ? 6 : -6);
+        r.addSplashes(heroX, heroY - 20);
+        under = nowUnder;
+      }
+    }
+    // The three layers as the player sees them.
+    std::shared_ptr<rt::BitmapData> picture() const {
+      auto out = std::make_shared<rt::BitmapData>(620, 410, false, 0xFF000000u);
+      out->draw(*r.containerClip);
+      return out;
+    }
+  };
+
+  static void save(const rt::BitmapData& b, const std::string& name) {
+    const char* dir = std::getenv("DRUBBLE_SCENE_SHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    std::string error;
+    EXPECT_TRUE(b.savePng((std::filesystem::path(dir) / (name + ".png")).string(), &error)) << error;
+  }
+  static bool inkInColumn(const rt::BitmapData& b, int x, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      if (b.getPixel32(x, y) >> 24) return true;
+    return false;
+  }
+
+  static bool loaded;
+};
+bool RealScene::loaded = false;
+
+using Images = BGRenderer::SceneImages;
+
+void expectSameSize(const std::shared_ptr<rt::BitmapData>& a, const std::shared_ptr<rt::BitmapData>& b,
+                    const char* what) {
+  ASSERT_TRUE(a && b) << what;
+  EXPECT_EQ(a->width(), b->width()) << what;
+  EXPECT_EQ(a->height(), b->height()) << what;
+}
+
+TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
+  const Images& p = BGRenderer::plainImages;
+  const Images& t = BGRenderer::toxicImages;
+  expectSameSize(p.sky, t.sky, "sky");
+  expectSameSize(p.seaTop, t.seaTop, "sea top");
+  expectSameSize(p.waveTop, t.waveTop, "wave top");
+  expectSameSize(p.waveTopLight, t.waveTopLight, "light wave top");
+  expectSameSize(p.seabed, t.seabed, "seabed");
+  for (size_t i = 0; i < 4; ++i) expectSameSize(p.details[i], t.details[i], "detail");
+  // The deepest sea reads the sky down to row 410 + 590 * 1190 / 1000 + 410.
+  EXPECT_GE(p.sky->width(), 620);
+  EXPECT_GE(p.sky->height(), 1522);
+  EXPECT_FALSE(p.sky->transparent());
+  EXPECT_FALSE(p.seaTop->transparent());
+  EXPECT_GE(p.seaTop->width(), 8);
+  EXPECT_GT(p.seaTop->height(), 53);  // down to two below the line at rest
+  EXPECT_GE(p.waveTop->width(), 8);
+  EXPECT_GE(p.waveTopLight->width(), 8);
+  EXPECT_EQ(p.waveTopLight->height(), p.waveTop->height());
+  EXPECT_GE(p.seabed->width(), 620);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_GT(p.details[i]->width(), 0);
+    // Detail art stands on its origin, so its image's bottom rows hold ink.
+    const auto& d = *p.details[i];
+    bool ink = false;
+    for (int y = d.height() - 3; y < d.height() && !ink; ++y)
+      for (int x = 0; x < d.width() && !ink; ++x) ink = (d.getPixel32(x, y) >> 24) != 0;
+    EXPECT_TRUE(ink) << "detail " << i;
+  }
+  for (const auto& b : BGRenderer::bubbleImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
+  for (const auto& b : BGRenderer::dropletImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
+  EXPECT_GE(BGRenderer::bloodImages.size(), 1u);
+}
+
+struct Shot {
+  const char* name;
+  double heroY;
+  bool toxic;
+  int ticks = 60;  // after the leap
+};
+
+class RealScenePictures : public RealScene, public ::testing::WithParamInterface<Shot> {};
+
+TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
+  const Shot s = GetParam();
+  if (s.toxic) PlibShop::equippedAwesome = PlibShop::TOXIC;
+  Scene scene(800);
+  // Swim along the surface first, leaping once, so the trail, droplets and waves are under way.
+  for (int i = 0; i < 40; ++i) scene.tick(i < 20 ? 120 : 20);
+  ASSERT_FALSE(scene.under);
+  for (int i = 0; i < s.ticks; ++i) scene.tick(s.heroY);
+  const BGRenderer& r = scene.r;
+  save(*scene.picture(), s.name);
+
+  const double lineY = 51 - r.yPos;
+  if (lineY > 5 && lineY < 400) {
+    // The wave band runs along the whole line.
+    for (int x = 0; x < 620; x += 31)
+      EXPECT_TRUE(inkInColumn(*r.waterFrontBitmap, x, int(lineY) - 15, int(lineY) + 15)) << x;
+  }
+  if (s.ticks < 60) {
+    // Just back in: droplets fly, except in the toxic sea.
+    int live = 0;
+    for (const WaterDroplet& d : r.splashes) live += d.live;
+    if (s.toxic) {
+      EXPECT_EQ(live, 0);
+    } else {
+      EXPECT_GT(live, 0);
+    }
+  }
+  if (r.yPos >= 0 && !(r.yPos < scene.sim.highestNodeHeight + 100)) {
+    // Deep under water nothing but the sky image paints the background.
+    const auto& sky = s.toxic ? BGRenderer::toxicImages.sky : BGRenderer::plainImages.sky;
+    const int top = int(std::floor(410 + r.yPos * r.bgYScrollFraction + 0.5));
+    for (int y = 0; y < 410; y += 41)
+      for (int x = 0; x < 620; x += 62) ASSERT_EQ(r.bgBitmap->getPixel32(x, y), sky->getPixel32(x, top + y)) << x << "," << y;
+  }
+  if (r.yPos >= 800 - 410) {
+    // On the floor the seabed fills the bottom of every column.
+    for (int x = 0; x < 620; x += 31) EXPECT_TRUE(inkInColumn(*r.distortedBitmap, x, 400, 410)) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, RealScenePictures,
+                         ::testing::Values(Shot{"surface", 90, false}, Shot{"midwater", 420, false},
+                                           Shot{"floor", 790, false}, Shot{"splash", 90, false, 6},
+                                           Shot{"surface_toxic", 90, true}, Shot{"midwater_toxic", 420, true},
+                                           Shot{"floor_toxic", 790, true}, Shot{"splash_toxic", 90, true, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
+  Scene plain(800);
+  for (int i = 0; i < 5; ++i) plain.tick(300);
+  PlibShop::equippedAwesome = PlibShop::TOXIC;
+  rt::Random::seed(7);
+  Scene toxic(800);
+  for (int i = 0; i < 5; ++i) toxic.tick(300);
+  int differing = 0;
+  for (int y = 0; y < 410; y += 41)
+    for (int x = 0; x < 620; x += 62) differing += plain.r.bgBitmap->getPixel32(x, y) != toxic.r.bgBitmap->getPixel32(x, y);
+  EXPECT_GT(differing, 50);  // of 100 samples
+}
+
+TEST_F(RealScene, TicksAllocateNothing) {
+  Scene scene(1000);
+  auto rock = rt::Library::instance().createClip("SeaBed");  // any clip stands in for a section's
+  rock->setX(900);
+  rock->setY(950);
+  scene.r.behindSeabedObjectsClip->addChild(rock);
+  auto world = std::make_shared<rt::DisplayObjectContainer>();
+  for (int i = 0; i < 30; ++i) scene.tick(100);  // lists reach their full size
+  {
+    const long probeFrom = allocations.load();
+    auto probe = std::make_shared<int>(1);
+    ASSERT_GT(allocations.load(), probeFrom);  // the counter sees allocations
+  }
+  const long before = allocations.load();
+  for (int i = 0; i < 300; ++i) {
+    // Down to the floor and back, leaping out twice.
+    const int phase = i % 150;
+    scene.tick(phase < 40 ? -20 : phase < 90 ? 980 : 60);
+    scene.r.renderClipToDistBitmap(*world);
+    if (scene.r.trailbubbles.size() == 5u) scene.r.bloodTrail = i > 200;
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(scene.r.trailbubbles.size(), 5u);
+  EXPECT_EQ(scene.r.splashes.size(), 6u);
+}
+
+}  // namespace
