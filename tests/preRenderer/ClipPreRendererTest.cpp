@@ -36,11 +36,15 @@ class PreRender : public ::testing::Test {
   }
 
   // Frame k of clip "states" holds a timeline of 1, 2 and 1 frames: red; green, blue; yellow.
-  std::shared_ptr<rt::MovieClip> threeStates() {
+  // Clips keep pointers into the library's drawings, so all art is added before any clip is made.
+  static void addThreeStates() {
     fxtest::addAnim("a1", {RED});
     fxtest::addAnim("a2", {GREEN, BLUE});
     fxtest::addAnim("a3", {YELLOW});
     fxtest::addStateClip("states", {{{"a1"}}, {{"a2"}}, {{"a3"}}});
+  }
+  std::shared_ptr<rt::MovieClip> threeStates() {
+    if (!rt::Library::instance().clip("states")) addThreeStates();
     return rt::Library::instance().createClip("states");
   }
   static std::shared_ptr<ClipDescriptor> automatic(std::shared_ptr<rt::MovieClip> clip, std::string id = "fx",
@@ -105,10 +109,11 @@ TEST_F(PreRender, ThreeStatesOfOneTwoAndOneFramesTakeNineCycles) {
 
 TEST_F(PreRender, CycleCountsOfDescriptorLists) {
   auto& lib = rt::Library::instance();
-  auto three = threeStates();
+  addThreeStates();
   fxtest::addAnim("one", {RED});
   fxtest::addStateClip("twoStates", {{{"one"}}, {{"one"}}});
   fxtest::addStateClip("withEmptyFrame", {{{"one"}}, {}, {{"one"}}});
+  auto three = threeStates();
   auto two = lib.createClip("twoStates");
   auto gap = lib.createClip("withEmptyFrame");
   struct Case {
@@ -239,9 +244,9 @@ TEST_F(PreRender, ClipmaskGivesBitmapsOfTheMasksSizeAtItsPosition) {
   for (auto& c : cases) {
     SCOPED_TRACE(n);
     const std::string name = "masked" + std::to_string(++n);
+    ClipPreRenderer::reset();  // the last case's clips go before more art is added
     fxtest::addAnim(name, {RED}, c.art, c.mask);
     fxtest::addStateClip(name + "States", {{Child{name, "bit", c.childX, c.childY}}});
-    ClipPreRenderer::reset();
     ClipPreRenderer::startPreRenderer({automatic(rt::Library::instance().createClip(name + "States"))});
     cyclesToFinish();
     auto f = lookup("particle1", 1);
@@ -329,6 +334,9 @@ TEST_F(PreRender, StateClipIsMovedOnlyWhenNotAlreadyThere) {
 }
 
 TEST_F(PreRender, StartAfterDoneDoesNothing) {
+  addThreeStates();
+  fxtest::addAnim("lone", {RED});
+  fxtest::addStateClip("other", {{{"lone"}}});
   auto d = automatic(threeStates());
   ClipPreRenderer::startPreRenderer({d});
   for (int i = 0; i < 100 && ClipPreRenderer::timerRunning(); ++i) {
@@ -340,8 +348,6 @@ TEST_F(PreRender, StartAfterDoneDoesNothing) {
   auto kept = lookup("particle2", 2);
   ASSERT_TRUE(kept);
 
-  fxtest::addAnim("lone", {RED});
-  fxtest::addStateClip("other", {{{"lone"}}});
   auto other = rt::Library::instance().createClip("other");
   ClipPreRenderer::startPreRenderer({automatic(other, "other")});
   ClipPreRenderer::startParticles(other);
