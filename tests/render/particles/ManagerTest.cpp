@@ -91,6 +91,30 @@ TEST_F(Particles, FadingKeepsTheImagesColour) {
     EXPECT_NEAR(double((p >> shift) & 255), double((colour >> shift) & 255), 3) << shift;
 }
 
+TEST_F(Particles, FadingImagesLieOnTheSamePixelsAsFullOnes) {
+  BlittedParticleEffect e;
+  e.bitmaps = {std::make_shared<rt::BitmapData>(SIDE, SIDE, true, 0xFFFF0000)};
+  e.vxs = {0};
+  e.vys = {0};
+  for (double x : {10.0, 10.3, 10.5, 10.7, 11.49}) {
+    e.xPoses = {x};
+    e.yPoses = {x / 2};
+    std::vector<std::pair<int, int>> corners;  // first lit pixel, full then fading
+    for (int life : {10, 4}) {
+      e.life = life;
+      clearTarget();
+      e.render(target, 0, 0);
+      std::pair<int, int> corner{-1, -1};
+      for (int y = 0; y < 20 && corner.first < 0; ++y)
+        for (int px = 0; px < 20 && corner.first < 0; ++px)
+          if (target.getPixel32(px, y)) corner = {px, y};
+      corners.push_back(corner);
+    }
+    EXPECT_GE(corners[0].first, 10) << x;
+    EXPECT_EQ(corners[0], corners[1]) << x;
+  }
+}
+
 TEST_F(Particles, FirstDrawingIsTwoStepsOutFromThePoint) {
   particleArt();
   struct {
