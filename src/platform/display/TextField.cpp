@@ -76,6 +76,9 @@ void TextField::ensureLayout() const {
   layoutValid_ = true;
   layout_.clear();
   lines_.clear();
+  // Room for a counter's extra digits up front, so texts that change every tick stop allocating.
+  if (layout_.capacity() < 32) layout_.reserve(std::max<size_t>(32, text_.size()));
+  if (lines_.capacity() < 4) lines_.reserve(4);
   textW_ = textH_ = 0;
   const FontFaceDef* face = Library::instance().font(format_.font, format_.size, format_.bold);
   if (!face || face->size <= 0 || text_.empty()) return;
