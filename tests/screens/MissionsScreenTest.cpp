@@ -1,0 +1,83 @@
+#include "game/Main.h"
+#include "panels/GamePanel.h"
+#include "progress/MissionDisplayClipClass.h"
+#include "progress/PlibStats.h"
+#include "ScreensFixture.h"
+
+namespace {
+
+using screenstest::Game;
+
+// Every line of a list: its text and whether it shows as done.
+void expectLines(Game& g, const std::string& list, const std::array<bool, PlibStats::FLAGCOUNT>& done) {
+  for (int n = 1; n <= PlibStats::MISSIONCOUNT; ++n) {
+    SCOPED_TRACE(n);
+    auto line = g.get(list + "/_" + std::to_string(n));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(g.text(list + "/_" + std::to_string(n) + "/missionDisplay"), PlibStats::missionTexts[size_t(n - 1)]);
+    EXPECT_EQ(line->alpha(), done[size_t(n - 1)] ? 1.0 : MissionDisplayClipClass::NOT_DONE_ALPHA);
+  }
+}
+
+TEST(MissionsScreen, FirstLaunchShowsNoneDoneAndEveryLineFaded) {
+  Game g;
+  g.press("missionsBut", "missions");
+  EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "0/49 Complete");
+  expectLines(g, "missionsScreenHolder", {});
+}
+
+TEST(MissionsScreen, ShowsWhatIsDoneAtEachVisit) {
+  Game g;
+  PlibStats::awardMission(PlibStats::TRAVEL1K);
+  PlibStats::awardMission(PlibStats::EVADE3TENTIES);
+  PlibStats::awardMission(PlibStats::TRIPLESOMERSAULT);
+  g.press("missionsBut", "missions");
+  EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "3/49 Complete");
+  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+
+  // Done while the list is away: the next visit shows it.
+  g.press("missionsScreenHolder/back", "complete");
+  PlibStats::awardMission(PlibStats::STEALAPEARL);
+  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
+  EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "4/49 Complete");
+  EXPECT_EQ(g.get("missionsScreenHolder/_46")->alpha(), 1.0);
+  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+}
+
+TEST(MissionsScreen, AllDoneShows49Of49) {
+  Game g;
+  for (int n = 1; n <= PlibStats::MISSIONCOUNT; ++n) PlibStats::awardMission(n);
+  g.press("missionsBut", "missions");
+  EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "49/49 Complete");
+  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+}
+
+TEST(MissionsScreen, BackButtonAndBackKeyLeadToTheResults) {
+  Game g;
+  g.press("missionsBut", "missions");
+  g.press("missionsScreenHolder/back", "complete");
+  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
+  g.back();
+  EXPECT_TRUE(g.tickUntilScreen("complete"));
+}
+
+TEST(MissionsScreen, ThePausePanelShowsTheSameList) {
+  Game g;
+  PlibStats::awardMission(PlibStats::COLLECT100COINS);
+  PlibStats::awardMission(PlibStats::KILLEDBYMINE);
+  g.goTo("theGame");
+  Main::pauseGame();
+  g.ticks(12);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
+  auto content = g.get("inGamePanel/panelContent");
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->currentFrameLabel(), "missions");
+  expectLines(g, "inGamePanel/panelContent", PlibStats::missionsAccomplished);
+  // Its back button returns to the paused page; the run stays paused.
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
+  EXPECT_EQ(content->currentFrameLabel(), "paused");
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_EQ(g.screen(), "theGame");
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/Controller.h"
+#include "general/Transitioner.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/TextField.h"
+#include "support/GameHarness.h"
+
+namespace screenstest {
+
+// The whole game on the headless host, waiting at the menu.
+struct Game : testgame::GameHarness {
+  explicit Game(host::Options o = {}, std::string dir = {}) : GameHarness(std::move(o), std::move(dir)) {
+    EXPECT_TRUE(started()) << startError();
+    EXPECT_TRUE(tickUntilScreen("menu"));
+    settle();
+  }
+  // Until the transition has come to rest again.
+  void settle() {
+    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  }
+  // Through the transition, as the game's own flows do.
+  void goTo(const std::string& label) {
+    Controller::transitioner->goTo(label);
+    ASSERT_TRUE(tickUntilScreen(label)) << label << ", still on " << screen();
+    settle();
+  }
+  // Presses what lies at the path with the pointer and waits for the screen it leads to.
+  void press(const std::string& path, const std::string& leadsTo) {
+    ASSERT_TRUE(click(path)) << path << " is not on the stage";
+    ASSERT_TRUE(tickUntilScreen(leadsTo)) << path << " led to " << screen();
+    settle();
+  }
+  std::string text(const std::string& path) const {
+    auto t = std::dynamic_pointer_cast<rt::TextField>(find(path));
+    return t ? t->text() : "<no text field at " + path + ">";
+  }
+  template <class T = rt::MovieClip>
+  std::shared_ptr<T> get(const std::string& path) const {
+    return std::dynamic_pointer_cast<T>(find(path));
+  }
+  // The view as the player sees it now.
+  uint32_t pixelOnScreen(int x, int y) {
+    rt::BitmapData view(620, 410, false, 0xFF000000);
+    stage().render(view);
+    return view.getPixel32(x, y);
+  }
+};
+
+}  // namespace screenstest
