@@ -8,6 +8,8 @@
 #include "progress/MissionPopManager.h"
 #include "promo/HouseAd.h"
 #include "promo/OutboundLinks.h"
+#include "preRenderer/ClipPreRenderer.h"
+#include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 
@@ -73,6 +75,8 @@ RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
 void RootClip::boot() {
   Controller::setRoot(clip_);
   if (!Main::inited) gameObjectSlot() = std::make_unique<DrubbleMain>();
+  // The scene's art is drawn into images once, before any run.
+  BGRenderer::renderPartsDown();
   deathCount = 0;
   HouseAd::initAds();
   rt::Stage* s = clip_->stage();
@@ -95,6 +99,8 @@ void RootClip::menuEntry() {
   gameOverCounted = true;
   Controller::init(gameObject(), clip_->child<Transitioner>("transition").get());
   Controller::analyticsTrackPageView("menu");
+  // Once per process: the particle art becomes bitmaps while the player looks at the menu.
+  if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
     MissionPopManager::init(pop);
     SoundController::playMusic("tune1");
