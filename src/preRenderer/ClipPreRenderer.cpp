@@ -94,7 +94,8 @@ void ClipPreRenderer::onePreRenderCycle() {
     preRenderDone = true;
     return;
   }
-  const std::shared_ptr<ClipDescriptor>& d = originalClipDescriptors[size_t(currentDescriptor)];
+  // Held, not referenced: the frame scripts a goto runs could hand the pre-renderer a new list.
+  const std::shared_ptr<ClipDescriptor> d = originalClipDescriptors[size_t(currentDescriptor)];
   if (d && !preRenderedDescriptors.count(d->clipID)) preRenderedDescriptors[d->clipID] = d;
 
   if (d && currentState < stateCount(*d)) {

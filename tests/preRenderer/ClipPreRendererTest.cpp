@@ -320,6 +320,30 @@ TEST_F(PreRender, NamedStatesAndTheAnimatedChild) {
   }
 }
 
+TEST_F(PreRender, AStateWhoseChildIsADrawingHasOneFrame) {
+  rt::ClipDef c;
+  c.name = "drawnStates";
+  c.frames.resize(2);
+  for (int k = 0; k < 2; ++k) {
+    auto inst = fxtest::instance(k, rt::InstanceKind::Drawing, "");
+    inst.drawing = fxtest::solidDrawing("drawn#" + std::to_string(k), k ? BLUE : GREEN, {-2, -2, 5, 3});
+    c.instances.push_back(inst);
+    c.frames[size_t(k)].placements.push_back(fxtest::at(k, 7, 8));
+  }
+  rt::Library::instance().addClip(c);
+  ClipPreRenderer::startPreRenderer({automatic(rt::Library::instance().createClip("drawnStates"))});
+  EXPECT_EQ(cyclesToFinish(), 2 + 2 + 2);
+  auto f = lookup("particle2", 3);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->totalFramesInAnim, 1);
+  EXPECT_EQ(colourOf(f), BLUE);
+  EXPECT_EQ(f->frameData->width(), 5);
+  EXPECT_EQ(f->frameData->height(), 3);
+  EXPECT_DOUBLE_EQ(f->xOff, 5);
+  EXPECT_DOUBLE_EQ(f->yOff, 6);
+  EXPECT_EQ(colourOf(lookup("particle1", 1)), GREEN);
+}
+
 TEST_F(PreRender, StateClipIsMovedOnlyWhenNotAlreadyThere) {
   auto clip = threeStates();
   int entries[4] = {0, 0, 0, 0};
