@@ -1,0 +1,61 @@
+// The art images the renderer draws from.
+#include "SceneFixture.h"
+
+using namespace scenetest;
+
+namespace {
+
+TEST_F(SceneTest, ImagesHaveTheSizesTheirClipsMeasure) {
+  const auto& p = BGRenderer::plainImages;
+  ASSERT_TRUE(p.sky && p.seaTop && p.waveTop && p.waveTopLight && p.seabed);
+  EXPECT_EQ(p.sky->width(), 620);
+  EXPECT_EQ(p.sky->height(), 1600);
+  EXPECT_FALSE(p.sky->transparent());
+  EXPECT_FALSE(p.seaTop->transparent());
+  EXPECT_TRUE(p.waveTop->transparent());
+  EXPECT_TRUE(p.seabed->transparent());
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_TRUE(p.details[i]);
+    EXPECT_EQ(p.details[i]->width(), DETAILW[i]);
+    EXPECT_EQ(p.details[i]->height(), DETAILH[i]);
+    // Drawn one image-height lower, the art above the origin fills its image.
+    EXPECT_EQ(p.details[i]->getPixel32(0, 0), DETAILCOLOUR[i]);
+    EXPECT_EQ(p.details[i]->getPixel32(DETAILW[i] - 1, DETAILH[i] - 1), DETAILCOLOUR[i]);
+  }
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_EQ(BGRenderer::bubbleImages[size_t(f)]->getPixel32(1, 1), bubbleColour(f));
+    EXPECT_EQ(BGRenderer::dropletImages[size_t(f)]->getPixel32(1, 1), dropletColour(f));
+  }
+  ASSERT_EQ(BGRenderer::bloodImages.size(), size_t(BLOODFRAMES));
+  EXPECT_EQ(BGRenderer::bloodImages[1]->getPixel32(1, 1), bloodColour(1));
+}
+
+TEST_F(SceneTest, SecondBuildRebuildsEveryImageFromTheLibrary) {
+  const auto oldSky = BGRenderer::plainImages.sky;
+  installArt(5);  // the blood clip now has five frames
+  EXPECT_NE(BGRenderer::plainImages.sky, oldSky);
+  ASSERT_EQ(BGRenderer::bloodImages.size(), 5u);
+  EXPECT_EQ(BGRenderer::bloodImages[4]->getPixel32(2, 2), bloodColour(4));
+}
+
+// Art that is not in the library yields no image; the scene still runs, showing nothing of it.
+TEST_F(SceneTest, MissingArtDrawsNothingAndBreaksNothing) {
+  rt::Library::instance().clear();
+  BGRenderer::renderPartsDown();
+  EXPECT_FALSE(BGRenderer::plainImages.sky);
+  EXPECT_FALSE(BGRenderer::bubbleImages[0]);
+  EXPECT_TRUE(BGRenderer::bloodImages.empty());
+  start(800);
+  sim.update();
+  r.bloodTrail = true;
+  for (int i = 0; i < 60; ++i) {
+    r.moveTo(r.xPos + 20, i < 30 ? -200 : 390);
+    if (i == 5) r.addSplashes(r.xPos + 100, 30);
+    r.doTrailBubble -= 2;
+    r.render();
+  }
+  for (int y = 0; y < 410; y += 10)
+    for (int x = 0; x < 620; x += 10) ASSERT_EQ(mid(x, y), 0u);
+}
+
+}  // namespace
