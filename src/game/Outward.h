@@ -12,6 +12,9 @@ class Outward {
   static void emit(const char* key, const nlohmann::ordered_json& value) {
     if (sink()) sink()(key, value);
   }
+  // Whether anything listens; callers on per-tick paths check it first, so that without a log
+  // they build no event at all.
+  static bool active() { return bool(sink()); }
 
  private:
   static Sink& sink() {

@@ -1,5 +1,7 @@
 #include "sound/SoundController.h"
 
+#include "game/Outward.h"
+
 #include "platform/audio/Mixer.h"
 #include "platform/display/MovieClip.h"
 
@@ -23,16 +25,24 @@ void SoundController::playSound(const std::string& soundID) {
   if (auto effect = soundsClip->child<rt::MovieClip>(soundID)) effect->gotoAndPlay(2);
 }
 
+namespace {
+// Every sound stops at once (the events log records it).
+void stopAllSound() {
+  rt::Mixer::instance().stopAll();
+  Outward::emit("stopsound", true);
+}
+}  // namespace
+
 void SoundController::playMusic(const std::string& musicID) {
   if (musicOn && musicClip && !musicID.empty()) {
-    rt::Mixer::instance().stopAll();
+    stopAllSound();
     musicClip->gotoAndPlay(musicID);
   }
   currentMusicID = musicID;
 }
 
 void SoundController::stopMusic(bool toggle) {
-  rt::Mixer::instance().stopAll();
+  stopAllSound();
   if (!toggle) currentMusicID.clear();
   if (musicClip) musicClip->gotoAndStop(1);
 }
@@ -46,7 +56,7 @@ void SoundController::toggleSound() {
 void SoundController::toggleMusic() {
   musicOn = !musicOn;
   if (!musicOn) {
-    rt::Mixer::instance().stopAll();
+    stopAllSound();
   } else if (!currentMusicID.empty()) {
     std::string tune = currentMusicID;
     currentMusicID.clear();

@@ -79,7 +79,7 @@ bool App::start(std::string* error, int* exitStatus) {
     std::cerr << "drubble: sounds unavailable (" << soundDir << "): " << why << "\n";
   rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
     rt::Mixer::instance().play(name, music);
-    Outward::emit(music ? "music" : "sound", name);
+    if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
   });
 
   stage_ = std::make_shared<rt::Stage>();
