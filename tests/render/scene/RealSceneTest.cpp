@@ -158,6 +158,8 @@ struct Shot {
   double heroY;
   bool toxic;
   int ticks = 60;  // after the leap
+  int depth = 800;
+  bool blood = false;
 };
 
 class RealScenePictures : public RealScene, public ::testing::WithParamInterface<Shot> {};
@@ -165,7 +167,8 @@ class RealScenePictures : public RealScene, public ::testing::WithParamInterface
 TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
   const Shot s = GetParam();
   if (s.toxic) PlibShop::equippedAwesome = PlibShop::TOXIC;
-  Scene scene(800);
+  Scene scene(s.depth);
+  scene.r.bloodTrail = s.blood;
   // Swim along the surface first, leaping once, so the trail, droplets and waves are under way.
   for (int i = 0; i < 40; ++i) scene.tick(i < 20 ? 120 : 20);
   ASSERT_FALSE(scene.under);
@@ -194,9 +197,10 @@ TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
     const auto& sky = s.toxic ? BGRenderer::toxicImages.sky : BGRenderer::plainImages.sky;
     const int top = int(std::floor(410 + r.yPos * r.bgYScrollFraction + 0.5));
     for (int y = 0; y < 410; y += 41)
-      for (int x = 0; x < 620; x += 62) ASSERT_EQ(r.bgBitmap->getPixel32(x, y), sky->getPixel32(x, top + y)) << x << "," << y;
+      for (int x = 0; x < 620; x += 62)
+        ASSERT_EQ(r.bgBitmap->getPixel32(x, y), sky->getPixel32(x, top + y)) << x << "," << y;
   }
-  if (r.yPos >= 800 - 410) {
+  if (r.yPos >= s.depth - 410) {
     // On the floor the seabed fills the bottom of every column.
     for (int x = 0; x < 620; x += 31) EXPECT_TRUE(inkInColumn(*r.distortedBitmap, x, 400, 410)) << x;
   }
@@ -206,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Scene, RealScenePictures,
                          ::testing::Values(Shot{"surface", 90, false}, Shot{"midwater", 420, false},
                                            Shot{"floor", 790, false}, Shot{"splash", 90, false, 6},
                                            Shot{"surface_toxic", 90, true}, Shot{"midwater_toxic", 420, true},
-                                           Shot{"floor_toxic", 790, true}, Shot{"splash_toxic", 90, true, 6}),
+                                           Shot{"floor_toxic", 790, true}, Shot{"splash_toxic", 90, true, 6},
+                                           Shot{"high", -250, false}, Shot{"shallow_floor", 590, false, 60, 600},
+                                           Shot{"deep_floor", 990, false, 90, 1000},
+                                           Shot{"deep_midwater", 600, true, 60, 1000},
+                                           Shot{"blood", 300, false, 60, 800, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
@@ -218,7 +226,8 @@ TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
   for (int i = 0; i < 5; ++i) toxic.tick(300);
   int differing = 0;
   for (int y = 0; y < 410; y += 41)
-    for (int x = 0; x < 620; x += 62) differing += plain.r.bgBitmap->getPixel32(x, y) != toxic.r.bgBitmap->getPixel32(x, y);
+    for (int x = 0; x < 620; x += 62)
+      differing += plain.r.bgBitmap->getPixel32(x, y) != toxic.r.bgBitmap->getPixel32(x, y);
   EXPECT_GT(differing, 50);  // of 100 samples
 }
 

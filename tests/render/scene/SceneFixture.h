@@ -27,7 +27,9 @@
 
 namespace scenetest {
 
-constexpr uint32_t rowCode(int r, uint32_t tag) { return 0xFF000000u | (uint32_t(r >> 8) << 16) | (uint32_t(r & 255) << 8) | tag; }
+constexpr uint32_t rowCode(int r, uint32_t tag) {
+  return 0xFF000000u | (uint32_t(r >> 8) << 16) | (uint32_t(r & 255) << 8) | tag;
+}
 constexpr uint32_t colCode(int c, uint32_t tag) { return rowCode(c, tag); }
 // The row (or column) a coded pixel carries, -1 when the pixel is not coded with tag.
 inline int decode(uint32_t argb, uint32_t tag) {
