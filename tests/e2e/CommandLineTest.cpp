@@ -66,6 +66,42 @@ TEST(CommandLine, BadInputScriptLineStopsWithItsNumber) {
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
 }
 
+TEST(CommandLine, AReplayOfARecordedSessionIsTheSameSession) {
+  testpaths::TempDir dir;
+  auto save = dir.path() / "save";
+  auto script = dir.path() / "in.txt";
+  std::ofstream(script) << "60 keydown SPACE\n95 keyup SPACE\n120 pointermove 300 200\n140 deactivate\n150 activate\n";
+  // A first session leaves progress behind, so the recorded one starts from a stored record.
+  ASSERT_EQ(run(drubbleBinary(), {"--headless", "--ticks", "30", "--save-dir", save.string()}).status, 0);
+  auto rec = dir.path() / "run.rec";
+  auto a = dir.path() / "a.png", b = dir.path() / "b.png";
+  auto ea = dir.path() / "a.jsonl", eb = dir.path() / "b.jsonl";
+  auto r1 = run(drubbleBinary(), {"--headless", "--ticks", "220", "--save-dir", save.string(), "--play", "--input",
+                                  script.string(), "--record", rec.string(), "--events-out", ea.string(),
+                                  "--screenshot", "220:" + a.string()});
+  ASSERT_EQ(r1.status, 0) << r1.err;
+  std::string storeBefore = readFile(save / "drubbleSO_11.json");
+  auto r2 = run(drubbleBinary(), {"--headless", "--ticks", "220", "--replay", rec.string(), "--events-out", eb.string(),
+                                  "--screenshot", "220:" + b.string()});
+  ASSERT_EQ(r2.status, 0) << r2.err;
+  EXPECT_EQ(readFile(ea), readFile(eb));
+  EXPECT_NE(readFile(ea).find("\"screen\":\"theGame\""), std::string::npos);
+  EXPECT_EQ(readFile(a), readFile(b));
+  // The replay played in a folder of its own: the player's progress is as it was.
+  EXPECT_EQ(readFile(save / "drubbleSO_11.json"), storeBefore);
+}
+
+TEST(CommandLine, ReplayRejectsWhatIsNotARecording) {
+  testpaths::TempDir dir;
+  auto bogus = dir.path() / "x.rec";
+  std::ofstream(bogus) << "3 keydown SPACE\n";
+  auto r = run(drubbleBinary(), {"--headless", "--ticks", "5", "--replay", bogus.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not a recording"), std::string::npos) << r.err;
+  auto mixed = run(drubbleBinary(), {"--headless", "--replay", bogus.string(), "--seed", "3"});
+  EXPECT_EQ(mixed.status, 2);
+}
+
 TEST(CommandLine, UnwritableScreenshotFails) {
   testpaths::TempDir dir;
   auto r = run(drubbleBinary(), {"--headless", "--ticks", "3", "--save-dir", dir.path().string(), "--screenshot",

@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "game/Config.h"
+#include "game/Controller.h"
 #include "game/GameBoot.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
@@ -25,6 +29,48 @@ App::~App() {
   Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
+  if (!tempSaveDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempSaveDir_, ec);
+  }
+}
+
+namespace {
+
+bool readWhole(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+}  // namespace
+
+bool App::readRecording(const std::string& path, Recording& out, std::string* error) {
+  std::string text;
+  if (!readWhole(path, text)) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  size_t eol = text.find('\n');
+  auto header = nlohmann::json::parse(text.substr(0, eol), nullptr, false);
+  if (header.is_discarded() || !header.is_object() || header.value("drubble", "") != "recording" ||
+      !header.contains("seed") || !header["seed"].is_number_unsigned()) {
+    if (error) *error = path + ": not a recording (its first line is not a recording header)";
+    return false;
+  }
+  out.seed = header["seed"].get<uint64_t>();
+  out.hadStore = header.contains("store") && header["store"].is_string();
+  if (out.hadStore) out.storeText = header["store"].get<std::string>();
+  std::string why;
+  // Input lines are numbered as in the file.
+  if (!parseInputScript(eol == std::string::npos ? std::string() : "\n" + text.substr(eol + 1), out.events, &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 std::string App::artDirectory() {
@@ -48,12 +94,59 @@ bool App::start(std::string* error, int* exitStatus) {
     std::cerr << "drubble: ignoring " << rt::Settings::userFilePath() << ": " << why << "\n";
   }
 
+  Recording replay;
+  if (!options_.replay.empty()) {
+    if (!readRecording(options_.replay, replay, &why)) {
+      if (error) *error = why;
+      if (exitStatus) *exitStatus = 2;
+      return false;
+    }
+    script_ = replay.events;
+    if (options_.saveDir.empty()) {
+      // A replay never touches the player's own progress.
+      std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
+      if (!mkdtemp(tmpl.data())) {
+        if (error) *error = "cannot make a folder for the replay";
+        return false;
+      }
+      tempSaveDir_ = tmpl;
+      options_.saveDir = tmpl;
+    }
+  }
+
   rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
+  const std::string storeFile = rt::LocalStore::directory() + "/" + Config::SONAME + ".json";
 
   uint64_t seed = options_.seed ? *options_.seed
                                 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                                       (uint64_t(getpid()) << 32);
+  if (!options_.replay.empty()) {
+    seed = replay.seed;
+    std::error_code ec;
+    std::filesystem::create_directories(rt::LocalStore::directory(), ec);
+    std::filesystem::remove(storeFile, ec);
+    if (replay.hadStore) {
+      std::ofstream(storeFile, std::ios::binary) << replay.storeText;
+    }
+  }
   rt::Random::seed(seed);
+
+  if (!options_.record.empty()) {
+    record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!record_) {
+      if (error) *error = "cannot write " + options_.record;
+      return false;
+    }
+    nlohmann::ordered_json header;
+    header["drubble"] = "recording";
+    header["version"] = 1;
+    header["seed"] = seed;
+    std::string text;
+    if (readWhole(storeFile, text)) header["store"] = text;
+    else header["store"] = nullptr;
+    record_ << header.dump() << '\n';
+    record_.flush();
+  }
 
   if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why)) {
     if (error) *error = why;
@@ -95,7 +188,23 @@ bool App::start(std::string* error, int* exitStatus) {
 
 void App::deliverScriptedInput() {
   const long long next = tick_ + 1;
-  while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliver(script_[scriptPos_++], *stage_);
+  while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliverInput(script_[scriptPos_++]);
+  if (options_.play && !playPressed_ && Controller::root && Controller::root->currentLabel() == "menu") {
+    // As a player would: the space key presses the menu's play button.
+    playPressed_ = true;
+    deliverInput({next, InputEvent::Kind::KeyDown, 32, 0, 0});
+    deliverInput({next, InputEvent::Kind::KeyUp, 32, 0, 0});
+  }
+}
+
+void App::deliverInput(const InputEvent& e) {
+  if (record_) {
+    InputEvent at = e;
+    at.tick = tick_ + 1;  // delivered before the next tick, whatever the event said
+    record_ << formatInputEvent(at) << '\n';
+    record_.flush();
+  }
+  deliver(e, *stage_);
 }
 
 void App::logEvent(const char* key, const nlohmann::ordered_json& value) {

@@ -26,8 +26,11 @@ class App {
   // scripted-input line), else 1.
   bool start(std::string* error, int* exitStatus = nullptr);
 
-  // Delivers the scripted input events of the next tick (headless --input), in file order.
+  // Delivers the scripted input events of the next tick (headless --input or --replay), in file
+  // order, and the press of --play.
   void deliverScriptedInput();
+  // Delivers one input event to the stage, recording it first with --record.
+  void deliverInput(const InputEvent& e);
   // Between ticks: due timers and finished web requests. Input is delivered by the host before this.
   void betweenTicks();
   // Appends {"tick": N, key: value} to the --events-out log.
@@ -52,6 +55,16 @@ class App {
   // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
   static std::string artDirectory();
 
+  // A recording: its first line is a JSON header with the seed and the store file's text at start,
+  // then one input event per line in the --input format.
+  struct Recording {
+    uint64_t seed = 0;
+    bool hadStore = false;
+    std::string storeText;
+    std::vector<InputEvent> events;
+  };
+  static bool readRecording(const std::string& path, Recording& out, std::string* error);
+
  private:
   Options options_;
   std::shared_ptr<rt::Stage> stage_;
@@ -61,6 +74,9 @@ class App {
   std::vector<InputEvent> script_;
   size_t scriptPos_ = 0;
   std::ofstream events_;
+  std::ofstream record_;
+  bool playPressed_ = false;
+  std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 
 }  // namespace host

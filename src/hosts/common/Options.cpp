@@ -35,6 +35,10 @@ std::string usageText() {
          "                        (keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y, pointerup X Y,\n"
          "                        pointermove X Y, back, deactivate, activate; # starts a comment)\n"
          "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
+         "  --play                headless: press play as soon as the menu is up\n"
+         "  --record FILE         record the seed, the saved progress at start and every input event\n"
+         "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
+         "                        --save-dir is given)\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -80,6 +84,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       o.screenshots.emplace_back(t, v.substr(colon + 1));
     } else if (a == "--input") {
       if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
+    } else if (a == "--play") {
+      o.play = true;
+    } else if (a == "--record") {
+      if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
+    } else if (a == "--replay") {
+      if (!value(o.replay) || o.replay.empty()) return fail("--replay needs a file");
     } else if (a == "--events-out") {
       if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
     } else {
@@ -87,6 +97,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
+  if (o.play && !o.headless) return fail("--play only applies to --headless runs");
+  if (!o.replay.empty()) {
+    if (!o.headless) return fail("--replay only applies to --headless runs");
+    if (o.seed || !o.inputFile.empty() || o.play) return fail("--replay brings its own seed and input: drop --seed, --input and --play");
+    if (!o.record.empty()) return fail("--replay and --record cannot be combined");
+  }
   return r;
 }
 

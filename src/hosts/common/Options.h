@@ -17,6 +17,9 @@ struct Options {
   std::vector<std::pair<long long, std::string>> screenshots;  // tick, PNG path
   std::string inputFile;   // headless: scripted input
   std::string eventsOut;   // one JSON object per line for what the game did outwardly
+  bool play = false;       // headless: press play as soon as the menu is up
+  std::string record;      // write the seed, the record at start and every input event
+  std::string replay;      // headless: play a recording back
   bool help = false;
   bool version = false;
 };

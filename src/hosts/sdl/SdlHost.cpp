@@ -130,6 +130,13 @@ int SdlHost::run() {
   bool running = true;
   bool fullscreen = false;
 
+  // Input arrives between ticks and belongs to the next one.
+  auto input = [&](host::InputEvent::Kind k) { return host::InputEvent{app_.tickNumber() + 1, k, 0, 0, 0}; };
+  auto key = [&](host::InputEvent::Kind k, uint32_t code) { return host::InputEvent{app_.tickNumber() + 1, k, code, 0, 0}; };
+  auto pointer = [&](host::InputEvent::Kind k, double x, double y) {
+    return host::InputEvent{app_.tickNumber() + 1, k, 0, x, y};
+  };
+
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -139,9 +146,9 @@ int SdlHost::run() {
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window, &map.w, &map.h); break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED: stage.setActive(false); break;
+            case SDL_WINDOWEVENT_MINIMIZED: app_.deliverInput(input(host::InputEvent::Kind::Deactivate)); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED: stage.setActive(true); break;
+            case SDL_WINDOWEVENT_RESTORED: app_.deliverInput(input(host::InputEvent::Kind::Activate)); break;
             default: break;
           }
           break;
@@ -152,19 +159,24 @@ int SdlHost::run() {
               SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             }
           } else if (!ev.key.repeat) {
-            if (uint32_t k = virtualKey(ev.key.keysym.sym)) stage.keyDown(k);
+            if (uint32_t k = virtualKey(ev.key.keysym.sym)) app_.deliverInput(key(host::InputEvent::Kind::KeyDown, k));
           }
           break;
         case SDL_KEYUP:
-          if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11) stage.keyUp(k);
+          if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11)
+            app_.deliverInput(key(host::InputEvent::Kind::KeyUp, k));
           break;
         // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both.
-        case SDL_MOUSEMOTION: stage.pointerMove(map.x(ev.motion.x), map.y(ev.motion.y)); break;
+        case SDL_MOUSEMOTION:
+          app_.deliverInput(pointer(host::InputEvent::Kind::PointerMove, map.x(ev.motion.x), map.y(ev.motion.y)));
+          break;
         case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT) stage.pointerDown(map.x(ev.button.x), map.y(ev.button.y));
+          if (ev.button.button == SDL_BUTTON_LEFT)
+            app_.deliverInput(pointer(host::InputEvent::Kind::PointerDown, map.x(ev.button.x), map.y(ev.button.y)));
           break;
         case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT) stage.pointerUp(map.x(ev.button.x), map.y(ev.button.y));
+          if (ev.button.button == SDL_BUTTON_LEFT)
+            app_.deliverInput(pointer(host::InputEvent::Kind::PointerUp, map.x(ev.button.x), map.y(ev.button.y)));
           break;
         default: break;
       }
@@ -208,8 +220,12 @@ int SdlHost::run() {
         handShown = wantHand;
       }
     } else {
+      // Idle time between ticks is also between ticks for timers: short timers (the particle
+      // pre-render's) then fire at their own pace rather than once a tick.
+      rt::Clock::set(nowMs());
+      rt::Timer::fireDue();
       double wait = nextTick - nowMs();
-      if (wait > 1) SDL_Delay(Uint32(wait > 10 ? 10 : wait));
+      if (wait > 1) SDL_Delay(Uint32(wait > 5 ? 5 : wait));
     }
   }
 
