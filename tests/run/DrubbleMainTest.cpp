@@ -428,7 +428,7 @@ TEST_F(RunLoopTest, ThePhotoIsSnappedWhenItsCountdownRunsOutAroundTheHero) {
   EXPECT_GT(nonBlack, 100);
 }
 
-TEST_F(RunLoopTest, ASchedulePhotoWaitsWhileTheHeroIsDead) {
+TEST_F(RunLoopTest, AScheduledPhotoWaitsWhileTheHeroIsDead) {
   start();
   DrubbleMain::takePhotoIn = 2;
   hero().killed = true;
@@ -453,18 +453,27 @@ TEST_F(RunLoopTest, FortyFiveTicksAfterDeathTheRunEndsAndIsBanked) {
   hero().registerHit();
   ASSERT_TRUE(hero().killed);
 
-  for (int t = 1; t < 45; ++t) {
+  for (int t = 1; t < 44; ++t) {
     const double x = bg().xPos;
     run->update();
     EXPECT_TRUE(run->gameAttached()) << t;
-    EXPECT_EQ(run->deadCountDown, 45 - t);
+    EXPECT_EQ(run->deadCountDown, 45 - t) << t;
     EXPECT_GT(bg().xPos, x) << "the scene scrolls on";
     EXPECT_FALSE(hero().plibClip->visible());
   }
   EXPECT_EQ(DrubbleMain::distance, metres);
   EXPECT_EQ(distanceText->text(), shown);
-  DrubbleMain::coins += 3;  // a coin credited during the countdown counts
+  // Nor are the distance and coin missions tested any more.
+  DrubbleMain::distance = 1000;
+  DrubbleMain::coins = 100;
+  run->update();
+  EXPECT_FALSE(accomplished(PlibStats::TRAVEL1K));
+  EXPECT_FALSE(accomplished(PlibStats::COLLECT100COINS));
+  DrubbleMain::distance = metres;
+  DrubbleMain::coins = 40;  // a coin credited during the countdown counts  // a coin credited during the countdown counts
   EXPECT_EQ(PlibShop::totalCoins, 10);
+  EXPECT_TRUE(run->gameAttached());
+  EXPECT_EQ(run->deadCountDown, 1);
   run->update();
   EXPECT_FALSE(run->gameAttached());
   EXPECT_EQ(PlibShop::totalCoins, 50);
