@@ -146,12 +146,12 @@ void DrubbleMain::reset() {
 namespace {
 
 constexpr int WATERNODES = 15;
-constexpr int HEADSTARTPUSH = 25;       // units per tick on top of swimming
+constexpr int HEADSTARTPUSH = 25;         // units per tick on top of swimming
 constexpr double HEADSTARTMETRES = 0.25;  // metres per tick on top of the swum distance
-constexpr int CAMERALEAD = 128;         // the hero sits this far right of the view's left edge
-constexpr int CAMERAHEIGHT = 200;       // ... and this far below its top
-constexpr int TRAILBACK = 24;           // the tail, behind the hero's centre
-constexpr int WATERSAMPLEGAP = 3;       // ticks between two samples of the water state
+constexpr int CAMERALEAD = 128;           // the hero sits this far right of the view's left edge
+constexpr int CAMERAHEIGHT = 200;         // ... and this far below its top
+constexpr int TRAILBACK = 24;             // the tail, behind the hero's centre
+constexpr int WATERSAMPLEGAP = 3;         // ticks between two samples of the water state
 
 std::shared_ptr<rt::TextField> rootText(const char* name) {
   return Controller::root ? Controller::root->child<rt::TextField>(name) : nullptr;
