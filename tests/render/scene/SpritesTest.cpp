@@ -209,6 +209,7 @@ TEST_F(SceneTest, ToxicSeaThrowsNoDroplets) {
 struct DropletDrawCase {
   double worldY;  // before the tick's move; the droplet stands still but for gravity
   bool drawn;
+  double nodeHeight = 1;  // of node 3, the one under world x 200
 };
 
 class DropletDrawing : public SceneTest, public ::testing::WithParamInterface<DropletDrawCase> {};
@@ -224,17 +225,19 @@ TEST_P(DropletDrawing, ShownAboveTheWaterAndGoneOnceItFallsBackIn) {
   d.vX = 0;
   d.vY = 0;
   d.frame = 3;
+  sim.nodes[3].height = c.nodeHeight;
   r.render();
   EXPECT_EQ(d.live, c.drawn);
   const int vy = int(c.worldY) + 300;
   EXPECT_EQ(front(201, vy + 1) == dropletColour(3), c.drawn);
 }
 
-// The water is at height 1: a droplet lives while its top lies above 1 + 45.
+// A droplet lives while its top lies above the height of the node under it + 45.
 INSTANTIATE_TEST_SUITE_P(Scene, DropletDrawing,
                          ::testing::Values(DropletDrawCase{0, true}, DropletDrawCase{20, true},
                                            DropletDrawCase{45.5, true}, DropletDrawCase{46, false},
-                                           DropletDrawCase{50, false}));
+                                           DropletDrawCase{50, false}, DropletDrawCase{20, true, -20},
+                                           DropletDrawCase{26, false, -20}, DropletDrawCase{60, true, 20}));
 
 TEST_F(SceneTest, DropletsFallBackIntoTheWaterAndStayDead) {
   start(800);
@@ -324,6 +327,7 @@ TEST_F(SceneTest, BackgroundBubblesStartScatteredAndAreRebornWhenTheyLeave) {
 struct BubbleDrawCase {
   double worldY;  // after the tick's rise of one unit
   bool drawn;
+  double nodeHeight = 1;  // of node 3, the one under world x 200
 };
 
 class BubbleDrawing : public SceneTest, public ::testing::WithParamInterface<BubbleDrawCase> {};
@@ -335,15 +339,18 @@ TEST_P(BubbleDrawing, DrawnOnlyBelowTheWaterBand) {
   r.moveTo(0, -300);
   parkBubbles();
   still(r.bubbles[2], 200, c.worldY + 1, 4);
+  sim.nodes[3].height = c.nodeHeight;
   r.render();
   const int vy = int(std::floor(c.worldY + 300 + 0.5));
   EXPECT_EQ(mid(201, vy + 1) == bubbleColour(4), c.drawn);
 }
 
-// The water at height 1: a bubble shows once its top lies below 1 + 45.
+// A bubble shows once its top lies below the height of the node under it + 45.
 INSTANTIATE_TEST_SUITE_P(Scene, BubbleDrawing,
                          ::testing::Values(BubbleDrawCase{46, false}, BubbleDrawCase{46.5, true},
-                                           BubbleDrawCase{30, false}, BubbleDrawCase{100, true}));
+                                           BubbleDrawCase{30, false}, BubbleDrawCase{100, true},
+                                           BubbleDrawCase{60, false, 30}, BubbleDrawCase{76, true, 30},
+                                           BubbleDrawCase{30, true, -20}));
 
 TEST_F(SceneTest, BubbleIsDrawnWhereTheCameraSeesIt) {
   start(800);
