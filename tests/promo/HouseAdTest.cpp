@@ -236,13 +236,11 @@ TEST(HouseAdAddress, HttpsUnlessTheSettingNamesHttp) {
 }
 
 TEST_F(HouseAdTest, AHostWithoutSchemeIsAskedOverHttps) {
-  // The test server speaks plain HTTP, so the encrypted request fails: no ads, nothing else.
-  HouseAd::listRequest.timeoutMs = 1500;
-  std::string base = server.base();
-  rt::Settings::set("houseAdBaseUrl", base.substr(std::string("http://").size()));
-  server.publish();
+  // Port 1 on the loopback address: nobody answers, so the request fails at once and the game
+  // shows no ads; the address it went to is the encrypted one.
+  rt::Settings::set("houseAdBaseUrl", "127.0.0.1:1");
   load();
-  EXPECT_EQ(HouseAd::jsonURL.rfind("https://127.0.0.1:", 0), 0u) << HouseAd::jsonURL;
+  EXPECT_EQ(HouseAd::jsonURL, "https://127.0.0.1:1/a/ad/18.json");
   EXPECT_FALSE(HouseAd::adsInited);
   EXPECT_TRUE(HouseAd::adImageURLs.empty());
 }

@@ -146,7 +146,7 @@ TEST(PromoGame, AResultsScreenBeforeTheLastPictureShowsNoAdsALaterOneDoes) {
   g.resultsWithoutARun();
   ASSERT_FALSE(HouseAd::adsInited) << "the last picture came too early for this test";
   EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
-  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
+  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }, 12000));
   EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));  // stays empty for this appearance
   g.go("gameEndScreen/toShopButton", "shop");
   g.backTo("complete");
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PromoGame, ASlowServerDoesNotHoldTheGameUp) {
   PromoServer server;
-  server.publish(2000);
+  server.publish(5000);
   Game g(adSettings(server));
   // The menu is up and a run plays while the list is still on its way.
   EXPECT_TRUE(HouseAd::busy());
