@@ -38,6 +38,15 @@ bool requestPending = false;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Out of memory or no thread for the next request: no ads this launch, and nothing under way.
+void giveUp() {
+  requestPending = false;
+  HouseAd::adsInited = false;
+  HouseAd::adImageURLs.clear();
+  HouseAd::adLinks.clear();
+  HouseAd::adImages.clear();
+}
+
 bool isHttpAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
 
 // The picture scaled to exactly w x h, whatever its own proportions; null when the bytes are not
@@ -128,10 +137,7 @@ void HouseAd::initAds() {
         if (!parseList(std::string(res.body.begin(), res.body.end()))) return;
         fetchNextPicture(gen);
       } catch (...) {
-        // A list that cannot be used leaves the slots empty.
-        adImageURLs.clear();
-        adLinks.clear();
-        adImages.clear();
+        giveUp();
       }
     });
   } catch (...) {
@@ -159,8 +165,7 @@ void HouseAd::fetchNextPicture(unsigned gen) {
       adImages.push_back(std::move(pic));
       fetchNextPicture(gen);
     } catch (...) {
-      // Out of memory or the like while decoding: no ads this launch.
-      requestPending = false;
+      giveUp();
     }
   });
 }
