@@ -6,7 +6,8 @@
 // - seabed: 700 x 16, column c coloured colCode(c, 0x22) (toxic 0x88);
 // - details: four images 90/100/110/120 wide and 30/40/50/60 tall, drawn above their origin as the
 //   art does, one solid colour each;
-// - sea top 8 x 120 blue; dark wave top 8 x 4 red, light wave top 8 x 4 green;
+// - sea top 8 x 120 blue; dark wave top 8 x 4 red, light wave top 8 x 6 green (only its top 4
+//   rows are ever copied: the band is as tall as the dark one);
 // - six bubble and six droplet frames (4 x 4) and two blood frames, one colour each.
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ inline void installArt(int bloodFrames = BLOODFRAMES) {
     addClip("SeaTop" + sfx, {addDrawing("seatop" + sfx, solid(8, 120, toxic ? SEATOPTOXIC : SEATOP), 0, 0)});
     addClip("SeaWaveTop" + sfx, {addDrawing("wave" + sfx, solid(8, 4, toxic ? DARKWAVETOXIC : DARKWAVE), 0, 0)});
     addClip("SeaWaveTopLight" + sfx,
-            {addDrawing("wavelight" + sfx, solid(8, 4, toxic ? LIGHTWAVETOXIC : LIGHTWAVE), 0, 0)});
+            {addDrawing("wavelight" + sfx, solid(8, 6, toxic ? LIGHTWAVETOXIC : LIGHTWAVE), 0, 0)});
     std::vector<int> details;
     for (int i = 0; i < 4; ++i)
       details.push_back(addDrawing("detail" + std::to_string(i) + sfx,
