@@ -7,12 +7,17 @@
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "preRenderer/ClipPreRenderer.h"
+#include "promo/HouseAd.h"
+#include "render/BGRenderer.h"
+#include "render/BlittedParticleEffect.h"
+#include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
-#include "promo/HouseAd.h"
 #include "promo/OutboundLinks.h"
 #include "screens/RootClip.h"
 #include "screens/GameEndScreen.h"
@@ -55,7 +60,13 @@ void resetAll() {
   PlibStats::reset();
   PlibShop::reset();
   DrubbleMain::reset();
+  YourPlib::reset();
   Key::reset();
+  ClipPreRenderer::reset();
+  BlittedParticleEffectManager::reset();
+  BlittedParticleEffect::reset();
+  BGRenderer::reset();
+  HouseAd::reset();
 }
 
 }  // namespace game

@@ -163,7 +163,9 @@ bool App::start(std::string* error, int* exitStatus) {
   }
 
   std::string artDir = artDirectory();
-  if (!rt::Library::instance().load(artDir, &why)) {
+  // Loaded once per process: clips made from it keep pointers into it.
+  auto& library = rt::Library::instance();
+  if ((!library.loaded() || library.directory() != artDir) && !library.load(artDir, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
