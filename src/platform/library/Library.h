@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,9 +65,10 @@ class Library {
   bool loaded_ = false;
   std::string dir_;
   std::unordered_map<std::string, ClipDef> clips_;
-  std::vector<DrawingDef> drawings_;
+  // Deques: objects keep pointers to drawings and faces, so adding one must not move the others.
+  std::deque<DrawingDef> drawings_;
   std::unordered_map<std::string, int> drawingIndex_;
-  std::vector<FontFaceDef> fonts_;
+  std::deque<FontFaceDef> fonts_;
 };
 
 }  // namespace rt

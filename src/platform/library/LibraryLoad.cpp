@@ -1,4 +1,5 @@
 // Reading artc's output (library.json and its pages). The format is described in docs/art-format.md.
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,7 +102,7 @@ FrameAction::Kind actionOf(const std::string& s, const std::string& where) {
   bad(where + ": unknown action \"" + s + "\"");
 }
 
-ClipDef readClip(const std::string& name, const json& j, const std::vector<DrawingDef>& drawings) {
+ClipDef readClip(const std::string& name, const json& j, const std::deque<DrawingDef>& drawings) {
   std::string where = "clip \"" + name + "\"";
   ClipDef c;
   c.name = name;
@@ -212,9 +213,9 @@ bool Library::load(const std::string& dir, std::string* error) {
 
   // Built aside and swapped in at the end, so a failed load leaves the library as it was.
   std::vector<std::shared_ptr<BitmapData>> pages;
-  std::vector<DrawingDef> drawings;
+  std::deque<DrawingDef> drawings;
   std::unordered_map<std::string, int> drawingIndex;
-  std::vector<FontFaceDef> fonts;
+  std::deque<FontFaceDef> fonts;
   std::unordered_map<std::string, ClipDef> clips;
   try {
     if (!j.is_object()) bad("not an object");
