@@ -94,6 +94,17 @@ TEST_F(HouseAdTest, ListAndFourPicturesArriveInReversedOrderOneAfterAnother) {
   }
 }
 
+TEST_F(HouseAdTest, EntriesAfterTheFourthAreIgnored) {
+  for (int k = 5; k < 8; ++k)
+    server.list["slots"].push_back({{"imgurl", server.url("/img/" + std::to_string(k) + ".png")}, {"adurl", "com.example.extra"}});
+  server.publish();
+  load();
+  EXPECT_TRUE(HouseAd::adsInited);
+  EXPECT_EQ(HouseAd::adLinks, (std::vector<std::string>{"com.example.app4", "com.example.app3", "com.example.app2",
+                                                        "com.example.app1"}));
+  EXPECT_EQ(server.paths().size(), 5u);
+}
+
 TEST_F(HouseAdTest, AWidePictureIsSqueezedToFillTheWholeSquare) {
   server.set("/img/4.png", TinyHttpServer::ok(promotest::pngBytes(400, 100, 0xFFFF0000, 0xFF0000FF)));
   server.publish();
