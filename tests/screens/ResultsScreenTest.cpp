@@ -12,17 +12,7 @@ namespace {
 
 using screenstest::Game;
 
-// A run that reached these figures ends as runs do: banked, then the transition to the results.
-void finishRun(Game& g, double metres, int coins) {
-  if (g.screen() != "theGame") g.goTo("theGame");
-  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
-  ASSERT_TRUE(run);
-  DrubbleMain::distance = metres;
-  DrubbleMain::coins = coins;
-  run->endRun();
-  ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.settle();
-}
+void finishRun(Game& g, double metres, int coins) { g.finishRun(metres, coins); }
 
 struct RunFigures {
   double metres;

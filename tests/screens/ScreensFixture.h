@@ -9,6 +9,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
+#include "run/DrubbleMain.h"
 #include "support/GameHarness.h"
 
 namespace screenstest {
@@ -34,6 +35,17 @@ struct Game : testgame::GameHarness {
   void press(const std::string& path, const std::string& leadsTo) {
     ASSERT_TRUE(click(path)) << path << " is not on the stage";
     ASSERT_TRUE(tickUntilScreen(leadsTo)) << path << " led to " << screen();
+    settle();
+  }
+  // A run that reached these figures ends as runs do: banked, then the transition to the results.
+  void finishRun(double metres, int coins) {
+    if (screen() != "theGame") goTo("theGame");
+    auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+    ASSERT_TRUE(run);
+    DrubbleMain::distance = metres;
+    DrubbleMain::coins = coins;
+    run->endRun();
+    ASSERT_TRUE(tickUntilScreen("complete"));
     settle();
   }
   std::string text(const std::string& path) const {

@@ -152,6 +152,36 @@ TEST(ShopScreen, ClosingThePopUpBuysNothing) {
   EXPECT_TRUE(g.reacting(2));
 }
 
+TEST(ShopScreen, ThePopUpOffersEachItemOnItsOwnFrameWithItsPrice) {
+  InShop g(30000);
+  for (int item = 1; item <= PlibShop::ITEMCOUNT; ++item) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(g.click(tile(item)));
+    ASSERT_TRUE(g.popupShown());
+    EXPECT_EQ(g.popup()->currentFrame(), item);
+    EXPECT_EQ(g.text(SHOP + "popup/price"), std::to_string(PlibShop::shopPrices[size_t(item - 1)]));
+    ASSERT_TRUE(g.click(SHOP + "popup/closepop"));
+    EXPECT_FALSE(g.popupShown());
+  }
+  EXPECT_EQ(PlibShop::totalCoins, 30000);
+}
+
+TEST(ShopScreen, ABoostBoughtWaitsForOneRunAndIsThenForSaleAgain) {
+  InShop g(500);
+  ASSERT_TRUE(g.click(tile(6)));  // head start 75 m, 220
+  ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
+  EXPECT_EQ(g.badge(6), "equipped");
+  g.press(SHOP + "back", "complete");
+  g.press("gameEndScreen/playAgain", "theGame");
+  EXPECT_FALSE(PlibShop::ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
+  g.finishRun(10, 0);
+  g.press("gameEndScreen/toShopButton", "shop");
+  EXPECT_EQ(g.badge(6), "price");
+  EXPECT_TRUE(g.reacting(6));  // 280 left
+  ASSERT_TRUE(g.click(tile(6)));
+  EXPECT_TRUE(g.popupShown());
+}
+
 TEST(ShopScreen, PressingAnOwnedAddOnMovesTheWornBadgeToIt) {
   InShop g(0, [] {
     PlibShop::ownedAddOns = {true, false, true, false, false};
