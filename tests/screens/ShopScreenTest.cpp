@@ -166,6 +166,25 @@ TEST(ShopScreen, ThePopUpOffersEachItemOnItsOwnFrameWithItsPrice) {
   EXPECT_EQ(PlibShop::totalCoins, 30000);
 }
 
+// While an offer is open the tiles take no press, so "Buy!" always buys the item it shows (a
+// press on another tile would otherwise change what it buys).
+TEST(ShopScreen, AnOpenOfferKeepsTheTilesFromBeingPressed) {
+  InShop g(20000, [] {
+    PlibShop::ownedAddOns = {false, false, false, false, true};
+    PlibShop::ownedBlastUpgrades = {false, false, false, false, true};
+    PlibShop::boughtBlastUpgrades = {false, false, false, false, true};
+  });
+  ASSERT_TRUE(g.click(tile(6)));
+  ASSERT_TRUE(g.popupShown());
+  for (int item : {5, 10, 15, 20, 1}) ASSERT_TRUE(g.click(tile(item)));
+  EXPECT_EQ(PlibShop::lastItemSelected, 6);
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(g.popup()->currentFrame(), 6);
+  ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
+  EXPECT_EQ(PlibShop::totalCoins, 20000 - 220);
+  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
+}
+
 TEST(ShopScreen, ABoostBoughtWaitsForOneRunAndIsThenForSaleAgain) {
   InShop g(500);
   ASSERT_TRUE(g.click(tile(6)));  // head start 75 m, 220
