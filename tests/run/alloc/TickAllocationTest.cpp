@@ -9,6 +9,7 @@
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "platform/display/MovieClip.h"
+#include "preRenderer/ClipPreRenderer.h"
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
@@ -18,23 +19,27 @@
 namespace {
 std::atomic<bool> armed{false};
 std::atomic<long> allocations{0};
+// Out of line, so a debugger can stop on a counted allocation and show where it came from.
+[[gnu::noinline]] void noteAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
+// Out of line too, so the compiler does not pair an inlined new with this free and warn.
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
 }  // namespace
 
 void* operator new(std::size_t n) {
-  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (armed.load(std::memory_order_relaxed)) noteAllocation();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (armed.load(std::memory_order_relaxed)) noteAllocation();
   return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -51,8 +56,9 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
   auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
   ASSERT_TRUE(run);
-  // Under way: past the start, the trail and the counters going.
+  // Under way: past the start, the trail and the counters going, the particle art ready.
   g.ticks(60);
+  ASSERT_TRUE(g.tickUntil([] { return ClipPreRenderer::preRenderDone; }, 3000));
 
   // The host's own sound sink (its event log and the mixer's play log) is not the run's: the run
   // only asks for the sound, which this sink counts without allocating.
@@ -61,6 +67,12 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
 
   // The run's ticks are driven here, between the stage's, so only they are counted.
   Main::gamePaused = true;
+  // A first lost life lets the bits effect be made and worn out once: effects are kept for reuse.
+  run->thePlib->hitCountDown = 0;
+  run->thePlib->registerHit();
+  for (int t = 0; t < 200; ++t) run->update();
+  ASSERT_EQ(run->thePlib->lives, 2);
+
   int flights = 0, splashes = 0;
   bool wasUnder = run->thePlib->underWater;
   long counted = 0;
@@ -68,7 +80,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
     // Leap, loop, fall, splash and dive.
     if (t % 150 == 0) Key::keysDown.insert(Key::SPACE);
     if (t % 150 == 100) Key::keysDown.erase(Key::SPACE);
-    if (t == 300) {  // a lost life: the blood trail and the burst of bits
+    if (t == 300) {  // the second lost life: the eyeball and another burst of bits
       run->thePlib->hitCountDown = 0;
       run->thePlib->registerHit();
     }
@@ -86,7 +98,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   EXPECT_GE(flights, 2);
   EXPECT_GE(splashes, 4);
   EXPECT_GE(sounds, 4);
-  EXPECT_EQ(run->thePlib->lives, 2);
+  EXPECT_EQ(run->thePlib->lives, 1);
   EXPECT_EQ(counted, 0);
 }
 
