@@ -38,9 +38,7 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   vx = pspeed;
   vy = 0;
 
-  int skin = PlibShop::equippedPlib;
-  if (skin < 1 || skin > 6) skin = 1;
-  plibClip = rt::Library::instance().createClip("plib" + std::to_string(skin));
+  plibClip = rt::Library::instance().createClip("plib" + std::to_string(PlibShop::equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);
