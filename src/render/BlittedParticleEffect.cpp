@@ -94,6 +94,10 @@ std::shared_ptr<rt::BitmapData> BlittedParticleEffect::particleImage(const std::
   return frame ? frame->frameData : nullptr;
 }
 
+void BlittedParticleEffect::prepareFading() {
+  if (!fadeWrapper) fadeWrapper = std::make_shared<rt::Bitmap>();
+}
+
 void BlittedParticleEffect::reset() {
   fadeWrapper.reset();
   fadeShift = rt::Matrix{};

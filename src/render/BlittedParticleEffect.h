@@ -37,6 +37,8 @@ class BlittedParticleEffect {
   // Shuffles which particle shows which image.
   void randomiseBitmaps();
 
+  // Makes the shared fading wrapper ahead of the run, so no tick has to.
+  static void prepareFading();
   // Drops the shared fading wrapper.
   static void reset();
 

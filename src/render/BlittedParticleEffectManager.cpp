@@ -14,6 +14,7 @@ constexpr size_t ROOM = 32;
 }  // namespace
 
 void BlittedParticleEffectManager::init() {
+  BlittedParticleEffect::prepareFading();
   if (liveEffects) {
     for (auto& e : *liveEffects) retired_.push_back(std::move(e));
     liveEffects->clear();
