@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/Controller.h"
+#include "game/Outward.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/library/Library.h"
 #include "platform/services/Links.h"
@@ -93,7 +94,9 @@ std::string supportEmail() {
 }
 
 void open(const std::string& url) {
-  if (!url.empty()) rt::Links::open(url);
+  if (url.empty()) return;
+  Outward::emit("link", url);
+  rt::Links::open(url);
 }
 
 }  // namespace links
