@@ -1,0 +1,127 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/ItemScan.h"
+#include "run/SectionItem.h"
+
+namespace rt {
+class DisplayObjectContainer;
+class MovieClip;
+}  // namespace rt
+class YourPlib;
+
+// A stretch of the sea: a batch of items laid out ahead of the view at once, shown through pooled
+// clips while they are near the view, acting on the hero, and over once the view has passed it.
+// Also the section factory with the difficulty that decides which kinds come.
+class GameSection {
+ public:
+  // Section kinds, in the order they enter the game as the difficulty rises.
+  static constexpr int COINS = 0, MINES = 1, OYSTER = 2, TENTIES = 3, ANGLER = 4, GROUPER = 5,
+                       STARFISH = 6;
+  // Named, but no kind exists for them and they are never drawn.
+  static constexpr int PIRANHAS = 7, BUBBLES = 8;
+  static constexpr int MAXDIFF = STARFISH + 1;
+
+  // The next unforced request is the run's first and yields coins.
+  static bool firstSection;
+  // The difficulty D: draws are uniform over [0, D). The run raises it every tick up to MAXDIFF.
+  static double currentMaxSectionDifficulty;
+  // Type returned by the previous request; -1 for none. The run clears it every tick.
+  static int lastSection;
+
+  // The factory: a new section, set up at the view's corner (x, y) over a sea floor at depth.
+  // A second section (a companion) takes forcedType; a forced type other than COINS clears the
+  // memory of the previous request, and a forced MINES companion is a dense field.
+  // Kinds excluded by the hero's add-on or the sleeping pills are drawn again.
+  static std::shared_ptr<GameSection> getNewSection(double x, double y, int depth,
+                                                    bool secondSection = false, int forcedType = 0);
+  // A new batch when the list is empty: the drawn section, then the companions it calls for
+  // (coins near the seabed with anemones, a dense mine field with an angler fish, anemones with
+  // groupers, and a dense mine field with every batch under the mayhem upgrade).
+  static void spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
+                         int waterDepth);
+  // Back to the process-start state.
+  static void reset();
+
+  GameSection(int type, std::string clipClass);
+  virtual ~GameSection();
+  GameSection(const GameSection&) = delete;
+  GameSection& operator=(const GameSection&) = delete;
+
+  int sectionType;
+  int sectionStart = 0;  // world x of the request
+  int sectionEnd = 0;    // the view's left edge must pass it for the section to end
+  std::vector<std::unique_ptr<SectionItem>> sectionItems;  // in order of x
+  std::vector<std::shared_ptr<rt::MovieClip>> clipPool;    // clips of items that left the view
+  bool live = true;
+
+  // Base set-up; every kind calls it first and then lays out its items.
+  virtual void init(double x, double y, int depth);
+  // Base rule: the section ends when it has no items left or the view's left edge passed
+  // sectionEnd. Kinds extend it with their own walk over the items.
+  virtual void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero);
+  // Returns item i's clip, if it has one, to the pool: out of its container, back to frame 1.
+  void removeClip(int i);
+  // Ends the section: no item live, no clip left in any container, items and pool dropped.
+  void kill();
+
+  // Library clip the section's items are shown by.
+  const std::string& clipClass() const { return clipClass_; }
+  // Clips this section has made so far (pooled ones are reused, so this stays at the most items
+  // it ever had in view at once).
+  int clipsMade() const { return clipsMade_; }
+
+ protected:
+  // Gives item i a clip if it has none: the last pooled clip, else a new one of clipClass(),
+  // added at the bottom of the container. Null when the art has no such clip.
+  rt::MovieClip* takeClip(int i, rt::DisplayObjectContainer& container);
+  // The walk's removal marks: marked items leave the list after the walk, order kept.
+  void markForRemoval(int i) { sectionItems[i]->markedForRemoval = true; }
+  void removeMarkedItems();
+  // Called at the end of a layout: makes room in the pool for every item, so returning clips
+  // never allocates.
+  void layoutDone();
+
+  template <class Item>
+  Item& itemAt(int i) {
+    return static_cast<Item&>(*sectionItems[i]);
+  }
+
+  // The common item walk. For each item in list order: a dead one is marked; a live one advances
+  // itself (its update) and then, inside the window, meets inside(i) (hit test and clip); outside
+  // it gives its clip back and, once behind the retirement line, retires: retired(i) runs, the item
+  // stops being live and is marked. Marked items leave the list after the walk.
+  template <class Inside, class Retired>
+  void scanItems(const ScanWindow& w, double viewX, double viewY, Inside&& inside, Retired&& retired) {
+    const int n = int(sectionItems.size());
+    for (int i = 0; i < n; ++i) {
+      SectionItem& it = *sectionItems[i];
+      if (!it.live) {
+        markForRemoval(i);
+        continue;
+      }
+      it.update();
+      if (w.contains(it, viewX, viewY)) {
+        inside(i);
+      } else {
+        removeClip(i);
+        if (w.retires(it, viewX)) {
+          retired(i);
+          it.live = false;
+          markForRemoval(i);
+        }
+      }
+    }
+    removeMarkedItems();
+  }
+  template <class Inside>
+  void scanItems(const ScanWindow& w, double viewX, double viewY, Inside&& inside) {
+    scanItems(w, viewX, viewY, inside, [](int) {});
+  }
+
+ private:
+  std::string clipClass_;
+  int clipsMade_ = 0;
+};

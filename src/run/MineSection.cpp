@@ -1,0 +1,67 @@
+#include "run/MineSection.h"
+
+#include <cmath>
+
+#include "platform/display/MovieClip.h"
+#include "platform/services/Random.h"
+#include "progress/PlibStats.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+
+using rt::Random;
+
+namespace {
+const std::string kBody = "mine";
+}
+
+MineSection::MineSection() : GameSection(MINES, "aMine") {}
+
+void MineSection::init(double x, double y, int depth) {
+  GameSection::init(x, y, depth);
+  double mx = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  int count;
+  if (extraMines) {
+    count = DENSECOUNT;
+    mx += DrubbleMain::VIEWWIDTH;
+  } else {
+    count = Random::intRange(8, 19);
+  }
+  sectionItems.reserve(count);
+  for (int n = 0; n < count; ++n) {
+    const int my = Random::intRange(120, depth - 101);
+    mx += Random::intRange(120, 239);
+    sectionEnd = static_cast<int>(mx + 310);
+    auto mine = std::make_unique<MineSectionItem>(static_cast<int>(mx), my);
+    mine->init();
+    sectionItems.push_back(std::move(mine));
+  }
+  layoutDone();
+}
+
+void MineSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
+  if (sectionItems.empty() || sectionEnd < viewX) {
+    live = false;
+    return;
+  }
+  scanItems(WINDOW, viewX, viewY, [&](int i) {
+    auto& mine = itemAt<MineSectionItem>(i);
+    if (!hero.killed && std::fabs(hero.wx - (mine.worldX + CENTRE)) <= REACH &&
+        std::fabs(hero.wy - (mine.worldY + HITCENTREY)) <= REACH) {
+      // The hit ignores the hero's protection: the mine is gone either way.
+      mine.live = false;
+      removeClip(i);
+      markForRemoval(i);
+      hero.registerHit();
+      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+      BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
+      BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
+      return;
+    }
+    if (rt::MovieClip* clip = takeClip(i, container)) {
+      clip->setX(mine.worldX);
+      clip->setY(mine.worldY);
+      if (auto body = clip->getChildByName(kBody)) body->setRotation(mine.r);
+    }
+  });
+}

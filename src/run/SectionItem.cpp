@@ -1,0 +1,5 @@
+#include "run/SectionItem.h"
+
+#include "platform/display/MovieClip.h"
+
+SectionItem::~SectionItem() = default;
