@@ -1,0 +1,132 @@
+#include "run/GrouperSection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/MovieClip.h"
+#include "platform/services/Random.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "run/DrubbleMain.h"
+#include "run/WanderingDrift.h"
+#include "run/YourPlib.h"
+#include "sound/SoundController.h"
+
+using rt::Random;
+
+namespace {
+const std::string SWALLOWCHILD = "grouper";
+}
+
+void GrouperSectionItem::init() { WanderingDrift::setUpAxis(vY, maxVY, vYChangeDir, vYChangeSpeed); }
+
+double GrouperSectionItem::drawnScale() { return PlibShop::equippedAwesome == PlibShop::BIGGROUPERS ? 1.5 : 1; }
+
+void GrouperSectionItem::scaleClip() const {
+  if (!clip) return;
+  const double s = drawnScale();
+  clip->setScaleX(scared ? -s : s);
+  clip->setScaleY(s);
+}
+
+bool GrouperSectionItem::swallowing() const {
+  if (scared || !clip || clip->currentFrame() != SWALLOWFRAME) return false;
+  auto inside = clip->child<rt::MovieClip>(SWALLOWCHILD);
+  return inside && inside->currentFrame() < SWALLOWDONE;
+}
+
+void GrouperSectionItem::update() {
+  if (!swallowing()) worldX += scared ? FLEESPEED : -SWIMSPEED;
+  setWorldY(worldY + vY);
+  scaleClip();
+  WanderingDrift::surfaceTurn(worldY, vY, maxVY, vYChangeDir);
+  WanderingDrift::push(vY, maxVY, vYChangeDir, vYChangeSpeed);
+  if (!scared && hero && YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::FIN &&
+      std::fabs(hero->wy - worldY) < SCAREREACHY && hero->wx < worldX && worldX - hero->wx < SCAREREACHX) {
+    scared = true;
+    setWorldX(worldX + SCAREJUMP * drawnScale());
+    scaleClip();
+    if (++DrubbleMain::groupersScared >= 5) DrubbleMain::awardMission(PlibStats::SCARE5GROUPERS);
+  }
+}
+
+GrouperSection::GrouperSection() : GameSection(GROUPER, "Grouper") {}
+
+void GrouperSection::init(double x, double y, int depth) {
+  GameSection::init(x, y, depth);
+  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  const int count = Random::intRange(3, 5);
+  for (int n = 0; n < count; ++n) {
+    int py = Random::intRange(0, depth - 261) + 180;
+    py = std::min(std::max(py, 220), depth - 200);
+    px += Random::intRange(260, 379);
+    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    auto item = std::make_unique<GrouperSectionItem>(static_cast<int>(px), py);
+    item->init();
+    sectionItems.push_back(std::move(item));
+  }
+  layoutDone();
+}
+
+void GrouperSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
+  // No end mark: the section lasts until every grouper has gone.
+  if (sectionItems.empty()) {
+    live = false;
+    return;
+  }
+  // The common walk, with a second way out: fleeing far ahead of the view.
+  const int n = int(sectionItems.size());
+  for (int i = 0; i < n; ++i) {
+    auto& g = itemAt<GrouperSectionItem>(i);
+    if (!g.live) {
+      markForRemoval(i);
+      continue;
+    }
+    g.hero = &hero;
+    g.update();
+    if (WINDOW.contains(g, viewX, viewY)) {
+      meet(i, container, viewX, hero);
+    } else {
+      removeClip(i);
+    }
+    if (WINDOW.retires(g, viewX) || (g.scared && g.worldX > viewX + FLEDAHEAD)) {
+      removeClip(i);
+      g.live = false;
+      markForRemoval(i);
+    }
+  }
+  removeMarkedItems();
+}
+
+void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double viewX, YourPlib& hero) {
+  auto& g = itemAt<GrouperSectionItem>(i);
+  if (!hero.killed && g.clip && g.clip->currentFrame() != GrouperSectionItem::SWALLOWFRAME &&
+      hero.wx >= g.worldX + MOUTHLEFT && hero.wx <= g.worldX + MOUTHRIGHT && hero.wy >= g.worldY + MOUTHTOP &&
+      hero.wy <= g.worldY + MOUTHBOTTOM) {
+    hero.lostControl = true;
+    hero.lostControlCountdown = 30;
+    hero.lostControlVx = hero.lostControlVy = 0;
+    hero.wx = g.worldX + HELDX;
+    hero.wy = g.worldY + HELDY;
+    hero.mustLeaveWater = false;
+    hero.registerHit();
+    if (hero.plibClip) hero.plibClip->setVisible(false);
+    g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
+    BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
+    if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYGROUPER);
+    SoundController::playSound("chomp");
+  } else if (!g.clip) {
+    takeClip(i, container);
+    g.scaleClip();
+  }
+  if (g.clip) {
+    g.clip->setX(g.worldX);
+    g.clip->setY(g.worldY);
+    const int frame = g.clip->currentFrame();
+    if (frame != GrouperSectionItem::SWALLOWFRAME && g.worldX < viewX + NEAR) {
+      const int want = g.worldX < viewX + VERYNEAR ? 3 : 2;
+      if (frame != want) g.clip->gotoAndStop(want);
+    }
+  }
+}

@@ -1,0 +1,81 @@
+#include "run/StarPlibSection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/MovieClip.h"
+#include "platform/services/Random.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+#include "sound/SoundController.h"
+
+using rt::Random;
+
+StarPlibSection::StarPlibSection() : GameSection(STARFISH, "StarPlib") {}
+
+bool StarPlibSection::jawWorks() { return YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::JAW; }
+
+void StarPlibSection::init(double x, double y, int depth) {
+  GameSection::init(x, y, depth);
+  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  const int count = Random::intRange(4, 9);
+  for (int n = 0; n < count; ++n) {
+    int py = Random::intRange(0, depth - 261) + 180;
+    py = std::min(std::max(py, 220), depth - 200);
+    px += Random::intRange(120, 239);
+    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    auto item = std::make_unique<StarPlibSectionItem>(static_cast<int>(px), py);
+    item->init();
+    sectionItems.push_back(std::move(item));
+  }
+  layoutDone();
+}
+
+void StarPlibSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
+  if (sectionItems.empty() || sectionEnd < viewX) {
+    live = false;
+    return;
+  }
+  // An eaten starfish showed its clamped look for one tick; its clip goes back before the item
+  // leaves the list, or nothing would ever take it out of the container.
+  for (int i = 0; i < int(sectionItems.size()); ++i) {
+    if (!sectionItems[i]->live) removeClip(i);
+  }
+  scanItems(WINDOW, viewX, viewY, [&](int i) { meet(i, container, hero); });
+}
+
+void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib& hero) {
+  auto& star = itemAt<StarPlibSectionItem>(i);
+  const bool jaw = jawWorks();
+  // The jaw eats whatever the fish's protection; a plain bite needs the eyeball unprotected.
+  const bool canMeet = !hero.killed && (jaw || (hero.lives <= 1 && hero.hitCountDown <= 0));
+  if (canMeet && star.clip && star.clip->currentFrame() != CLAMPED && std::fabs(hero.wx - star.worldX) < REACH &&
+      std::fabs(hero.wy - star.worldY) < REACH) {
+    if (jaw) {
+      star.live = false;
+      if (++DrubbleMain::starfishEaten >= 5) DrubbleMain::awardMission(PlibStats::EAT5STARFISH);
+    } else {
+      hero.lostControl = true;
+      hero.lostControlCountdown = 30;
+      hero.lostControlVx = hero.lostControlVy = 0;
+      hero.wx = star.worldX + 16;
+      hero.wy = star.worldY + 8;
+      hero.mustLeaveWater = false;
+      hero.registerHit();
+      if (hero.plibClip) hero.plibClip->setVisible(false);
+      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYSTARFISH);
+      SoundController::playSound("chomp");
+    }
+    star.clip->gotoAndStop(CLAMPED);
+    BlittedParticleEffectManager::newSmokeEffect(star.worldX, star.worldY);
+    return;
+  }
+  if (rt::MovieClip* clip = takeClip(i, container)) {
+    clip->setX(star.worldX);
+    clip->setY(star.worldY);
+    clip->setRotation(star.r);
+  }
+}
