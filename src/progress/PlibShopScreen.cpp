@@ -12,7 +12,7 @@ namespace {
 const std::array<std::string, PlibShop::ITEMCOUNT>& tileNames() {
   static const std::array<std::string, PlibShop::ITEMCOUNT> names = [] {
     std::array<std::string, PlibShop::ITEMCOUNT> n;
-    for (size_t i = 0; i < n.size(); ++i) n[i] = "_" + std::to_string(i + 1);
+    for (size_t i = 0; i < n.size(); ++i) n[i] = std::string("_").append(std::to_string(i + 1));
     return n;
   }();
   return names;

@@ -42,6 +42,8 @@ bool DrubbleMain::sleepingPills = false;
 bool DrubbleMain::poisonPills = false;
 int DrubbleMain::takePhotoIn = 0;
 std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
+int DrubbleMain::runCount = 0;
+std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
 
 DrubbleMain::DrubbleMain() {
   Main::inited = true;
@@ -138,6 +140,7 @@ void DrubbleMain::reset() {
   plibWings = sleepingPills = poisonPills = false;
   takePhotoIn = 0;
   photoForPaper.reset();
+  runCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,6 +163,8 @@ std::shared_ptr<rt::TextField> rootText(const char* name) {
 }  // namespace
 
 void DrubbleMain::initGame() {
+  ++runCount;
+  runTick = 0;
   takePhotoIn = rt::Random::intRange(100, 399);
   if (!photoForPaper)
     photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
@@ -267,6 +272,8 @@ void DrubbleMain::update() {
     takePhotoIn -= 1;
     if (takePhotoIn <= 0) takePhoto();
   }
+  ++runTick;
+  if (afterUpdate) afterUpdate(*this);
 }
 
 void DrubbleMain::showCounters() {

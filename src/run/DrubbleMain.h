@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,13 @@ class DrubbleMain : public Main {
   static int takePhotoIn;  // ticks
   // Made on the first run of the process and kept, never cleared, for the results screen.
   static std::shared_ptr<rt::BitmapData> photoForPaper;
+
+  // Runs started in this process (1 during the first) and updates of the current run (1 after
+  // the first); what a trace of the run numbers its lines by.
+  static int runCount;
+  int runTick = 0;
+  // Called at the end of every update (the hosts' --trace).
+  static std::function<void(const DrubbleMain&)> afterUpdate;
 
   // Toggles the steering method and shows it on the game screen's indicator.
   static void switchControlType();

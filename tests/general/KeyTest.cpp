@@ -62,10 +62,10 @@ TEST_F(KeyTest, EveryLetterDigitFunctionAndPadKeyIsNamed) {
   for (uint32_t c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(Key::getKeyString(c), std::string(1, char(c)));
   for (uint32_t d = 0; d <= 9; ++d) {
     EXPECT_EQ(Key::getKeyString(Key::NUMBER_0 + d), std::to_string(d));
-    EXPECT_EQ(Key::getKeyString(Key::NUMPAD_0 + d), "NPAD" + std::to_string(d));
+    EXPECT_EQ(Key::getKeyString(Key::NUMPAD_0 + d), std::string("NPAD").append(std::to_string(d)));
   }
   for (uint32_t f = 1; f <= 15; ++f)
-    EXPECT_EQ(Key::getKeyString(Key::F1 + f - 1), "F" + std::to_string(f));
+    EXPECT_EQ(Key::getKeyString(Key::F1 + f - 1), std::string("F").append(std::to_string(f)));
 }
 
 TEST_F(KeyTest, CodesOfTheKeysTheGameReads) {

@@ -162,6 +162,11 @@ bool App::start(std::string* error, int* exitStatus) {
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
 
+  if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
+    if (error) *error = why;
+    return false;
+  }
+
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();

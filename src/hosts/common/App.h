@@ -6,6 +6,7 @@
 
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
+#include "hosts/common/Trace.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
@@ -75,6 +76,7 @@ class App {
   size_t scriptPos_ = 0;
   std::ofstream events_;
   std::ofstream record_;
+  Trace trace_;
   bool playPressed_ = false;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };

@@ -22,10 +22,11 @@ const std::unordered_map<std::string, uint32_t>& keyNames() {
         {"BACK", rt::keys::BACK}};
     for (char c = 'A'; c <= 'Z'; ++c) m[std::string(1, c)] = uint32_t(c);
     for (int d = 0; d <= 9; ++d) {
-      m["NUMBER_" + std::to_string(d)] = uint32_t(48 + d);
-      m["NUMPAD_" + std::to_string(d)] = uint32_t(96 + d);
+      const char digit = char('0' + d);
+      m[std::string("NUMBER_").append(1, digit)] = uint32_t(48 + d);
+      m[std::string("NUMPAD_").append(1, digit)] = uint32_t(96 + d);
     }
-    for (int f = 1; f <= 15; ++f) m["F" + std::to_string(f)] = uint32_t(111 + f);
+    for (int f = 1; f <= 15; ++f) m[std::string("F").append(std::to_string(f))] = uint32_t(111 + f);
     return m;
   }();
   return names;

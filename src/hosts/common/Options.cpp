@@ -36,6 +36,7 @@ std::string usageText() {
          "                        pointermove X Y, back, deactivate, activate; # starts a comment)\n"
          "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
          "  --play                headless: press play as soon as the menu is up\n"
+         "  --trace FILE          write one JSON object per update of the run (hero, camera, counters)\n"
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
          "                        --save-dir is given)\n"
@@ -86,6 +87,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
     } else if (a == "--play") {
       o.play = true;
+    } else if (a == "--trace") {
+      if (!value(o.trace) || o.trace.empty()) return fail("--trace needs a file");
     } else if (a == "--record") {
       if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
     } else if (a == "--replay") {

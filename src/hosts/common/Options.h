@@ -20,6 +20,7 @@ struct Options {
   bool play = false;       // headless: press play as soon as the menu is up
   std::string record;      // write the seed, the record at start and every input event
   std::string replay;      // headless: play a recording back
+  std::string trace;       // one JSON line per update of the run
   bool help = false;
   bool version = false;
 };

@@ -23,6 +23,8 @@ std::atomic<long> allocations{0};
 }
 
 // Counts every allocation of this test program, so a stretch of ticks can show it makes none.
+// (GCC takes the malloc/free pairing of the replacement for a mismatch; it is the same pair.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;

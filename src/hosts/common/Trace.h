@@ -1,0 +1,21 @@
+#pragma once
+#include <fstream>
+#include <string>
+
+class DrubbleMain;
+
+namespace host {
+
+// --trace: one JSON object per line, written at the end of every update of the run, with what a
+// replay must reproduce. Reals are written with enough digits to read back the same double.
+class Trace {
+ public:
+  bool open(const std::string& path, std::string* error);
+  void write(const DrubbleMain& game);
+  ~Trace();
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace host
