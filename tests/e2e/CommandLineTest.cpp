@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
 #include "support/RunProcess.h"
@@ -89,6 +92,39 @@ TEST(CommandLine, AReplayOfARecordedSessionIsTheSameSession) {
   EXPECT_EQ(readFile(a), readFile(b));
   // The replay played in a folder of its own: the player's progress is as it was.
   EXPECT_EQ(readFile(save / "drubbleSO_11.json"), storeBefore);
+}
+
+TEST(CommandLine, AReplayGivesTheSameTraceAsTheRecordedSession) {
+  testpaths::TempDir dir;
+  auto script = dir.path() / "in.txt";
+  // Climb, leap and fall back in, then dive.
+  std::ofstream(script) << "40 keydown SPACE\n110 keyup SPACE\n160 keydown SPACE\n175 keyup SPACE\n";
+  auto rec = dir.path() / "run.rec", ta = dir.path() / "a.trace", tb = dir.path() / "b.trace";
+  auto r1 = run(drubbleBinary(), {"--headless", "--ticks", "300", "--save-dir", (dir.path() / "s").string(), "--play",
+                                  "--input", script.string(), "--record", rec.string(), "--trace", ta.string()});
+  ASSERT_EQ(r1.status, 0) << r1.err;
+  auto r2 = run(drubbleBinary(), {"--headless", "--ticks", "300", "--replay", rec.string(), "--trace", tb.string()});
+  ASSERT_EQ(r2.status, 0) << r2.err;
+  std::string a = readFile(ta);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, readFile(tb));
+  // Every line is one object of the run's state; reals read back as the same doubles.
+  std::istringstream lines(a);
+  std::string line;
+  int n = 0;
+  bool leftTheWater = false;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::ordered_json::parse(line);
+    ASSERT_EQ(j.dump(), line);
+    for (const char* k : {"run", "t", "wx", "wy", "vx", "vy", "rot", "lives", "killed", "under", "wsd", "hit", "lost",
+                          "roow", "dist", "coins", "toow", "head", "diff", "xPos", "yPos", "sections"})
+      ASSERT_TRUE(j.contains(k)) << k;
+    EXPECT_EQ(j["run"], 1);
+    EXPECT_EQ(j["t"], ++n);
+    if (j["under"] == false) leftTheWater = true;
+  }
+  EXPECT_GT(n, 200);
+  EXPECT_TRUE(leftTheWater);
 }
 
 TEST(CommandLine, ReplayRejectsWhatIsNotARecording) {
