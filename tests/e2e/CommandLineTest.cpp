@@ -98,7 +98,7 @@ TEST(CommandLine, AReplayGivesTheSameTraceAsTheRecordedSession) {
   testpaths::TempDir dir;
   auto script = dir.path() / "in.txt";
   // Climb, leap and fall back in, then dive.
-  std::ofstream(script) << "40 keydown SPACE\n110 keyup SPACE\n160 keydown SPACE\n175 keyup SPACE\n";
+  std::ofstream(script) << "40 keydown SPACE\n150 keyup SPACE\n200 keydown SPACE\n215 keyup SPACE\n";
   auto rec = dir.path() / "run.rec", ta = dir.path() / "a.trace", tb = dir.path() / "b.trace";
   auto r1 = run(drubbleBinary(), {"--headless", "--ticks", "300", "--save-dir", (dir.path() / "s").string(), "--play",
                                   "--input", script.string(), "--record", rec.string(), "--trace", ta.string()});
