@@ -162,6 +162,7 @@ bool App::start(std::string* error, int* exitStatus) {
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
 
+  if (options_.bot) bot_ = std::make_unique<Bot>(*this);
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
     if (error) *error = why;
     return false;
@@ -196,6 +197,7 @@ bool App::start(std::string* error, int* exitStatus) {
 void App::deliverScriptedInput() {
   const long long next = tick_ + 1;
   while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliverInput(script_[scriptPos_++]);
+  if (bot_) bot_->beforeTick();
   if (options_.play && !playPressed_ && Controller::root && Controller::root->currentLabel() == "menu") {
     // As a player would: the space key presses the menu's play button.
     playPressed_ = true;

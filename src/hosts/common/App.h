@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/Bot.h"
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
@@ -46,6 +47,8 @@ class App {
   bool moreScreenshotsAfterCurrentTick() const;
 
   long long tickNumber() const { return tick_; }
+  // The autopilot of --bot, or null.
+  const Bot* bot() const { return bot_.get(); }
   // Time one tick stands for, in milliseconds.
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
@@ -77,6 +80,7 @@ class App {
   std::ofstream events_;
   std::ofstream record_;
   Trace trace_;
+  std::unique_ptr<Bot> bot_;
   bool playPressed_ = false;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };

@@ -36,6 +36,8 @@ std::string usageText() {
          "                        pointermove X Y, back, deactivate, activate; # starts a comment)\n"
          "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
          "  --play                headless: press play as soon as the menu is up\n"
+         "  --bot                 an autopilot plays: presses play, steers clear of hazards, takes\n"
+         "                        coins and plays again after every run\n"
          "  --trace FILE          write one JSON object per update of the run (hero, camera, counters)\n"
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
@@ -87,6 +89,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
     } else if (a == "--play") {
       o.play = true;
+    } else if (a == "--bot") {
+      o.bot = true;
     } else if (a == "--trace") {
       if (!value(o.trace) || o.trace.empty()) return fail("--trace needs a file");
     } else if (a == "--record") {
@@ -103,7 +107,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
   if (!o.replay.empty()) {
     if (!o.headless) return fail("--replay only applies to --headless runs");
-    if (o.seed || !o.inputFile.empty() || o.play) return fail("--replay brings its own seed and input: drop --seed, --input and --play");
+    if (o.seed || !o.inputFile.empty() || o.play || o.bot)
+      return fail("--replay brings its own seed and input: drop --seed, --input, --play and --bot");
     if (!o.record.empty()) return fail("--replay and --record cannot be combined");
   }
   return r;

@@ -21,6 +21,7 @@ struct Options {
   std::string record;      // write the seed, the record at start and every input event
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run
+  bool bot = false;        // an autopilot plays, run after run
   bool help = false;
   bool version = false;
 };

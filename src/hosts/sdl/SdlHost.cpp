@@ -189,6 +189,7 @@ int SdlHost::run() {
     while (now >= nextTick && ran < 3) {
       rt::Clock::set(now);
       rt::Mixer::instance().clearLog();  // only tests read it
+      app_.deliverScriptedInput();  // the autopilot's, with --bot
       app_.betweenTicks();
       app_.tick();
       std::string err;

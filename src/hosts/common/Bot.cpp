@@ -1,0 +1,178 @@
+#include "hosts/common/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/Controller.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "hosts/common/App.h"
+#include "panels/GamePanel.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "render/BGRenderer.h"
+#include "run/DrubbleMain.h"
+#include "run/GameSection.h"
+#include "run/YourPlib.h"
+
+namespace host {
+
+namespace {
+
+// Where an item's body is relative to its position, and how wide a berth it needs.
+struct Body {
+  double dx, dy, radius;
+  bool take;  // coins are taken, everything else avoided
+};
+
+Body bodyOf(int sectionType) {
+  switch (sectionType) {
+    case GameSection::COINS: return {20, 20, 0, true};
+    case GameSection::MINES: return {35, 35, 70, false};
+    case GameSection::TENTIES: return {0, -20, 80, false};
+    case GameSection::OYSTER: return {0, -20, 70, false};
+    case GameSection::GROUPER: return {42, 30, 85, false};
+    case GameSection::ANGLER: return {0, 0, 110, false};
+    case GameSection::STARFISH: return {0, 0, 55, false};
+    default: return {0, 0, 60, false};
+  }
+}
+
+bool transitionResting() { return !Controller::transitioner || !Controller::transitioner->isPlaying(); }
+
+}  // namespace
+
+bool Bot::press(const char* path) {
+  if (!Controller::root) return false;
+  std::shared_ptr<rt::DisplayObject> at = Controller::root;
+  std::string p = path;
+  size_t start = 0;
+  while (at) {
+    size_t slash = p.find('/', start);
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
+    at = c ? c->getChildByName(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start)) : nullptr;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (!at || !at->stage() || !at->visible()) return false;
+  rt::Rect b = at->getBounds(nullptr);
+  double x = b.x + b.width / 2, y = b.y + b.height / 2;
+  long long next = app_.tickNumber() + 1;
+  app_.deliverInput({next, InputEvent::Kind::PointerMove, 0, x, y});
+  app_.deliverInput({next, InputEvent::Kind::PointerDown, 0, x, y});
+  app_.deliverInput({next, InputEvent::Kind::PointerUp, 0, x, y});
+  return true;
+}
+
+void Bot::holdKey(uint32_t code, bool down) {
+  bool& held = code == Key::SPACE ? spaceHeld_ : code == Key::LEFT ? leftHeld_ : rightHeld_;
+  if (held == down) return;
+  held = down;
+  app_.deliverInput({app_.tickNumber() + 1, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, code, 0, 0});
+}
+
+void Bot::beforeTick() {
+  if (!Controller::root) return;
+  const std::string label = Controller::root->currentLabel();
+  if (label != lastLabel_) {
+    lastLabel_ = label;
+    screenTicks_ = 0;
+    holdKey(Key::SPACE, false);
+    holdKey(Key::LEFT, false);
+    holdKey(Key::RIGHT, false);
+  }
+  ++screenTicks_;
+  if (label == "menu") onMenu();
+  else if (label == "complete") onResults();
+  else if (label == "theGame") onGame();
+  else if ((label == "shop" || label == "missions") && transitionResting() && screenTicks_ % 30 == 10) press("back");
+}
+
+void Bot::onMenu() {
+  if (!transitionResting() || screenTicks_ % 30 != 5) return;
+  holdKey(Key::SPACE, true);
+  holdKey(Key::SPACE, false);
+  ++runs_;
+}
+
+void Bot::onResults() {
+  if (!transitionResting() || screenTicks_ % 30 != 15) return;
+  // The rating prompt covers the screen on its own pages.
+  if (auto pop = Controller::root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() != 1) {
+    press("ratingPop/closerate");
+    return;
+  }
+  if (press("gameEndScreen/playAgain")) ++runs_;
+}
+
+double Bot::targetDepth(const DrubbleMain& g) {
+  const YourPlib& p = *g.thePlib;
+  const double depth = g.bgRenderer->waterDepth;
+  const double top = 51 + 40, bottom = depth - 60;
+  double target = std::clamp(p.wy, 51 + 150.0, depth - 150);
+  double bestCoin = 1e9;
+  bool floorHazard = false;
+  for (auto& s : g.gameSections) {
+    if (!s || !s->live) continue;
+    Body body = bodyOf(s->sectionType);
+    if (s->sectionType == GameSection::TENTIES || s->sectionType == GameSection::OYSTER) floorHazard = true;
+    if (!body.take) continue;
+    for (auto& it : s->sectionItems) {
+      if (!it->live) continue;
+      double dx = it->worldX + body.dx - p.wx;
+      if (dx > -10 && dx < 360 && dx < bestCoin) {
+        bestCoin = dx;
+        target = it->worldY + body.dy;
+      }
+    }
+  }
+  if (floorHazard) target = std::min(target, depth - 170);
+  // Move the aim off every hazard ahead, towards whichever side is nearer.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (auto& s : g.gameSections) {
+      if (!s || !s->live) continue;
+      Body body = bodyOf(s->sectionType);
+      if (body.take) continue;
+      for (auto& it : s->sectionItems) {
+        if (!it->live) continue;
+        double hx = it->worldX + body.dx, hy = it->worldY + body.dy;
+        double dx = hx - p.wx;
+        if (dx < -body.radius || dx > 380) continue;
+        if (std::abs(hy - target) >= body.radius) continue;
+        double above = hy - body.radius - 12, below = hy + body.radius + 12;
+        bool aboveOk = above >= top, belowOk = below <= bottom;
+        if (aboveOk && (!belowOk || std::abs(above - p.wy) <= std::abs(below - p.wy))) target = above;
+        else if (belowOk) target = below;
+      }
+    }
+  }
+  return std::clamp(target, top, bottom);
+}
+
+void Bot::onGame() {
+  if (GamePanel::panelOpen) {
+    holdKey(Key::SPACE, false);
+    if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
+    return;
+  }
+  auto* g = dynamic_cast<DrubbleMain*>(Controller::main);
+  if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
+    holdKey(Key::SPACE, false);
+    holdKey(Key::LEFT, false);
+    holdKey(Key::RIGHT, false);
+    return;
+  }
+  const YourPlib& p = *g->thePlib;
+  const double target = targetDepth(*g);
+  // Aim the nose at the target depth a little ahead.
+  const double desired = std::clamp((target - p.wy) * 0.5, -50.0, 50.0);
+  const double heading = p.heading();
+  if (DrubbleMain::controlMethod == DrubbleMain::JEPACKCONTROLS) {
+    // Held: the nose turns up; let go under water: it turns down. In the air nothing is held.
+    holdKey(Key::SPACE, p.underWater && heading > desired);
+  } else {
+    holdKey(Key::RIGHT, p.underWater && heading < desired - 3);
+    holdKey(Key::LEFT, p.underWater && heading > desired + 3);
+  }
+}
+
+}  // namespace host
