@@ -16,6 +16,7 @@
 #include "platform/services/Random.h"
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "run/GameSection.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
@@ -177,7 +178,8 @@ void DrubbleMain::initGame() {
   boosts.fill(false);  // each boost lasts one run
 
   BlittedParticleEffectManager::init();
-  // The section factory's state is set here once sections exist.
+  GameSection::firstSection = true;
+  GameSection::currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
@@ -230,7 +232,8 @@ void DrubbleMain::update() {
   if (!thePlib || !bgRenderer) return;
   YourPlib& plib = *thePlib;
 
-  // The difficulty ramp belongs to the section factory and runs here once sections exist.
+  GameSection::currentMaxSectionDifficulty =
+      std::min(GameSection::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(GameSection::MAXDIFF));
 
   if (!plib.killed) {
     if (headStart != 0) {
@@ -251,6 +254,7 @@ void DrubbleMain::update() {
     showCounters();
   }
 
+  GameSection::lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
   steer();
@@ -371,8 +375,20 @@ void DrubbleMain::splash() {
 }
 
 void DrubbleMain::updateSections() {
-  // Spawning and the sections' own ticks come with the section factory. Until then the list
-  // stays empty, nothing spawns and there is nothing to walk.
+  BGRenderer& bg = *bgRenderer;
+  if (gameSections.empty()) GameSection::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  // Last to first, so a finished section can leave the list at once. Anemones and whatever stands
+  // second are drawn behind the seabed.
+  for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
+    GameSection& s = *gameSections[size_t(i)];
+    rt::DisplayObjectContainer& container =
+        (s.sectionType == GameSection::TENTIES || i == 1) ? *bg.behindSeabedObjectsClip : *mainContentClip;
+    s.update(container, bg.xPos, bg.yPos, *thePlib);
+    if (!s.live) {
+      s.kill();
+      gameSections.erase(gameSections.begin() + i);
+    }
+  }
 }
 
 void DrubbleMain::takePhoto() {

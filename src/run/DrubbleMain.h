@@ -92,6 +92,7 @@ class DrubbleMain : public Main {
   void endRun();
 
   static constexpr int DEADCOUNTDOWN = 45;
+  static constexpr double DIFFICULTYSTEP = 0.001;  // per tick, up to the factory's MAXDIFF
   static constexpr int PHOTOWIDTH = 192;
   static constexpr int PHOTOHEIGHT = 145;
 

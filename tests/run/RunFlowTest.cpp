@@ -48,6 +48,8 @@ TEST(RunFlow, HoldingAndLettingGoLeapsAndDivesWhileTheViewOnlyScrollsOn) {
     // Hold long enough to climb out of the deep and loop, then let go to fall back and dive.
     if (t % 150 == 0) g.stage().keyDown(Key::SPACE);
     if (t % 150 == 100) g.stage().keyUp(Key::SPACE);
+    // The sections' hazards are kept off the fish: this is about its own flight.
+    if (g.run->thePlib->hitCountDown < 50) g.run->thePlib->hitCountDown = 50;
     g.ticks(1);
     const YourPlib& p = *g.run->thePlib;
     ASSERT_GE(g.run->bgRenderer->xPos, lastX) << t;
