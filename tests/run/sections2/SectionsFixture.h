@@ -47,7 +47,25 @@ class SectionTest : public ::testing::Test {
     hero.init(*heroContainer, DEPTH - 200);
     hero.d_ = DEPTH;
   }
-  void TearDown() override { resetAll(); }
+  void TearDown() override {
+    if (run) {
+      run->gameSections.clear();
+      Controller::main = nullptr;
+      run.reset();
+    }
+    resetAll();
+  }
+  // The run object under a bare game screen, for the angler fish: it reads the run's list of
+  // sections and shows its health bar on the game screen.
+  void startRun() {
+    root = std::make_shared<rt::MovieClip>();
+    gameContainer = std::make_shared<rt::DisplayObjectContainer>();
+    gameContainer->setName("gameContainer");
+    root->addChild(gameContainer);
+    Controller::root = root;
+    run = std::make_unique<DrubbleMain>();
+    Controller::main = run.get();
+  }
   static void resetAll() {
     Controller::reset();
     Main::reset();
@@ -107,4 +125,7 @@ class SectionTest : public ::testing::Test {
 
   YourPlib hero;
   std::shared_ptr<rt::DisplayObjectContainer> container, heroContainer;
+  std::shared_ptr<rt::MovieClip> root;
+  std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
+  std::unique_ptr<DrubbleMain> run;
 };
