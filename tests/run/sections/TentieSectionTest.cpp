@@ -163,7 +163,7 @@ TEST_F(TentieTest, ANonKillingCatchAwardsNothing) {
 
 TEST_F(TentieTest, RetiredAnemonesCountAsEvadedUnlessStillHolding) {
   section();
-  auto& first = anemoneAt(1000, AY);
+  anemoneAt(1000, AY);
   auto& holding = anemoneAt(1100, AY);
   auto& released = anemoneAt(1200, AY);
   anemoneAt(1300, AY);
@@ -173,8 +173,7 @@ TEST_F(TentieTest, RetiredAnemonesCountAsEvadedUnlessStillHolding) {
   heroAt(0, -5000);
   tick(1000 + 251, VIEWY);  // only the first is past the line (1000 < 1001)
   EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);
-  EXPECT_FALSE(first.live);
-  EXPECT_EQ(tenties->sectionItems.size(), 3u);
+  EXPECT_EQ(tenties->sectionItems.size(), 3u);  // the retired one has left the list
   tick(1100 + 251, VIEWY);
   EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);  // it still held the hero
   tick(1200 + 251, VIEWY);
