@@ -1,0 +1,131 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "run/CoinSection.h"
+#include "run/MineSection.h"
+#include "run/TentieSection.h"
+#include "run/sections/SectionFixture.h"
+
+// Every allocation of this program is counted while armed.
+namespace {
+std::atomic<bool> armed{false};
+std::atomic<long> allocations{0};
+[[gnu::noinline]] void noteAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (armed.load(std::memory_order_relaxed)) noteAllocation();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (armed.load(std::memory_order_relaxed)) noteAllocation();
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+class SectionAllocation : public SectionTest {
+ protected:
+  // Allocations made by the section's updates over `ticks` ticks, the view moving `step` a tick.
+  long countUpdates(GameSection& s, double& viewX, double viewY, double step, int ticks) {
+    allocations = 0;
+    armed = true;
+    for (int t = 0; t < ticks && s.live; ++t) {
+      s.update(*container, viewX, viewY, hero);
+      viewX += step;
+    }
+    armed = false;
+    return allocations.load();
+  }
+};
+
+// Once a field is in view, drifting, turning, scrolling, pooling clips and retiring mines
+// allocate nothing; only clips for mines that come into view for the first time may.
+TEST_F(SectionAllocation, MinesScrollingPastAllocateNothingOnceTheirClipsExist) {
+  heroAt(-10000, -10000);
+  rt::Random::seed(2);
+  MineSection s;
+  s.extraMines = true;
+  s.init(0, 0, DEPTH);
+  // First pass over the field makes the clips.
+  double viewX = 0;
+  const int before = s.clipsMade();
+  countUpdates(s, viewX, 200, 6, 300);
+  ASSERT_GT(s.clipsMade(), before);
+  // From here no more clips are needed than the peak already made, so a tick allocates only
+  // when a new clip must be made.
+  int made = s.clipsMade();
+  long extra = 0;
+  for (int t = 0; t < 300 && s.live; ++t) {
+    const long a = countUpdates(s, viewX, 200, 6, 1);
+    if (s.clipsMade() == made) {
+      extra += a;
+    }
+    made = s.clipsMade();
+  }
+  EXPECT_EQ(extra, 0);
+}
+
+TEST_F(SectionAllocation, AnemonesHoldingAndRetiringAllocateNothing) {
+  Probe<TentieSection> s;
+  s.init(0, 0, DEPTH);
+  s.sectionItems.clear();
+  for (int i = 0; i < 4; ++i) s.add<TentieSectionItem>(900 + 200 * i, DEPTH - 32);
+  s.layoutDone();
+  s.sectionEnd = 100000;
+  s.update(*container, 800, 400, hero);  // the clips are taken
+  ASSERT_EQ(s.clipsMade(), 4);
+  // A hold in progress, then the view moving on until they all retire.
+  auto& a = static_cast<TentieSectionItem&>(*s.sectionItems[0]);
+  a.gotPlib = true;
+  a.spitOutCountDown = 5;
+  heroAt(-10000, -10000);
+  double viewX = 800;
+  EXPECT_EQ(countUpdates(s, viewX, 400, 10, 200), 0);
+  EXPECT_TRUE(s.sectionItems.empty());
+}
+
+TEST_F(SectionAllocation, CoinsWaitingOutsideTheViewAllocateNothing) {
+  // Coins ahead of the view: the walk stops at the first one each tick.
+  heroAt(-10000, -10000);
+  rt::Random::seed(4);
+  CoinSection s;
+  s.init(0, 200, DEPTH);
+  double viewX = 0;
+  EXPECT_EQ(countUpdates(s, viewX, 200, 0, 100), 0);
+}
+
+// In the game the clips' own frame tick runs between the section's updates, so a coin's clip is
+// already on the frame its phase asks for.
+TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
+  Probe<CoinSection> s;
+  s.init(0, 0, DEPTH);
+  s.sectionItems.clear();
+  for (int i = 0; i < 10; ++i) s.add<CoinSectionItem>(100 + 48 * i, 200);
+  s.layoutDone();
+  s.sectionEnd = 100000;
+  heroAt(-10000, -10000);
+  double viewX = 0;
+  s.update(*container, viewX, 0, hero);
+  ASSERT_EQ(s.clipsMade(), 10);
+  long a = 0;
+  for (int t = 0; t < 62; ++t) {
+    rt::MovieClip::advanceAll();
+    rt::MovieClip::constructAll();
+    rt::MovieClip::runFrameScripts();
+    a += countUpdates(s, viewX, 0, 0, 1);
+  }
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(s.clipsMade(), 10);
+}
+
+}  // namespace
