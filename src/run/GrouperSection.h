@@ -18,7 +18,7 @@ class GrouperSectionItem : public SectionItem {
   // A scared grouper turns round by mirroring its drawing about its position, which would throw
   // its body a whole length back onto the fish that scared it; it jumps ahead by that length
   // (drawn scale included) so it turns where it swam, and then darts off.
-  static constexpr int SCAREJUMP = 230;
+  static constexpr int SCAREJUMP = 260;
   static constexpr int SCAREREACHX = 200, SCAREREACHY = 150;
   static constexpr int SWALLOWFRAME = 4;
   static constexpr int SWALLOWDONE = 25;  // frame of the swallowing child from which it swims on

@@ -259,7 +259,7 @@ TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
   hero.wy = 400;
   tick(s);
   ASSERT_TRUE(g.scared);
-  EXPECT_EQ(g.worldX, 1098 + 345);
+  EXPECT_EQ(g.worldX, 1098 + 390);  // one and a half lengths
   ASSERT_TRUE(g.clip);
   EXPECT_EQ(g.clip->scaleX(), -1.5);
   EXPECT_EQ(g.clip->scaleY(), 1.5);
@@ -340,6 +340,36 @@ TEST_F(GrouperTest, AGrouperBackFromThePoolSwallowsAgain) {
   hero.wy = 420;
   tick(s);
   EXPECT_TRUE(hero.lostControl);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GrouperTest, AScaredGrouperTurnsRoundWhereItSwamAtEitherSize) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big" : "standard");
+    resetAll();
+    SetUp();
+    PlibShop::equippedAddOn = PlibShop::FIN;
+    if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+    GrouperSection s;
+    auto& g = level(s, 1102, 400);
+    showIt(s);
+    const rt::Rect before = g.clip->getBounds(container.get());
+    hero.wx = 1000;
+    hero.wy = 400;
+    tick(s);
+    ASSERT_TRUE(g.scared);
+    ASSERT_TRUE(g.clip);
+    const rt::Rect after = g.clip->getBounds(container.get());
+    // Mirrored about its position and moved on by its length, the body lies where it lay, a
+    // little ahead; without the jump it would cover the fish that scared it.
+    EXPECT_NEAR(after.left(), before.left(), 0.04 * before.width) << before.left() << " to " << after.left();
+    RecordProperty(big ? "bigLeftShift" : "leftShift", int(after.left() - before.left()));
+    EXPECT_NEAR(after.width, before.width, 0.02 * before.width);  // the tail beats meanwhile
+    EXPECT_GT(after.left(), hero.wx);
+  }
 }
 
 }  // namespace
