@@ -125,25 +125,20 @@ void MissionCountBadge::constructed() {
 
 namespace gamebuttons {
 
-template <class T>
-void link(const char* name) {
-  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
-}
-
 void registerClasses() {
-  link<GenericButton>("GenericButton");
-  link<SwitchControlsButton>("SwitchControlsButton");
-  link<PlayButton>("PlayButton");
-  link<PauseButton>("PauseButton");
-  link<ClosePanelButton>("ClosePanelButton");
-  link<MenuButtonInGame>("MenuButtonInGame");
-  link<HelpButtonInGame>("HelpButtonInGame");
-  link<MenuButton>("MenuButton");
-  link<ToShopButton>("ToShopButton");
-  link<SoundButton>("SoundButton");
-  link<MusicButton>("MusicButton");
-  link<MissionCountBadge>("MissionCountBadge");
-  link<MissionDisplayClipClass>("MissionDisplayClipClass");
+  rt::Library::registerClass<GenericButton>("GenericButton");
+  rt::Library::registerClass<SwitchControlsButton>("SwitchControlsButton");
+  rt::Library::registerClass<PlayButton>("PlayButton");
+  rt::Library::registerClass<PauseButton>("PauseButton");
+  rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");
+  rt::Library::registerClass<MenuButtonInGame>("MenuButtonInGame");
+  rt::Library::registerClass<HelpButtonInGame>("HelpButtonInGame");
+  rt::Library::registerClass<MenuButton>("MenuButton");
+  rt::Library::registerClass<ToShopButton>("ToShopButton");
+  rt::Library::registerClass<SoundButton>("SoundButton");
+  rt::Library::registerClass<MusicButton>("MusicButton");
+  rt::Library::registerClass<MissionCountBadge>("MissionCountBadge");
+  rt::Library::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass");
 }
 
 }  // namespace gamebuttons

@@ -19,21 +19,14 @@
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
 #include "promo/OutboundLinks.h"
-#include "screens/RootClip.h"
 #include "screens/GameEndScreen.h"
+#include "screens/RootClip.h"
 
 namespace game {
 
-namespace {
-template <class T>
-void link(const char* name) {
-  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
-}
-}  // namespace
-
 void registerClasses() {
-  link<Transitioner>("Transitioner");
-  link<GamePanel>("GamePanel");
+  rt::Library::registerClass<Transitioner>("Transitioner");
+  rt::Library::registerClass<GamePanel>("GamePanel");
   gamebuttons::registerClasses();
   links::registerClasses();
   houseads::registerClasses();

@@ -217,7 +217,7 @@ void HouseAd::pressed() {
 namespace houseads {
 
 void registerClasses() {
-  rt::Library::registerClass("HouseAd", [] { return std::make_shared<HouseAd>(); });
+  rt::Library::registerClass<HouseAd>("HouseAd");
 }
 
 }  // namespace houseads

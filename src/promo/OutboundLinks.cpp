@@ -119,17 +119,12 @@ void PortalLogo::constructed() {
 
 namespace links {
 
-template <class T>
-void link(const char* name) {
-  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
-}
-
 void registerClasses() {
-  link<MoreGamesButton>("MoreGamesButton");
-  link<SiteLinkButton>("SiteLinkButton");
-  link<GooglePlayLinkButton>("GooglePlayLinkButton");
-  link<IOSButton>("IOSButton");
-  link<PortalLogo>("PortalLogo");
+  rt::Library::registerClass<MoreGamesButton>("MoreGamesButton");
+  rt::Library::registerClass<SiteLinkButton>("SiteLinkButton");
+  rt::Library::registerClass<GooglePlayLinkButton>("GooglePlayLinkButton");
+  rt::Library::registerClass<IOSButton>("IOSButton");
+  rt::Library::registerClass<PortalLogo>("PortalLogo");
 }
 
 }  // namespace links

@@ -34,21 +34,14 @@ void GameEndScreen::showResults() {
 
 namespace screens {
 
-namespace {
-template <class T>
-void link(const char* name) {
-  rt::Library::registerClass(name, [] { return std::make_shared<T>(); });
-}
-}  // namespace
-
 void registerClasses() {
-  link<GameEndScreen>("GameEndScreen");
-  link<NewsPhoto>("NewsPhoto");
-  link<ShopScreen>("ShopScreen");
-  link<PassThroughOverlay>("PassThroughOverlay");
-  link<MissionsScreen>("MissionsScreen");
-  link<ShopItemButton>("ShopItemButton");
-  link<ShopButtonCashUpdater>("ShopButtonCashUpdater");
+  rt::Library::registerClass<GameEndScreen>("GameEndScreen");
+  rt::Library::registerClass<NewsPhoto>("NewsPhoto");
+  rt::Library::registerClass<ShopScreen>("ShopScreen");
+  rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
+  rt::Library::registerClass<MissionsScreen>("MissionsScreen");
+  rt::Library::registerClass<ShopItemButton>("ShopItemButton");
+  rt::Library::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater");
 }
 
 }  // namespace screens

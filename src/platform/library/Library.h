@@ -29,6 +29,11 @@ class Library {
 
   // Links a class name used by the art to a factory. Registration is global and lasts the process.
   static void registerClass(const std::string& className, Factory f);
+  // Links a class name to the code class T (a MovieClip made with make_shared).
+  template <class T>
+  static void registerClass(const std::string& className) {
+    registerClass(className, [] { return std::make_shared<T>(); });
+  }
 
   // Creates the library clip `name` (its class if it has one), frame 1 built and its frame-1 actions
   // run. Null when there is no such clip.
