@@ -347,20 +347,26 @@ TEST_F(AnglerTest, TheBiteSparesAProtectedFishAndDoesNotHitAKilledOne) {
 }
 
 TEST_F(AnglerTest, TheCatchLooksOnlyAtHeightsWithinThirtyTwo) {
-  for (double dy : {-32.0, 32.0, -32.5, 33.0}) {
-    SCOPED_TRACE(dy);
+  struct Case {
+    double dy;  // hero below (+) or above (-) the angler fish before its tick
+    bool caught;
+  };
+  // Its tick steers first: towards a fish above it rises to 499 (500 - 0.75, truncated); towards
+  // one below it stays at 500 (500.75 truncated).
+  for (const Case c : {Case{32, true}, Case{32.5, false}, Case{33, false}, Case{-33, true}, Case{-34, false}}) {
+    SCOPED_TRACE(c.dy);
     auto& a = fight(4, false);
     a.goForPlib = true;
     a.wXOff = 128;
     a.worldY = 500;
     a.vY = 0;
+    hero.lostControl = false;
     hero.wx = -5000;  // far behind: the catch does not look at x
-    hero.wy = 500 + dy;
-    a.worldY = 500;
-    // One tick of steering moves it 0.75 towards the fish first.
+    hero.wy = 500 + c.dy;
     tick(*angler);
-    const double gap = std::fabs(hero.wy - a.worldY);
-    EXPECT_EQ(a.gotPlib, gap <= 32) << "gap " << gap;
+    EXPECT_EQ(a.worldY, c.dy < 0 ? 499 : 500);
+    EXPECT_EQ(a.gotPlib, c.caught);
+    EXPECT_EQ(hero.lostControl, c.caught);
   }
 }
 
