@@ -443,8 +443,7 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
     run->gameSections.push_back(GameSection::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;
-    int ticks = 0;
-    auto& a = *angler->angler();
+    int ticks = 0, hits = 0;
     while (!run->gameSections.empty() && ticks < 20000) {
       hero.wx = viewX + 128;
       hero.wy = 400 + 150 * std::sin(ticks / 40.0);  // weaves up and down through the field
@@ -460,11 +459,12 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
       clipTick();
       viewX += 10;
       ++ticks;
-      ASSERT_LE(a.hits, 5);
+      if (auto* a = angler->angler()) hits = a->hits;  // the kill drops the angler fish
+      ASSERT_LE(hits, 5);
     }
     EXPECT_TRUE(run->gameSections.empty());
     EXPECT_LT(ticks, 2500);
-    EXPECT_EQ(barFrame(), a.hits + 1);
+    EXPECT_EQ(barFrame(), hits + 1);
     EXPECT_EQ(container->numChildren(), 0);
     EXPECT_EQ(behind->numChildren(), 0);
   }
