@@ -18,7 +18,7 @@ class Transitioner : public rt::MovieClip {
   std::function<void()> transEndFunction;
 
   void constructed() override;
-  // Starts a transition to `label` (the spec's goto; a keyword in C++). A request made before the
+  // Starts a transition to `label` (goto, but that is a keyword in C++). A request made before the
   // running transition's mid-point replaces its label and action.
   void goTo(const std::string& label, std::function<void()> action = {});
   void transEnd();

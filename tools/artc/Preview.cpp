@@ -164,12 +164,12 @@ struct Painter {
 
 }  // namespace
 
-bool renderPreview(const Manifest& m, const fs::path& artDir, const std::string& shownDir, const std::string& spec,
+bool renderPreview(const Manifest& m, const fs::path& artDir, const std::string& shownDir, const std::string& clipAtFrame,
                    const fs::path& outPng, double scale, std::string* error) {
-  std::string name = spec, frameSpec;
-  if (auto at = spec.rfind('@'); at != std::string::npos) {
-    name = spec.substr(0, at);
-    frameSpec = spec.substr(at + 1);
+  std::string name = clipAtFrame, frameText;
+  if (auto at = clipAtFrame.rfind('@'); at != std::string::npos) {
+    name = clipAtFrame.substr(0, at);
+    frameText = clipAtFrame.substr(at + 1);
   }
   auto it = m.clips.find(name);
   if (it == m.clips.end()) {
@@ -178,11 +178,11 @@ bool renderPreview(const Manifest& m, const fs::path& artDir, const std::string&
   }
   const rt::ClipDef& c = it->second;
   int frame = 1;
-  if (!frameSpec.empty()) {
-    bool digits = frameSpec.find_first_not_of("0123456789") == std::string::npos && frameSpec.size() < 9;
-    frame = digits ? std::stoi(frameSpec) : c.frameOfLabel(frameSpec);
+  if (!frameText.empty()) {
+    bool digits = frameText.find_first_not_of("0123456789") == std::string::npos && frameText.size() < 9;
+    frame = digits ? std::stoi(frameText) : c.frameOfLabel(frameText);
     if (frame < 1 || frame > c.totalFrames()) {
-      *error = "clip \"" + name + "\" has no frame \"" + frameSpec + "\" (frames 1 to " + std::to_string(c.totalFrames()) + ")";
+      *error = "clip \"" + name + "\" has no frame \"" + frameText + "\" (frames 1 to " + std::to_string(c.totalFrames()) + ")";
       return false;
     }
   }

@@ -467,10 +467,10 @@ TEST(LibraryLoad, FailsWithAReasonOnMissingOrMalformedParts) {
 
 // --- Preview ---
 
-std::shared_ptr<rt::BitmapData> preview(const std::string& spec, double scale, ArtcRun* run) {
+std::shared_ptr<rt::BitmapData> preview(const std::string& clipAtFrame, double scale, ArtcRun* run) {
   static testpaths::TempDir dir;
-  fs::path png = dir.path() / (std::to_string(std::hash<std::string>{}(spec + std::to_string(scale))) + ".png");
-  *run = artc("--in good --preview '" + spec + "' --preview-out '" + png.string() + "' --preview-scale " + std::to_string(scale));
+  fs::path png = dir.path() / (std::to_string(std::hash<std::string>{}(clipAtFrame + std::to_string(scale))) + ".png");
+  *run = artc("--in good --preview '" + clipAtFrame + "' --preview-out '" + png.string() + "' --preview-scale " + std::to_string(scale));
   if (run->status != 0) return nullptr;
   return rt::BitmapData::loadPng(png.string());
 }
