@@ -12,7 +12,9 @@
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffect.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "run/AnglerFishSection.h"
 #include "run/DrubbleMain.h"
+#include "run/GameSection.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "general/Transitioner.h"
@@ -54,6 +56,8 @@ void resetAll() {
   PlibShop::reset();
   DrubbleMain::reset();
   YourPlib::reset();
+  GameSection::reset();
+  AnglerFishSection::reset();
   Key::reset();
   ClipPreRenderer::reset();
   BlittedParticleEffectManager::reset();
