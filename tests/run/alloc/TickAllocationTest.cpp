@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "game/Controller.h"
 #include "game/Main.h"
@@ -16,32 +15,11 @@
 #include "run/GameSection.h"
 #include "run/YourPlib.h"
 #include "support/GameHarness.h"
+#include "support/CountingAllocator.h"
 
 // Every allocation of this program is counted while armed.
-namespace {
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-// Out of line, so a debugger can stop on a counted allocation and show where it came from.
-[[gnu::noinline]] void noteAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
-// Out of line too, so the compiler does not pair an inlined new with this free and warn.
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (armed.load(std::memory_order_relaxed)) noteAllocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (armed.load(std::memory_order_relaxed)) noteAllocation();
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+using testalloc::allocations;
+using testalloc::armed;
 
 namespace {
 

@@ -1,36 +1,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <new>
 
 #include "SectionsFixture.h"
 #include "run/GrouperSection.h"
 #include "run/OysterSection.h"
 #include "run/StarPlibSection.h"
+#include "support/CountingAllocator.h"
 
 // Every allocation of this program is counted while armed.
-namespace {
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void noteAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (armed.load(std::memory_order_relaxed)) noteAllocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (armed.load(std::memory_order_relaxed)) noteAllocation();
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+using testalloc::allocations;
+using testalloc::armed;
 
 namespace {
 
