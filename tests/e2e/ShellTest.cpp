@@ -34,6 +34,12 @@ struct AtMenu : GameHarness {
   void settle() {
     tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
   }
+  // The Back key, then the screen it leads to once the transition rests.
+  void backTo(const std::string& expect) {
+    back();
+    ASSERT_TRUE(tickUntilScreen(expect)) << "Back led to " << screen();
+    settle();
+  }
   void go(const std::string& path, const std::string& expect) {
     ASSERT_TRUE(click(path)) << path;
     ASSERT_TRUE(tickUntilScreen(expect)) << path << " led to " << screen();
@@ -107,12 +113,8 @@ TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   PlibStats::updateStats(5, 5);
   for (int visit = 0; visit < 3; ++visit) {
     g.go("missionsBut", "missions");
-    g.back();
-    ASSERT_TRUE(g.tickUntilScreen("complete"));
-    g.settle();
-    g.back();
-    ASSERT_TRUE(g.tickUntilScreen("menu"));
-    g.settle();
+    g.backTo("complete");
+    g.backTo("menu");
   }
   auto& views = rt::Analytics::client().views();
   EXPECT_EQ(count(views, "/menu"), 4);
@@ -136,16 +138,10 @@ TEST(Shell, BackKeyOnEachScreen) {
   EXPECT_EQ(g.screen(), "menu");
 
   g.go("missionsBut", "missions");
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.settle();
+  g.backTo("complete");
   g.go("gameEndScreen/toShopButton", "shop");
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.settle();
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("menu"));
-  g.settle();
+  g.backTo("complete");
+  g.backTo("menu");
 
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
@@ -231,12 +227,8 @@ TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
   g.key(Key::SPACE);
   g.ticks(30);
   EXPECT_EQ(g.screen(), "missions");
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.settle();
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("menu"));
-  g.settle();
+  g.backTo("complete");
+  g.backTo("menu");
   g.key(Key::SPACE);
   EXPECT_TRUE(g.tickUntilScreen("theGame", 30));
 }
@@ -244,9 +236,7 @@ TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
 TEST(Shell, APurchaseReachesTheStoreOnlyWithTheNextSave) {
   AtMenu g;
   g.go("missionsBut", "missions");
-  g.back();
-  ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.settle();
+  g.backTo("complete");
   g.go("gameEndScreen/toShopButton", "shop");
   PlibShop::totalCoins = 5000;
   const int item = 16;  // a world upgrade the balance can pay for
