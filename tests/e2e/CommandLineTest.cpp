@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +126,30 @@ TEST(CommandLine, AReplayGivesTheSameTraceAsTheRecordedSession) {
   }
   EXPECT_GT(n, 200);
   EXPECT_TRUE(leftTheWater);
+}
+
+TEST(CommandLine, TheBotPlaysRunAfterRun) {
+  testpaths::TempDir dir;
+  auto events = dir.path() / "events.jsonl";
+  auto r = run(drubbleBinary(), {"--headless", "--bot", "--ticks", "14000", "--seed", "31", "--save-dir",
+                                 (dir.path() / "s").string(), "--events-out", events.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(readFile(events));
+  std::vector<std::string> screens;
+  int coins = 0, splashes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j.contains("screen")) screens.push_back(j["screen"]);
+    if (j.value("sound", "") == "coin") ++coins;
+    if (j.value("sound", "") == "splash") ++splashes;
+  }
+  // Menu, a run, its results, and the next run started from the results screen.
+  auto complete = std::find(screens.begin(), screens.end(), "complete");
+  ASSERT_NE(complete, screens.end());
+  EXPECT_EQ(screens.front(), "menu");
+  EXPECT_NE(std::find(complete, screens.end(), "theGame"), screens.end());
+  EXPECT_GT(coins, 20);    // it takes coins
+  EXPECT_GT(splashes, 0);  // and leaps now and then
 }
 
 TEST(CommandLine, ReplayRejectsWhatIsNotARecording) {

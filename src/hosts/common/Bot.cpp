@@ -126,6 +126,11 @@ double Bot::targetDepth(const DrubbleMain& g) {
     }
   }
   if (floorHazard) target = std::min(target, depth - 170);
+  // Now and then, with nothing in the way, leap: the fish climbs out, flies and splashes back in.
+  bool clear = true;
+  for (auto& s : g.gameSections)
+    if (s && s->live && !bodyOf(s->sectionType).take) clear = false;
+  if (clear && (g.runTick / 300) % 4 == 3) return -200;
   // Move the aim off every hazard ahead, towards whichever side is nearer.
   for (int pass = 0; pass < 3; ++pass) {
     for (auto& s : g.gameSections) {
