@@ -120,21 +120,24 @@ void Stage::updateOver(DisplayObject* target) {
   if (now) pointerEvent(EventType::MouseOver, now.get());
 }
 
-void Stage::pointerMove(double x, double y) {
+std::shared_ptr<DisplayObject> Stage::pointerAt(double x, double y, DisplayObject*& target) {
   px_ = x;
   py_ = y;
-  auto t = hitTarget(x, y);
-  auto keep = t ? t->weak_from_this().lock() : nullptr;
-  updateOver(t);
+  target = hitTarget(x, y);
+  auto keep = target ? target->weak_from_this().lock() : nullptr;
+  updateOver(target);
+  return keep;
+}
+
+void Stage::pointerMove(double x, double y) {
+  DisplayObject* t = nullptr;
+  auto keep = pointerAt(x, y, t);
   pointerEvent(EventType::MouseMove, t);
 }
 
 void Stage::pointerDown(double x, double y) {
-  px_ = x;
-  py_ = y;
-  auto t = hitTarget(x, y);
-  auto keep = t ? t->weak_from_this().lock() : nullptr;
-  updateOver(t);
+  DisplayObject* t = nullptr;
+  auto keep = pointerAt(x, y, t);
   pressed_ = keep;
   pressedStage_ = !t;
   showButtonLook(t, "_down");
@@ -142,11 +145,8 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerUp(double x, double y) {
-  px_ = x;
-  py_ = y;
-  auto t = hitTarget(x, y);
-  auto keep = t ? t->weak_from_this().lock() : nullptr;
-  updateOver(t);
+  DisplayObject* t = nullptr;
+  auto keep = pointerAt(x, y, t);
   showButtonLook(t, "_over");
   pointerEvent(EventType::MouseUp, t);
   // Click goes to the deepest object holding both where the pointer went down and where it came up.

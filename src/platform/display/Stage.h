@@ -57,6 +57,9 @@ class Stage : public DisplayObjectContainer {
   bool pressedStage_ = false;             // the pointer went down on nothing but the stage
 
   void updateOver(DisplayObject* target);
+  // Records the pointer, finds what is under it and sends over/out; the target stays alive while
+  // the caller holds the returned reference.
+  std::shared_ptr<DisplayObject> pointerAt(double x, double y, DisplayObject*& target);
   void showButtonLook(DisplayObject* inside, const char* label);
   void pointerEvent(EventType type, DisplayObject* target);
 };
