@@ -12,6 +12,7 @@
 #include "game/Config.h"
 #include "game/Controller.h"
 #include "game/GameBoot.h"
+#include "game/GameSettings.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
 #include "platform/library/Library.h"
@@ -19,6 +20,7 @@
 #include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "platform/Host.h"
 #include "platform/services/WebRequest.h"
 
 namespace host {
@@ -84,6 +86,7 @@ std::string App::artDirectory() {
 bool App::start(std::string* error, int* exitStatus) {
   std::string why;
   if (exitStatus) *exitStatus = 1;
+  game::defineSettings();
   if (!options_.settingsFile.empty()) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) {
       if (error) *error = "cannot use settings file " + options_.settingsFile + ": " + why;
@@ -225,14 +228,25 @@ void App::logEvent(const char* key, const nlohmann::ordered_json& value) {
   events_.flush();
 }
 
-void App::betweenTicks() {
+bool App::runTick(double clockMs, std::string* error) {
+  rt::Clock::set(clockMs);
+  deliverScriptedInput();
   rt::Timer::fireDue();
   rt::WebRequest::deliverCompleted();
-}
-
-void App::tick() {
   ++tick_;
   stage_->tick();
+  return saveDueScreenshots(error);
+}
+
+void App::idle(double clockMs) {
+  rt::Clock::set(clockMs);
+  rt::Timer::fireDue();
+}
+
+void App::present() {
+  renderView();
+  rt::host().present(*view_);
+  rt::host().setHandCursor(stage_->wantsHandCursor());
 }
 
 void App::renderView() { stage_->render(*view_); }
@@ -252,12 +266,6 @@ bool App::saveDueScreenshots(std::string* error) {
     }
   }
   return true;
-}
-
-bool App::moreScreenshotsAfterCurrentTick() const {
-  for (auto& s : options_.screenshots)
-    if (s.first > tick_) return true;
-  return false;
 }
 
 }  // namespace host

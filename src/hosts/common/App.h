@@ -28,23 +28,22 @@ class App {
   // scripted-input line), else 1.
   bool start(std::string* error, int* exitStatus = nullptr);
 
-  // Delivers the scripted input events of the next tick (headless --input or --replay), in file
-  // order, and the press of --play.
-  void deliverScriptedInput();
+  // One tick, the same on every host: the clock set to `clockMs`, the scripted input, the
+  // autopilot and --play, due timers, finished web requests, the stage's tick, then the
+  // screenshots asked for at this tick. The host delivers its own input (deliverInput) before.
+  // False with a reason when a screenshot could not be written.
+  bool runTick(double clockMs, std::string* error);
+  // Between frames with no tick due: timers whose time has come fire at their own pace.
+  void idle(double clockMs);
+  // Draws the view and hands it to the host, with the pointer's look.
+  void present();
+
   // Delivers one input event to the stage, recording it first with --record.
   void deliverInput(const InputEvent& e);
-  // Between ticks: due timers and finished web requests. Input is delivered by the host before this.
-  void betweenTicks();
   // Appends {"tick": N, key: value} to the --events-out log.
   void logEvent(const char* key, const nlohmann::ordered_json& value);
-  // Runs the next tick; tickNumber() is then its number (1 for the first).
-  void tick();
   // Draws the stage into the view bitmap.
   void renderView();
-  // Saves the screenshots asked for at the current tick (drawing the view first). False with a
-  // reason when one could not be written.
-  bool saveDueScreenshots(std::string* error);
-  bool moreScreenshotsAfterCurrentTick() const;
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.
@@ -70,6 +69,9 @@ class App {
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
 
  private:
+  void deliverScriptedInput();
+  bool saveDueScreenshots(std::string* error);
+
   Options options_;
   std::shared_ptr<rt::Stage> stage_;
   std::shared_ptr<rt::BitmapData> view_;
