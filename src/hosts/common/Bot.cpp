@@ -91,7 +91,6 @@ void Bot::onMenu() {
   if (!transitionResting() || screenTicks_ % 30 != 5) return;
   holdKey(Key::SPACE, true);
   holdKey(Key::SPACE, false);
-  ++runs_;
 }
 
 void Bot::onResults() {
@@ -101,7 +100,7 @@ void Bot::onResults() {
     press("ratingPop/closerate");
     return;
   }
-  if (press("gameEndScreen/playAgain")) ++runs_;
+  press("gameEndScreen/playAgain");
 }
 
 double Bot::targetDepth(const DrubbleMain& g) {

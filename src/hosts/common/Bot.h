@@ -17,7 +17,6 @@ class Bot {
   explicit Bot(App& app) : app_(app) {}
   // Decides and delivers the input for the next tick.
   void beforeTick();
-  long long runsStarted() const { return runs_; }
 
  private:
   void onMenu();
@@ -28,7 +27,6 @@ class Bot {
   double targetDepth(const DrubbleMain& game);
 
   App& app_;
-  long long runs_ = 0;
   long long screenTicks_ = 0;  // ticks on the current screen
   std::string lastLabel_;
   bool spaceHeld_ = false, leftHeld_ = false, rightHeld_ = false;
