@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/json/Json.h"
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
@@ -85,8 +86,8 @@ bool HouseAd::parseList(const std::string& text) {
   adImageURLs.clear();
   adLinks.clear();
   adImages.clear();
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return false;
+  nlohmann::json doc;
+  if (!rt::parseJson(text, doc) || !doc.is_object()) return false;
   auto slots = doc.find("slots");
   if (slots == doc.end() || !slots->is_array() || slots->size() < 5) return false;
   std::vector<std::string> urls, ids;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/Json.h"
+
 namespace artc {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -29,6 +31,13 @@ std::string fmt(double v) {
 
 // Parses JSON and rejects duplicate keys in any object (nlohmann would silently keep one of them).
 bool parseJsonStrict(const std::string& text, json& out, std::string& err) {
+  // The common reader first: it bounds the nesting, which the second pass below relies on.
+  rt::JsonLimits firstPass;
+  firstPass.rejectDuplicateKeys = false;
+  if (!rt::parseJson(text, out, &err, firstPass)) {
+    err = "malformed JSON: " + err;
+    return false;
+  }
   std::vector<std::set<std::string>> keys;
   std::string dup;
   bool dupTop = false;
@@ -592,7 +601,10 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
     docs.emplace_back(shown, std::move(doc));
   }
   // docs no longer grows: pointers into it stay valid.
-  for (auto& [shown, doc] : docs) {
+  for (auto& entry : docs) {
+    // A named reference, not a structured binding: lambdas capture it on every compiler.
+    const std::string& shown = entry.first;
+    const json& doc = entry.second;
     std::function<void(const std::string&, const json&)> add = [&](const std::string& name, const json& def) {
       Origin o{shown, name};
       if (name.empty() || name.find('#') != std::string::npos) {

@@ -9,6 +9,7 @@
 
 #include "Synth.h"
 #include "platform/audio/Wav.h"
+#include "platform/json/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,10 @@ int main(int argc, char** argv) {
     std::ifstream f(file, std::ios::binary);
     std::stringstream text;
     text << f.rdbuf();
-    nlohmann::json recipe = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!f || recipe.is_discarded()) {
-      std::cerr << "soundc: " << file.string() << ": not valid JSON\n";
+    nlohmann::json recipe;
+    std::string parseError;
+    if (!f || !rt::parseJson(text.str(), recipe, &parseError)) {
+      std::cerr << "soundc: " << file.string() << ": not valid JSON" << (parseError.empty() ? "" : ": " + parseError) << "\n";
       return 1;
     }
     std::vector<float> samples;

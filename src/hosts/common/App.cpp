@@ -15,6 +15,7 @@
 #include "game/GameSettings.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
+#include "platform/json/Json.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
 #include "platform/services/Random.h"
@@ -50,25 +51,43 @@ bool readWhole(const std::string& path, std::string& out) {
 
 }  // namespace
 
-bool App::readRecording(const std::string& path, Recording& out, std::string* error) {
-  std::string text;
-  if (!readWhole(path, text)) {
-    if (error) *error = "cannot read " + path;
+bool App::parseRecording(const std::string& text, Recording& out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
     return false;
-  }
+  };
   size_t eol = text.find('\n');
-  auto header = nlohmann::json::parse(text.substr(0, eol), nullptr, false);
-  if (header.is_discarded() || !header.is_object() || header.value("drubble", "") != "recording" ||
-      !header.contains("seed") || !header["seed"].is_number_unsigned()) {
-    if (error) *error = path + ": not a recording (its first line is not a recording header)";
-    return false;
-  }
-  out.seed = header["seed"].get<uint64_t>();
-  out.hadStore = header.contains("store") && header["store"].is_string();
-  if (out.hadStore) out.storeText = header["store"].get<std::string>();
+  nlohmann::json header;
+  if (!rt::parseJson(std::string_view(text).substr(0, eol == std::string::npos ? text.size() : eol), header) ||
+      !header.is_object())
+    return fail("not a recording (its first line is not a recording header)");
+  auto tag = header.find("drubble");
+  auto seed = header.find("seed");
+  if (tag == header.end() || !tag->is_string() || *tag != "recording")
+    return fail("not a recording (its first line is not a recording header)");
+  if (seed == header.end() || !seed->is_number_unsigned())
+    return fail("the recording header has no seed (a whole number, 0 or more)");
+  auto store = header.find("store");
+  if (store != header.end() && !store->is_string() && !store->is_null())
+    return fail("the recording header's store is neither text nor null");
+  out = Recording{};
+  out.seed = seed->get<uint64_t>();
+  out.hadStore = store != header.end() && store->is_string();
+  if (out.hadStore) out.storeText = store->get<std::string>();
   std::string why;
   // Input lines are numbered as in the file.
-  if (!parseInputScript(eol == std::string::npos ? std::string() : "\n" + text.substr(eol + 1), out.events, &why)) {
+  if (!parseInputScript(eol == std::string::npos ? std::string() : "\n" + text.substr(eol + 1), out.events, &why))
+    return fail(why);
+  return true;
+}
+
+bool App::readRecording(const std::string& path, Recording& out, std::string* error) {
+  std::string text, why;
+  if (rt::host().readFile(path, text, &why) != rt::Host::ReadResult::Ok) {
+    if (error) *error = why.empty() ? "cannot read " + path + ": no such file" : why;
+    return false;
+  }
+  if (!parseRecording(text, out, &why)) {
     if (error) *error = path + ": " + why;
     return false;
   }

@@ -67,6 +67,8 @@ class App {
     std::vector<InputEvent> events;
   };
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
+  // The same from the recording's text.
+  static bool parseRecording(const std::string& text, Recording& out, std::string* error);
 
  private:
   void deliverScriptedInput();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/Json.h"
 #include "platform/library/Library.h"
 
 namespace rt {
@@ -208,8 +209,9 @@ bool Library::load(const std::string& dir, std::string* error) {
   if (!in) return fail("cannot open " + file.string());
   std::stringstream ss;
   ss << in.rdbuf();
-  json j = json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded()) return fail(file.string() + ": malformed JSON");
+  json j;
+  std::string parseError;
+  if (!rt::parseJson(ss.str(), j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
 
   // Built aside and swapped in at the end, so a failed load leaves the library as it was.
   std::vector<std::shared_ptr<BitmapData>> pages;

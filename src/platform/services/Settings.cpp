@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/json/Json.h"
+
 namespace rt {
 
 namespace {
@@ -46,8 +48,9 @@ bool Settings::loadText(const std::string& text, const std::string& origin, std:
     if (error) *error = why;
     return false;
   };
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return fail(origin + " is not valid JSON");
+  nlohmann::json doc;
+  std::string why;
+  if (!rt::parseJson(text, doc, &why)) return fail(origin + " is not valid JSON: " + why);
   if (!doc.is_object()) return fail(origin + " is not a JSON object");
   // Check everything first: a bad file changes nothing.
   for (auto it = doc.begin(); it != doc.end(); ++it) {
