@@ -5,6 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev nlohmann-json3-dev libstb-dev libcurl4-openssl-dev
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
+  libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool sox
 )

@@ -13,10 +13,6 @@
 #include "platform/services/Settings.h"
 #include "promo/OutboundLinks.h"
 
-// Only the size probe; the decoder itself is compiled with the bitmap code.
-#define STBI_NO_STDIO
-#include <stb_image.h>
-
 std::string HouseAd::jsonURL;
 int HouseAd::slot = 2;
 int HouseAd::_w = 200;
@@ -50,21 +46,23 @@ void giveUp() {
 
 bool isHttpAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
 
-// The picture scaled to exactly w x h, whatever its own proportions; null when the bytes are not
-// a picture of a sane size.
-std::shared_ptr<rt::BitmapData> scaledPicture(const std::vector<uint8_t>& bytes, int w, int h) {
-  if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
-  int pw = 0, ph = 0, comp = 0;
-  if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &pw, &ph, &comp)) return nullptr;
-  if (pw <= 0 || ph <= 0 || pw > HouseAd::MAXPICTURESIDE || ph > HouseAd::MAXPICTURESIDE) return nullptr;
-  auto src = rt::BitmapData::decodeImage(bytes);
-  if (!src || src->width() <= 0 || src->height() <= 0) return nullptr;
+}  // namespace
+
+std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
+                                                       std::string* error) {
+  rt::PictureLimits limits;
+  limits.maxBytes = pictureRequest.maxBytes;
+  limits.maxSide = MAXPICTURESIDE;
+  auto src = rt::BitmapData::decodeImage(bytes, limits, error);
+  if (!src) return nullptr;
+  if (w <= 0 || h <= 0 || w > MAXPICTURESIDE || h > MAXPICTURESIDE) {
+    if (error) *error = "no room of " + std::to_string(w) + " x " + std::to_string(h) + " to show it in";
+    return nullptr;
+  }
   auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000);
   out->draw(*src, rt::Matrix::scaling(double(w) / src->width(), double(h) / src->height()), {}, true);
   return out;
 }
-
-}  // namespace
 
 std::string HouseAd::listAddressFor(const std::string& setting) {
   std::string base = setting;

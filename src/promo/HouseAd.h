@@ -53,6 +53,10 @@ class HouseAd : public rt::MovieClip {
   static bool isPlainIdentifier(const std::string& id);
   // Reads the list document into the three lists; false when it is not a usable list.
   static bool parseList(const std::string& text);
+  // A picture from the list's server scaled to exactly w x h, whatever its own proportions; null,
+  // with a reason, when the bytes are not a PNG or JPEG within the picture limits.
+  static std::shared_ptr<rt::BitmapData> scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
+                                                       std::string* error = nullptr);
 
   // The list position this holder shows (0 while it shows nothing).
   int adID = 0;

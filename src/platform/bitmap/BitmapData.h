@@ -15,6 +15,12 @@ struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// What a picture from outside may be: at most this many bytes and pixels a side.
+struct PictureLimits {
+  size_t maxBytes = 16u << 20;
+  int maxSide = 8192;
+};
+
 // 32-bit premultiplied ARGB pixels (0xAARRGGBB), opaque or transparent.
 // Sizes and positions are logical units; `density` device pixels make one unit (1 for the view,
 // 2 for atlas pages). Game code never touches pixels: only this class and the compositor do.
@@ -65,7 +71,10 @@ class BitmapData {
   bool savePng(const std::string& path, std::string* error = nullptr) const;
   // Reads a PNG as a transparent bitmap of the given density; null (with a reason) on failure.
   static std::shared_ptr<BitmapData> loadPng(const std::string& path, int density = 1, std::string* error = nullptr);
-  // Decodes PNG/JPEG bytes held in memory; null when they do not decode.
+  // Decodes a PNG or JPEG picture from outside the game (libpng, libjpeg-turbo), refusing one over
+  // the limits before any pixel is decoded; null, with a reason, when it does not decode.
+  static std::shared_ptr<BitmapData> decodeImage(const std::vector<uint8_t>& bytes, const PictureLimits& limits,
+                                                 std::string* error = nullptr);
   static std::shared_ptr<BitmapData> decodeImage(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
   // A transparent bitmap of exactly w x h device pixels (logical size rounded up) from straight
   // RGBA bytes, 4 per pixel, rows top to bottom.

@@ -1,4 +1,6 @@
-// PNG and JPEG in and out of BitmapData. The only place the stb implementations are compiled.
+// The game's own PNGs in and out of BitmapData: the compiled art pages it reads, the screenshots it
+// writes. The only place the stb implementations are compiled. Pictures from outside go through
+// PictureDecode.cpp instead.
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +19,6 @@
 #endif
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -42,7 +43,7 @@ std::shared_ptr<BitmapData> decode(const uint8_t* bytes, size_t size, int densit
   if (size > size_t(INT32_MAX)) return fail(error, "image data too large"), nullptr;
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(bytes, int(size), &w, &h, &comp))
-    return fail(error, std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")"), nullptr;
+    return fail(error, std::string("not a PNG image (") + stbi_failure_reason() + ")"), nullptr;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
     return fail(error, "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large (at most " +
                            std::to_string(kMaxSide) + " a side)"),
@@ -114,10 +115,6 @@ std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path, int den
   auto bmp = decode(bytes.data(), bytes.size(), std::max(density, 1), &why);
   if (!bmp) fail(error, path + ": " + why);
   return bmp;
-}
-
-std::shared_ptr<BitmapData> BitmapData::decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
-  return decode(bytes.data(), bytes.size(), 1, error);
 }
 
 }  // namespace rt
