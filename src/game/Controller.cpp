@@ -108,77 +108,121 @@ ordered_json Controller::newGameRecord() {
 
 namespace {
 
-bool isLevelArray(const ordered_json& v, bool booleans) {
-  if (!v.is_array() || v.size() != size_t(Config::NUMBEROFLEVELS)) return false;
-  for (auto& e : v)
-    if (booleans ? !e.is_boolean() : !(e.is_number_integer() || e.is_number_unsigned())) return false;
-  return true;
+constexpr const char* kKnownFields[] = {"soundOn", "musicOn", "levelsUnlocked", "levelScores", "levelMedals",
+                                        "savedStats"};
+
+bool isKnownField(const std::string& key) {
+  for (const char* k : kKnownFields)
+    if (key == k) return true;
+  return false;
 }
 
-// Copies the stored record's fields that have the right type and length over a new record.
-// Returns false when anything had to be replaced.
-bool repairRecord(const ordered_json& stored, ordered_json& rec) {
-  bool clean = true;
-  auto take = [&](const char* key, bool ok) {
-    if (ok) rec[key] = stored[key];
-    else clean = false;
-  };
-  take("soundOn", stored.contains("soundOn") && stored["soundOn"].is_boolean());
-  take("musicOn", stored.contains("musicOn") && stored["musicOn"].is_boolean());
-  take("levelsUnlocked", stored.contains("levelsUnlocked") && isLevelArray(stored["levelsUnlocked"], true));
-  take("levelScores", stored.contains("levelScores") && isLevelArray(stored["levelScores"], false));
-  take("levelMedals", stored.contains("levelMedals") && isLevelArray(stored["levelMedals"], false));
-  take("savedStats", stored.contains("savedStats") && stored["savedStats"].is_array() && stored["savedStats"].size() == 2);
-  if (stored.size() != rec.size()) clean = false;
-  return clean;
+// A per-level list read entry by entry: a bad entry takes the new record's value, a short list is
+// padded with them, entries past the 33rd are dropped.
+ordered_json levelList(const ordered_json& stored, const ordered_json& fresh, bool booleans) {
+  ordered_json out = fresh;
+  if (!stored.is_array()) return out;
+  for (size_t i = 0; i < out.size() && i < stored.size(); ++i) {
+    const ordered_json& v = stored[i];
+    if (booleans) {
+      if (v.is_boolean()) out[i] = v;
+    } else if (v.is_number_integer()) {
+      out[i] = storedField::readInt(ordered_json::object({{"v", v}}), "v", 0);
+    }
+  }
+  return out;
 }
+
+// The record the game keeps from a stored one: every field of the right type taken, every bad
+// one repaired on its own (see levelList and the statistics' and shop's readers), fields this
+// version does not know kept as they are, after the known ones.
+ordered_json repairRecord(const ordered_json& stored) {
+  ordered_json rec = Controller::newGameRecord();
+  for (const char* flag : {"soundOn", "musicOn"})
+    if (auto it = stored.find(flag); it != stored.end() && it->is_boolean()) rec[flag] = *it;
+  for (const char* list : {"levelsUnlocked", "levelScores", "levelMedals"})
+    if (auto it = stored.find(list); it != stored.end())
+      rec[list] = levelList(*it, rec[list], std::string(list) == "levelsUnlocked");
+  static const ordered_json none;
+  auto stats = stored.find("savedStats");
+  PlibStats::restoreStatsFromSO(stats != stored.end() ? *stats : none);
+  rec["savedStats"] = PlibStats::getGameSaveObject();
+  for (auto it = stored.begin(); it != stored.end(); ++it)
+    if (!isKnownField(it.key())) rec[it.key()] = it.value();
+  return rec;
+}
+
+// Whether the kept record says what the stored one said, in whatever order its keys came.
+bool sameRecord(const ordered_json& a, const ordered_json& b) { return nlohmann::json(a) == nlohmann::json(b); }
+
+void say(const std::string& line) { std::cerr << "drubble: " << line << "\n"; }
 
 }  // namespace
 
+bool Controller::savingBlockedSaid = false;
+
 void Controller::loadGameRecord() {
   rt::LocalStore store(Config::SONAME);
-  bool keepAside = store.openState() == rt::LocalStore::OpenState::Unreadable;
-  ordered_json stored = keepAside ? ordered_json() : store.get("gameData");
-  if (!keepAside && !stored.is_null() && !stored.is_object()) keepAside = true;
+  if (!rt::LocalStore::savingOff().empty() && !savingBlockedSaid) {
+    savingBlockedSaid = true;
+    say(rt::LocalStore::savingOff() + "; this copy plays without saving progress");
+  }
+  std::string moved;
+  switch (store.openState()) {
+    case rt::LocalStore::OpenState::Unreadable:
+      // Not "no record": it is there, and nothing of ours may replace it.
+      say(store.openError() + "; the saved progress is left as it is and this copy plays without saving");
+      store.useLastGood();
+      break;
+    case rt::LocalStore::OpenState::Damaged:
+      moved = store.keepAside();
+      say(store.openError() + (moved.empty() ? std::string() : "; kept it as " + moved));
+      if (store.useLastGood()) say("went back to the last good copy, " + store.lastGoodPath());
+      break;
+    case rt::LocalStore::OpenState::Missing:
+    case rt::LocalStore::OpenState::Ok: break;
+  }
+  ordered_json stored = store.get("gameData");
+  if (!stored.is_null() && !stored.is_object()) {
+    // Valid JSON, but not the game's record: damage all the same.
+    std::string movedNow = store.keepAside();
+    if (!movedNow.empty()) say(store.path() + " does not hold the game's record; kept it as " + movedNow);
+    stored = store.useLastGood() ? store.get("gameData") : ordered_json();
+    if (!stored.is_object()) stored = ordered_json();
+  }
 
-  if (keepAside || stored.is_null()) {
-    // Nothing usable: the unreadable file is kept beside the store, and a new record starts.
-    if (keepAside) {
-      std::string moved = store.keepAside();
-      if (!moved.empty()) std::cerr << "drubble: the saved progress could not be read; kept it as " << moved << "\n";
-    }
+  if (stored.is_null()) {
     gameRecord = newGameRecord();
-    saveGameRecord();
-    return;
+  } else {
+    gameRecord = repairRecord(stored);
   }
+  SoundController::soundOn = (*gameRecord)["soundOn"].get<bool>();
+  SoundController::musicOn = (*gameRecord)["musicOn"].get<bool>();
+  if (store.openState() == rt::LocalStore::OpenState::Unreadable) return;
 
-  ordered_json rec = newGameRecord();
-  bool clean = repairRecord(stored, rec);
-  gameRecord = rec;
-  if (rec["savedStats"].size() == 2) {
-    PlibStats::restoreStatsFromSO(rec["savedStats"]);
-    // The statistics repair their own damaged fields; what they give back differs from what was
-    // stored exactly when something had to be repaired.
-    if (PlibStats::getGameSaveObject() != rec["savedStats"]) clean = false;
-  }
-  SoundController::soundOn = rec["soundOn"].get<bool>();
-  SoundController::musicOn = rec["musicOn"].get<bool>();
-  if (!clean) {
+  const bool clean = !stored.is_null() && sameRecord(*gameRecord, stored) && !store.fromLastGood();
+  if (clean) return;
+  if (!stored.is_null() && !store.fromLastGood()) {
     // Keep the damaged original, then store the repaired record so the next start reads it cleanly.
-    std::string moved = store.keepAside();
-    if (!moved.empty()) std::cerr << "drubble: parts of the saved progress were damaged; kept the original as " << moved << "\n";
-    saveGameRecord();
+    std::string keptAs = store.keepAside();
+    if (!keptAs.empty()) say("parts of the saved progress were damaged; kept the original as " + keptAs);
   }
+  saveGameRecord();
 }
 
 void Controller::saveGameRecord() {
   if (!gameRecord) return;
   rt::LocalStore store(Config::SONAME);
-  if (store.openState() == rt::LocalStore::OpenState::Unreadable) store.quarantine();
   (*gameRecord)["savedStats"] = PlibStats::getGameSaveObject();
   store.set("gameData", *gameRecord);
   std::string why;
-  if (!store.flush(&why)) std::cerr << "drubble: could not save progress: " << why << "\n";
+  if (!store.flush(&why)) {
+    // A second copy on the same folder was told once at start; other failures are news each time.
+    if (rt::LocalStore::savingOff().empty() || why != rt::LocalStore::savingOff())
+      say("could not save progress: " + why);
+    Outward::emit("save", false, ordered_json::object({{"reason", why}}));
+    return;
+  }
   Outward::emit("save", true);
 }
 
@@ -224,4 +268,5 @@ void Controller::reset() {
   gameRecord.reset();
   analyticsReady = false;
   contentAddress.clear();
+  savingBlockedSaid = false;
 }

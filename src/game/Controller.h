@@ -31,6 +31,9 @@ class Controller {
   static void showMainMenu();
   static void showGameHelp();
   static void analyticsTrackPageView(const std::string& page);
+  // Reads the record: a damaged file is kept aside and the last good copy taken in its place; a
+  // bad field is repaired on its own and the rest kept; fields of a later version are kept and
+  // written back. Anything repaired is saved at once (the original kept aside first).
   static void loadGameRecord();
   static void saveGameRecord();
   static void saveSoundSettings();
@@ -43,6 +46,8 @@ class Controller {
   static nlohmann::ordered_json newGameRecord();
   // Where the game's own content was loaded from (the compiled art folder, as a file address).
   static std::string contentAddress;
+  // Whether the player was told that this copy does not save.
+  static bool savingBlockedSaid;
 
   static void reset();
 };

@@ -7,10 +7,15 @@
 // the hosts' --events-out log. Nothing listens unless a host sets the sink.
 class Outward {
  public:
-  using Sink = std::function<void(const char* key, const nlohmann::ordered_json& value)>;
+  // `extra`: further fields of the same line (an object), or null.
+  using Sink = std::function<void(const char* key, const nlohmann::ordered_json& value,
+                                  const nlohmann::ordered_json* extra)>;
   static void setSink(Sink s) { sink() = std::move(s); }
   static void emit(const char* key, const nlohmann::ordered_json& value) {
-    if (sink()) sink()(key, value);
+    if (sink()) sink()(key, value, nullptr);
+  }
+  static void emit(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json& extra) {
+    if (sink()) sink()(key, value, &extra);
   }
   // Whether anything listens; callers on per-tick paths check it first, so that without a log
   // they build no event at all.

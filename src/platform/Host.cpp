@@ -27,7 +27,11 @@ class NoHost final : public Host {
     if (error) *error = "no host to write files with";
     return false;
   }
-  std::string moveAside(const std::string&, const std::string&) override { return {}; }
+  std::string moveAside(const std::string&, const std::string&, int) override { return {}; }
+  LockResult lockFolder(const std::string&, std::string* error) override {
+    if (error) *error = "no host to hold folders with";
+    return LockResult::Failed;
+  }
   void present(const BitmapData&) override {}
   void setHandCursor(bool) override {}
 };

@@ -9,10 +9,12 @@
 //     from any thread, through the `done` callback; the runtime queues it and delivers it between
 //     ticks (WebRequest::deliverCompleted);
 //   - opening a link with the system (openLink), never through a shell;
-//   - files: reading a whole file, writing one atomically (a crash leaves the old bytes or the new
-//     ones, never a torn file) and moving one aside under a name that is not taken. Paths are the
-//     runtime's own strings (LocalStore builds them from its folder); a host without a file system
-//     keeps them as keys of its own storage;
+//   - files: reading a whole file, writing one atomically (a crash or a power cut leaves the old
+//     bytes or the new ones, never a torn file; two processes writing at once never share a
+//     temporary file), moving one aside under a name that is not taken while keeping only the
+//     newest few moved copies, and holding a folder for the life of the process so that a second
+//     copy of the game finds it taken. Paths are the runtime's own strings (LocalStore builds them
+//     from its folder); a host without a file system keeps them as keys of its own storage;
 //   - presenting the view bitmap after a tick (present) and the pointer's look (setHandCursor);
 //   - audio: the host pulls 44.1 kHz interleaved stereo float from rt::Mixer::instance().mix() on
 //     its own schedule (an audio callback, a page's audio node, or not at all).
@@ -67,9 +69,17 @@ class Host {
   // Writes atomically, creating the folder when needed. False with a reason; the old file is then
   // intact.
   virtual bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) = 0;
-  // Moves `path` to the first of `path + suffix + n` (n = 1, 2, ...) that is not taken, never
-  // overwriting a file. The new path, or empty when nothing was moved.
-  virtual std::string moveAside(const std::string& path, const std::string& suffix) = 0;
+  // Moves `path` to `path + suffix + n`, n one more than the highest such copy there is (1 for the
+  // first), never overwriting a file; then removes the oldest copies (lowest n) beyond the `keep`
+  // newest. The new path, or empty when nothing was moved.
+  virtual std::string moveAside(const std::string& path, const std::string& suffix, int keep) = 0;
+
+  // Holds `folder` (created when needed) for as long as this host lives. Taken: another process
+  // holds it. Failed: it could not be held (a read-only place, ...), *error says why. A host left
+  // with temporary files of its own atomic writes in the folder (a crash mid-write) removes them
+  // once it holds the folder.
+  enum class LockResult { Held, Taken, Failed };
+  virtual LockResult lockFolder(const std::string& folder, std::string* error) = 0;
 
   virtual void present(const BitmapData& view) = 0;
   virtual void setHandCursor(bool hand) = 0;

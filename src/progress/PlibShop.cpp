@@ -17,6 +17,7 @@ int32_t PlibShop::totalCoins = 0;
 int PlibShop::lastItemSelected = 0;
 std::shared_ptr<rt::MovieClip> PlibShop::shopClip;
 PlibShop::ScreenHooks PlibShop::screen;
+nlohmann::ordered_json PlibShop::otherStoredFields = nlohmann::ordered_json::object();
 
 PlibShop::Category PlibShop::categoryOf(int itemID) {
   if (itemID >= 1 && itemID <= 5) return Category::AddOn;
@@ -163,6 +164,7 @@ nlohmann::ordered_json PlibShop::getShopSaveObject() {
   o["ownedPlib"] = list(ownedPlib);
   o["equippedPlib"] = equippedPlib;
   o["coinsToSpend"] = totalCoins;
+  for (auto it = otherStoredFields.begin(); it != otherStoredFields.end(); ++it) o[it.key()] = it.value();
   return o;
 }
 
@@ -178,7 +180,10 @@ void PlibShop::restoreShopStats(const nlohmann::ordered_json& so) {
   equippedAddOn = readInt(so, "equippedAddOn", NOTHING, NOTHING, HELMET);
   equippedAwesome = readInt(so, "equippedAwesome", NOTHING, NOTHING, TOXIC);
   equippedPlib = readInt(so, "equippedPlib", STANDARDPLIB, STANDARDPLIB, BONESPLIB);
-  totalCoins = readInt(so, "coinsToSpend", 0);
+  totalCoins = readInt(so, "coinsToSpend", 0, 0, std::numeric_limits<int32_t>::max());
+  otherStoredFields = storedField::otherFields(
+      so, {"ownedAddOns", "equippedAddOn", "ownedBlastUpgrades", "boughtBlastUpgrades", "ownedAwesomeUpgrades",
+           "equippedAwesome", "ownedPlib", "equippedPlib", "coinsToSpend"});
 }
 
 void PlibShop::reset() {
@@ -194,4 +199,5 @@ void PlibShop::reset() {
   lastItemSelected = 0;
   shopClip.reset();
   screen = ScreenHooks{};
+  otherStoredFields = nlohmann::ordered_json::object();
 }

@@ -75,9 +75,13 @@ class PlibShop {
   // Whether every add-on, upgrade and skin is owned and every boost was bought at least once.
   static bool ownsEverything();
 
+  // The shop record; fields this version does not know come back after the known ones.
   static nlohmann::ordered_json getShopSaveObject();
-  // A field of the wrong type, length or range takes its new-record value.
+  // A field of the wrong type or range takes its new-record value, a list is repaired entry by
+  // entry; fields this version does not know are kept.
   static void restoreShopStats(const nlohmann::ordered_json& shopSaveObject);
+  // The shop record's fields this version does not know, as stored.
+  static nlohmann::ordered_json otherStoredFields;
 
   // Back to the process-start state (the screen hooks too).
   static void reset();

@@ -12,6 +12,7 @@ int32_t PlibStats::lastCoins = 0;
 int32_t PlibStats::lastDistance = 0;
 int32_t PlibStats::lastMission = 0;
 std::array<bool, PlibStats::FLAGCOUNT> PlibStats::missionsAccomplished{};
+nlohmann::ordered_json PlibStats::otherStoredFields = nlohmann::ordered_json::object();
 
 const std::array<const char*, PlibStats::MISSIONCOUNT> PlibStats::missionTexts = {
     "Travel 1K",
@@ -116,6 +117,7 @@ nlohmann::ordered_json PlibStats::getGameSaveObject() {
   nlohmann::ordered_json flags = nlohmann::ordered_json::array();
   for (bool f : missionsAccomplished) flags.push_back(f);
   stats["missionsAccomplished"] = std::move(flags);
+  for (auto it = otherStoredFields.begin(); it != otherStoredFields.end(); ++it) stats[it.key()] = it.value();
 
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   out.push_back(std::move(stats));
@@ -129,12 +131,16 @@ void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
   const nlohmann::ordered_json& stats = isList && statsArray.size() > 0 ? statsArray[0] : none;
   const nlohmann::ordered_json& shop = isList && statsArray.size() > 1 ? statsArray[1] : none;
 
-  totalCoins = storedField::readInt(stats, "totalCoins", 0);
-  totalDistance = storedField::readInt(stats, "totalDistance", 0);
-  bestCoins = storedField::readInt(stats, "bestCoins", 0);
-  bestDistance = storedField::readInt(stats, "bestDistance", 0);
-  lastCoins = storedField::readInt(stats, "lastCoins", 0);
-  lastDistance = storedField::readInt(stats, "lastDistance", 0);
+  // Counts of coins and metres: never below zero.
+  constexpr int64_t top = std::numeric_limits<int32_t>::max();
+  totalCoins = storedField::readInt(stats, "totalCoins", 0, 0, top);
+  totalDistance = storedField::readInt(stats, "totalDistance", 0, 0, top);
+  bestCoins = storedField::readInt(stats, "bestCoins", 0, 0, top);
+  bestDistance = storedField::readInt(stats, "bestDistance", 0, 0, top);
+  lastCoins = storedField::readInt(stats, "lastCoins", 0, 0, top);
+  lastDistance = storedField::readInt(stats, "lastDistance", 0, 0, top);
+  otherStoredFields = storedField::otherFields(stats, {"totalCoins", "totalDistance", "bestCoins", "bestDistance",
+                                                       "lastCoins", "lastDistance", "missionsAccomplished"});
   storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
                          std::array<bool, FLAGCOUNT>{});
   // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
@@ -147,6 +153,19 @@ void PlibStats::reset() {
   totalCoins = totalDistance = bestCoins = bestDistance = lastCoins = lastDistance = 0;
   lastMission = 0;
   missionsAccomplished.fill(false);
+  otherStoredFields = nlohmann::ordered_json::object();
+}
+
+nlohmann::ordered_json storedField::otherFields(const nlohmann::ordered_json& record,
+                                                std::initializer_list<const char*> known) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (!record.is_object()) return out;
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    bool isKnown = false;
+    for (const char* k : known) isKnown = isKnown || it.key() == k;
+    if (!isKnown) out[it.key()] = it.value();
+  }
+  return out;
 }
 
 int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* key,

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -83,9 +84,12 @@ class PlibStats {
 
   // [statistics record, shop record], built fresh each time.
   static nlohmann::ordered_json getGameSaveObject();
-  // Restores both records. A field of the wrong type, length or range takes its new-record value;
-  // the good fields are kept.
+  // Restores both records. A field of the wrong type or range takes its new-record value, a list
+  // is repaired entry by entry, entries past the two records are dropped; the good fields are
+  // kept, and so are fields this version does not know (written back after the known ones).
   static void restoreStatsFromSO(const nlohmann::ordered_json& statsArray);
+  // The statistics record's fields this version does not know, as stored.
+  static nlohmann::ordered_json otherStoredFields;
 
   // Back to the process-start state.
   static void reset();
@@ -99,21 +103,23 @@ int32_t readInt(const nlohmann::ordered_json& record, const char* key, int32_t f
                 int64_t lo = std::numeric_limits<int32_t>::min(),
                 int64_t hi = std::numeric_limits<int32_t>::max());
 
-// A list of at least N booleans (the first N are taken); anything else leaves `out` as fallback.
+// A list of N booleans read entry by entry: an entry that is not a boolean, or one the list is
+// short of, takes its fallback; entries past N are dropped. Not a list: all fallback.
 template <size_t N>
 void readFlags(const nlohmann::ordered_json& record, const char* key, std::array<bool, N>& out,
                const std::array<bool, N>& fallback) {
   out = fallback;
   if (!record.is_object()) return;
   auto it = record.find(key);
-  if (it == record.end() || !it->is_array() || it->size() < N) return;
-  std::array<bool, N> read{};
-  for (size_t i = 0; i < N; ++i) {
+  if (it == record.end() || !it->is_array()) return;
+  for (size_t i = 0; i < N && i < it->size(); ++i) {
     const auto& v = (*it)[i];
-    if (!v.is_boolean()) return;
-    read[i] = v.get<bool>();
+    if (v.is_boolean()) out[i] = v.get<bool>();
   }
-  out = read;
 }
+
+// The fields of a stored record whose keys are not among `known` (fields of a later version),
+// in their order, to be written back as they were.
+nlohmann::ordered_json otherFields(const nlohmann::ordered_json& record, std::initializer_list<const char*> known);
 
 }  // namespace storedField

@@ -213,6 +213,14 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
     const char* key;
     json value;  // null json with `remove` true deletes the key
     bool remove;
+    // What the field reads as: null for the new record's value. A list is mended entry by entry.
+    json want = nullptr;
+  };
+  auto flags = [](std::initializer_list<bool> first, size_t n) {
+    json a = json::array();
+    for (bool f : first) a.push_back(f);
+    while (a.size() < n) a.push_back(false);
+    return a;
   };
   const Case cases[] = {
       {"missing total", 0, "totalCoins", nullptr, true},
@@ -222,7 +230,23 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
       {"beyond 32 bits", 0, "lastCoins", int64_t(1) << 40, false},
       {"below 32 bits", 0, "lastDistance", -(int64_t(1) << 40), false},
       {"boolean for a number", 0, "totalCoins", true, false},
-      {"short flag list", 0, "missionsAccomplished", json::array({true, true}), false},
+      {"short flag list", 0, "missionsAccomplished", json::array({true, true}), false, flags({true, true}, 50)},
+      {"one flag not a boolean", 0, "missionsAccomplished",
+       [&] {
+         json a = flags({true, true, true}, 50);
+         a[1] = "yes";
+         return a;
+       }(),
+       false, flags({true, false, true}, 50)},
+      {"flag list one too long", 0, "missionsAccomplished",
+       [&] {
+         json a = flags({true, true, true}, 50);
+         a.push_back(true);
+         return a;
+       }(),
+       false, flags({true, true, true}, 50)},
+      {"negative total", 0, "totalCoins", -5, false},
+      {"negative distance", 0, "totalDistance", -1, false},
       {"flags not a list", 0, "missionsAccomplished", "true,true", false},
       {"flags of the wrong type", 0, "missionsAccomplished",
        [] {
@@ -231,7 +255,7 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
          return a;
        }(),
        false},
-      {"short add-ons", 1, "ownedAddOns", json::array({true}), false},
+      {"short add-ons", 1, "ownedAddOns", json::array({true}), false, flags({true}, 5)},
       {"add-ons null", 1, "ownedAddOns", nullptr, false},
       {"equipped add-on out of range", 1, "equippedAddOn", 9, false},
       {"equipped upgrade negative", 1, "equippedAwesome", -1, false},
@@ -240,9 +264,12 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
       {"skins an object", 1, "ownedPlib", json::object(), false},
       {"balance huge", 1, "coinsToSpend", 3e12, false},
       {"balance missing", 1, "coinsToSpend", nullptr, true},
-      {"waiting boosts short", 1, "ownedBlastUpgrades", json::array({true, true, true, true}), false},
+      {"balance negative", 1, "coinsToSpend", -100, false},
+      {"waiting boosts short", 1, "ownedBlastUpgrades", json::array({true, true, true, true}), false,
+       flags({true, true, true, true}, 5)},
       {"bought boosts a number", 1, "boughtBlastUpgrades", 31, false},
-      {"upgrades with a null", 1, "ownedAwesomeUpgrades", json::array({true, nullptr, true, true, true}), false},
+      {"upgrades with a null", 1, "ownedAwesomeUpgrades", json::array({true, nullptr, true, true, true}), false,
+       flags({true, false, true, true, true}, 5)},
   };
   for (const auto& c : cases) {
     // What a new record holds for this field.
@@ -251,7 +278,7 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
     // What the good record holds.
     PlibStats::restoreStatsFromSO(goodRecord());
     json expected = PlibStats::getGameSaveObject();
-    expected[c.record][c.key] = fresh[c.record][c.key];
+    expected[c.record][c.key] = c.want.is_null() ? fresh[c.record][c.key] : c.want;
 
     json damaged = goodRecord();
     if (c.remove)

@@ -10,6 +10,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Links.h"
+#include "platform/services/LocalStore.h"
 #include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
@@ -24,6 +25,7 @@ void GameHarness::resetEverything() {
   rt::Mixer::instance().reset();
   rt::Links::reset();
   rt::Analytics::reset();
+  rt::LocalStore::reset();
   game::defineSettings();
 }
 

@@ -38,19 +38,6 @@ App::~App() {
   }
 }
 
-namespace {
-
-bool readWhole(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-}  // namespace
-
 bool App::parseRecording(const std::string& text, Recording& out, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -137,18 +124,29 @@ bool App::start(std::string* error, int* exitStatus) {
   }
 
   rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
-  const std::string storeFile = rt::LocalStore::directory() + "/" + Config::SONAME + ".json";
+  const std::string storeFile = rt::LocalStore(Config::SONAME).path();
+  if (!options_.replay.empty() && tempSaveDir_.empty()) {
+    // A replay starts from the recording's progress; a folder that already holds a record is
+    // the player's, and a replay never replaces one.
+    std::string ignored;
+    if (rt::host().readFile(storeFile, ignored, nullptr) != rt::Host::ReadResult::Missing) {
+      if (error)
+        *error = "--replay with --save-dir " + options_.saveDir + ": the folder already holds saved progress (" +
+                 storeFile + "), which a replay never replaces; name an empty folder or leave out --save-dir";
+      if (exitStatus) *exitStatus = 2;
+      return false;
+    }
+  }
+  rt::LocalStore::claimDirectory();
 
   uint64_t seed = options_.seed ? *options_.seed
                                 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                                       (uint64_t(getpid()) << 32);
   if (!options_.replay.empty()) {
     seed = replay.seed;
-    std::error_code ec;
-    std::filesystem::create_directories(rt::LocalStore::directory(), ec);
-    std::filesystem::remove(storeFile, ec);
-    if (replay.hadStore) {
-      std::ofstream(storeFile, std::ios::binary) << replay.storeText;
+    if (replay.hadStore && !rt::host().writeFileAtomically(storeFile, replay.storeText, &why)) {
+      if (error) *error = "cannot set up the replay's progress: " + why;
+      return false;
     }
   }
   rt::Random::seed(seed);
@@ -164,7 +162,7 @@ bool App::start(std::string* error, int* exitStatus) {
     header["version"] = 1;
     header["seed"] = seed;
     std::string text;
-    if (readWhole(storeFile, text)) header["store"] = text;
+    if (rt::host().readFile(storeFile, text, nullptr) == rt::Host::ReadResult::Ok) header["store"] = text;
     else header["store"] = nullptr;
     record_ << header.dump() << '\n';
     record_.flush();
@@ -181,7 +179,9 @@ bool App::start(std::string* error, int* exitStatus) {
       if (error) *error = "cannot write " + options_.eventsOut;
       return false;
     }
-    Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
+    Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
+      logEvent(key, v, extra);
+    });
   }
 
   if (options_.bot) {
@@ -244,11 +244,13 @@ void App::deliverInput(const InputEvent& e) {
   deliver(e, *stage_);
 }
 
-void App::logEvent(const char* key, const nlohmann::ordered_json& value) {
+void App::logEvent(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json* extra) {
   if (!events_) return;
   nlohmann::ordered_json line;
   line["tick"] = tick_;
   line[key] = value;
+  if (extra && extra->is_object())
+    for (auto it = extra->begin(); it != extra->end(); ++it) line[it.key()] = it.value();
   events_ << line.dump() << '\n';
   events_.flush();
 }

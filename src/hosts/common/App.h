@@ -41,7 +41,7 @@ class App {
   // Delivers one input event to the stage, recording it first with --record.
   void deliverInput(const InputEvent& e);
   // Appends {"tick": N, key: value} to the --events-out log.
-  void logEvent(const char* key, const nlohmann::ordered_json& value);
+  void logEvent(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json* extra = nullptr);
   // Draws the stage into the view bitmap.
   void renderView();
 

@@ -18,7 +18,10 @@ double steadyMs() {
 
 DesktopHost::DesktopHost() : previous_(&rt::host()), t0_(steadyMs()) { rt::setHost(this); }
 
-DesktopHost::~DesktopHost() { rt::setHost(previous_ == this ? nullptr : previous_); }
+DesktopHost::~DesktopHost() {
+  for (auto& [folder, fd] : folderLocks_) posixfiles::unlockFolder(fd);
+  rt::setHost(previous_ == this ? nullptr : previous_);
+}
 
 double DesktopHost::nowMs() { return steadyMs() - t0_; }
 
@@ -37,8 +40,19 @@ bool DesktopHost::writeFileAtomically(const std::string& path, const std::string
   return posixfiles::writeAtomically(path, bytes, error);
 }
 
-std::string DesktopHost::moveAside(const std::string& path, const std::string& suffix) {
-  return posixfiles::moveAside(path, suffix);
+std::string DesktopHost::moveAside(const std::string& path, const std::string& suffix, int keep) {
+  return posixfiles::moveAside(path, suffix, keep);
+}
+
+rt::Host::LockResult DesktopHost::lockFolder(const std::string& folder, std::string* error) {
+  // A lock is held by one open descriptor: asking again must not take a second one, which the
+  // first would refuse.
+  const std::string key = posixfiles::folderKey(folder);
+  if (folderLocks_.count(key)) return LockResult::Held;
+  int fd = -1;
+  LockResult r = posixfiles::lockFolder(folder, &fd, error);
+  if (r == LockResult::Held) folderLocks_[key] = fd;
+  return r;
 }
 
 void DesktopHost::present(const rt::BitmapData&) {}

@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "platform/Host.h"
 
 namespace host {
@@ -19,13 +22,15 @@ class DesktopHost : public rt::Host {
   bool openLink(const std::string& url) override;
   ReadResult readFile(const std::string& path, std::string& out, std::string* error) override;
   bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override;
-  std::string moveAside(const std::string& path, const std::string& suffix) override;
+  std::string moveAside(const std::string& path, const std::string& suffix, int keep) override;
+  LockResult lockFolder(const std::string& folder, std::string* error) override;
   void present(const rt::BitmapData& view) override;
   void setHandCursor(bool hand) override;
 
  private:
   rt::Host* previous_;
   double t0_;
+  std::map<std::string, int> folderLocks_;  // folder, descriptor holding it until the host goes
 };
 
 }  // namespace host

@@ -1,8 +1,14 @@
 #include "hosts/common/PosixFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -76,6 +82,64 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
   return rt::Host::ReadResult::Ok;
 }
 
+namespace {
+
+enum class Step { None, Create, Write, Flush, Rename };
+
+// The crash test's kill point, read once.
+struct KillPoint {
+  Step step = Step::None;
+  long long write = 1;
+  long long writesSeen = 0;
+  KillPoint() {
+    const char* v = std::getenv("DRUBBLE_KILL_DURING_SAVE");
+    if (!v || !*v) return;
+    std::string s = v;
+    std::string name = s.substr(0, s.find(':'));
+    if (name == "create") step = Step::Create;
+    else if (name == "write") step = Step::Write;
+    else if (name == "flush") step = Step::Flush;
+    else if (name == "rename") step = Step::Rename;
+    if (auto colon = s.find(':'); colon != std::string::npos) write = std::atoll(s.c_str() + colon + 1);
+  }
+};
+
+KillPoint& killPoint() {
+  static KillPoint k;
+  return k;
+}
+
+void maybeDie(Step at, long long writeNumber) {
+  const KillPoint& k = killPoint();
+  if (k.step == at && k.write == writeNumber) ::kill(::getpid(), SIGKILL);
+}
+
+// Temporary files of atomic writes: ".<target name>.tmp-XXXXXX" beside the target.
+constexpr const char* kTempMark = ".tmp-";
+
+std::string tempTemplate(const std::string& target) {
+  fs::path p(target);
+  return (p.parent_path() / ("." + p.filename().string() + kTempMark + "XXXXXX")).string();
+}
+
+bool isTempName(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  auto at = name.rfind(kTempMark);
+  return at != std::string::npos && at > 1 && name.size() == at + std::strlen(kTempMark) + 6;
+}
+
+mode_t fileMode() {
+  // What a plain create would give: 0644 less the process's umask.
+  static const mode_t mode = [] {
+    mode_t m = ::umask(022);
+    ::umask(m);
+    return mode_t(0644 & ~m);
+  }();
+  return mode;
+}
+
+}  // namespace
+
 bool writeAtomically(const std::string& target, const std::string& bytes, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -83,29 +147,35 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
   };
   const std::string dir = folderOf(target);
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("cannot create " + dir + ": " + ec.message());
+  if (!fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) return fail("cannot create " + dir + ": " + ec.message());
+    // The new folder's own entry must reach the disk too.
+    syncFolder(folderOf(fs::path(dir).lexically_normal().string()));
+  }
 
-  const std::string tmp = target + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errnoText("cannot create " + tmp));
-  if (!writeAll(fd, bytes)) {
-    std::string why = errnoText("cannot write " + tmp);
+  const long long writeNumber = ++killPoint().writesSeen;
+  std::string tmp = tempTemplate(target);
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot create a temporary file in " + dir));
+  maybeDie(Step::Create, writeNumber);
+  auto abandon = [&](const std::string& why) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return fail(why);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = errnoText("cannot sync " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  }
+  };
+  if (::fchmod(fd, fileMode()) != 0) return abandon(errnoText("cannot set the mode of " + tmp));
+  const size_t half = bytes.size() / 2;
+  if (!writeAll(fd, bytes.substr(0, half))) return abandon(errnoText("cannot write " + tmp));
+  maybeDie(Step::Write, writeNumber);
+  if (!writeAll(fd, bytes.substr(half))) return abandon(errnoText("cannot write " + tmp));
+  if (::fsync(fd) != 0) return abandon(errnoText("cannot sync " + tmp));
   if (::close(fd) != 0) {
     std::string why = errnoText("cannot close " + tmp);
     ::unlink(tmp.c_str());
     return fail(why);
   }
+  maybeDie(Step::Flush, writeNumber);
   if (failBeforeRename) {
     failBeforeRename = false;
     ::unlink(tmp.c_str());
@@ -116,22 +186,91 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
     ::unlink(tmp.c_str());
     return fail(why);
   }
+  maybeDie(Step::Rename, writeNumber);
   if (!syncFolder(dir)) return fail(errnoText("cannot sync the folder " + dir));
   return true;
 }
 
-std::string moveAside(const std::string& from, const std::string& suffix) {
-  for (int n = 1; n < 100000; ++n) {
+std::string moveAside(const std::string& from, const std::string& suffix, int keep) {
+  const fs::path src(from);
+  const std::string dir = folderOf(from);
+  const std::string prefix = src.filename().string() + suffix;
+  // The copies there are, by number.
+  auto copies = [&] {
+    std::vector<long long> numbers;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string digits = name.substr(prefix.size());
+      if (digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+      numbers.push_back(std::atoll(digits.c_str()));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  };
+  std::vector<long long> have = copies();
+  long long n = have.empty() ? 1 : have.back() + 1;
+  std::string moved;
+  for (int tries = 0; tries < 1000 && moved.empty(); ++tries, ++n) {
     const std::string to = from + suffix + std::to_string(n);
     // link fails when the name is taken, so an earlier copy is never overwritten.
     if (::link(from.c_str(), to.c_str()) == 0) {
       ::unlink(from.c_str());
-      syncFolder(folderOf(from));
-      return to;
+      moved = to;
+    } else if (errno != EEXIST) {
+      return {};
     }
-    if (errno != EEXIST) return {};
   }
-  return {};
+  if (moved.empty()) return {};
+  have = copies();
+  for (size_t i = 0; keep >= 0 && have.size() > size_t(keep) && i < have.size() - size_t(keep); ++i)
+    ::unlink((from + suffix + std::to_string(have[i])).c_str());
+  syncFolder(dir);
+  return moved;
+}
+
+std::string folderKey(const std::string& folder) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(folder.empty() ? "." : folder), ec);
+  if (ec) p = fs::absolute(fs::path(folder), ec).lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+rt::Host::LockResult lockFolder(const std::string& folder, int* fdOut, std::string* error) {
+  using R = rt::Host::LockResult;
+  auto fail = [&](R r, const std::string& why) {
+    if (error) *error = why;
+    return r;
+  };
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) return fail(R::Failed, "cannot create " + dir + ": " + ec.message());
+  }
+  // The folder itself is locked: no lock file to leave behind, and it works in a read-only folder.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(R::Failed, errnoText("cannot open " + dir));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    if (e == EWOULDBLOCK) return fail(R::Taken, dir + " is in use by another copy of the game");
+    return fail(R::Failed, errnoText("cannot lock " + dir));
+  }
+  // Nobody else writes here now: what an earlier write left half done goes.
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (isTempName(it->path().filename().string())) ::unlink(it->path().c_str());
+  }
+  *fdOut = fd;
+  return R::Held;
+}
+
+void unlockFolder(int fd) {
+  if (fd >= 0) ::close(fd);
 }
 
 void failNextWriteBeforeRename(bool fail) { failBeforeRename = fail; }

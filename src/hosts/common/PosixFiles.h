@@ -6,17 +6,30 @@
 namespace host {
 
 // Host's file operations for the desktop and headless hosts. An atomic write goes to a temporary
-// file that is synced, renamed over the target, and the folder synced, so a crash or a power cut
-// leaves the old bytes or the new ones.
+// file of its own (so two processes never share one) that is synced, renamed over the target, and
+// the folder synced, so a crash or a power cut leaves the old bytes or the new ones.
 namespace posixfiles {
 
 rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error);
 bool writeAtomically(const std::string& path, const std::string& bytes, std::string* error);
-std::string moveAside(const std::string& path, const std::string& suffix);
+std::string moveAside(const std::string& path, const std::string& suffix, int keep);
+
+// Holds `folder` (created when needed) with an exclusive lock on it: *fd keeps it until
+// unlockFolder. Once held, temporary files that earlier atomic writes there left behind (a
+// process killed mid-write) are removed.
+rt::Host::LockResult lockFolder(const std::string& folder, int* fd, std::string* error);
+void unlockFolder(int fd);
+// One name for one folder however it is spelled ("a/b", "a/./b/").
+std::string folderKey(const std::string& folder);
 
 // Test hook: make the next atomic write fail just before its rename.
 void failNextWriteBeforeRename(bool fail);
 
+// The steps of an atomic write, for the crash test: with DRUBBLE_KILL_DURING_SAVE=STEP[:N] in the
+// environment the process kills itself with SIGKILL at that step of its N-th atomic write (1 when
+// N is not given): "create" (the temporary file made, empty), "write" (half of the bytes written),
+// "flush" (everything written and synced, not yet renamed), "rename" (renamed, the folder not yet
+// synced).
 }  // namespace posixfiles
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/Host.h"
+#include "platform/json/Json.h"
 
 namespace rt {
 
@@ -14,6 +15,31 @@ namespace {
 std::string& dirRef() {
   static std::string d;
   return d;
+}
+
+std::string& savingOffRef() {
+  static std::string why;
+  return why;
+}
+
+// A store's document from a file's bytes: a JSON object within the limits, or the reason it is not.
+bool readDocument(const std::string& text, const std::string& shown, nlohmann::ordered_json& out, std::string& why) {
+  if (text.size() > LocalStore::MAXBYTES) {
+    why = shown + " is too large to be a record (" + std::to_string(text.size()) + " bytes)";
+    return false;
+  }
+  nlohmann::ordered_json doc;
+  std::string fault;
+  if (!parseJson(text, doc, &fault)) {
+    why = shown + " is not valid JSON (" + fault + ")";
+    return false;
+  }
+  if (!doc.is_object()) {
+    why = shown + " does not hold a JSON object";
+    return false;
+  }
+  out = std::move(doc);
+  return true;
 }
 
 }  // namespace
@@ -28,6 +54,19 @@ std::string LocalStore::defaultDirectory() {
   return "drubble-save";
 }
 
+std::string LocalStore::claimDirectory() {
+  std::string why;
+  if (host().lockFolder(dirRef(), &why) == Host::LockResult::Taken) {
+    savingOffRef() = why.empty() ? dirRef() + " is in use by another copy of the game" : why;
+    return savingOffRef();
+  }
+  return {};
+}
+
+const std::string& LocalStore::savingOff() { return savingOffRef(); }
+
+void LocalStore::reset() { savingOffRef().clear(); }
+
 LocalStore::LocalStore(std::string name) : name_(std::move(name)) {
   const std::string p = path();
   std::string text;
@@ -40,21 +79,16 @@ LocalStore::LocalStore(std::string name) : name_(std::move(name)) {
       return;
     case Host::ReadResult::Ok: break;
   }
-  state_ = OpenState::Unreadable;
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error_ = p + " is not valid JSON";
+  if (!readDocument(text, p, data_, error_)) {
+    state_ = OpenState::Damaged;
     return;
   }
-  if (!doc.is_object()) {
-    error_ = p + " does not hold a JSON object";
-    return;
-  }
-  data_ = std::move(doc);
   state_ = OpenState::Ok;
 }
 
 std::string LocalStore::path() const { return (fs::path(dirRef()) / (name_ + ".json")).string(); }
+
+std::string LocalStore::lastGoodPath() const { return (fs::path(dirRef()) / (name_ + ".last-good.json")).string(); }
 
 bool LocalStore::has(const std::string& key) const { return data_.contains(key); }
 
@@ -72,31 +106,46 @@ bool LocalStore::flush(std::string* error) {
     if (error) *error = why;
     return false;
   };
+  if (!savingOffRef().empty()) return fail(savingOffRef());
+  if (state_ == OpenState::Unreadable)
+    return fail("the saved record " + path() + " could not be read (" + error_ + "), so it is not replaced");
   std::string text;
   try {
     text = data_.dump(1, '\t') + "\n";
   } catch (const std::exception& e) {
     return fail(std::string("cannot encode the store: ") + e.what());
   }
-  // Never write over a record that could not be read: it is moved aside and kept.
-  if (state_ == OpenState::Unreadable && !quarantined_ && quarantine().empty()) {
+  // Never write over a damaged record: it is moved aside and kept.
+  if (state_ == OpenState::Damaged && !movedAside_ && keepAside().empty()) {
     std::string ignored;
     if (host().readFile(path(), ignored, nullptr) != Host::ReadResult::Missing)
-      return fail("cannot move aside the unreadable " + path());
+      return fail("cannot move aside the damaged " + path());
   }
-  return host().writeFileAtomically(path(), text, error);
-}
-
-std::string LocalStore::quarantine() {
-  if (state_ != OpenState::Unreadable) return {};
-  return keepAside();
+  if (!host().writeFileAtomically(path(), text, error)) return false;
+  state_ = OpenState::Ok;
+  // The second copy only ever holds bytes that were just written whole; if it cannot be written
+  // the save itself still stands.
+  host().writeFileAtomically(lastGoodPath(), text, nullptr);
+  return true;
 }
 
 std::string LocalStore::keepAside() {
-  if (state_ == OpenState::Missing || quarantined_) return {};
-  std::string to = host().moveAside(path(), ".damaged-");
-  if (!to.empty()) quarantined_ = true;
+  // A copy that does not hold the folder touches nothing in it.
+  if (state_ == OpenState::Missing || state_ == OpenState::Unreadable || movedAside_ || !savingOffRef().empty())
+    return {};
+  std::string to = host().moveAside(path(), ".damaged-", KEPTDAMAGED);
+  if (!to.empty()) movedAside_ = true;
   return to;
+}
+
+bool LocalStore::useLastGood() {
+  std::string text, why;
+  if (host().readFile(lastGoodPath(), text, &why) != Host::ReadResult::Ok) return false;
+  nlohmann::ordered_json doc;
+  if (!readDocument(text, lastGoodPath(), doc, why)) return false;
+  data_ = std::move(doc);
+  fromLastGood_ = true;
+  return true;
 }
 
 }  // namespace rt

@@ -9,7 +9,8 @@ namespace rt {
 // A named key-value store kept as one JSON object in <dir>/<name>.json. Values keep the order of
 // their keys as written (ordered_json), so a record reads back exactly as the game wrote it.
 // Files go through the host (Host::readFile, writeFileAtomically, moveAside), so a crash leaves
-// either the old record or the new one.
+// either the old record or the new one. After every write the same bytes go to a second file,
+// <name>.last-good.json, which a store whose own file is damaged can fall back to.
 class LocalStore {
  public:
   // Folder of every store; created on the first flush.
@@ -18,11 +19,27 @@ class LocalStore {
   // --save-dir, else $DRUBBLE_SAVE_DIR, else $XDG_DATA_HOME/drubble, else ~/.local/share/drubble.
   static std::string defaultDirectory();
 
+  // Holds the folder for the life of the host, so a second copy of the game on the same folder
+  // is noticed. When it is held elsewhere no store saves (flush fails with savingOff()); the
+  // reason is returned. Empty when the folder is held, or could not be held for another reason
+  // (a folder that cannot be written: saves then fail with their own reason).
+  static std::string claimDirectory();
+  // Why no store of this process saves; empty when they do.
+  static const std::string& savingOff();
+  // Back to the process-start state (no claim, saving on).
+  static void reset();
+
+  // A store file larger than this is not a record (a real one is a few kilobytes).
+  static constexpr size_t MAXBYTES = 4u << 20;
+  // Damaged files moved aside beside the store: only the newest are kept.
+  static constexpr int KEPTDAMAGED = 5;
+
   explicit LocalStore(std::string name);
 
-  // What opening found: the file was absent, read fine, or was there but could not be read as a
-  // JSON object (it is then left untouched on disk; see quarantine).
-  enum class OpenState { Missing, Ok, Unreadable };
+  // What opening found: the file was absent, read fine, was there but is not a JSON object within
+  // the limits (Damaged: see keepAside, useLastGood), or could not be read at all, for lack of
+  // permission for instance (Unreadable: it is never moved nor replaced, and flush refuses).
+  enum class OpenState { Missing, Ok, Damaged, Unreadable };
   OpenState openState() const { return state_; }
   const std::string& openError() const { return error_; }
 
@@ -33,24 +50,30 @@ class LocalStore {
   void remove(const std::string& key);
   const nlohmann::ordered_json& data() const { return data_; }
 
-  // Writes the store durably. False, with a reason, when it could not; the old file is then intact.
-  // An unreadable file found at opening is quarantined first rather than overwritten.
+  // Writes the store durably, then its last-good copy. False, with a reason, when it could not;
+  // the old file is then intact. A damaged file found at opening is moved aside first rather than
+  // overwritten; an unreadable one is never replaced.
   bool flush(std::string* error = nullptr);
-  // Moves an unreadable file aside to <name>.json.damaged-<n> (never overwriting one); returns the
-  // new path, or empty when nothing was moved.
-  std::string quarantine();
-  // Moves the file aside the same way whatever opening found: for a file that reads as JSON but is
-  // not what its owner writes. Empty when there was no file or it was moved already.
+  // Moves the file aside to <name>.json.damaged-<n> (never overwriting one; only the newest
+  // KEPTDAMAGED such copies stay), whether it was damaged or only not what its owner writes.
+  // Returns the new path, or empty when there was no file, it was moved already, or it is
+  // unreadable.
   std::string keepAside();
+  // Takes the last-good copy's contents in place of what the file held. False (and nothing
+  // changed) when there is no usable copy.
+  bool useLastGood();
+  bool fromLastGood() const { return fromLastGood_; }
 
   std::string path() const;
+  std::string lastGoodPath() const;
 
  private:
   std::string name_;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
   OpenState state_ = OpenState::Missing;
   std::string error_;
-  bool quarantined_ = false;
+  bool movedAside_ = false;
+  bool fromLastGood_ = false;
 };
 
 }  // namespace rt

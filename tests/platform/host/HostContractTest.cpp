@@ -53,7 +53,7 @@ class MemoryHost : public rt::Host {
     files[path] = bytes;
     return true;
   }
-  std::string moveAside(const std::string& path, const std::string& suffix) override {
+  std::string moveAside(const std::string& path, const std::string& suffix, int) override {
     auto it = files.find(path);
     if (it == files.end()) return {};
     for (int n = 1;; ++n) {
@@ -64,6 +64,7 @@ class MemoryHost : public rt::Host {
       return to;
     }
   }
+  LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
   void present(const rt::BitmapData&) override {}
   void setHandCursor(bool) override {}
 
@@ -101,11 +102,11 @@ TEST_F(HostContract, AStoreReadsAndWritesThroughTheHost) {
   EXPECT_NE(h.files["saves/game.json"].find("12"), std::string::npos) << "a failed write leaves the old record";
 }
 
-TEST_F(HostContract, AnUnreadableRecordIsMovedAsideByTheHostBeforeANewOneIsWritten) {
+TEST_F(HostContract, ADamagedRecordIsMovedAsideByTheHostBeforeANewOneIsWritten) {
   MemoryHost h;
   h.files["saves/game.json"] = "{not json";
   rt::LocalStore s("game");
-  EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable);
+  EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged);
   s.set("coins", 1);
   ASSERT_TRUE(s.flush());
   EXPECT_EQ(h.files["saves/game.json.damaged-1"], "{not json");

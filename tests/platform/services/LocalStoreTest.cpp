@@ -51,7 +51,6 @@ TEST_F(LocalStoreTest, RoundTripKeepsValuesAndKeyOrder) {
     ASSERT_TRUE(s.flush(&why)) << why;  // also creates the folder
   }
   EXPECT_TRUE(fs::exists(dir() / "game.json"));
-  EXPECT_FALSE(fs::exists(dir() / "game.json.tmp"));
   rt::LocalStore back("game");
   EXPECT_EQ(back.openState(), rt::LocalStore::OpenState::Ok);
   EXPECT_EQ(back.get("zeta"), 1);
@@ -78,44 +77,48 @@ TEST_F(LocalStoreTest, RemoveThenFlushDropsTheKey) {
   EXPECT_EQ(back.get("b"), 2);
 }
 
-TEST_F(LocalStoreTest, UnreadableFilesAreReportedAndLeftAlone) {
+TEST_F(LocalStoreTest, DamagedFilesAreReportedAndLeftAlone) {
   struct Case {
     const char* what;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
       {"truncated", "{\"gameData\": {\"soundOn\": tr"},
       {"an array", "[1, 2, 3]"},
       {"a number", "42"},
       {"empty", ""},
+      {"nested past the bound", "{\"a\":" + std::string(65, '[') + std::string(65, ']') + "}"},
+      {"a key twice", "{\"gameData\": 1, \"gameData\": 2}"},
+      {"trailing bytes", "{\"a\": 1} {"},
+      {"invalid UTF-8", "{\"a\": \"\xff\"}"},
   };
   for (const Case& c : cases) {
     spit(dir() / "game.json", c.text);
     rt::LocalStore s("game");
-    EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable) << c.what;
+    EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged) << c.what;
     EXPECT_NE(s.openError().find("game.json"), std::string::npos) << c.what << ": " << s.openError();
     EXPECT_TRUE(s.data().empty()) << c.what;
     EXPECT_EQ(slurp(dir() / "game.json"), c.text) << c.what;
   }
 }
 
-TEST_F(LocalStoreTest, QuarantineMovesTheDamagedFileToTheFirstFreeNumber) {
+TEST_F(LocalStoreTest, KeepAsideMovesTheDamagedFileToTheNextNumber) {
   spit(dir() / "game.json.damaged-1", "older damage");
   spit(dir() / "game.json", "{broken");
   rt::LocalStore s("game");
-  ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable);
-  std::string moved = s.quarantine();
+  ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged);
+  std::string moved = s.keepAside();
   EXPECT_EQ(fs::path(moved), dir() / "game.json.damaged-2");
   EXPECT_EQ(slurp(dir() / "game.json.damaged-2"), "{broken");
   EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "older damage");
   EXPECT_FALSE(fs::exists(dir() / "game.json"));
-  EXPECT_EQ(s.quarantine(), "");  // nothing left to move
+  EXPECT_EQ(s.keepAside(), "");  // nothing left to move
 
   rt::LocalStore fine("other");
-  EXPECT_EQ(fine.quarantine(), "");  // a missing file is not moved
+  EXPECT_EQ(fine.keepAside(), "");  // a missing file is not moved
 }
 
-TEST_F(LocalStoreTest, FlushOverAnUnreadableFileKeepsTheDamagedCopy) {
+TEST_F(LocalStoreTest, FlushOverADamagedFileKeepsTheDamagedCopy) {
   spit(dir() / "game.json", "not json at all");
   rt::LocalStore s("game");
   s.set("gameData", ordered_json::object());
@@ -138,7 +141,6 @@ TEST_F(LocalStoreTest, AFlushFailingBeforeTheRenameLeavesTheOldFileIntact) {
   EXPECT_FALSE(s.flush(&why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(slurp(dir() / "game.json"), before);
-  EXPECT_FALSE(fs::exists(dir() / "game.json.tmp"));
   EXPECT_EQ(rt::LocalStore("game").get("coins"), 10);
   // Only the next flush fails.
   EXPECT_TRUE(s.flush());
