@@ -93,11 +93,18 @@ bool App::start(std::string* error, int* exitStatus) {
   std::string why;
   if (exitStatus) *exitStatus = 1;
   game::defineSettings();
+  // A file named on the command line that cannot be used is bad input: status 2, one line
+  // naming the option, the file and the fault.
+  auto badFile = [&](const char* option, const std::string& file, const std::string& fault) {
+    // Readers name the file themselves; once is enough.
+    const std::string own = file + ": ";
+    const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
+    if (error) *error = std::string(option) + " " + file + ": " + said;
+    if (exitStatus) *exitStatus = 2;
+    return false;
+  };
   if (!options_.settingsFile.empty()) {
-    if (!rt::Settings::loadFile(options_.settingsFile, &why)) {
-      if (error) *error = "cannot use settings file " + options_.settingsFile + ": " + why;
-      return false;
-    }
+    if (!rt::Settings::loadFile(options_.settingsFile, &why)) return badFile("--settings", options_.settingsFile, why);
   } else if (!rt::Settings::loadUserFile(&why)) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
     std::cerr << "drubble: ignoring " << rt::Settings::userFilePath() << ": " << why << "\n";
@@ -105,11 +112,7 @@ bool App::start(std::string* error, int* exitStatus) {
 
   Recording replay;
   if (!options_.replay.empty()) {
-    if (!readRecording(options_.replay, replay, &why)) {
-      if (error) *error = why;
-      if (exitStatus) *exitStatus = 2;
-      return false;
-    }
+    if (!readRecording(options_.replay, replay, &why)) return badFile("--replay", options_.replay, why);
     script_ = replay.events;
     if (options_.saveDir.empty()) {
       // A replay never touches the player's own progress.
@@ -153,10 +156,7 @@ bool App::start(std::string* error, int* exitStatus) {
 
   if (!options_.record.empty()) {
     record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!record_) {
-      if (error) *error = "cannot write " + options_.record;
-      return false;
-    }
+    if (!record_) return badFile("--record", options_.record, "cannot write it");
     nlohmann::ordered_json header;
     header["drubble"] = "recording";
     header["version"] = 1;
@@ -168,17 +168,11 @@ bool App::start(std::string* error, int* exitStatus) {
     record_.flush();
   }
 
-  if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why)) {
-    if (error) *error = why;
-    if (exitStatus) *exitStatus = 2;
-    return false;
-  }
+  if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why))
+    return badFile("--input", options_.inputFile, why);
   if (!options_.eventsOut.empty()) {
     events_.open(options_.eventsOut, std::ios::out | std::ios::trunc);
-    if (!events_) {
-      if (error) *error = "cannot write " + options_.eventsOut;
-      return false;
-    }
+    if (!events_) return badFile("--events-out", options_.eventsOut, "cannot write it");
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
       logEvent(key, v, extra);
     });
@@ -191,10 +185,7 @@ bool App::start(std::string* error, int* exitStatus) {
       deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
     });
   }
-  if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
-    if (error) *error = why;
-    return false;
-  }
+  if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return badFile("--trace", options_.trace, why);
 
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.

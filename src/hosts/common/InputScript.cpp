@@ -1,6 +1,9 @@
 #include "hosts/common/InputScript.h"
 
+#include "platform/Host.h"
+
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -30,6 +33,15 @@ const std::unordered_map<std::string, uint32_t>& keyNames() {
     return m;
   }();
   return names;
+}
+
+// A word of the script as quoted in a message: a line can be megabytes long.
+std::string quoted(const std::string& w) {
+  constexpr size_t kShown = 40;
+  std::string out = "'";
+  if (w.size() <= kShown) return out.append(w).append("'");
+  out.append(w, 0, kShown).append("...' (").append(std::to_string(w.size())).append(" characters)");
+  return out;
 }
 
 template <class T>
@@ -63,17 +75,17 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     InputEvent e;
-    if (!number(w[0], e.tick) || e.tick < 1) return fail("'" + w[0] + "' is not a tick (a whole number from 1)");
-    if (e.tick < lastTick) return fail("tick " + w[0] + " comes before the previous line's tick");
+    if (!number(w[0], e.tick) || e.tick < 1) return fail(quoted(w[0]) + " is not a tick (a whole number from 1)");
+    if (e.tick < lastTick) return fail("tick " + quoted(w[0]) + " comes before the previous line's tick");
     if (w.size() < 2) return fail("missing event after the tick");
-    const std::string& ev = w[1];
+    const std::string ev = w[1].size() > 40 ? quoted(w[1]) : w[1];
     auto args = [&](size_t n) { return w.size() == n + 2; };
     if (ev == "keydown" || ev == "keyup") {
       if (!args(1)) return fail(ev + " needs one key name or code");
       e.kind = ev == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       uint32_t code = 0;
       if (!number(w[2], code)) code = keyCodeByName(w[2]);
-      if (code == 0) return fail("unknown key '" + w[2] + "'");
+      if (code == 0) return fail("unknown key " + quoted(w[2]));
       e.code = code;
     } else if (ev == "pointerdown" || ev == "pointerup" || ev == "pointermove") {
       if (!args(2)) return fail(ev + " needs X and Y");
@@ -85,6 +97,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       } catch (const std::exception&) {
         return fail(ev + " needs numbers for X and Y");
       }
+      if (!std::isfinite(e.x) || !std::isfinite(e.y)) return fail(ev + " needs finite numbers for X and Y");
       e.kind = ev == "pointerdown" ? InputEvent::Kind::PointerDown
                : ev == "pointerup" ? InputEvent::Kind::PointerUp
                                    : InputEvent::Kind::PointerMove;
@@ -94,7 +107,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
                : ev == "deactivate" ? InputEvent::Kind::Deactivate
                                     : InputEvent::Kind::Activate;
     } else {
-      return fail("unknown event '" + ev + "'");
+      return fail("unknown event " + (w[1].size() > 40 ? ev : quoted(ev)));
     }
     lastTick = e.tick;
     out.push_back(e);
@@ -103,15 +116,17 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
 }
 
 bool loadInputScript(const std::string& path, std::vector<InputEvent>& out, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot read " + path;
-    return false;
+  std::string text, why;
+  switch (rt::host().readFile(path, text, &why)) {
+    case rt::Host::ReadResult::Ok: break;
+    case rt::Host::ReadResult::Missing:
+      if (error) *error = "cannot read " + path + ": no such file";
+      return false;
+    case rt::Host::ReadResult::Failed:
+      if (error) *error = why.empty() ? "cannot read " + path : why;
+      return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string why;
-  if (!parseInputScript(ss.str(), out, &why)) {
+  if (!parseInputScript(text, out, &why)) {
     if (error) *error = path + ": " + why;
     return false;
   }

@@ -103,6 +103,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       return fail("unknown option '" + a + "'");
     }
   }
+  if (o.ticks >= 0)
+    for (auto& [t, file] : o.screenshots)
+      if (t > o.ticks)
+        return fail("--screenshot " + std::to_string(t) + ":" + file + ": tick " + std::to_string(t) +
+                    " comes after the last tick (--ticks " + std::to_string(o.ticks) + "), so it would never be taken");
   if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
   if (!o.replay.empty()) {

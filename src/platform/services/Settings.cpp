@@ -1,6 +1,8 @@
 #include "platform/services/Settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,10 +38,13 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fail("cannot read " + path + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path);
+  if (!in) return fail("cannot read " + path + ": " + std::strerror(errno));
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) return fail("cannot read " + path);
   return loadText(text.str(), path, error);
 }
 
