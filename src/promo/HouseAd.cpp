@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
+#include "platform/services/Timer.h"
 #include "promo/OutboundLinks.h"
 
 std::string HouseAd::jsonURL;
@@ -45,6 +48,28 @@ void giveUp() {
 }
 
 bool isHttpAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
+
+// When each address last had a failure logged; kept across resets, so a game relaunched in one
+// process does not log more often either.
+std::map<std::string, double>& lastLogged() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+}  // namespace
+
+void HouseAd::logFailure(const std::string& address, const std::string& reason) {
+  const double now = rt::Clock::now();
+  auto [it, first] = lastLogged().try_emplace(address, now);
+  if (!first && now - it->second < FAILURELOGINTERVALMS) return;
+  it->second = now;
+  // The address is the server's or the list's; it is shown only as far as it is sane to print.
+  std::string shown;
+  for (unsigned char c : address.substr(0, 200)) shown += (c < 0x20 || c == 0x7F) ? '?' : char(c);
+  std::cerr << "drubble: house ad " << shown << ": " << reason << "\n";
+}
+
+namespace {
 
 }  // namespace
 
@@ -132,8 +157,9 @@ void HouseAd::initAds() {
       if (gen != generation) return;
       requestPending = false;
       try {
-        if (!res.ok) return;
-        if (!parseList(std::string(res.body.begin(), res.body.end()))) return;
+        if (!res.ok) return logFailure(jsonURL, res.error.empty() ? "no answer" : res.error);
+        if (!parseList(std::string(res.body.begin(), res.body.end())))
+          return logFailure(jsonURL, "the answer is not a list of at least five slots with imgurl and adurl");
         fetchNextPicture(gen);
       } catch (...) {
         giveUp();
@@ -152,15 +178,20 @@ void HouseAd::fetchNextPicture(unsigned gen) {
     return;
   }
   const std::string& url = adImageURLs[adImages.size()];
-  if (!isHttpAddress(url)) return;  // a picture we will not fetch counts as failed
+  if (!isHttpAddress(url)) {
+    // A picture we will not fetch counts as failed.
+    logFailure(url, "only http and https pictures are fetched");
+    return;
+  }
   requestPending = true;
-  rt::WebRequest::get(url, pictureRequest, [gen](const rt::WebResponse& res) {
+  rt::WebRequest::get(url, pictureRequest, [gen, url](const rt::WebResponse& res) {
     if (gen != generation) return;
     requestPending = false;
     try {
-      if (!res.ok) return;
-      auto pic = scaledPicture(res.body, _w, _h);
-      if (!pic) return;
+      if (!res.ok) return logFailure(url, res.error.empty() ? "no answer" : res.error);
+      std::string why;
+      auto pic = scaledPicture(res.body, _w, _h, &why);
+      if (!pic) return logFailure(url, why);
       adImages.push_back(std::move(pic));
       fetchNextPicture(gen);
     } catch (...) {

@@ -45,6 +45,9 @@ class HouseAd : public rt::MovieClip {
   static void reset();
   // A request of ours is under way.
   static bool busy();
+  // One stderr line for a failed fetch of `address`: at most one a minute for each address.
+  static void logFailure(const std::string& address, const std::string& reason);
+  static constexpr double FAILURELOGINTERVALMS = 60000;
 
   // The list address for a base setting: HTTPS unless the setting names http; empty for an empty
   // setting or any other scheme.
