@@ -565,7 +565,6 @@ bool parseColor(const std::string& s, uint32_t* argb) {
 }
 
 Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagnostics& diag) {
-  Manifest m;
   fs::path clipsDir = artDir / "clips";
   std::vector<fs::path> files;
   std::error_code ec;
@@ -575,22 +574,34 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
   std::sort(files.begin(), files.end());
   if (files.empty()) {
     diag.add((fs::path(shownDir) / "clips").string() + ": no clip files (*.json)");
-    return m;
+    return Manifest{};
   }
+  std::vector<ManifestFile> texts;
+  for (auto& f : files) {
+    ManifestFile t;
+    t.shown = (fs::path(shownDir) / "clips" / f.filename()).string();
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    t.readable = bool(in);
+    t.text = ss.str();
+    texts.push_back(std::move(t));
+  }
+  return readManifestFiles(texts, diag);
+}
 
+Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& diag) {
+  Manifest m;
   // Every clip (inline children included) with where it was written.
   struct Pending { std::string name; const json* def; Origin origin; };
   std::vector<std::pair<std::string, json>> docs;  // shown file name, contents
   docs.reserve(files.size());
   std::vector<Pending> pending;
   for (auto& f : files) {
-    std::string shown = (fs::path(shownDir) / "clips" / f.filename()).string();
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string& shown = f.shown;
     json doc;
     std::string err;
-    if (!in || !parseJsonStrict(ss.str(), doc, err)) {
+    if (!f.readable || !parseJsonStrict(f.text, doc, err)) {
       diag.add(shown + ": " + (err.empty() ? "cannot be read" : err));
       continue;
     }

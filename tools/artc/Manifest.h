@@ -60,6 +60,13 @@ std::pair<std::string, std::string> splitDrawingId(const std::string& id);
 // tweens and identity into per-frame placements, checks clip references and containment cycles.
 // Drawings are collected but not looked at (see the rasteriser).
 Manifest readManifest(const std::filesystem::path& artDir, const std::string& shownDir, Diagnostics& diag);
+// The same from the clip files' texts, in order.
+struct ManifestFile {
+  std::string shown;  // the file as named in messages
+  std::string text;
+  bool readable = true;
+};
+Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& diag);
 
 // Parses "#rrggbb" / "#aarrggbb" into straight ARGB.
 bool parseColor(const std::string& s, uint32_t* argb);

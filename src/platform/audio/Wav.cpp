@@ -23,13 +23,25 @@ void put16(std::string& s, uint16_t v) {
 }  // namespace
 
 bool readWav(const std::string& path, std::vector<float>& samples, std::string* error) {
-  auto fail = [&](const std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": cannot read the file";
+    return false;
+  }
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  if (!parseWav(b, samples, &why)) {
     if (error) *error = path + ": " + why;
     return false;
+  }
+  return true;
+}
+
+bool parseWav(const std::vector<uint8_t>& b, std::vector<float>& samples, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read the file");
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return fail("not a RIFF WAVE file");
   bool haveFmt = false;
