@@ -126,8 +126,8 @@ ordered_json levelList(const ordered_json& stored, const ordered_json& fresh, bo
     const ordered_json& v = stored[i];
     if (booleans) {
       if (v.is_boolean()) out[i] = v;
-    } else if (v.is_number_integer()) {
-      out[i] = storedField::readInt(ordered_json::object({{"v", v}}), "v", 0);
+    } else if (v.is_number()) {
+      out[i] = storedField::readIntValue(v, 0);
     }
   }
   return out;
@@ -153,7 +153,9 @@ ordered_json repairRecord(const ordered_json& stored) {
 }
 
 // Whether the kept record says what the stored one said, in whatever order its keys came.
-bool sameRecord(const ordered_json& a, const ordered_json& b) { return nlohmann::json(a) == nlohmann::json(b); }
+bool sameRecord(const ordered_json& a, const ordered_json& b) {
+  return a == b || nlohmann::json(a) == nlohmann::json(b);
+}
 
 void say(const std::string& line) { std::cerr << "drubble: " << line << "\n"; }
 

@@ -173,7 +173,10 @@ int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* k
   if (!record.is_object()) return fallback;
   auto it = record.find(key);
   if (it == record.end()) return fallback;
-  const auto& v = *it;
+  return readIntValue(*it, fallback, lo, hi);
+}
+
+int32_t storedField::readIntValue(const nlohmann::ordered_json& v, int32_t fallback, int64_t lo, int64_t hi) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned()) {
       uint64_t u = v.get<uint64_t>();

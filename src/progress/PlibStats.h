@@ -99,6 +99,10 @@ class PlibStats {
 namespace storedField {
 
 // A whole number within [lo, hi]; a fraction is dropped. Anything else gives fallback.
+int32_t readIntValue(const nlohmann::ordered_json& v, int32_t fallback,
+                     int64_t lo = std::numeric_limits<int32_t>::min(),
+                     int64_t hi = std::numeric_limits<int32_t>::max());
+// The same for the field `key` of a record.
 int32_t readInt(const nlohmann::ordered_json& record, const char* key, int32_t fallback,
                 int64_t lo = std::numeric_limits<int32_t>::min(),
                 int64_t hi = std::numeric_limits<int32_t>::max());

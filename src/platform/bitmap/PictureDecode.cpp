@@ -113,7 +113,8 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<uint8_t>& bytes, const 
   cinfo.err = jpeg_std_error(&errors.pub);
   errors.pub.error_exit = jpegFail;
   errors.pub.emit_message = jpegMessage;
-  bool created = false;
+  // Volatile: it changes between setjmp and a jump back, so it must not live in a register.
+  volatile bool created = false;
   int w = 0, h = 0;
   if (setjmp(errors.jump)) {
     if (created) jpeg_destroy_decompress(&cinfo);
