@@ -1,0 +1,319 @@
+// A real record, damaged in each of the ways files get damaged, and what a start over it keeps and
+// repairs. Every case then starts a second time over what the first start left: that start must
+// find nothing to repair and change nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+#include "game/Controller.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "sound/SoundController.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// The progress of the real record every case starts from.
+constexpr int kCoins = 18214, kDistance = 54321, kBestCoins = 321, kBalance = 999;
+const std::vector<int> kMissions = {1, 2, 5, 10};
+
+// A record as the game itself writes it after some play.
+const std::string& realRecord() {
+  static const std::string text = [] {
+    testpaths::TempDir dir;
+    {
+      testgame::GameHarness g({}, dir.path().string());
+      EXPECT_TRUE(g.tickUntilScreen("menu"));
+      PlibStats::updateStats(kBestCoins, 1000);
+      PlibStats::totalCoins = kCoins;
+      PlibStats::totalDistance = kDistance;
+      for (int m : kMissions) PlibStats::awardMission(m);
+      PlibShop::totalCoins = kBalance;
+      PlibShop::ownedAddOns[1] = true;
+      PlibShop::equippedAddOn = PlibShop::GREASE;
+      SoundController::toggleMusic();  // saves, music off
+    }
+    return slurp(dir.path() / "drubbleSO_11.json");
+  }();
+  return text;
+}
+
+ordered_json realJson() { return ordered_json::parse(realRecord()); }
+std::string dumped(const ordered_json& j) { return j.dump(1, '\t') + "\n"; }
+// The real record with one change made to its JSON.
+std::string edited(const std::function<void(ordered_json&)>& edit) {
+  ordered_json j = realJson();
+  edit(j);
+  return dumped(j);
+}
+ordered_json& stats(ordered_json& j) { return j["gameData"]["savedStats"][0]; }
+ordered_json& shop(ordered_json& j) { return j["gameData"]["savedStats"][1]; }
+// The text with `from` (its first occurrence) replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+enum class Outcome {
+  KeptAsIs,      // read whole: not moved aside, not rewritten
+  Repaired,      // bad parts mended on their own, the rest kept; the original kept aside
+  FromLastGood,  // the file does not read: kept aside, and the last good copy taken in its place
+  Fresh,         // nothing readable: kept aside, a new record
+};
+
+struct Case {
+  const char* name;
+  std::function<std::string()> damaged;
+  Outcome outcome;
+  // Further checks after the first start (the game's state, the record it saved).
+  std::function<void(const ordered_json& saved)> check = nullptr;
+  // The last good copy beside the record: the real record unless this says otherwise.
+  std::function<std::optional<std::string>()> lastGood = nullptr;
+};
+
+void expectAllProgress() {
+  EXPECT_EQ(PlibStats::totalCoins, kCoins);
+  EXPECT_EQ(PlibStats::totalDistance, kDistance);
+  EXPECT_EQ(PlibStats::bestCoins, kBestCoins);
+  for (int m : kMissions) EXPECT_TRUE(PlibStats::missionsAccomplished[size_t(m - 1)]) << "mission " << m;
+  EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size()));
+  EXPECT_EQ(PlibShop::totalCoins, kBalance);
+  EXPECT_TRUE(PlibShop::ownedAddOns[1]);
+  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::GREASE);
+  EXPECT_FALSE(SoundController::musicOn);
+}
+
+std::string junk(size_t n, unsigned seed) {
+  std::mt19937 r(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(r());
+  return s;
+}
+
+std::string nested(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      // The file does not read at all: the last good copy stands in, so nothing is lost.
+      {"truncated to half", [] { return realRecord().substr(0, realRecord().size() / 2); }, Outcome::FromLastGood},
+      {"truncated by its last byte", [] { return realRecord().substr(0, realRecord().size() - 2); },
+       Outcome::FromLastGood},
+      {"one byte left", [] { return realRecord().substr(0, 1); }, Outcome::FromLastGood},
+      {"empty", [] { return std::string(); }, Outcome::FromLastGood},
+      {"opening brace flipped", [] { return replaced(realRecord(), "{", "["); }, Outcome::FromLastGood},
+      {"a quote flipped", [] { return replaced(realRecord(), "\"totalCoins\"", "\"totalCoins#"); },
+       Outcome::FromLastGood},
+      {"a colon flipped", [] { return replaced(realRecord(), "\"musicOn\":", "\"musicOn\";"); }, Outcome::FromLastGood},
+      {"a comma dropped", [] { return replaced(realRecord(), "true,", "true "); }, Outcome::FromLastGood},
+      {"invalid UTF-8 in a key", [] { return replaced(realRecord(), "\"soundOn\"", "\"sound\xc3\x28On\""); },
+       Outcome::FromLastGood},
+      {"a lone surrogate escape", [] { return replaced(realRecord(), "\"soundOn\"", "\"\\ud800\""); },
+       Outcome::FromLastGood},
+      {"trailing bytes", [] { return realRecord() + "garbage"; }, Outcome::FromLastGood},
+      {"a second object after it", [] { return realRecord() + realRecord(); }, Outcome::FromLastGood},
+      {"binary junk", [] { return junk(4096, 1); }, Outcome::FromLastGood},
+      {"zeroed", [] { return std::string(realRecord().size(), '\0'); }, Outcome::FromLastGood},
+      {"huge: megabytes of blanks inside",
+       [] { return replaced(realRecord(), "{", "{" + std::string(5u << 20, ' ')); }, Outcome::FromLastGood},
+      {"nested 100000 deep in gameData",
+       [] { return replaced(realRecord(), "\"soundOn\"", "\"deep\": " + nested(100000) + ",\n\"soundOn\""); },
+       Outcome::FromLastGood},
+      {"nested 100000 deep under an unknown key",
+       [] { return replaced(realRecord(), "{", "{\"deep\": " + nested(100000) + ","); }, Outcome::FromLastGood},
+      {"nested one level past the bound in the statistics",
+       [] { return replaced(realRecord(), "\"totalCoins\"", "\"deep\": " + nested(62) + ", \"totalCoins\""); },
+       Outcome::FromLastGood},
+      {"a key given twice (the last would win)",
+       [] { return replaced(realRecord(), "\"totalDistance\"", "\"totalCoins\": 1, \"totalDistance\""); },
+       Outcome::FromLastGood},
+      {"gameData given twice",
+       [] { return replaced(realRecord(), "{", "{\"gameData\": {},"); }, Outcome::FromLastGood},
+      {"a list at the top", [] { return "[" + realRecord() + "]"; }, Outcome::FromLastGood},
+      {"a number at the top", [] { return std::string("18214"); }, Outcome::FromLastGood},
+      {"gameData a string", [] { return std::string("{\"gameData\": \"18214 coins\"}"); }, Outcome::FromLastGood},
+      {"gameData a list", [] { return edited([](ordered_json& j) { j["gameData"] = {1, 2}; }); },
+       Outcome::FromLastGood},
+      // Nothing good to fall back to: a new record, the damaged file still kept.
+      {"truncated, no last good copy", [] { return realRecord().substr(0, 100); }, Outcome::Fresh, nullptr,
+       [] { return std::optional<std::string>(); }},
+      {"junk, and junk for the last good copy", [] { return junk(512, 2); }, Outcome::Fresh, nullptr,
+       [] { return std::optional<std::string>(junk(512, 3)); }},
+      // Read whole, whatever its spelling; a later version's fields are kept and written back.
+      {"a byte order mark in front", [] { return "\xEF\xBB\xBF" + realRecord(); }, Outcome::KeptAsIs},
+      {"CRLF line ends",
+       [] {
+         std::string s;
+         for (char c : realRecord()) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return s;
+       },
+       Outcome::KeptAsIs},
+      {"no white space", [] { return realJson().dump(); }, Outcome::KeptAsIs},
+      {"keys in another order", [] {
+         return edited([](ordered_json& j) {
+           ordered_json& g = j["gameData"];
+           ordered_json moved = g["soundOn"];
+           g.erase("soundOn");
+           g["soundOn"] = moved;
+         });
+       },
+       Outcome::KeptAsIs},
+      {"an unknown field in the record", [] { return edited([](ordered_json& j) { j["gameData"]["later"] = {{"a", 1}}; }); },
+       Outcome::KeptAsIs,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later"], ordered_json({{"a", 1}})); }},
+      {"an unknown field in the statistics", [] { return edited([](ordered_json& j) { stats(j)["streak"] = 7; }); },
+       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["streak"], 7); }},
+      {"an unknown field in the shop", [] { return edited([](ordered_json& j) { shop(j)["hats"] = {true}; }); },
+       Outcome::KeptAsIs,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["hats"], ordered_json({true})); }},
+      {"an unknown key beside the record", [] { return edited([](ordered_json& j) { j["cloud"] = "x"; }); },
+       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["cloud"], "x"); }},
+      // One bad part: mended on its own, everything else kept.
+      {"sound switch a string", [] { return edited([](ordered_json& j) { j["gameData"]["soundOn"] = "off"; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(SoundController::soundOn); }},
+      {"music switch null", [] { return edited([](ordered_json& j) { j["gameData"]["musicOn"] = nullptr; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(SoundController::musicOn); }},
+      {"level scores short",
+       [] { return edited([](ordered_json& j) { j["gameData"]["levelScores"] = {1, 2, 3}; }); }, Outcome::Repaired,
+       [](const ordered_json& saved) {
+         const ordered_json& s = saved["gameData"]["levelScores"];
+         ASSERT_EQ(s.size(), 33u);
+         EXPECT_EQ(s[2], 3);
+         EXPECT_EQ(s[3], 0);
+       }},
+      {"one level flag a number",
+       [] { return edited([](ordered_json& j) { j["gameData"]["levelsUnlocked"][0] = 1; }); }, Outcome::Repaired,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelsUnlocked"][0], true); }},
+      {"level medals one too long",
+       [] { return edited([](ordered_json& j) { j["gameData"]["levelMedals"].push_back(5); }); }, Outcome::Repaired,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelMedals"].size(), 33u); }},
+      {"one mission flag not a boolean",
+       [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][20] = "yes"; }); }, Outcome::Repaired,
+       [](const ordered_json&) { EXPECT_FALSE(PlibStats::missionsAccomplished[20]); }},
+      {"a kept mission's flag not a boolean",
+       [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][4] = 1; }); }, Outcome::Repaired,
+       [](const ordered_json&) {
+         EXPECT_FALSE(PlibStats::missionsAccomplished[4]);
+         EXPECT_TRUE(PlibStats::missionsAccomplished[9]);
+         EXPECT_EQ(PlibStats::getMissionCount(), 3);
+       }},
+      {"mission flags one short",
+       [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"].erase(49); }); }, Outcome::Repaired},
+      {"the flag no mission owns set",
+       [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][49] = true; }); }, Outcome::Repaired,
+       [](const ordered_json&) { EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size())); }},
+      {"a third entry in the saved statistics",
+       [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"].push_back({{"x", 1}}); }); },
+       Outcome::Repaired,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u); }},
+      {"the shop record missing",
+       [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"].erase(1); }); }, Outcome::Repaired,
+       [](const ordered_json&) {
+         EXPECT_EQ(PlibShop::totalCoins, 0);
+         EXPECT_EQ(PlibStats::totalCoins, kCoins);
+       }},
+      {"saved statistics an object",
+       [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"] = ordered_json::object(); }); },
+       Outcome::Repaired,
+       [](const ordered_json&) {
+         EXPECT_EQ(PlibStats::totalCoins, 0);
+         EXPECT_FALSE(SoundController::musicOn);
+       }},
+      {"negative lifetime coins", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = -5; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+      {"negative balance", [] { return edited([](ordered_json& j) { shop(j)["coinsToSpend"] = -100; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibShop::totalCoins, 0); }},
+      {"coins past 32 bits", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = 1e30; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+      {"coins as text", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = "18214"; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+      {"a fraction of a metre", [] { return edited([](ordered_json& j) { stats(j)["bestDistance"] = 3.7; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::bestDistance, 3); }},
+      {"a skin that does not exist", [] { return edited([](ordered_json& j) { shop(j)["equippedPlib"] = 99; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB); }},
+      {"one owned skin null", [] { return edited([](ordered_json& j) { shop(j)["ownedPlib"][3] = nullptr; }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(PlibShop::ownedPlib[0]); }},
+      {"add-ons one short", [] { return edited([](ordered_json& j) { shop(j)["ownedAddOns"].erase(4); }); },
+       Outcome::Repaired, [](const ordered_json&) { EXPECT_FALSE(PlibShop::ownedAddOns[4]); }},
+  };
+  return all;
+}
+
+class DamagedRecordTable : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
+  const Case& c = cases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  realRecord();  // made before this case's folder exists
+  testpaths::TempDir dir;
+  const fs::path store = dir.path() / "drubbleSO_11.json";
+  const fs::path lastGood = dir.path() / "drubbleSO_11.last-good.json";
+  const fs::path keptAside = dir.path() / "drubbleSO_11.json.damaged-1";
+  const std::string damaged = c.damaged();
+  spit(store, damaged);
+  std::optional<std::string> good = c.lastGood ? c.lastGood() : std::optional<std::string>(realRecord());
+  if (good) spit(lastGood, *good);
+
+  std::string afterFirst;
+  {
+    testgame::GameHarness g({}, dir.path().string());
+    ASSERT_TRUE(g.started()) << g.startError();
+    ASSERT_TRUE(g.tickUntilScreen("menu"));
+    ASSERT_TRUE(fs::exists(store));
+    afterFirst = slurp(store);
+    ordered_json saved;
+    ASSERT_NO_THROW(saved = ordered_json::parse(afterFirst));
+    ASSERT_TRUE(saved["gameData"].is_object());
+    switch (c.outcome) {
+      case Outcome::KeptAsIs:
+        EXPECT_EQ(afterFirst, damaged) << "a record that reads whole is not rewritten";
+        EXPECT_FALSE(fs::exists(keptAside));
+        expectAllProgress();
+        break;
+      case Outcome::FromLastGood:
+        EXPECT_EQ(slurp(keptAside), damaged);
+        expectAllProgress();
+        break;
+      case Outcome::Repaired:
+        EXPECT_EQ(slurp(keptAside), damaged);
+        EXPECT_NE(afterFirst, damaged);
+        break;
+      case Outcome::Fresh:
+        EXPECT_EQ(slurp(keptAside), damaged);
+        EXPECT_EQ(PlibStats::totalCoins, 0);
+        EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u);
+        break;
+    }
+    if (c.outcome == Outcome::Repaired && !c.check) {
+      // A bad list entry costs that entry only.
+      EXPECT_EQ(PlibStats::totalCoins, kCoins);
+      EXPECT_EQ(PlibShop::totalCoins, kBalance);
+      EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size()));
+    }
+    if (c.check) c.check(saved);
+  }
+  // The second start finds nothing to repair.
+  testgame::GameHarness again({}, dir.path().string());
+  ASSERT_TRUE(again.tickUntilScreen("menu"));
+  EXPECT_EQ(slurp(store), afterFirst);
+  EXPECT_FALSE(fs::exists(dir.path() / "drubbleSO_11.json.damaged-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedRecordTable, ::testing::Range(size_t(0), cases().size()));
+
+}  // namespace
