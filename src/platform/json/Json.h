@@ -10,6 +10,7 @@
 // Objects are built without the ordered kind's linear search per key, so an object with many
 // keys reads in linear time.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -60,11 +61,24 @@ class Builder {
         f.pendingValue = &obj[k];  // the last of a repeated key wins
         return true;
       }
-      if (!f.keys.insert(k).second) return fail("the key \"" + shortText(k) + "\" is given twice in one object");
+      using Base = typename Json::object_t::Container;
+      Base& items = static_cast<Base&>(obj);
+      // A small object is searched; a large one gets a set of its keys, so a file of many keys
+      // still reads in linear time.
+      bool repeated = false;
+      if (items.size() < kSearched) {
+        for (auto& item : items) repeated = repeated || item.first == k;
+      } else {
+        if (!f.keys) {
+          f.keys = std::make_unique<std::unordered_set<std::string>>();
+          for (auto& item : items) f.keys->insert(item.first);
+        }
+        repeated = !f.keys->insert(k).second;
+      }
+      if (repeated) return fail("the key \"" + shortText(k) + "\" is given twice in one object");
       // Appended directly: the key is known to be new, and the ordered map's own insert
       // searches every key before it.
-      using Base = typename Json::object_t::Container;
-      static_cast<Base&>(obj).emplace_back(std::move(k), nullptr);
+      items.emplace_back(std::move(k), nullptr);
       f.pendingValue = &static_cast<Base&>(obj).back().second;
     } else {
       auto [it, inserted] = obj.emplace(k, nullptr);
@@ -95,8 +109,9 @@ class Builder {
   struct Frame {
     Json* value;
     Json* pendingValue = nullptr;  // an object's slot for the value after its key
-    std::unordered_set<std::string> keys;  // ordered objects only
+    std::unique_ptr<std::unordered_set<std::string>> keys;  // large ordered objects only
   };
+  static constexpr std::size_t kSearched = 16;
 
   static std::string shortText(const std::string& s) { return s.size() > 40 ? s.substr(0, 40) + "..." : s; }
 
