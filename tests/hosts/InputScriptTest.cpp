@@ -73,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(BadLines, InputScriptRejects,
                                            Bad{"1 keydown\n", "line 1:"}, Bad{"1 keydown SPACE\n2 keydown FOO", "line 2:"},
                                            Bad{"1 pointerdown 3", "line 1:"}, Bad{"1 pointerdown 3 y", "line 1:"},
                                            Bad{"1 jump", "line 1:"}, Bad{"# c\n\n1 back now", "line 3:"},
-                                           Bad{"5 back\n4 back", "line 2:"}, Bad{"1", "line 1:"}));
+                                           Bad{"5 back\n4 back", "line 2:"}, Bad{"1", "line 1:"},
+                                           Bad{"1 pointermove nan 4", "line 1: pointermove needs finite"},
+                                           Bad{"1 pointerdown 3 inf", "line 1: pointerdown needs finite"},
+                                           Bad{"1 pointerup -infinity 0", "line 1: pointerup needs finite"}));
+
+TEST(InputScript, AHugeBadWordIsQuotedShort) {
+  const std::string word(5u << 20, 'x');
+  for (const std::string& text : {word + " keydown SPACE", "1 " + word, "1 keydown " + word}) {
+    std::vector<InputEvent> ev;
+    std::string err;
+    EXPECT_FALSE(host::parseInputScript(text, ev, &err));
+    EXPECT_LT(err.size(), 200u);
+    EXPECT_NE(err.find("xxxx..."), std::string::npos) << err;
+    EXPECT_NE(err.find(std::to_string(word.size()) + " characters"), std::string::npos) << err;
+  }
+}
 
 }  // namespace

@@ -53,7 +53,8 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a named pipe in place of the file cannot hang the game at its open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return rt::Host::ReadResult::Missing;
     if (error) *error = errnoText("cannot read " + path);
@@ -86,31 +87,29 @@ namespace {
 
 enum class Step { None, Create, Write, Flush, Rename };
 
-// The crash test's kill point, read once.
+// The crash test's kill point, from the environment at each write.
 struct KillPoint {
   Step step = Step::None;
   long long write = 1;
-  long long writesSeen = 0;
-  KillPoint() {
-    const char* v = std::getenv("DRUBBLE_KILL_DURING_SAVE");
-    if (!v || !*v) return;
-    std::string s = v;
-    std::string name = s.substr(0, s.find(':'));
-    if (name == "create") step = Step::Create;
-    else if (name == "write") step = Step::Write;
-    else if (name == "flush") step = Step::Flush;
-    else if (name == "rename") step = Step::Rename;
-    if (auto colon = s.find(':'); colon != std::string::npos) write = std::atoll(s.c_str() + colon + 1);
-  }
 };
 
-KillPoint& killPoint() {
-  static KillPoint k;
+KillPoint killPoint() {
+  KillPoint k;
+  const char* v = std::getenv("DRUBBLE_KILL_DURING_SAVE");
+  if (!v || !*v) return k;
+  const std::string s = v;
+  const std::string name = s.substr(0, s.find(':'));
+  if (name == "create") k.step = Step::Create;
+  else if (name == "write") k.step = Step::Write;
+  else if (name == "flush") k.step = Step::Flush;
+  else if (name == "rename") k.step = Step::Rename;
+  if (auto colon = s.find(':'); colon != std::string::npos) k.write = std::atoll(s.c_str() + colon + 1);
   return k;
 }
 
-void maybeDie(Step at, long long writeNumber) {
-  const KillPoint& k = killPoint();
+long long writesSeen = 0;
+
+void maybeDie(const KillPoint& k, Step at, long long writeNumber) {
   if (k.step == at && k.write == writeNumber) ::kill(::getpid(), SIGKILL);
 }
 
@@ -154,11 +153,12 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
     syncFolder(folderOf(fs::path(dir).lexically_normal().string()));
   }
 
-  const long long writeNumber = ++killPoint().writesSeen;
+  const KillPoint kill = killPoint();
+  const long long writeNumber = ++writesSeen;
   std::string tmp = tempTemplate(target);
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot create a temporary file in " + dir));
-  maybeDie(Step::Create, writeNumber);
+  maybeDie(kill, Step::Create, writeNumber);
   auto abandon = [&](const std::string& why) {
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -167,7 +167,7 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
   if (::fchmod(fd, fileMode()) != 0) return abandon(errnoText("cannot set the mode of " + tmp));
   const size_t half = bytes.size() / 2;
   if (!writeAll(fd, bytes.substr(0, half))) return abandon(errnoText("cannot write " + tmp));
-  maybeDie(Step::Write, writeNumber);
+  maybeDie(kill, Step::Write, writeNumber);
   if (!writeAll(fd, bytes.substr(half))) return abandon(errnoText("cannot write " + tmp));
   if (::fsync(fd) != 0) return abandon(errnoText("cannot sync " + tmp));
   if (::close(fd) != 0) {
@@ -175,7 +175,7 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
     ::unlink(tmp.c_str());
     return fail(why);
   }
-  maybeDie(Step::Flush, writeNumber);
+  maybeDie(kill, Step::Flush, writeNumber);
   if (failBeforeRename) {
     failBeforeRename = false;
     ::unlink(tmp.c_str());
@@ -186,7 +186,7 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
     ::unlink(tmp.c_str());
     return fail(why);
   }
-  maybeDie(Step::Rename, writeNumber);
+  maybeDie(kill, Step::Rename, writeNumber);
   if (!syncFolder(dir)) return fail(errnoText("cannot sync the folder " + dir));
   return true;
 }
@@ -274,5 +274,7 @@ void unlockFolder(int fd) {
 }
 
 void failNextWriteBeforeRename(bool fail) { failBeforeRename = fail; }
+
+long long writesSoFar() { return writesSeen; }
 
 }  // namespace host::posixfiles

@@ -30,6 +30,7 @@ void failNextWriteBeforeRename(bool fail);
 // N is not given): "create" (the temporary file made, empty), "write" (half of the bytes written),
 // "flush" (everything written and synced, not yet renamed), "rename" (renamed, the folder not yet
 // synced).
+long long writesSoFar();
 }  // namespace posixfiles
 
 }  // namespace host

@@ -169,3 +169,67 @@ TEST(DecodeImage, ReadsJpegAsOpaqueColour) {
 }
 
 }  // namespace
+
+namespace hostile {
+
+std::vector<uint8_t> png(int w, int h) {
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0x80), out;
+  EXPECT_TRUE(stbi_write_png_to_func(appendBytes, &out, w, h, 4, rgba.data(), w * 4));
+  return out;
+}
+
+std::vector<uint8_t> jpg(int w, int h) {
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3, 0x60), out;
+  EXPECT_TRUE(stbi_write_jpg_to_func(appendBytes, &out, w, h, 3, rgb.data(), 90));
+  return out;
+}
+
+std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t keep) {
+  b.resize(std::min(keep, b.size()));
+  return b;
+}
+
+}  // namespace hostile
+
+TEST(DecodeImage, RefusesHostilePicturesWithAReason) {
+  using namespace hostile;
+  rt::PictureLimits small;
+  small.maxBytes = 4096;
+  small.maxSide = 64;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      // A Huffman table that once wrote past a 257-entry array in another decoder.
+      {"a bare Huffman table", {0xff, 0xd8, 0xff, 0xc4, 0xb2, 0x00, 0x00, 0x66, 0xb2}, "JPEG picture does not decode"},
+      {"a JPEG cut short", cut(jpg(16, 16), 200), "JPEG"},
+      {"a PNG cut short", cut(png(16, 16), 60), "PNG"},
+      {"a PNG wider than the limit", png(65, 2), "too large"},
+      {"a JPEG taller than the limit", jpg(2, 65), "too large"},
+      {"more bytes than the limit", std::vector<uint8_t>(4097, 0xff), "bytes is too large"},
+      {"a JPEG signature and nothing else", {0xff, 0xd8, 0xff}, "JPEG"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(BitmapData::decodeImage(c.bytes, small, &why)) << c.what;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+  }
+  std::string why;
+  EXPECT_TRUE(BitmapData::decodeImage(png(64, 64), small, &why)) << why;
+  EXPECT_TRUE(BitmapData::decodeImage(jpg(64, 3), small, &why)) << why;
+}
+
+TEST(DecodeImage, ReadsPngColoursAndAlphaStraight) {
+  const uint8_t rgba[] = {255, 0, 0, 255, 0, 0, 255, 128};
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &bytes, 2, 1, 4, rgba, 8));
+  std::string why;
+  auto b = BitmapData::decodeImage(bytes, &why);
+  ASSERT_TRUE(b) << why;
+  EXPECT_EQ(b->getPixel32(0, 0), 0xFFFF0000u);
+  uint32_t p = b->getPixel32(1, 0);
+  EXPECT_EQ(p >> 24, 128u);
+  EXPECT_NEAR(double(p & 255), 255, 2);
+}

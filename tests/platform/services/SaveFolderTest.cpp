@@ -1,0 +1,199 @@
+// The save folder's file code (src/hosts/common/PosixFiles) and the store's use of it: own
+// temporary files, the folder lock, the damaged copies kept, the last good copy.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hosts/common/DesktopHost.h"
+#include "hosts/common/PosixFiles.h"
+#include "platform/services/LocalStore.h"
+#include "support/TestPaths.h"
+
+namespace fs = std::filesystem;
+namespace files = host::posixfiles;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> n;
+  for (auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+TEST(SaveFolder, OnlyTheFiveNewestDamagedCopiesAreKept) {
+  testpaths::TempDir tmp;
+  const fs::path rec = tmp.path() / "game.json";
+  for (int i = 1; i <= 8; ++i) {
+    spit(rec, "damage " + std::to_string(i));
+    EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), rec.string() + ".damaged-" + std::to_string(i));
+  }
+  EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"game.json.damaged-4", "game.json.damaged-5",
+                                                            "game.json.damaged-6", "game.json.damaged-7",
+                                                            "game.json.damaged-8"}));
+  EXPECT_EQ(slurp(tmp.path() / "game.json.damaged-8"), "damage 8");
+  // A gap left by a copy the player removed is never refilled: the newest always has the highest number.
+  fs::remove(tmp.path() / "game.json.damaged-8");
+  spit(rec, "damage 9");
+  EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), rec.string() + ".damaged-8");
+  EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), "") << "nothing left to move";
+}
+
+TEST(SaveFolder, ASecondHoldOfTheFolderIsRefusedUntilTheFirstGoes) {
+  testpaths::TempDir tmp;
+  const std::string dir = (tmp.path() / "save").string();
+  int first = -1, second = -1;
+  std::string why;
+  ASSERT_EQ(files::lockFolder(dir, &first, &why), rt::Host::LockResult::Held) << why;
+  EXPECT_EQ(files::lockFolder(dir + "/", &second, &why), rt::Host::LockResult::Taken);
+  EXPECT_NE(why.find("another copy"), std::string::npos) << why;
+  files::unlockFolder(first);
+  EXPECT_EQ(files::lockFolder(dir, &second, &why), rt::Host::LockResult::Held) << why;
+  files::unlockFolder(second);
+  EXPECT_EQ(namesIn(dir), std::vector<std::string>{}) << "the lock leaves no file behind";
+}
+
+TEST(SaveFolder, HoldingTheFolderClearsTemporaryFilesAKilledWriteLeft) {
+  testpaths::TempDir tmp;
+  spit(tmp.path() / ".game.json.tmp-AbC123", "half a rec");
+  spit(tmp.path() / "game.json", "{}");
+  spit(tmp.path() / "notes.tmp-AbC123", "not ours");
+  int fd = -1;
+  ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
+  files::unlockFolder(fd);
+  EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"game.json", "notes.tmp-AbC123"}));
+}
+
+TEST(SaveFolder, ProcessesWritingAtOnceNeverShareATemporaryFile) {
+  testpaths::TempDir tmp;
+  const std::string target = (tmp.path() / "game.json").string();
+  constexpr int kWriters = 4, kWrites = 60;
+  std::vector<pid_t> kids;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kWrites; ++i)
+        if (!files::writeAtomically(target, "writer " + std::to_string(w) + " write " + std::to_string(i), nullptr))
+          ++failures;
+      _exit(failures == 0 ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t k : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(k, &status, 0), k);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  EXPECT_EQ(slurp(target).rfind("writer ", 0), 0u);
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"game.json"}) << "no temporary file is left";
+}
+
+TEST(SaveFolder, KilledAtEachStepOfAWriteTheOldRecordOrTheNewOneIsThere) {
+  for (const char* step : {"create", "write", "flush", "rename"}) {
+    testpaths::TempDir tmp;
+    const std::string target = (tmp.path() / "game.json").string();
+    ASSERT_TRUE(files::writeAtomically(target, "old record", nullptr));
+    const long long writesBefore = files::writesSoFar();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Counted from the process's first write: the one before the fork counts too.
+      setenv("DRUBBLE_KILL_DURING_SAVE", (std::string(step) + ":" + std::to_string(writesBefore + 1)).c_str(), 1);
+      files::writeAtomically(target, "new record", nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step;
+    const std::string now = slurp(target);
+    EXPECT_EQ(now, std::string(step) == "rename" ? "new record" : "old record") << step;
+    int fd = -1;
+    ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
+    files::unlockFolder(fd);
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"game.json"}) << step;
+  }
+}
+
+TEST(SaveFolder, ANamedPipeInPlaceOfTheRecordIsUnreadableNotAHang) {
+  testpaths::TempDir tmp;
+  const fs::path p = tmp.path() / "game.json";
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  std::string out, why;
+  EXPECT_EQ(files::read(p.string(), out, &why), rt::Host::ReadResult::Failed);
+  EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+}
+
+class StoreOverAFolder : public ::testing::Test {
+ protected:
+  testpaths::TempDir tmp;
+  host::DesktopHost host;
+  fs::path dir() const { return tmp.path() / "save"; }
+  void SetUp() override { rt::LocalStore::setDirectory(dir().string()); }
+  void TearDown() override {
+    rt::LocalStore::setDirectory("");
+    rt::LocalStore::reset();
+  }
+};
+
+TEST_F(StoreOverAFolder, EverySaveLeavesALastGoodCopyToFallBackTo) {
+  rt::LocalStore s("game");
+  s.set("coins", 12);
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(slurp(dir() / "game.last-good.json"), slurp(dir() / "game.json"));
+  spit(dir() / "game.json", "{\"coins\": 1");  // torn
+  rt::LocalStore back("game");
+  ASSERT_EQ(back.openState(), rt::LocalStore::OpenState::Damaged);
+  ASSERT_TRUE(back.useLastGood());
+  EXPECT_TRUE(back.fromLastGood());
+  EXPECT_EQ(back.get("coins"), 12);
+  spit(dir() / "game.last-good.json", "{\"coins\": 1");
+  rt::LocalStore worse("game");
+  EXPECT_FALSE(worse.useLastGood()) << "a damaged last good copy is no copy";
+  EXPECT_TRUE(worse.data().empty());
+}
+
+TEST_F(StoreOverAFolder, ASecondCopyOnTheFolderSavesNothing) {
+  int other = -1;
+  ASSERT_EQ(files::lockFolder(dir().string(), &other, nullptr), rt::Host::LockResult::Held);
+  EXPECT_NE(rt::LocalStore::claimDirectory().find("another copy"), std::string::npos);
+  rt::LocalStore s("game");
+  s.set("coins", 5);
+  std::string why;
+  EXPECT_FALSE(s.flush(&why));
+  EXPECT_EQ(why, rt::LocalStore::savingOff());
+  EXPECT_FALSE(fs::exists(dir() / "game.json"));
+  files::unlockFolder(other);
+}
+
+TEST_F(StoreOverAFolder, ARecordThatCannotBeReadIsNeitherMovedNorReplaced) {
+  fs::create_directories(dir() / "game.json");  // not a file the store can read
+  rt::LocalStore s("game");
+  ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Unreadable);
+  EXPECT_EQ(s.keepAside(), "");
+  s.set("coins", 5);
+  std::string why;
+  EXPECT_FALSE(s.flush(&why));
+  EXPECT_NE(why.find("could not be read"), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_directory(dir() / "game.json"));
+  EXPECT_FALSE(fs::exists(dir() / "game.json.damaged-1"));
+}
+
+}  // namespace
