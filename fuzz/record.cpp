@@ -3,6 +3,7 @@
 // same record).
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "MemoryHost.h"
@@ -26,6 +27,12 @@ void resetGame() {
 }
 
 }  // namespace
+
+// The game tells the player about each damaged file on stderr; here that would be a line per run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::cerr.rdbuf(nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
