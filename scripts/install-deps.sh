@@ -7,6 +7,7 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev jq
   xvfb xdotool sox
 )
 missing=()
