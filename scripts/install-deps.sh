@@ -6,6 +6,7 @@ PACKAGES=(
   libsdl2-dev nlohmann-json3-dev libstb-dev libcurl4-openssl-dev
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev
+  libvorbis-dev
   xvfb xdotool sox
 )
 missing=()
