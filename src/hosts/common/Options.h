@@ -22,6 +22,7 @@ struct Options {
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run
   bool bot = false;        // an autopilot plays, run after run
+  std::string audioOut;    // headless: the mixer's output of every tick, as a WAV file
   bool help = false;
   bool version = false;
 };
