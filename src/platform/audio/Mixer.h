@@ -42,7 +42,7 @@ class Mixer {
   static constexpr int SAME_START = SoundBuffer::RATE / 30;
   static constexpr int FADE = 256;  // frames of a stolen voice's fade-out
   static constexpr float CEILING = 0.891f;  // -1 dBFS
-  static constexpr int STREAMS_PER_SOUND = 2;  // decoders a compressed sound keeps open
+  static constexpr int STREAMS_PER_SOUND = 1;  // decoders a compressed sound keeps open (the tune plays alone)
   static Mixer& instance();
 
   Mixer() = default;

@@ -213,6 +213,20 @@ TEST(Vorbis, TheMixerPlaysTheCompressedTuneSampleForSampleAndLoopsIt) {
   }
 }
 
+TEST(Vorbis, StartingTheTuneAgainWhileItPlaysStartsItOver) {
+  rt::Mixer m;
+  m.setMasterVolume(1.0f);
+  std::string why;
+  ASSERT_TRUE(m.addSound(compressed("tune1", tuneFile()), &why)) << why;
+  m.play("tune1", true);
+  std::vector<float> out(2 * 5000);
+  m.mix(out.data(), 5000);
+  m.play("tune1", true);
+  m.mix(out.data(), 2000);
+  EXPECT_EQ(m.activeVoices(), 1);
+  for (size_t i = 0; i < 2000; ++i) ASSERT_EQ(out[2 * i], tuneSamples()[i]) << i;
+}
+
 TEST(Vorbis, TheTuneIsHeldCompressed) {
   rt::Mixer m;
   std::string why;
