@@ -129,6 +129,10 @@ TEST_P(AudioOut, TheMixHoldsEveryEffectAtItsTickAndNeverClips) {
 
   std::map<std::string, std::vector<float>> effects;
   std::vector<bool> nearEffect(pcm.size(), false);
+  for (const Event& e : evs)  // the tune rises over its first frames
+    if (e.key == "music")
+      for (size_t i = size_t(e.tick - 1) * TICK; i < std::min(pcm.size(), size_t(e.tick - 1) * TICK + rt::Mixer::FADE); ++i)
+        nearEffect[i] = true;
   std::map<std::string, int> heard;
   for (const Event& e : evs) {
     if (e.key != "sound") continue;

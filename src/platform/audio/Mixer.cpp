@@ -204,6 +204,7 @@ void Mixer::start(Sound* s, bool loop) {
       v.pos = v.age = 0;
       v.loop = loop;
       v.fade = 0;
+      v.fadeIn = FADE;
       v.started = ++counter_;
       return;
     }
@@ -215,6 +216,9 @@ void Mixer::start(Sound* s, bool loop) {
   v->loop = loop;
   v->started = ++counter_;
   v->stream = stream;
+  // A tune begins mid-phrase (its loop is a ring): it rises over a few milliseconds, no click.
+  // Effects rise from silence by their own envelopes.
+  v->fadeIn = stream >= 0 ? FADE : 0;
   if (stream >= 0) s->streamBusy[stream] = true;
 }
 
@@ -256,7 +260,8 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) {
     }
     const bool fading = v.fade > 0;
     for (int k = 0; k < got; ++k) {
-      const float x = fading ? chunk[k] * float(v.fade - k) / float(FADE) : chunk[k];
+      float x = fading ? chunk[k] * float(v.fade - k) / float(FADE) : chunk[k];
+      if (v.fadeIn > 0) x *= 1.0f - float(v.fadeIn--) / float(FADE + 1);
       out[2 * (i + k)] += x;
       out[2 * (i + k) + 1] += x;
     }

@@ -33,6 +33,7 @@ struct SoundBuffer {
 //   start is that start: rows of coins taken in one tick make one coin sound, not a pile of them;
 // - at most PER_SOUND voices play one sound; a further start fades the sound's oldest voice out;
 // - when all voices are busy a new sound takes the oldest voice that is not a loop;
+// - a tune rises over its first FADE frames (its loop is a ring, so it begins mid-phrase);
 // - the sum passes a peak limiter: linear while the mix stays under CEILING, and gain comes down
 //   at once on a louder peak and back up gently, so the output never passes CEILING.
 class Mixer {
@@ -40,7 +41,7 @@ class Mixer {
   static constexpr int VOICES = 16;
   static constexpr int PER_SOUND = 3;
   static constexpr int SAME_START = SoundBuffer::RATE / 30;
-  static constexpr int FADE = 256;  // frames of a stolen voice's fade-out
+  static constexpr int FADE = 256;  // frames of a stolen voice's fade-out, and of a tune's fade-in
   static constexpr float CEILING = 0.891f;  // -1 dBFS
   static constexpr int STREAMS_PER_SOUND = 1;  // decoders a compressed sound keeps open (the tune plays alone)
   static Mixer& instance();
@@ -94,6 +95,7 @@ class Mixer {
     bool loop = false;
     uint64_t started = 0;
     int fade = 0;  // frames left of a fade-out; 0: none
+    int fadeIn = 0;  // frames left of a fade-in
     int stream = -1;
   };
   struct Command {

@@ -206,7 +206,9 @@ TEST(Vorbis, TheMixerPlaysTheCompressedTuneSampleForSampleAndLoopsIt) {
   }
   const size_t n = want.size();
   for (size_t i = 0; i < total; ++i) {
-    if (i >= n && i < n + rt::VorbisStream::SEAM)  // round the seam the start blends in
+    if (i < size_t(rt::Mixer::FADE))  // it rises from silence at its start, not at the seam
+      ASSERT_LE(std::fabs(got[i]), std::fabs(want[i]) * float(i + 1) / rt::Mixer::FADE + 1e-7f) << "frame " << i;
+    else if (i >= n && i < n + rt::VorbisStream::SEAM)  // round the seam the start blends in
       ASSERT_NEAR(got[i], want[i - n], 0.05) << "frame " << i;
     else
       ASSERT_EQ(got[i], want[i % n]) << "frame " << i;
@@ -224,7 +226,8 @@ TEST(Vorbis, StartingTheTuneAgainWhileItPlaysStartsItOver) {
   m.play("tune1", true);
   m.mix(out.data(), 2000);
   EXPECT_EQ(m.activeVoices(), 1);
-  for (size_t i = 0; i < 2000; ++i) ASSERT_EQ(out[2 * i], tuneSamples()[i]) << i;
+  for (size_t i = rt::Mixer::FADE; i < 2000; ++i) ASSERT_EQ(out[2 * i], tuneSamples()[i]) << i;
+  EXPECT_LT(std::fabs(out[0]), 0.01f);  // from silence again
 }
 
 TEST(Vorbis, TheTuneIsHeldCompressed) {
