@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev
   xvfb xdotool sox
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -75,12 +75,20 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+#ifndef DRUBBLE_DATA_FROM_BIN
+#define DRUBBLE_DATA_FROM_BIN "../share/drubble"
+#endif
+
 std::string App::artDirectory() {
   if (const char* env = std::getenv("DRUBBLE_ART_DIR"); env && *env) return env;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return (exe.parent_path() / "art").string();
-  return "art";
+  if (ec) return "art";
+  // A build tree keeps the art beside the binary; an installed game has it under the prefix,
+  // found relative to the binary so the installed tree can be moved as a whole.
+  auto beside = exe.parent_path() / "art";
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  return (exe.parent_path() / DRUBBLE_DATA_FROM_BIN).lexically_normal().string();
 }
 
 bool App::start(std::string* error, int* exitStatus) {
@@ -165,7 +173,13 @@ bool App::start(std::string* error, int* exitStatus) {
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
 
-  if (options_.bot) bot_ = std::make_unique<Bot>(*this);
+  if (options_.bot) {
+    bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
+      using K = InputEvent::Kind;
+      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
+      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
+    });
+  }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
     if (error) *error = why;
     return false;
