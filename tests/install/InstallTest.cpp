@@ -134,7 +134,8 @@ TEST_F(Installed, DataIsTheCompiledArtAndSoundsWithoutBuildBookkeeping) {
   std::set<std::string> wanted;
   for (auto& page : library["pages"]) wanted.insert(page.get<std::string>());  // atlas and glyph pages
   for (auto& e : fs::directory_iterator(testpaths::artDir() / "sounds"))
-    if (e.path().extension() == ".wav") wanted.insert("sounds/" + e.path().filename().string());
+    if (e.path().extension() == ".wav" || e.path().extension() == ".ogg")  // effects, and the tune kept compressed
+      wanted.insert("sounds/" + e.path().filename().string());
   wanted.insert("library.json");
   wanted.insert("icon.png");
   ASSERT_GT(wanted.size(), 4u);
