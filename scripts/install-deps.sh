@@ -7,11 +7,14 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool sox
+  emscripten brotli librsvg2-bin chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The browser tests' npm packages come through npm; a node that brings its own npm is fine too.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 SUDO=()
