@@ -23,7 +23,8 @@ export const TYPES = {
 // extra(request, url) may answer a request itself (true when it did).
 export function staticServer(folder, { extra = null, headers = {} } = {}) {
   const root = resolve(folder);
-  return createServer(async (req, res) => {
+  // Long addresses are welcome: the page's test mode carries an input script in its query.
+  return createServer({ maxHeaderSize: 1 << 20 }, async (req, res) => {
     try {
       const url = new URL(req.url, 'http://localhost');
       if (extra && (await extra(req, res, url))) return;
