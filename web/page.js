@@ -258,17 +258,19 @@
   // The first tap of a phone's audio gesture must be the handler's own.
   canvas.addEventListener('touchend', () => startAudio());
 
-  // Leaving the page (another tab, another window, a locked phone) deactivates the game.
-  let active = true;
-  function setActive(on) {
-    if (on === active) return;
+  // Leaving the page (another tab, another window, a locked phone) deactivates the game; the
+  // page's own state decides, so a change missed while loading is caught up.
+  let active = true;  // as the game starts
+  function syncActive() {
+    const on = !document.hidden && document.hasFocus();
+    if (on === active || !Module.calledRun) return;
     active = on;
     send(on ? ACTIVATE : DEACTIVATE);
     if (audio) (on ? audio.resume() : audio.suspend()).catch(() => {});
   }
-  document.addEventListener('visibilitychange', () => setActive(!document.hidden));
-  window.addEventListener('blur', () => setActive(false));
-  window.addEventListener('focus', () => setActive(!document.hidden));
+  document.addEventListener('visibilitychange', syncActive);
+  window.addEventListener('blur', syncActive);
+  window.addEventListener('focus', syncActive);
 
   // ---- What the game calls ----
   let firstFrame = true;
@@ -390,11 +392,14 @@
     notice,
     failed(text) { showMessage('Drubble could not start: ' + text); },
     started() {
+      syncActive();
       loading.hidden = true;
       canvas.hidden = false;
       document.body.dataset.started = '1';
     },
     frame(tick, ticksRun, tickMs, presentMs) {
+      // Frames run only in a shown page: a change the page missed (a page opened hidden) shows here.
+      syncActive();
       collectEvents();
       collectTrace();
       const st = window.drubbleStats;

@@ -171,9 +171,14 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
   j["paused"] = Main::gamePaused;
   std::string panel;
-  if (auto p = Main::inGamePanel.lock(); p && GamePanel::panelOpen)
+  int panelFrame = 0;
+  if (auto p = Main::inGamePanel.lock(); p && GamePanel::panelOpen) {
+    panelFrame = p->currentFrame();
     if (auto content = p->panelContent()) panel = content->currentLabel();
+  }
   j["panel"] = panel;
+  // GamePanel::OPEN_REST_FRAME once it has opened.
+  j["panelFrame"] = panelFrame;
   j["soundOn"] = SoundController::soundOn;
   j["musicOn"] = SoundController::musicOn;
   text = j.dump();
