@@ -133,8 +133,15 @@
   noticeBox.addEventListener('click', () => { noticeBox.hidden = true; });
 
   // ---- Storage: one localStorage key per file, its bytes one per character ----
+  const NO_STORAGE = 'this browser does not let the page keep data';
+  let storageProblem = NO_STORAGE;
   function storage() {
-    try { return window.localStorage || null; } catch (e) { return null; }
+    try {
+      return window.localStorage || null;
+    } catch (e) {
+      storageProblem = NO_STORAGE + ' (' + reason(e) + ')';
+      return null;
+    }
   }
   function reason(e) { return (e && (e.name || e.message)) ? String(e.name + ': ' + e.message) : String(e); }
   function allocString(text) {
@@ -143,14 +150,13 @@
     Module.stringToUTF8(text, p, n);
     return p;
   }
-  const NO_STORAGE = 'this browser does not let the page keep data';
   if (!testMode) {
     const s = storage();
-    let problem = s ? null : NO_STORAGE;
+    let problem = s ? null : storageProblem;
     if (s) {
       try { s.setItem('drubble:probe', '1'); s.removeItem('drubble:probe'); } catch (e) { problem = reason(e); }
     }
-    if (problem) notice('Progress is not kept in this browser (' + problem + '). The game still plays.');
+    if (problem) notice('Progress is not kept in this browser: ' + problem + '. The game still plays.');
     else if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
@@ -290,7 +296,7 @@
     },
     storeSet(key, ptr, len) {
       const s = storage();
-      if (!s) return allocString(NO_STORAGE);
+      if (!s) return allocString(storageProblem);
       const bytes = Module.HEAPU8.subarray(ptr, ptr + len);
       let text = '';
       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
