@@ -71,6 +71,18 @@ bool runOneTick(double clockMs) {
   return true;
 }
 
+// The page reads the line logs as it hears of a frame: they are flushed first.
+void frameDone(int ticksRun, double tickMs, double presentMs) {
+  page->app->flushLogs();
+  drubble_js_frame(double(page->app->tickNumber()), ticksRun, tickMs, presentMs);
+}
+
+void finished() {
+  page->stopped = true;
+  page->app->flushLogs();
+  drubble_js_finished(double(page->app->tickNumber()));
+}
+
 bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
 
 // One browser frame. False ends the frame loop.
@@ -87,11 +99,10 @@ EM_BOOL frame(double, void*) {
     }
     if (limitReached()) {
       app.present();
-      page->stopped = true;
-      drubble_js_finished(double(app.tickNumber()));
+      finished();
       return EM_FALSE;
     }
-    drubble_js_frame(double(app.tickNumber()), ran, emscripten_get_now() - now, 0);
+    frameDone(ran, emscripten_get_now() - now, 0);
     return EM_TRUE;
   }
   const int due = page->pacer.due(now);
@@ -106,10 +117,9 @@ EM_BOOL frame(double, void*) {
     // Timers between ticks fire at their own pace, as on the desktop.
     app.idle(now);
   }
-  drubble_js_frame(double(app.tickNumber()), ran, ticked - now, ran > 0 ? emscripten_get_now() - ticked : 0);
+  frameDone(ran, ticked - now, ran > 0 ? emscripten_get_now() - ticked : 0);
   if (limitReached()) {
-    page->stopped = true;
-    drubble_js_finished(double(app.tickNumber()));
+    finished();
     return EM_FALSE;
   }
   return EM_TRUE;
