@@ -419,6 +419,12 @@
       }
       document.body.dataset.tick = String(tick);
     },
+    runSlices() {
+      // A message round trip yields to the page (network answers) without a frame's wait.
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { if (Module._drubble_test_slice()) channel.port2.postMessage(0); };
+      channel.port2.postMessage(0);
+    },
     finished(ticks) {
       collectEvents();
       collectTrace();

@@ -10,11 +10,12 @@ import { after, before, describe, it } from 'node:test';
 import { WEB, canvasPixels, decodePng, desktop, launch, listen, openPage, pixelDifference, servePage } from './support.mjs';
 
 // A run that ends on its own (its input stops before the fish is lost) and rests on the results
-// screen.
-const SEED = 5, TICKS = 820;
+// screen. It starts late: the menu's ticks give the pictures time to arrive (the game never waits
+// for them, on any host), however busy the machine.
+const SEED = 5, START = 3000, TICKS = START + 750;
 const INPUT = (() => {
-  const out = ['70 keydown SPACE', '72 keyup SPACE'];
-  for (let t = 140, i = 0; t + 40 < 740; t += 55, ++i) out.push(`${t} keydown SPACE`, `${t + 18 + (i % 4) * 6} keyup SPACE`);
+  const out = [`${START} keydown SPACE`, `${START + 2} keyup SPACE`];
+  for (let t = START + 70, i = 0; t < START + 630; t += 55, ++i) out.push(`${t} keydown SPACE`, `${t + 18 + (i % 4) * 6} keyup SPACE`);
   return out.join('\n') + '\n';
 })();
 

@@ -29,6 +29,8 @@ EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double 
   drubblePage.frame(tick, ticksRun, tickMs, presentMs);
 });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// Calls drubble_test_slice again and again, with the page's other work in between, until false.
+EM_JS(void, drubble_js_run_slices, (), { drubblePage.runSlices(); });
 EM_JS(char*, drubble_js_page_address, (), {
   var a = location.origin + location.pathname;
   var n = lengthBytesUTF8(a) + 1;
@@ -39,9 +41,9 @@ EM_JS(char*, drubble_js_page_address, (), {
 
 namespace {
 
-// Ticks of the test mode run per frame before the page gets a turn (answers of fetches, drawing
-// the loading state): about this long.
-constexpr double TEST_SLICE_MS = 40;
+// Ticks of the test mode run for about this long before the page gets a turn (answers of
+// fetches): short, so that a request's answer waits about as long as on the desktop.
+constexpr double TEST_SLICE_MS = 8;
 
 struct Page {
   std::unique_ptr<host::WebHost> webHost;
@@ -85,26 +87,31 @@ void finished() {
 
 bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
 
+// Test mode: ticks as fast as the page allows on the headless host's clock, in short slices
+// between which the page's own work (fetch answers) runs; drawn once at the end. False when done.
+bool testSlice() {
+  if (page->stopped) return false;
+  const double start = emscripten_get_now();
+  int ran = 0;
+  while (!limitReached() && emscripten_get_now() - start < TEST_SLICE_MS) {
+    if (!runOneTick(rt::Clock::now() + host::App::TICK_MS)) return false;
+    ++ran;
+  }
+  if (limitReached()) {
+    page->app->present();
+    finished();
+    return false;
+  }
+  frameDone(ran, emscripten_get_now() - start, 0);
+  return true;
+}
+
 // One browser frame. False ends the frame loop.
 EM_BOOL frame(double, void*) {
   if (page->stopped) return EM_FALSE;
   host::App& app = *page->app;
   const double now = emscripten_get_now();
   int ran = 0;
-  if (page->simulated && page->limit >= 0) {
-    // Test mode: as fast as the page allows, the headless host's clock, drawn once at the end.
-    while (!limitReached() && emscripten_get_now() - now < TEST_SLICE_MS) {
-      if (!runOneTick(rt::Clock::now() + host::App::TICK_MS)) return EM_FALSE;
-      ++ran;
-    }
-    if (limitReached()) {
-      app.present();
-      finished();
-      return EM_FALSE;
-    }
-    frameDone(ran, emscripten_get_now() - now, 0);
-    return EM_TRUE;
-  }
   const int due = page->pacer.due(now);
   for (; ran < due && !limitReached(); ++ran) {
     // A watched replay keeps the headless clock, at the pace of real time.
@@ -173,6 +180,8 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
   page->webHost->fetchDone(id, std::move(r));
 }
 
+EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
+
 // What the page's tests look at: the tick, the screen, the panel and the sound switches.
 EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
@@ -238,6 +247,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   drubble_js_started(o.headless ? 1 : 0);
-  emscripten_request_animation_frame_loop(frame, nullptr);
+  if (page->simulated && page->limit >= 0) drubble_js_run_slices();
+  else emscripten_request_animation_frame_loop(frame, nullptr);
   return 0;
 }
