@@ -7,7 +7,8 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool sox
-  emscripten brotli librsvg2-bin chromium
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip
+  emscripten brotli chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

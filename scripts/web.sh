@@ -47,9 +47,11 @@ out=build/web
 rm -rf "$out"
 mkdir -p "$out"
 cp build/wasm/drubble.js build/wasm/drubble.wasm build/wasm/drubble.data "$out/"
-cp web/index.html web/page.js web/manifest.webmanifest web/icon.svg "$out/"
-rsvg-convert -w 192 -h 192 web/icon.svg -o "$out/icon-192.png"
-rsvg-convert -w 512 -h 512 web/icon.svg -o "$out/icon-512.png"
+cp web/index.html web/page.js web/manifest.webmanifest "$out/"
+# The game's own icon, as the desktop has it.
+cp dist/icons/com.drubble.game.svg "$out/icon.svg"
+rsvg-convert -w 192 -h 192 "$out/icon.svg" -o "$out/icon-192.png"
+rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 
 # The service worker caches exactly this build; its cache is named after the build's contents.
 files=(index.html page.js drubble.js drubble.wasm drubble.data manifest.webmanifest icon.svg icon-192.png icon-512.png)
