@@ -9,11 +9,14 @@ PACKAGES=(
   libvorbis-dev
   xvfb xdotool sox
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip
+  emscripten brotli chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The browser tests' npm packages come through npm; a node that brings its own npm is fine too.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 SUDO=()
