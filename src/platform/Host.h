@@ -28,7 +28,8 @@
 //     device (the mixer's log remembers what played).
 //   - web (src/hosts/web): the browser's clock, fetch (the server must allow the page's origin) and
 //     storage (one key per path; a write replaces the whole value at once); links open in a new
-//     window for http, https and mailto only; no threads, so fetch answers arrive on the main thread.
+//     window for http, https and mailto only; no threads, so fetch answers arrive on the main thread;
+//     folders are not locked (two tabs of the game share the storage).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,9 @@
 #include "hosts/common/App.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -81,12 +84,20 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+#ifndef DRUBBLE_DATA_FROM_BIN
+#define DRUBBLE_DATA_FROM_BIN "../share/drubble"
+#endif
+
 std::string App::artDirectory() {
   if (const char* env = std::getenv("DRUBBLE_ART_DIR"); env && *env) return env;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return (exe.parent_path() / "art").string();
-  return "art";
+  if (ec) return "art";
+  // A build tree keeps the art beside the binary; an installed game has it under the prefix,
+  // found relative to the binary so the installed tree can be moved as a whole.
+  auto beside = exe.parent_path() / "art";
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  return (exe.parent_path() / DRUBBLE_DATA_FROM_BIN).lexically_normal().string();
 }
 
 bool App::start(std::string* error, int* exitStatus) {
@@ -187,10 +198,17 @@ bool App::start(std::string* error, int* exitStatus) {
   }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return badFile("--trace", options_.trace, why);
 
+#if defined(__GLIBC__)
+  // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
+  // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
+  // returns nothing to the system; a fixed threshold keeps each in its own mapping.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir) && !library.load(artDir, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
+      !library.load(artDir, options_.artDensity, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -210,6 +228,9 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = "the art library has no root clip";
     return false;
   }
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 

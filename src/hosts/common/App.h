@@ -44,6 +44,8 @@ class App {
   void logEvent(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json* extra = nullptr);
   // Draws the stage into the view bitmap.
   void renderView();
+  // Hands every line of the --trace log written so far to its file (the page reads it as it grows).
+  void flushLogs() { trace_.flush(); }
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.
@@ -55,7 +57,8 @@ class App {
   const rt::BitmapData& view() const { return *view_; }
   const Options& options() const { return options_; }
 
-  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
+  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable (a build tree),
+  // else the installed data folder, DRUBBLE_DATA_FROM_BIN from the executable's folder.
   static std::string artDirectory();
 
   // A recording: its first line is a JSON header with the seed and the store file's text at start,

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <iostream>
+#include <vector>
 
 #include "platform/audio/Mixer.h"
+#include "platform/bitmap/Pixel.h"
 #include "platform/services/Timer.h"
 
 namespace host {
@@ -84,6 +86,7 @@ bool SdlHost::open() {
     std::cerr << "drubble: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
+  setWindowIcon();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -101,6 +104,19 @@ bool SdlHost::open() {
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
   return true;
+}
+
+void SdlHost::setWindowIcon() {
+  // The icon is part of the compiled data; without it the window keeps the system's default.
+  auto icon = rt::BitmapData::loadPng(App::artDirectory() + "/icon.png");
+  if (!icon) return;
+  const int w = icon->pixelWidth(), h = icon->pixelHeight();
+  std::vector<uint32_t> straight(icon->pixels(), icon->pixels() + size_t(w) * size_t(h));
+  for (auto& p : straight) p = rt::px::unpremultiply(p);
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
 }
 
 void SdlHost::openAudio() {

@@ -29,6 +29,7 @@ class SdlHost : public DesktopHost {
  private:
   bool open();
   void openAudio();
+  void setWindowIcon();
   void close();
   void handle(const SDL_Event& ev);
   // Runs the ticks due now; false when none was.
