@@ -208,7 +208,27 @@ void MovieClip::runAction(const FrameAction& a) {
   }
 }
 
+namespace {
+
+// Frame entries whose scripts are running, one inside another (a goto from a script, a child
+// built by a goto). Art whose frame goes to itself, or two frames that go to each other, would
+// nest without end; past this many the entry changes the frame but runs no scripts.
+constexpr int kMaxNestedEntries = 256;
+int nestedEntries = 0;
+
+}  // namespace
+
 void MovieClip::runScriptsOf(int frame) {
+  if (nestedEntries >= kMaxNestedEntries) {
+    initialScriptsPending_ = false;
+    frameChangedThisTick_ = false;
+    ++frameEntry_;
+    return;
+  }
+  struct Nested {
+    Nested() { ++nestedEntries; }
+    ~Nested() { --nestedEntries; }
+  } nested;
   // Held so a script that drops the last reference to this clip does not pull it from under us.
   auto keep = weak_from_this().lock();
   uint64_t entry = ++frameEntry_;

@@ -386,5 +386,24 @@ TEST_F(DisplayTimeline, DroppedTreeLeavesNoClips) {
   stage->tick();  // the registries hold no dangling entries
 }
 
+TEST_F(DisplayTimeline, FramesThatGoToThemselvesOrToEachOtherDoNotRecurseWithoutEnd) {
+  // Frame 2 goes to itself; frames 3 and 4 go to each other.
+  ClipBuilder("Loops", 4)
+      .action(2, FrameAction::Kind::GotoAndStop, "", 2)
+      .action(3, FrameAction::Kind::GotoAndStop, "", 4)
+      .action(4, FrameAction::Kind::GotoAndStop, "", 3)
+      .add();
+  auto c = make("Loops");
+  // Before the bound, each of these overflowed the stack.
+  c->gotoAndStop(2);
+  EXPECT_EQ(c->currentFrame(), 2);
+  c->gotoAndStop(3);
+  EXPECT_TRUE(c->currentFrame() == 3 || c->currentFrame() == 4) << c->currentFrame();
+  // The clip still works afterwards.
+  c->gotoAndStop(1);
+  EXPECT_EQ(c->currentFrame(), 1);
+  stage->tick();
+}
+
 }  // namespace
 }  // namespace rt::test
