@@ -43,7 +43,7 @@ std::string usageText() {
          "                        (44.1 kHz, 16-bit stereo, 1470 frames a tick)\n"
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
-         "                        --save-dir is given)\n"
+         "                        --save-dir names one that holds no saved progress yet)\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
