@@ -8,6 +8,7 @@
 #include "MemoryHost.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
+#include "platform/library/AtlasPage.h"
 #include "platform/library/Library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& lib = rt::Library::instance();
   lib.clear();
   // Every drawing is one small square of one page: the shapes do not matter here, the placements do.
-  static auto page = std::make_shared<rt::BitmapData>(8, 8, true, 0xFF3366CC, 2);
+  static auto page = std::make_shared<rt::AtlasPage>(std::make_shared<rt::BitmapData>(8, 8, true, 0xFF3366CC, 2));
   for (auto& id : m.drawings) {
     rt::DrawingDef d;
     d.id = id;
