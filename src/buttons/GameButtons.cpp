@@ -75,6 +75,8 @@ void MenuButtonInGame::buttonAction() {
   if (auto panel = Main::inGamePanel.lock()) panel->closePanel([] { Controller::quitGame(); });
   Main::gamePaused = false;
   GamePanel::panelOpen = false;
+  // Until the quit has gone through, no pause, help or background may take the panel back.
+  Main::quitting = true;
 }
 
 void HelpButtonInGame::buttonAction() { Main::inGameHelp(); }

@@ -159,7 +159,7 @@ void RootClip::handleAndroidKeys(uint32_t code) {
 }
 
 void RootClip::handleDeactivate() {
-  if (clip_->currentLabel() == "theGame") Main::pauseGame();
+  if (clip_->currentLabel() == "theGame") Main::pauseForBackground();
   SoundController::stopMusic();
 }
 
