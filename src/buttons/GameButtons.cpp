@@ -29,6 +29,14 @@ void transitionTo(const char* label) {
 
 }  // namespace
 
+void GenericButton::init() {
+  ButtonButton::init();
+  // The rating prompt's e-mail button; its name is only known once it is placed.
+  addEventListener(rt::EventType::AddedToStage, [this](rt::Event&) {
+    if (name() == "emailrate") setVisible(!links::supportEmail().empty());
+  });
+}
+
 void GenericButton::buttonAction() {
   const std::string& n = name();
   if (n == "playAgain") {
