@@ -119,6 +119,12 @@ TEST(PromoGame, ResultsScreensAlternateThePairsAndAPressOpensTheStorePage) {
   ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
   g.runToResults();
   EXPECT_EQ(shownPositions(g), std::make_pair(3, 4));
+  // With the ads' column shown, the page and the figures keep the left of the screen, clear of it.
+  {
+    const rt::Rect figures = g.find("gameEndScreen/distance")->getBounds(nullptr);
+    EXPECT_LT(figures.right(), g.find("gameEndScreen/_1")->getBounds(nullptr).left());
+    EXPECT_LT(g.find("gameEndScreen/paper")->getBounds(nullptr).left(), 40);
+  }
   // The shop and back: the other pair; the missions and back: the first again.
   g.go("gameEndScreen/toShopButton", "shop");
   g.backTo("complete");
