@@ -7,13 +7,9 @@
 
 namespace host {
 
-bool HeadlessHost::step(std::string* error) {
-  rt::Clock::advance(App::TICK_MS);
-  app_.deliverScriptedInput();
-  app_.betweenTicks();
-  app_.tick();
-  return app_.saveDueScreenshots(error);
-}
+double HeadlessHost::nowMs() { return rt::Clock::now(); }
+
+bool HeadlessHost::step(std::string* error) { return app_.runTick(rt::Clock::now() + App::TICK_MS, error); }
 
 int HeadlessHost::run() {
   const long long limit = app_.options().ticks;
