@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/display/MovieClip.h"
+#include "platform/math/Maths.h"
 #include "platform/services/Random.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
@@ -26,7 +27,7 @@ double GrouperSectionItem::drawnScale() { return PlibShop::equippedAwesome == Pl
 double GrouperSectionItem::facing() const {
   if (!scared) return 1;
   if (turnTick >= TURNTICKS) return -1;
-  return std::cos(M_PI * turnTick / TURNTICKS);
+  return rt::maths::cos(M_PI * turnTick / TURNTICKS);
 }
 
 double GrouperSectionItem::clipX() const {
