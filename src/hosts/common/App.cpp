@@ -1,6 +1,9 @@
 #include "hosts/common/App.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -185,10 +188,17 @@ bool App::start(std::string* error, int* exitStatus) {
     return false;
   }
 
+#if defined(__GLIBC__)
+  // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
+  // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
+  // returns nothing to the system; a fixed threshold keeps each in its own mapping.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir) && !library.load(artDir, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
+      !library.load(artDir, options_.artDensity, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -208,6 +218,9 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = "the art library has no root clip";
     return false;
   }
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 
