@@ -36,7 +36,7 @@ const std::unordered_map<std::string, uint32_t>& keyNames() {
 }
 
 // A word of the script as quoted in a message: a line can be megabytes long.
-std::string quoted(const std::string& w) {
+std::string shownWord(const std::string& w) {
   constexpr size_t kShown = 40;
   std::string out = "'";
   if (w.size() <= kShown) return out.append(w).append("'");
@@ -75,17 +75,17 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     InputEvent e;
-    if (!number(w[0], e.tick) || e.tick < 1) return fail(quoted(w[0]) + " is not a tick (a whole number from 1)");
-    if (e.tick < lastTick) return fail("tick " + quoted(w[0]) + " comes before the previous line's tick");
+    if (!number(w[0], e.tick) || e.tick < 1) return fail(shownWord(w[0]) + " is not a tick (a whole number from 1)");
+    if (e.tick < lastTick) return fail("tick " + shownWord(w[0]) + " comes before the previous line's tick");
     if (w.size() < 2) return fail("missing event after the tick");
-    const std::string ev = w[1].size() > 40 ? quoted(w[1]) : w[1];
+    const std::string ev = w[1].size() > 40 ? shownWord(w[1]) : w[1];
     auto args = [&](size_t n) { return w.size() == n + 2; };
     if (ev == "keydown" || ev == "keyup") {
       if (!args(1)) return fail(ev + " needs one key name or code");
       e.kind = ev == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       uint32_t code = 0;
       if (!number(w[2], code)) code = keyCodeByName(w[2]);
-      if (code == 0) return fail("unknown key " + quoted(w[2]));
+      if (code == 0) return fail("unknown key " + shownWord(w[2]));
       e.code = code;
     } else if (ev == "pointerdown" || ev == "pointerup" || ev == "pointermove") {
       if (!args(2)) return fail(ev + " needs X and Y");
@@ -107,7 +107,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
                : ev == "deactivate" ? InputEvent::Kind::Deactivate
                                     : InputEvent::Kind::Activate;
     } else {
-      return fail("unknown event " + (w[1].size() > 40 ? ev : quoted(ev)));
+      return fail("unknown event " + (w[1].size() > 40 ? ev : shownWord(ev)));
     }
     lastTick = e.tick;
     out.push_back(e);

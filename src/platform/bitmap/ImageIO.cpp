@@ -19,6 +19,10 @@
 #endif
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#ifdef __EMSCRIPTEN__
+// The page has no libjpeg: its house-ad pictures go through stb (PictureDecodeWeb.cpp).
+#define STBI_ONLY_JPEG
+#endif
 #define STBI_NO_STDIO
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
