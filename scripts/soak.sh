@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A long autopilot session, with its memory sampled: the resident set of the game every half
 # second. Fails when the session fails (a sanitizer report in the asan build ends it with an
-# error) or when memory keeps growing: the largest sample of the last tenth of the session may be
-# at most 10% (and 16 MB) above the largest of its second tenth (the first tenth is start-up).
+# error, leaks included) or, outside the asan build, when memory keeps growing: the largest sample
+# of the last tenth of the session may be at most 10% (and 16 MB) above the largest of its second
+# tenth (the first tenth is start-up). Under ASan the resident set grows by design (freed memory
+# waits in its quarantine), so there the figures are shown but not judged.
 # Usage: scripts/soak.sh [TICKS] [PRESET]     (default 1000000 ticks, the release build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +32,9 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 runs=$(grep -c '"screen":"complete"' "$work/events" || true)
-awk -v ticks="$ticks" -v secs="$secs" -v runs="$runs" '
+judge=1
+[ "$preset" = asan ] && judge=0
+awk -v ticks="$ticks" -v secs="$secs" -v runs="$runs" -v judge="$judge" '
   { s[NR] = $1 }
   END {
     n = NR
@@ -41,5 +45,5 @@ awk -v ticks="$ticks" -v secs="$secs" -v runs="$runs" '
     top = 0; for (i = 1; i <= n; i++) if (s[i] > top) top = s[i]
     printf "soak: %d ticks in %d s, %d runs; RSS (MB) first %.1f, second tenth max %.1f, last tenth max %.1f, highest %.1f, last %.1f (%d samples)\n",
       ticks, secs, runs, s[1] / 1024, early / 1024, late / 1024, top / 1024, s[n] / 1024, n
-    if (late > early * 1.10 + 16384) { print "soak: memory keeps growing" > "/dev/stderr"; exit 1 }
+    if (judge && late > early * 1.10 + 16384) { print "soak: memory keeps growing" > "/dev/stderr"; exit 1 }
   }' "$work/rss"
