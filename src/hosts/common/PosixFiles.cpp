@@ -128,11 +128,12 @@ bool isTempName(const std::string& name) {
 }
 
 mode_t fileMode() {
-  // What a plain create would give: 0644 less the process's umask.
+  // What a plain create would give: 0644 less the process's umask; the owner can always read and
+  // write it back (the page's in-memory files report a mask of everything).
   static const mode_t mode = [] {
     mode_t m = ::umask(022);
     ::umask(m);
-    return mode_t(0644 & ~m);
+    return mode_t((0644 & ~m) | 0600);
   }();
   return mode;
 }
