@@ -46,6 +46,13 @@ void DisplayObject::setRotation(double deg) {
 
 Stage* DisplayObject::stage() const { return stage_; }
 
+void DisplayObject::resetDisplayState() {
+  name_.clear();
+  x_ = y_ = rotation_ = 0;
+  scaleX_ = scaleY_ = alpha_ = 1;
+  visible_ = mouseEnabled_ = true;
+}
+
 void DisplayObject::setStageRecursive(Stage* s) { stage_ = s; }
 
 Matrix DisplayObject::concatenatedMatrix() const {

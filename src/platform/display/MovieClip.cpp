@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <typeinfo>
+
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 
 namespace rt {
@@ -123,8 +127,13 @@ void MovieClip::removeStaleChildren(int frame) {
     int k = scratch_[i];
     if (k < 0) {
       auto o = s.obj.lock();
+      auto spare = std::move(s.spare);
       s = Slot{};
+      s.spare = std::move(spare);
       if (o && o->parent() == this) {
+        // Plain drawings are kept for the instance's return (a spinning coin's glints come and go
+        // every few frames); anything else code may hold on to, so it goes.
+        if (typeid(*o) == typeid(Shape)) s.spare = o;
         removeChild(o.get());
         if (frameEntry_ != entry) return;  // a listener sent this clip elsewhere
       }
@@ -151,7 +160,8 @@ void MovieClip::constructChildren(int frame) {
     if (s.present) continue;
     s.present = true;
     s.last = p;
-    auto obj = lib.createInstance(def_->instances[size_t(p.instance)], false);
+    auto obj = takeSpare(s, def_->instances[size_t(p.instance)]);
+    if (!obj) obj = lib.createInstance(def_->instances[size_t(p.instance)], false);
     if (!obj) continue;
     s.obj = obj;
     applyPlacement(*obj, p);
@@ -180,6 +190,30 @@ void MovieClip::constructChildren(int frame) {
     if (ci < prev) setChildIndex(o.get(), prev);
     else prev = ci;
   }
+}
+
+// The slot's kept drawing, made again as the library would make the instance, when nothing else
+// can tell it from a new one: no other owner, no parent, no listener, not under the pointer.
+std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& def) {
+  if (!s.spare) return nullptr;
+  std::shared_ptr<DisplayObject> o = std::move(s.spare);
+  if (o.use_count() != 1 || o->parent() || o->hasAnyListener()) return nullptr;
+  if (const Stage* st = Stage::current(); st && st->pointerRefersTo(o.get())) return nullptr;
+  auto& shape = static_cast<Shape&>(*o);
+  if (def.kind == InstanceKind::Drawing) {
+    const Library& lib = Library::instance();
+    const DrawingDef* d = def.drawing >= 0 ? lib.drawing(def.drawing) : lib.drawing(def.symbol);
+    if (!d) return nullptr;
+    shape.resetTo(d, {});
+  } else if (def.kind == InstanceKind::Rect) {
+    shape.resetTo(nullptr, def.box);
+  } else {
+    return nullptr;
+  }
+  shape.resetDisplayState();
+  shape.setName(def.name);
+  shape.setMouseEnabled(def.mouseEnabled);
+  return o;
 }
 
 void MovieClip::runInitialScripts() {

@@ -81,6 +81,9 @@ class MovieClip : public DisplayObjectContainer {
     std::weak_ptr<DisplayObject> obj;  // what the timeline placed (may be gone or moved by code)
     Placement last;                    // the placement last applied
     bool present = false;              // the timeline holds the instance on the current frame
+    // The drawing the timeline last took away, kept to stand in for a new one when the instance
+    // comes back (see takeSpare).
+    std::shared_ptr<DisplayObject> spare;
   };
   using Script = std::shared_ptr<std::function<void()>>;
 
@@ -98,6 +101,7 @@ class MovieClip : public DisplayObjectContainer {
   std::map<int, std::vector<Script>> frameScripts_;
 
   void removeStaleChildren(int frame);
+  std::shared_ptr<DisplayObject> takeSpare(Slot& s, const InstanceDef& def);
   void constructChildren(int frame);
   void gotoFrame(int frame, bool andPlay);
   void runInitialScripts();
