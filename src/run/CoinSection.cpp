@@ -8,6 +8,7 @@
 #include "progress/PlibShop.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 
 using rt::Random;
@@ -151,7 +152,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
         coin.live = false;
         removeClip(i);
         markForRemoval(i);
-        if (auto sparkle = rt::Library::instance().createClip(kSparkle)) {
+        if (auto sparkle = ClipPool::take(kSparkle)) {
           sparkle->setX(cx);
           sparkle->setY(cy);
           container.addChild(sparkle);

@@ -27,6 +27,7 @@
 #endif
 #if __has_include("run/StarPlibSection.h")
 #include "run/StarPlibSection.h"
+#include "run/ClipPool.h"
 #define DRUBBLE_HAS_STARFISH 1
 #endif
 
@@ -147,6 +148,7 @@ void GameSection::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections
 }
 
 void GameSection::reset() {
+  ClipPool::reset();
   firstSection = true;
   currentMaxSectionDifficulty = 2;
   lastSection = -1;
@@ -196,7 +198,7 @@ rt::MovieClip* GameSection::takeClip(int i, rt::DisplayObjectContainer& containe
     item.clip = std::move(clipPool.back());
     clipPool.pop_back();
   } else {
-    item.clip = rt::Library::instance().createClip(clipClass_);
+    item.clip = ClipPool::take(clipClass_);
     if (!item.clip) return nullptr;
     ++clipsMade_;
   }

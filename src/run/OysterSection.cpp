@@ -9,6 +9,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 
 using rt::Random;
@@ -74,7 +75,7 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
     } else if (o.hasPearl && std::fabs(hero.wx - o.worldX) < PEARLREACH) {
       o.hasPearl = false;
       showPearl(s, false);
-      if (auto sparkle = rt::Library::instance().createClip("CoinSparkle")) {
+      if (auto sparkle = ClipPool::take("CoinSparkle")) {
         sparkle->setX(o.worldX);
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);

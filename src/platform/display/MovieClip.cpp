@@ -216,6 +216,65 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
   return o;
 }
 
+void MovieClip::reRegister() {
+  registry()[registryIndex_] = nullptr;
+  registryIndex_ = registry().size();
+  registry().push_back(this);
+}
+
+void MovieClip::restart() {
+  auto keep = weak_from_this().lock();
+  resetDisplayState();
+  restartTimeline();
+  runInitialScripts();
+}
+
+// Everything of restart() but the scripts: registered again, then frame 1 rebuilt, then the nested
+// clips in frame order, each registered after its parent as creation would.
+void MovieClip::restartTimeline() {
+  reRegister();
+  playing_ = true;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  // Children the timeline did not place go, as a new clip has none.
+  for (size_t i = children_.size(); i-- > 0;) {
+    if (i >= children_.size()) continue;
+    DisplayObject* c = children_[i].get();
+    bool placed = false;
+    for (auto& sl : slots_)
+      if (sl.present && sl.obj.lock().get() == c) placed = true;
+    if (!placed) removeChild(c);
+  }
+  if (!def_ || def_->totalFrames() == 0) return;
+  for (auto& sl : slots_) sl.kept = sl.present;
+  if (currentFrame_ != 1) {
+    removeStaleChildren(1);
+    constructChildren(1);
+  }
+  currentFrame_ = 1;
+  ++frameEntry_;
+  const FrameDef& fr = def_->frames[0];
+  for (const Placement& p : fr.placements) {
+    if (p.instance < 0 || size_t(p.instance) >= slots_.size()) continue;
+    Slot& sl = slots_[size_t(p.instance)];
+    auto o = sl.obj.lock();
+    if (!sl.present || !o || o->parent() != this) continue;
+    const InstanceDef& def = def_->instances[size_t(p.instance)];
+    sl.last = p;
+    o->setName(def.name);
+    o->setMouseEnabled(def.mouseEnabled);
+    applyPlacement(*o, p);
+    if (!sl.kept) continue;  // made just now by the rebuild: new already
+    sl.kept = false;
+    if (auto* mc = dynamic_cast<MovieClip*>(o.get())) {
+      mc->restartTimeline();
+      mc->initialScriptsPending_ = true;
+      mc->runInitialScripts();
+    }
+  }
+  for (auto& sl : slots_) sl.kept = false;
+  initialScriptsPending_ = true;
+}
+
 void MovieClip::runInitialScripts() {
   if (!initialScriptsPending_) return;
   runScriptsOf(currentFrame_);

@@ -45,6 +45,13 @@ class MovieClip : public DisplayObjectContainer {
   void nextFrame();
   void prevFrame();
 
+  // Starts the clip over as the library makes it, for pools that hand clips out again: placement
+  // and name cleared, children code added taken away, frame 1 built and placed as the art places
+  // it, nested timeline clips started over the same way, playing, and the clip takes part in the
+  // tick as if just made (after every clip made before). Then frame 1's scripts run, the nested
+  // clips' first, as on creation. Only for clips without a code class: code keeps its own state.
+  void restart();
+
   // Runs after the art's own actions each time `frame` is entered. Several may be added.
   void addFrameScript(int frame, std::function<void()> fn);
   void clearFrameScripts(int frame);
@@ -84,6 +91,7 @@ class MovieClip : public DisplayObjectContainer {
     // The drawing the timeline last took away, kept to stand in for a new one when the instance
     // comes back (see takeSpare).
     std::shared_ptr<DisplayObject> spare;
+    bool kept = false;  // restart(): the object was there before frame 1 was rebuilt
   };
   using Script = std::shared_ptr<std::function<void()>>;
 
@@ -105,6 +113,8 @@ class MovieClip : public DisplayObjectContainer {
   void constructChildren(int frame);
   void gotoFrame(int frame, bool andPlay);
   void runInitialScripts();
+  void restartTimeline();
+  void reRegister();
   void runAction(const FrameAction& a);
   static void compactRegistry();
 };
