@@ -50,7 +50,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
   d = depth;
   sectionEnd = static_cast<int>(x + DrubbleMain::VIEWWIDTH);
-  auto a = std::make_unique<AnglerFishSectionItem>(static_cast<int>(x),
+  auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
                                                     static_cast<int>(y + DrubbleMain::VIEWHEIGHT / 1.5));
   a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
   a->vY = -2;

@@ -32,7 +32,10 @@ std::shared_ptr<rt::MovieClip> ClipPool::take(const std::string& name) {
     }
   }
   auto clip = rt::Library::instance().createClip(name);
-  if (clip) kind->clips.push_back(clip);
+  if (!clip) return nullptr;
+  // Nothing holds on to a pooled clip's timeline clips: they can be kept and started over too.
+  clip->keepTimelineClips();
+  kind->clips.push_back(clip);
   return clip;
 }
 

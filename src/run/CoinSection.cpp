@@ -108,7 +108,7 @@ void CoinSection::layPattern(const Pattern& p, int x, int topY) {
     int phase = columnPhase;
     for (int r = 0; r < p.rows; ++r) {
       if (!p.coinAt(r, c)) continue;
-      auto coin = std::make_unique<CoinSectionItem>(x + c * CELL, topY + r * CELL);
+      auto coin = newItem<CoinSectionItem>(x + c * CELL, topY + r * CELL);
       coin->animDelay = phase;
       coin->init();
       sectionItems.push_back(std::move(coin));

@@ -1,6 +1,7 @@
 #include "run/GameSection.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
@@ -37,7 +38,7 @@ int GameSection::lastSection = -1;
 
 namespace {
 
-std::shared_ptr<GameSection> construct(int type) {
+std::shared_ptr<GameSection> make(int type) {
   switch (type) {
     case GameSection::COINS:
       return std::make_shared<CoinSection>();
@@ -64,6 +65,35 @@ std::shared_ptr<GameSection> construct(int type) {
     default:
       return nullptr;
   }
+}
+
+// Sections made so far, by kind; one is free again once only this list holds it. Never destroyed,
+// like the items' pools below, so sections outliving every static can still leave at exit.
+std::vector<std::shared_ptr<GameSection>>& sectionPool(int type) {
+  static auto* pools = new std::vector<std::shared_ptr<GameSection>>[GameSection::MAXDIFF];
+  return pools[type];
+}
+
+std::shared_ptr<GameSection> construct(int type) {
+  if (type < 0 || type >= GameSection::MAXDIFF) return make(type);
+  auto& pool = sectionPool(type);
+  for (auto& s : pool)
+    if (s.use_count() == 1) return s;
+  auto s = make(type);
+  if (s) pool.push_back(s);
+  return s;
+}
+
+using ItemPools = std::vector<std::pair<std::type_index, std::vector<std::unique_ptr<SectionItem>>>>;
+ItemPools& itemPools() {
+  static auto* pools = new ItemPools();
+  return *pools;
+}
+
+std::vector<std::unique_ptr<SectionItem>>& itemPool(const std::type_info& kind) {
+  for (auto& [k, pool] : itemPools())
+    if (k == std::type_index(kind)) return pool;
+  return itemPools().emplace_back(std::type_index(kind), std::vector<std::unique_ptr<SectionItem>>{}).second;
 }
 
 // A kind this build has no class for is drawn again, like an excluded one.
@@ -122,7 +152,7 @@ std::shared_ptr<GameSection> GameSection::getNewSection(double x, double y, int 
   } while (excluded(s));
   lastSection = s;
   std::shared_ptr<GameSection> section = construct(s);
-  if (secondSection && s == MINES) static_cast<MineSection&>(*section).extraMines = true;
+  if (s == MINES) static_cast<MineSection&>(*section).extraMines = secondSection;
   section->init(x, y, depth);
   return section;
 }
@@ -148,6 +178,8 @@ void GameSection::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections
 }
 
 void GameSection::reset() {
+  for (int t = 0; t < MAXDIFF; ++t) sectionPool(t).clear();
+  itemPools().clear();
   ClipPool::reset();
   firstSection = true;
   currentMaxSectionDifficulty = 2;
@@ -156,13 +188,34 @@ void GameSection::reset() {
 
 GameSection::GameSection(int type, std::string clipClass) : sectionType(type), clipClass_(std::move(clipClass)) {}
 
-GameSection::~GameSection() = default;
+GameSection::~GameSection() { keepAllItems(); }
+
+std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) {
+  auto& pool = itemPool(kind);
+  if (pool.empty()) return nullptr;
+  std::unique_ptr<SectionItem> item = std::move(pool.back());
+  pool.pop_back();
+  return item;
+}
+
+void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
+  if (!item) return;
+  item->clip.reset();
+  auto& pool = itemPool(typeid(*item));
+  pool.push_back(std::move(item));
+}
+
+void GameSection::keepAllItems() {
+  for (auto& item : sectionItems) keepItem(std::move(item));
+  sectionItems.clear();
+}
 
 void GameSection::init(double x, double /*y*/, int /*depth*/) {
   sectionStart = sectionEnd = static_cast<int>(x);
-  sectionItems.clear();
+  keepAllItems();
   clipPool.clear();
   live = true;
+  clipsMade_ = 0;
 }
 
 void GameSection::update(rt::DisplayObjectContainer& /*container*/, double viewX, double /*viewY*/,
@@ -187,7 +240,7 @@ void GameSection::kill() {
       if (auto* parent = item->clip->parent()) parent->removeChild(item->clip.get());
     }
   }
-  sectionItems.clear();
+  keepAllItems();
   clipPool.clear();
 }
 
@@ -211,9 +264,12 @@ void GameSection::removeMarkedItems() {
   for (int i = 0; i < n; ++i)
     if (sectionItems[i]->markedForRemoval) removeClip(i);  // a marked item keeps no clip on show
   // One pass keeps the order; the same as erasing the marked ones from the highest index down.
-  auto keep = std::remove_if(sectionItems.begin(), sectionItems.end(),
-                             [](const std::unique_ptr<SectionItem>& it) { return it->markedForRemoval; });
-  sectionItems.erase(keep, sectionItems.end());
+  size_t kept = 0;
+  for (auto& it : sectionItems) {
+    if (it->markedForRemoval) keepItem(std::move(it));
+    else sectionItems[kept++] = std::move(it);
+  }
+  sectionItems.resize(kept);
 }
 
 void GameSection::layoutDone() { clipPool.reserve(sectionItems.size()); }

@@ -47,7 +47,7 @@ void OysterSection::init(double x, double y, int depth) {
   for (int n = 0; n < count; ++n) {
     px += Random::intRange(440, 679);
     sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
-    auto item = std::make_unique<OysterSectionItem>(static_cast<int>(px), depth);
+    auto item = newItem<OysterSectionItem>(static_cast<int>(px), depth);
     item->init();
     sectionItems.push_back(std::move(item));
   }

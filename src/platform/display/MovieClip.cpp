@@ -133,7 +133,7 @@ void MovieClip::removeStaleChildren(int frame) {
       if (o && o->parent() == this) {
         // Plain drawings are kept for the instance's return (a spinning coin's glints come and go
         // every few frames); anything else code may hold on to, so it goes.
-        if (typeid(*o) == typeid(Shape)) s.spare = o;
+        if (typeid(*o) == typeid(Shape) || (keepsClips_ && typeid(*o) == typeid(MovieClip))) s.spare = o;
         removeChild(o.get());
         if (frameEntry_ != entry) return;  // a listener sent this clip elsewhere
       }
@@ -177,7 +177,10 @@ void MovieClip::constructChildren(int frame) {
       }
     }
     addChildAt(obj, at);
-    if (auto* mc = dynamic_cast<MovieClip*>(obj.get())) mc->runInitialScripts();
+    if (auto* mc = dynamic_cast<MovieClip*>(obj.get())) {
+      if (keepsClips_) mc->keepTimelineClips();
+      mc->runInitialScripts();
+    }
     if (frameEntry_ != entry || currentFrame_ != frame) return;
   }
   // Kept objects follow the frame's order among themselves; code-added children stay put.
@@ -199,6 +202,15 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
   std::shared_ptr<DisplayObject> o = std::move(s.spare);
   if (o.use_count() != 1 || o->parent() || o->hasAnyListener()) return nullptr;
   if (const Stage* st = Stage::current(); st && st->pointerRefersTo(o.get())) return nullptr;
+  if (auto* mc = dynamic_cast<MovieClip*>(o.get())) {
+    if (def.kind != InstanceKind::Clip || !mc->def_ || mc->def_->name != def.symbol) return nullptr;
+    // Its first frame's scripts wait until the timeline has placed it, as a new one's do.
+    mc->resetDisplayState();
+    mc->restartTimeline();
+    mc->setName(def.name);
+    mc->setMouseEnabled(def.mouseEnabled);
+    return o;
+  }
   auto& shape = static_cast<Shape&>(*o);
   if (def.kind == InstanceKind::Drawing) {
     const Library& lib = Library::instance();
@@ -220,6 +232,12 @@ void MovieClip::reRegister() {
   registry()[registryIndex_] = nullptr;
   registryIndex_ = registry().size();
   registry().push_back(this);
+}
+
+void MovieClip::keepTimelineClips() {
+  keepsClips_ = true;
+  for (auto& sl : slots_)
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock())) mc->keepTimelineClips();
 }
 
 void MovieClip::restart() {

@@ -51,6 +51,10 @@ class MovieClip : public DisplayObjectContainer {
   // tick as if just made (after every clip made before). Then frame 1's scripts run, the nested
   // clips' first, as on creation. Only for clips without a code class: code keeps its own state.
   void restart();
+  // The timeline also keeps the plain clips (no code class) it takes away, for the instance's
+  // return, started over (restart) instead of made again. For clips whose children no code keeps
+  // a reference to, such as pooled ones; set on this clip and every clip it holds or makes.
+  void keepTimelineClips();
 
   // Runs after the art's own actions each time `frame` is entered. Several may be added.
   void addFrameScript(int frame, std::function<void()> fn);
@@ -102,6 +106,7 @@ class MovieClip : public DisplayObjectContainer {
   bool frameChangedThisTick_ = false;
   bool pendingConstruct_ = false;
   bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
+  bool keepsClips_ = false;
   size_t registryIndex_ = 0;
   uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
   std::vector<Slot> slots_;  // by instance index of the definition
