@@ -102,14 +102,23 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
-  bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false);
-  distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
-  waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
-  containerClip = std::make_shared<rt::DisplayObjectContainer>();
-  containerClip->addChild(std::make_shared<rt::Bitmap>(bgBitmap));
-  containerClip->addChild(std::make_shared<rt::Bitmap>(distortedBitmap));
-  containerClip->addChild(std::make_shared<rt::Bitmap>(waterFrontBitmap));
-  behindSeabedObjectsClip = std::make_shared<rt::DisplayObjectContainer>();
+  // A later run keeps the layers and containers of the one before when the view has the same size,
+  // cleared as new ones would be.
+  if (containerClip && bgBitmap->width() == viewWidth && bgBitmap->height() == viewHeight) {
+    bgBitmap->fillRect(bgBitmap->rect(), 0xFFFFFFFFu);
+    distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
+    waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
+    behindSeabedObjectsClip->dropChildrenQuietly();
+  } else {
+    bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false);
+    distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
+    waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
+    containerClip = std::make_shared<rt::DisplayObjectContainer>();
+    containerClip->addChild(std::make_shared<rt::Bitmap>(bgBitmap));
+    containerClip->addChild(std::make_shared<rt::Bitmap>(distortedBitmap));
+    containerClip->addChild(std::make_shared<rt::Bitmap>(waterFrontBitmap));
+    behindSeabedObjectsClip = std::make_shared<rt::DisplayObjectContainer>();
+  }
 
   // The run starts with the view's bottom on the sea floor.
   xPos = 0;

@@ -1,5 +1,6 @@
 #include "run/ClipPool.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/MovieClip.h"
@@ -18,13 +19,16 @@ std::vector<Kind>& kinds() {
   return k;
 }
 
+Kind& kindOf(const std::string& name) {
+  for (Kind& k : kinds())
+    if (k.name == name) return k;
+  return kinds().emplace_back(Kind{name, {}});
+}
+
 }  // namespace
 
 std::shared_ptr<rt::MovieClip> ClipPool::take(const std::string& name) {
-  Kind* kind = nullptr;
-  for (Kind& k : kinds())
-    if (k.name == name) kind = &k;
-  if (!kind) kind = &kinds().emplace_back(Kind{name, {}});
+  Kind* kind = &kindOf(name);
   for (auto& c : kind->clips) {
     if (c.use_count() == 1 && !c->parent()) {
       c->restart();
@@ -37,6 +41,28 @@ std::shared_ptr<rt::MovieClip> ClipPool::take(const std::string& name) {
   clip->keepTimelineClips();
   kind->clips.push_back(clip);
   return clip;
+}
+
+void ClipPool::prepare(const std::string& name, int count) {
+  Kind& kind = kindOf(name);
+  kind.clips.reserve(size_t(std::max(count, 0)));
+  const rt::MovieClip::ScriptHold hold;  // their first frame's scripts run when they are handed out
+  while (int(kind.clips.size()) < count) {
+    auto clip = rt::Library::instance().createClip(name);
+    if (!clip) return;
+    clip->keepTimelineClips();
+    clip->prepareEveryFrame();
+    clip->suspend();
+    kind.clips.push_back(std::move(clip));
+  }
+}
+
+void ClipPool::rest(rt::MovieClip& clip) { clip.suspend(); }
+
+size_t ClipPool::kept(const std::string& name) {
+  for (const Kind& k : kinds())
+    if (k.name == name) return k.clips.size();
+  return 0;
 }
 
 size_t ClipPool::kept() {

@@ -33,6 +33,9 @@
 #endif
 
 bool GameSection::firstSection = true;
+namespace {
+bool prepared = false;
+}
 double GameSection::currentMaxSectionDifficulty = 2;
 int GameSection::lastSection = -1;
 
@@ -177,7 +180,79 @@ void GameSection::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections
   if (mayhem) sections.push_back(getNewSection(xPos, yPos, waterDepth, true, MINES));
 }
 
+namespace {
+
+template <class Item>
+void keepNewItems(int count, std::vector<std::unique_ptr<SectionItem>>& out) {
+  for (int i = 0; i < count; ++i) out.push_back(std::make_unique<Item>(0, 0));
+}
+
+}  // namespace
+
+void GameSection::prepare() {
+  if (prepared) return;
+  prepared = true;
+  int mostCoins = 0;
+  for (const CoinSection::Pattern* p : CoinSection::coinPatterns) {
+    int n = 0;
+    for (int r = 0; r < p->rows; ++r)
+      for (int c = 0; c < p->columns; ++c) n += p->coinAt(r, c);
+    mostCoins = std::max(mostCoins, n);
+  }
+  mostCoins *= CoinSection::MAXPATTERNSINSECTION;
+  // A batch comes only once the one before has gone: at most the drawn section, its companion and
+  // the mayhem field, so two mine fields (the widest and a dense one) and two anemone beds.
+  struct Need {
+    int type, sections, items;
+  };
+  const Need needs[] = {
+      {COINS, 1, mostCoins}, {MINES, 2, 19 + MineSection::DENSECOUNT}, {TENTIES, 2, 2 * 5},
+      {OYSTER, 1, 4},        {GROUPER, 1, 5},                          {STARFISH, 1, 9},
+      {ANGLER, 1, 1},
+  };
+  std::vector<std::shared_ptr<GameSection>> made;
+  std::vector<std::unique_ptr<SectionItem>> items;
+  for (const Need& n : needs) {
+    if (!available(n.type)) continue;
+    for (int i = 0; i < n.sections; ++i) {
+      made.push_back(construct(n.type));
+      made.back()->sectionItems.reserve(size_t(n.items));
+      made.back()->clipPool.reserve(size_t(n.items));
+    }
+    switch (n.type) {
+      case COINS: keepNewItems<CoinSectionItem>(n.items, items); break;
+      case MINES: keepNewItems<MineSectionItem>(n.items, items); break;
+      case TENTIES: keepNewItems<TentieSectionItem>(n.items, items); break;
+#ifdef DRUBBLE_HAS_OYSTER
+      case OYSTER: keepNewItems<OysterSectionItem>(n.items, items); break;
+#endif
+#ifdef DRUBBLE_HAS_GROUPER
+      case GROUPER: keepNewItems<GrouperSectionItem>(n.items, items); break;
+#endif
+#ifdef DRUBBLE_HAS_STARFISH
+      case STARFISH: keepNewItems<StarPlibSectionItem>(n.items, items); break;
+#endif
+#ifdef DRUBBLE_HAS_ANGLER
+      case ANGLER: keepNewItems<AnglerFishSectionItem>(n.items, items); break;
+#endif
+      default: break;
+    }
+    ClipPool::prepare(made.back()->clipClass(), n.items);
+  }
+  // Room in the pools for every item at once, then the items themselves.
+  for (auto& it : items) {
+    auto& pool = itemPool(typeid(*it));
+    if (pool.capacity() < pool.size() + items.size()) pool.reserve(pool.size() + items.size());
+  }
+  for (auto& it : items) keepItem(std::move(it));
+  // Every coin or pearl taken shows a sparkle for a few ticks; the angler fish's health bar lasts
+  // past the fight, so a second one may come while it goes.
+  ClipPool::prepare("CoinSparkle", 24);
+  ClipPool::prepare("AnglerFishHealth", 2);
+}
+
 void GameSection::reset() {
+  prepared = false;
   for (int t = 0; t < MAXDIFF; ++t) sectionPool(t).clear();
   itemPools().clear();
   ClipPool::reset();
@@ -238,9 +313,11 @@ void GameSection::kill() {
     item->live = false;
     if (item->clip) {
       if (auto* parent = item->clip->parent()) parent->removeChild(item->clip.get());
+      ClipPool::rest(*item->clip);
     }
   }
   keepAllItems();
+  for (auto& clip : clipPool) ClipPool::rest(*clip);
   clipPool.clear();
 }
 
@@ -272,4 +349,14 @@ void GameSection::removeMarkedItems() {
   sectionItems.resize(kept);
 }
 
-void GameSection::layoutDone() { clipPool.reserve(sectionItems.size()); }
+void GameSection::layoutDone() {
+  clipPool.reserve(sectionItems.size());
+  // The items' pool gets room for these too, so the walk that retires them never grows it.
+  const std::type_info* last = nullptr;
+  for (auto& it : sectionItems) {
+    if (last && typeid(*it) == *last) continue;
+    last = &typeid(*it);
+    auto& pool = itemPool(*last);
+    pool.reserve(pool.size() + sectionItems.size());
+  }
+}

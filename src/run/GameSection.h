@@ -43,6 +43,9 @@ class GameSection {
   // groupers, and a dense mine field with every batch under the mayhem upgrade).
   static void spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
                          int waterDepth);
+  // Makes, once per process, as many sections, items and clips of every kind as can be out at
+  // once, so no later tick of any run has to make one.
+  static void prepare();
   // Back to the process-start state.
   static void reset();
 

@@ -209,10 +209,15 @@ void sendToSubtree(DisplayObject* o, EventType type) {
 
 DisplayObjectContainer::~DisplayObjectContainer() {
   // Children that live on elsewhere are orphaned quietly: no events from a dying parent.
+  dropChildrenQuietly();
+}
+
+void DisplayObjectContainer::dropChildrenQuietly() {
   for (auto& c : children_) {
     c->parent_ = nullptr;
     c->setStageRecursive(nullptr);
   }
+  children_.clear();
 }
 
 DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {

@@ -6,6 +6,7 @@
 
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 
 namespace rt {
@@ -46,7 +47,7 @@ MovieClip::MovieClip() {
 }
 
 MovieClip::~MovieClip() {
-  registry()[registryIndex_] = nullptr;
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
   --liveClips;
 }
 
@@ -133,7 +134,11 @@ void MovieClip::removeStaleChildren(int frame) {
       if (o && o->parent() == this) {
         // Plain drawings are kept for the instance's return (a spinning coin's glints come and go
         // every few frames); anything else code may hold on to, so it goes.
-        if (typeid(*o) == typeid(Shape) || (keepsClips_ && typeid(*o) == typeid(MovieClip))) s.spare = o;
+        const std::type_info& kind = typeid(*o);
+        if (kind == typeid(Shape) || (keepsClips_ && (kind == typeid(MovieClip) || kind == typeid(TextField))))
+          s.spare = o;
+        // A kept clip rests out of the tick until it is shown again.
+        if (s.spare == o && kind == typeid(MovieClip)) static_cast<MovieClip&>(*o).suspend();
         removeChild(o.get());
         if (frameEntry_ != entry) return;  // a listener sent this clip elsewhere
       }
@@ -211,6 +216,16 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
     mc->setMouseEnabled(def.mouseEnabled);
     return o;
   }
+  if (auto* tf = dynamic_cast<TextField*>(o.get())) {
+    if (def.kind != InstanceKind::Text) return nullptr;
+    tf->resetDisplayState();
+    tf->setFormat(def.format);
+    tf->setBox(def.box);
+    if (tf->text() != def.text) tf->setText(def.text);
+    tf->setName(def.name);
+    tf->setMouseEnabled(def.mouseEnabled);
+    return o;
+  }
   auto& shape = static_cast<Shape&>(*o);
   if (def.kind == InstanceKind::Drawing) {
     const Library& lib = Library::instance();
@@ -228,8 +243,10 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
   return o;
 }
 
+int MovieClip::scriptsHeld_ = 0;
+
 void MovieClip::reRegister() {
-  registry()[registryIndex_] = nullptr;
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
   registryIndex_ = registry().size();
   registry().push_back(this);
 }
@@ -238,6 +255,37 @@ void MovieClip::keepTimelineClips() {
   keepsClips_ = true;
   for (auto& sl : slots_)
     if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock())) mc->keepTimelineClips();
+}
+
+void MovieClip::prepareEveryFrame() {
+  if (!def_) return;
+  auto keep = weak_from_this().lock();
+  ++scriptsHeld_;
+  const int n = def_->totalFrames();
+  for (int f = 1; f <= n + 1; ++f) {
+    const int frame = f > n ? 1 : f;
+    if (frame != currentFrame_) {
+      removeStaleChildren(frame);
+      constructChildren(frame);
+    }
+    if (f > n) break;
+    for (auto& sl : slots_)
+      if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock()); mc && sl.present) mc->prepareEveryFrame();
+  }
+  --scriptsHeld_;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  initialScriptsPending_ = true;
+}
+
+void MovieClip::suspend() {
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
+  registryIndex_ = SIZE_MAX;
+  playing_ = false;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  for (auto& sl : slots_) {
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock())) mc->suspend();
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.spare)) mc->suspend();
+  }
 }
 
 void MovieClip::restart() {
@@ -320,6 +368,7 @@ void MovieClip::runAction(const FrameAction& a) {
 }
 
 void MovieClip::runScriptsOf(int frame) {
+  if (scriptsHeld_ > 0) return;
   // Held so a script that drops the last reference to this clip does not pull it from under us.
   auto keep = weak_from_this().lock();
   uint64_t entry = ++frameEntry_;

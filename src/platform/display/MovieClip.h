@@ -51,10 +51,24 @@ class MovieClip : public DisplayObjectContainer {
   // tick as if just made (after every clip made before). Then frame 1's scripts run, the nested
   // clips' first, as on creation. Only for clips without a code class: code keeps its own state.
   void restart();
-  // The timeline also keeps the plain clips (no code class) it takes away, for the instance's
-  // return, started over (restart) instead of made again. For clips whose children no code keeps
+  // The timeline also keeps the plain clips (no code class) and text fields it takes away, for
+  // the instance's return, started over (restart) or set up again instead of made again. For clips whose children no code keeps
   // a reference to, such as pooled ones; set on this clip and every clip it holds or makes.
   void keepTimelineClips();
+  // For pools that make clips ahead of use: builds every frame of this clip and of the clips it
+  // holds once, so the kept timeline objects all exist (see keepTimelineClips), and ends on frame
+  // 1. No script runs meanwhile, not even frame 1's: restart() runs those when the clip is used.
+  void prepareEveryFrame();
+  // While one exists, no frame script runs (clips made meanwhile keep their first frame's scripts
+  // for restart()).
+  struct ScriptHold {
+    ScriptHold() { ++scriptsHeld_; }
+    ~ScriptHold() { --scriptsHeld_; }
+    ScriptHold(const ScriptHold&) = delete;
+    ScriptHold& operator=(const ScriptHold&) = delete;
+  };
+  // Takes the clip and the clips it holds out of the tick until restart(): a pooled clip at rest.
+  void suspend();
 
   // Runs after the art's own actions each time `frame` is entered. Several may be added.
   void addFrameScript(int frame, std::function<void()> fn);
@@ -107,6 +121,7 @@ class MovieClip : public DisplayObjectContainer {
   bool pendingConstruct_ = false;
   bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
   bool keepsClips_ = false;
+  static int scriptsHeld_;  // prepareEveryFrame runs: frame scripts wait
   size_t registryIndex_ = 0;
   uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
   std::vector<Slot> slots_;  // by instance index of the definition
