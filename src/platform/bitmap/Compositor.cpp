@@ -143,10 +143,10 @@ int floorDiv2(int a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 int ceilDiv2(int a) { return -floorDiv2(-a); }
 
 // Translation by whole device pixels: rows of the source straight onto rows of the target.
-void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
-          const px::Tint& tint, bool srcOpaque) {
+Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
+         const px::Tint& tint, bool srcOpaque) {
   Box d = Box{vb.x0 + offX, vb.y0 + offY, vb.x1 + offX, vb.y1 + offY}.intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   const int n = d.x1 - d.x0;
   const bool rowCopy = tint.identity && (srcOpaque || (mode == Mode::Replace && !t.opaque));
   for (int y = d.y0; y < d.y1; ++y) {
@@ -172,18 +172,19 @@ void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, con
       });
     }
   }
+  return d;
 }
 
 // Scale of exactly one half (a 2x source into a 1x target), translation only: each target pixel
 // takes the 2x2 block under it, averaged when smoothing, else the block's sample at the pixel's
 // centre (its bottom-right pixel), as the general path would pick.
-void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox, int oy, const Box& clip, Mode mode,
-          const px::Tint& tint, bool smoothing) {
+Box half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox, int oy, const Box& clip, Mode mode,
+         const px::Tint& tint, bool smoothing) {
   // Target pixel ox + k samples source rx + 2k + 1 at its centre; keep those inside vb.
   Box d = Box{ox + ceilDiv2(vb.x0 - rx - 1), oy + ceilDiv2(vb.y0 - ry - 1), ox + ceilDiv2(vb.x1 - rx - 1),
               oy + ceilDiv2(vb.y1 - ry - 1)}
               .intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   withPut(mode, tint, t.opaque, [&](auto put) {
     for (int y = d.y0; y < d.y1; ++y) {
       int sy1 = ry + 2 * (y - oy) + 1, sy0 = std::max(sy1 - 1, vb.y0);
@@ -219,6 +220,7 @@ void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox,
       }
     }
   });
+  return d;
 }
 
 // Narrows [lo, hi] to the x for which base + slope * x lies in [b0, b1).
@@ -234,14 +236,14 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
 
 // Any affine map M (source device -> target device): walks the target pixels inside the mapped
 // source box, row by row, mapping each pixel centre back through M's inverse in 16.16 fixed point.
-void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
-            const px::Tint& tint, bool smoothing) {
-  if (M.determinant() == 0) return;
+Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
+           const px::Tint& tint, bool smoothing) {
+  if (M.determinant() == 0) return {};
   Matrix inv = M.inverted();
   Rect bb = M.transformRect({double(vb.x0), double(vb.y0), double(vb.x1 - vb.x0), double(vb.y1 - vb.y0)});
   Box d = Box{snap(std::floor(bb.x)), snap(std::floor(bb.y)), snap(std::ceil(bb.right())), snap(std::ceil(bb.bottom()))}
               .intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
   const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
@@ -308,6 +310,7 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
       }
     }
   });
+  return d;
 }
 
 // A bitmap drawn into itself reads from a copy of the source box, kept between calls.
@@ -319,6 +322,22 @@ bool finite(const Matrix& m) {
 }
 
 }  // namespace
+
+void fillPixels(uint32_t* p, size_t n, uint32_t v) {
+  const uint32_t b = v & 0xFF;
+  if (v == b * 0x01010101u) {
+    std::memset(p, int(b), n * 4);
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Short runs cost more to start than to store.
+  if (n >= 64) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(v) : "memory");
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) p[i] = v;
+}
 
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
@@ -347,21 +366,31 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
     M.ty = snap(M.ty);
   }
 
+  const bool oneToOne = M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1;
+  // Laid 1:1 over the target, clear pixels change nothing: only the source's inked part is read.
+  if (oneToOne && mode == Mode::Blend && src.transparent()) {
+    const PixelRect& k = src.inked();
+    vb = vb.intersect({k.x, k.y, k.x + k.w, k.y + k.h});
+    if (vb.empty()) return;
+  }
+
   View v{src.pixels(), src.pixelWidth(), 0};
   if (&src == &dst) {
     const size_t w = size_t(src.pixelWidth());
     selfCopy.assign(src.pixels() + size_t(vb.y0) * w, src.pixels() + size_t(vb.y1) * w);
     v = View{selfCopy.data(), src.pixelWidth(), vb.y0};
   }
-  const Target t{dst.pixels(), dst.pixelWidth(), !dst.transparent()};
+  const Target t{InkAccess::pixels(dst), dst.pixelWidth(), !dst.transparent()};
 
-  if (M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1) {
-    blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
+  Box touched;
+  if (oneToOne) {
+    touched = blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
   } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
-    half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
+    touched = half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
   } else {
-    affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
+    touched = affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
   }
+  InkAccess::mark(dst, touched.x0, touched.y0, touched.x1, touched.y1);
 }
 
 }  // namespace rt::comp
