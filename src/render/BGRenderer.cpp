@@ -102,6 +102,8 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
+  skyShown_ = nullptr;  // the next render copies the whole sky
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
   // A later run keeps the layers and containers of the one before when the view has the same size,
   // cleared as new ones would be.
   if (containerClip && bgBitmap->width() == viewWidth && bgBitmap->height() == viewHeight) {
@@ -196,7 +198,7 @@ void BGRenderer::render() {
 
   // 2. Sky: one to one above the water, slower through the deep.
   const double skyTop = yPos < 0 ? 410 + yPos : 410 + yPos * bgYScrollFraction;
-  copy(*bgBitmap, art.sky.get(), 0, skyTop, viewWidth, viewHeight, 0, 0, false);
+  drawSky(art.sky.get(), skyTop);
 
   // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
   {
@@ -296,7 +298,22 @@ void BGRenderer::render() {
   while (stripX < viewWidth) {
     if (stripX >= -7) {
       const double seaTopH = lineY + yPos + 2;
-      if (seaTopH > 0) copy(*bgBitmap, art.seaTop.get(), 0, 0, STRIPWIDTH, seaTopH, stripX, -yPos, false);
+      if (seaTopH > 0) {
+        copy(*bgBitmap, art.seaTop.get(), 0, 0, STRIPWIDTH, seaTopH, stripX, -yPos, false);
+        // Rows the strip may have covered, a pixel wider each way than the rounding can reach.
+        const int top = int(std::floor(-yPos)) - 1, bottom = int(std::ceil(-yPos + seaTopH)) + 2;
+        if (seaTopX1_ <= seaTopX0_) {
+          seaTopX0_ = stripX;
+          seaTopY0_ = top;
+          seaTopX1_ = stripX + STRIPWIDTH;
+          seaTopY1_ = bottom;
+        } else {
+          seaTopX0_ = std::min(seaTopX0_, stripX);
+          seaTopY0_ = std::min(seaTopY0_, top);
+          seaTopX1_ = std::max(seaTopX1_, stripX + STRIPWIDTH);
+          seaTopY1_ = std::max(seaTopY1_, bottom);
+        }
+      }
       copy(*waterFrontBitmap, (s > 0 ? art.waveTop : art.waveTopLight).get(), 0, 0, STRIPWIDTH, waveH, stripX, lineY,
            false);
     }
@@ -310,6 +327,21 @@ void BGRenderer::render() {
       s = 2 * (nodes[size_t(k + 1)].height - nodes[size_t(k)].height) / waterSimNodeDistance;
     }
   }
+}
+
+void BGRenderer::drawSky(const rt::BitmapData* sky, double skyTop) {
+  // The copy's first source row, by the rounding rule; the layer's rows follow it one to one.
+  const int row = int(std::floor(skyTop + 0.5));
+  if (sky != skyShown_ || row != skyRow_) {
+    copy(*bgBitmap, sky, 0, skyTop, viewWidth, viewHeight, 0, 0, false);
+    skyShown_ = sky;
+    skyRow_ = row;
+  } else if (seaTopX1_ > seaTopX0_) {
+    const int x0 = std::max(seaTopX0_, 0), y0 = std::max(seaTopY0_, 0);
+    const int x1 = std::min(seaTopX1_, viewWidth), y1 = std::min(seaTopY1_, viewHeight);
+    if (x1 > x0 && y1 > y0) copy(*bgBitmap, sky, x0, row + y0, x1 - x0, y1 - y0, x0, y0, false);
+  }
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
 }
 
 void BGRenderer::renderClipToDistBitmap(const rt::DisplayObjectContainer& clip) {

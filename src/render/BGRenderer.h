@@ -68,5 +68,12 @@ class BGRenderer {
 
  private:
   void drawSprite(const rt::BitmapData* image, double worldX, double worldY);
+  // The background layer holds the sky copied from skyShown_ at row skyRow_, except where the sea's
+  // top was drawn over it since (seaTopOver_, whole pixels of the layer): while the sky stays put
+  // only that part is copied again.
+  void drawSky(const rt::BitmapData* sky, double skyTop);
+  const rt::BitmapData* skyShown_ = nullptr;
+  int skyRow_ = 0;
+  int seaTopX0_ = 0, seaTopY0_ = 0, seaTopX1_ = 0, seaTopY1_ = 0;
   void startTrailSprite(BGBubble& b);
 };
