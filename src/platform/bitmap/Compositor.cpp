@@ -87,6 +87,58 @@ inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, u
   return uint32_t(_mm_cvtsi128_si32(bilerp2(top, bot, fx, fy)));
 }
 
+// Horizontal then vertical mix of two pixels' taps (lanes 0-3 the first pixel's channels, 4-7 the
+// second's), weights w and 256 - w per pixel, each step rounded as px::lerp rounds.
+inline __m128i mix16(__m128i p, __m128i q, __m128i w) {
+  const __m128i c128 = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(q, w));
+  return _mm_srli_epi16(_mm_add_epi16(t, c128), 8);
+}
+
+// The smoothed samples of four consecutive target pixels laid over them, when every pixel's centre
+// maps inside the source box with all four taps inside it; false (nothing drawn) otherwise.
+inline bool smooth4(uint32_t* o, const uint32_t* base, ptrdiff_t stride, ptrdiff_t oy, int64_t U, int64_t V,
+                    int64_t du, int64_t dv, int bx0, int by0, int bx1, int by1) {
+  alignas(16) int16_t wx[8], wy[8];
+  const uint32_t* r[4];
+  for (int i = 0; i < 4; ++i, U += du, V += dv) {
+    const int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
+    const int x0 = int(us >> 16), y0 = int(vs >> 16);
+    // Inside the taps' box also puts the centre inside the source box.
+    if (x0 < bx0 || x0 >= bx1 || y0 < by0 || y0 >= by1) return false;
+    r[i] = base + (y0 - oy) * stride + x0;
+    wx[i] = int16_t(uint32_t(us >> 8) & 255);
+    wy[i] = int16_t(uint32_t(vs >> 8) & 255);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [](const uint32_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+  // Per pixel i: left taps in lanes of p, right taps in lanes of q, as 16-bit channels.
+  __m128i t01 = _mm_unpacklo_epi64(pair(r[0]), pair(r[1]));  // p00 q00 p01 q01 (pixel 0, pixel 1)
+  __m128i t23 = _mm_unpacklo_epi64(pair(r[2]), pair(r[3]));
+  __m128i b01 = _mm_unpacklo_epi64(pair(r[0] + stride), pair(r[1] + stride));
+  __m128i b23 = _mm_unpacklo_epi64(pair(r[2] + stride), pair(r[3] + stride));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(t01, t23), _mm_or_si128(b01, b23)), zero)) ==
+      0xFFFF)
+    return true;  // every tap clear: nothing to lay over
+  auto left = [](__m128i t) { return _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0)); };  // p0 p1 q0 q1
+  t01 = left(t01);
+  t23 = left(t23);
+  b01 = left(b01);
+  b23 = left(b23);
+  // Weights: pixel 0 in lanes 0-3, pixel 1 in 4-7 (and pixels 2, 3 in the second register).
+  const __m128i w01x = _mm_set_epi16(wx[1], wx[1], wx[1], wx[1], wx[0], wx[0], wx[0], wx[0]);
+  const __m128i w23x = _mm_set_epi16(wx[3], wx[3], wx[3], wx[3], wx[2], wx[2], wx[2], wx[2]);
+  const __m128i w01y = _mm_set_epi16(wy[1], wy[1], wy[1], wy[1], wy[0], wy[0], wy[0], wy[0]);
+  const __m128i w23y = _mm_set_epi16(wy[3], wy[3], wy[3], wy[3], wy[2], wy[2], wy[2], wy[2]);
+  __m128i top01 = mix16(_mm_unpacklo_epi8(t01, zero), _mm_unpackhi_epi8(t01, zero), w01x);
+  __m128i bot01 = mix16(_mm_unpacklo_epi8(b01, zero), _mm_unpackhi_epi8(b01, zero), w01x);
+  __m128i top23 = mix16(_mm_unpacklo_epi8(t23, zero), _mm_unpackhi_epi8(t23, zero), w23x);
+  __m128i bot23 = mix16(_mm_unpacklo_epi8(b23, zero), _mm_unpackhi_epi8(b23, zero), w23x);
+  __m128i s = _mm_packus_epi16(mix16(top01, bot01, w01y), mix16(top23, bot23, w23y));
+  blend4(o, s);
+  return true;
+}
+
 // Pixels 1, 3, 5 and 7 of eight consecutive ones.
 inline __m128i odd8(const uint32_t* r) {
   __m128i a = _mm_shuffle_epi32(load4(r), _MM_SHUFFLE(3, 1, 3, 1));
@@ -265,6 +317,18 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
       const ptrdiff_t stride = v.stride, oy = v.oy;
       const int64_t u0 = U0, u1 = U1, v0 = V0, v1 = V1, du = dU, dv = dV;
       for (int x = xs; x <= xe; ++x, U += du, V += dv) {
+#if defined(__SSE2__)
+        if constexpr (decltype(put)::plainBlend) {
+          // Four pixels at once where all four have all their taps inside: the same sums as the
+          // one-pixel path below, four lanes wide.
+          if (smoothing && x + 3 <= xe && smooth4(o + x, base, stride, oy, U, V, du, dv, bx0, by0, bx1, by1)) {
+            x += 3;
+            U += 3 * du;
+            V += 3 * dv;
+            continue;
+          }
+        }
+#endif
         if (U < u0 || U >= u1 || V < v0 || V >= v1) continue;
         uint32_t s;
         if (!smoothing) {
