@@ -201,6 +201,11 @@ Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, cons
   if (d.empty()) return {};
   const int n = d.x1 - d.x0;
   const bool rowCopy = tint.identity && (srcOpaque || (mode == Mode::Replace && !t.opaque));
+  // Whole rows of equal strides are one run of memory: one copy.
+  if (rowCopy && n == t.pw && n == v.stride) {
+    std::memcpy(t.row(d.y0) + d.x0, v.row(d.y0 - offY) + (d.x0 - offX), size_t(n) * size_t(d.y1 - d.y0) * 4);
+    return d;
+  }
   for (int y = d.y0; y < d.y1; ++y) {
     const uint32_t* s = v.row(y - offY) + (d.x0 - offX);
     uint32_t* o = t.row(y) + d.x0;
