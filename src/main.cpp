@@ -1,5 +1,6 @@
 // Drubble: command line, then the desktop or the headless host.
 #include <iostream>
+#include <memory>
 
 #include "game/GameBoot.h"
 #include "hosts/common/App.h"
@@ -23,13 +24,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   host::App app(o);
+  // The host is in force before the game starts: the game's first steps may read files.
+  std::unique_ptr<host::HeadlessHost> headless;
+  std::unique_ptr<host::SdlHost> window;
+  if (o.headless) headless = std::make_unique<host::HeadlessHost>(app);
+  else window = std::make_unique<host::SdlHost>(app);
   std::string error;
   int failure = 1;
   if (!app.start(&error, &failure)) {
     std::cerr << "drubble: " << error << "\n";
     return failure;
   }
-  int status = o.headless ? host::HeadlessHost(app).run() : host::SdlHost(app).run();
+  int status = headless ? headless->run() : window->run();
   // Let go of the game's clips while the runtime is still whole.
   game::resetAll();
   return status;

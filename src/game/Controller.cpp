@@ -27,6 +27,7 @@ std::string Controller::contentAddress;
 
 void Controller::init(Main* game, Transitioner* transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
+  rt::Analytics::client().setEndpoint(rt::Settings::get("analyticsUrl"));
   analyticsReady = true;
   main = game;
   transitioner = transition;

@@ -59,11 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "-1"}, "--seed"}, BadCase{{"--save-dir"}, "--save-dir"},
                       BadCase{{"--settings", ""}, "--settings"}, BadCase{{"--screenshot", "10"}, "--screenshot"},
                       BadCase{{"--screenshot", "0:/tmp/a.png"}, "--screenshot"},
-                      BadCase{{"--screenshot", "5:"}, "--screenshot"}, BadCase{{"--screenshot", "x:/a.png"}, "--screenshot"}));
+                      BadCase{{"--screenshot", "5:"}, "--screenshot"}, BadCase{{"--screenshot", "x:/a.png"}, "--screenshot"},
+                      BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"}));
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();
-  for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--help", "--version"})
+  for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--audio-out", "--help",
+                          "--version"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -5,6 +5,7 @@
 #include "game/Config.h"
 #include "game/Controller.h"
 #include "game/GameBoot.h"
+#include "game/GameSettings.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/services/Analytics.h"
@@ -23,7 +24,7 @@ void GameHarness::resetEverything() {
   rt::Mixer::instance().reset();
   rt::Links::reset();
   rt::Analytics::reset();
-  rt::Settings::reset();
+  game::defineSettings();
 }
 
 GameHarness::GameHarness(host::Options extra, std::string saveDir) {
@@ -44,8 +45,8 @@ GameHarness::GameHarness(host::Options extra, std::string saveDir) {
   }
   setenv("DRUBBLE_ART_DIR", testpaths::artDir().c_str(), 1);
   app_ = std::make_unique<host::App>(extra);
-  started_ = app_->start(&error_);
   host_ = std::make_unique<host::HeadlessHost>(*app_);
+  started_ = app_->start(&error_);
 }
 
 GameHarness::~GameHarness() {

@@ -1,6 +1,9 @@
 #include "hosts/common/App.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "game/Config.h"
 #include "game/Controller.h"
 #include "game/GameBoot.h"
+#include "game/GameSettings.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
 #include "platform/library/Library.h"
@@ -19,6 +23,7 @@
 #include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "platform/Host.h"
 #include "platform/services/WebRequest.h"
 
 namespace host {
@@ -73,17 +78,26 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+#ifndef DRUBBLE_DATA_FROM_BIN
+#define DRUBBLE_DATA_FROM_BIN "../share/drubble"
+#endif
+
 std::string App::artDirectory() {
   if (const char* env = std::getenv("DRUBBLE_ART_DIR"); env && *env) return env;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return (exe.parent_path() / "art").string();
-  return "art";
+  if (ec) return "art";
+  // A build tree keeps the art beside the binary; an installed game has it under the prefix,
+  // found relative to the binary so the installed tree can be moved as a whole.
+  auto beside = exe.parent_path() / "art";
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  return (exe.parent_path() / DRUBBLE_DATA_FROM_BIN).lexically_normal().string();
 }
 
 bool App::start(std::string* error, int* exitStatus) {
   std::string why;
   if (exitStatus) *exitStatus = 1;
+  game::defineSettings();
   if (!options_.settingsFile.empty()) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) {
       if (error) *error = "cannot use settings file " + options_.settingsFile + ": " + why;
@@ -162,16 +176,29 @@ bool App::start(std::string* error, int* exitStatus) {
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
 
-  if (options_.bot) bot_ = std::make_unique<Bot>(*this);
+  if (options_.bot) {
+    bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
+      using K = InputEvent::Kind;
+      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
+      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
+    });
+  }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
     if (error) *error = why;
     return false;
   }
 
+#if defined(__GLIBC__)
+  // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
+  // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
+  // returns nothing to the system; a fixed threshold keeps each in its own mapping.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir) && !library.load(artDir, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
+      !library.load(artDir, options_.artDensity, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -191,6 +218,9 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = "the art library has no root clip";
     return false;
   }
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 
@@ -225,14 +255,25 @@ void App::logEvent(const char* key, const nlohmann::ordered_json& value) {
   events_.flush();
 }
 
-void App::betweenTicks() {
+bool App::runTick(double clockMs, std::string* error) {
+  rt::Clock::set(clockMs);
+  deliverScriptedInput();
   rt::Timer::fireDue();
   rt::WebRequest::deliverCompleted();
-}
-
-void App::tick() {
   ++tick_;
   stage_->tick();
+  return saveDueScreenshots(error);
+}
+
+void App::idle(double clockMs) {
+  rt::Clock::set(clockMs);
+  rt::Timer::fireDue();
+}
+
+void App::present() {
+  renderView();
+  rt::host().present(*view_);
+  rt::host().setHandCursor(stage_->wantsHandCursor());
 }
 
 void App::renderView() { stage_->render(*view_); }
@@ -252,12 +293,6 @@ bool App::saveDueScreenshots(std::string* error) {
     }
   }
   return true;
-}
-
-bool App::moreScreenshotsAfterCurrentTick() const {
-  for (auto& s : options_.screenshots)
-    if (s.first > tick_) return true;
-  return false;
 }
 
 }  // namespace host

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/Bot.h"
+#include "game/Bot.h"
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
@@ -28,27 +28,28 @@ class App {
   // scripted-input line), else 1.
   bool start(std::string* error, int* exitStatus = nullptr);
 
-  // Delivers the scripted input events of the next tick (headless --input or --replay), in file
-  // order, and the press of --play.
-  void deliverScriptedInput();
+  // One tick, the same on every host: the clock set to `clockMs`, the scripted input, the
+  // autopilot and --play, due timers, finished web requests, the stage's tick, then the
+  // screenshots asked for at this tick. The host delivers its own input (deliverInput) before.
+  // False with a reason when a screenshot could not be written.
+  bool runTick(double clockMs, std::string* error);
+  // Between frames with no tick due: timers whose time has come fire at their own pace.
+  void idle(double clockMs);
+  // Draws the view and hands it to the host, with the pointer's look.
+  void present();
+
   // Delivers one input event to the stage, recording it first with --record.
   void deliverInput(const InputEvent& e);
-  // Between ticks: due timers and finished web requests. Input is delivered by the host before this.
-  void betweenTicks();
   // Appends {"tick": N, key: value} to the --events-out log.
   void logEvent(const char* key, const nlohmann::ordered_json& value);
-  // Runs the next tick; tickNumber() is then its number (1 for the first).
-  void tick();
   // Draws the stage into the view bitmap.
   void renderView();
-  // Saves the screenshots asked for at the current tick (drawing the view first). False with a
-  // reason when one could not be written.
-  bool saveDueScreenshots(std::string* error);
-  bool moreScreenshotsAfterCurrentTick() const;
+  // Hands every line of the --trace log written so far to its file (the page reads it as it grows).
+  void flushLogs() { trace_.flush(); }
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.
-  const Bot* bot() const { return bot_.get(); }
+  const game::Bot* bot() const { return bot_.get(); }
   // Time one tick stands for, in milliseconds.
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
@@ -56,7 +57,8 @@ class App {
   const rt::BitmapData& view() const { return *view_; }
   const Options& options() const { return options_; }
 
-  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
+  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable (a build tree),
+  // else the installed data folder, DRUBBLE_DATA_FROM_BIN from the executable's folder.
   static std::string artDirectory();
 
   // A recording: its first line is a JSON header with the seed and the store file's text at start,
@@ -70,6 +72,9 @@ class App {
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
 
  private:
+  void deliverScriptedInput();
+  bool saveDueScreenshots(std::string* error);
+
   Options options_;
   std::shared_ptr<rt::Stage> stage_;
   std::shared_ptr<rt::BitmapData> view_;
@@ -80,7 +85,7 @@ class App {
   std::ofstream events_;
   std::ofstream record_;
   Trace trace_;
-  std::unique_ptr<Bot> bot_;
+  std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };

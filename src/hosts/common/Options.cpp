@@ -39,6 +39,8 @@ std::string usageText() {
          "  --bot                 an autopilot plays: presses play, steers clear of hazards, takes\n"
          "                        coins and plays again after every run\n"
          "  --trace FILE          write one JSON object per update of the run (hero, camera, counters)\n"
+         "  --audio-out FILE      headless: write what the mixer plays, tick by tick, as a WAV file\n"
+         "                        (44.1 kHz, 16-bit stereo, 1470 frames a tick)\n"
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
          "                        --save-dir is given)\n"
@@ -97,6 +99,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
     } else if (a == "--replay") {
       if (!value(o.replay) || o.replay.empty()) return fail("--replay needs a file");
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut) || o.audioOut.empty()) return fail("--audio-out needs a file");
     } else if (a == "--events-out") {
       if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
     } else {
@@ -105,6 +109,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
+  if (!o.audioOut.empty() && !o.headless) return fail("--audio-out only applies to --headless runs");
   if (!o.replay.empty()) {
     if (!o.headless) return fail("--replay only applies to --headless runs");
     if (o.seed || !o.inputFile.empty() || o.play || o.bot)

@@ -22,6 +22,8 @@ struct Options {
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run
   bool bot = false;        // an autopilot plays, run after run
+  std::string audioOut;    // headless: the mixer's output of every tick, as a WAV file
+  int artDensity = 1;      // the art's pages at this many device pixels a unit (1 or 2)
   bool help = false;
   bool version = false;
 };

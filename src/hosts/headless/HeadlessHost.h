@@ -1,20 +1,27 @@
 #pragma once
 #include "hosts/common/App.h"
+#include "hosts/common/DesktopHost.h"
+#include "platform/audio/Wav.h"
 
 namespace host {
 
 // Runs the game with no window and no audio device on a simulated clock: every tick advances the
-// clock by exactly 1000/30 ms, so a run with the same seed and input is the same run.
-class HeadlessHost {
+// clock by exactly 1000/30 ms, so a run with the same seed and input is the same run. Links are
+// recorded, never opened; fetches and files are the desktop's.
+class HeadlessHost : public DesktopHost {
  public:
   explicit HeadlessHost(App& app) : app_(app) {}
   // Runs until the tick limit (or forever without one). Returns the process exit status.
   int run();
-  // One step: clock, timers and requests, then the tick and its screenshots.
+  // One tick on the simulated clock (and, with --audio-out, the tick's share of the mix written).
   bool step(std::string* error);
+
+  double nowMs() override;
 
  private:
   App& app_;
+  rt::WavWriter audio_;
+  std::vector<float> mix_;
 };
 
 }  // namespace host

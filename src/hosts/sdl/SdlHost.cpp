@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include <iostream>
+#include <vector>
 
 #include "platform/audio/Mixer.h"
-#include "platform/services/Links.h"
+#include "platform/bitmap/Pixel.h"
 #include "platform/services/Timer.h"
 
 namespace host {
@@ -66,178 +67,196 @@ void audioCallback(void*, Uint8* stream, int len) {
   rt::Mixer::instance().mix(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
 }
 
-struct ViewMapping {
-  int w = 1, h = 1;
-  double x(int wx) const { return double(wx) * rt::Stage::WIDTH / w; }
-  double y(int wy) const { return double(wy) * rt::Stage::HEIGHT / h; }
-};
-
 }  // namespace
 
-int SdlHost::run() {
+SdlHost::SdlHost(App& app) : app_(app) {}
+
+SdlHost::~SdlHost() { close(); }
+
+bool SdlHost::open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "drubble: cannot start SDL: " << SDL_GetError() << "\n";
-    return 1;
+    return false;
   }
-  SDL_Window* window = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        rt::Stage::WIDTH * 2, rt::Stage::HEIGHT * 2,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window) {
+  sdlStarted_ = true;
+  window_ = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, rt::Stage::WIDTH * 2,
+                             rt::Stage::HEIGHT * 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
     std::cerr << "drubble: cannot open a window: " << SDL_GetError() << "\n";
-    SDL_Quit();
-    return 1;
+    return false;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
+  setWindowIcon();
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 1;
+    return false;
   }
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rt::Stage::WIDTH,
+                               rt::Stage::HEIGHT);
+  if (!texture_) {
+    std::cerr << "drubble: cannot make the view's texture: " << SDL_GetError() << "\n";
+    return false;
+  }
+  openAudio();
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  return true;
+}
 
+void SdlHost::setWindowIcon() {
+  // The icon is part of the compiled data; without it the window keeps the system's default.
+  auto icon = rt::BitmapData::loadPng(App::artDirectory() + "/icon.png");
+  if (!icon) return;
+  const int w = icon->pixelWidth(), h = icon->pixelHeight();
+  std::vector<uint32_t> straight(icon->pixels(), icon->pixels() + size_t(w) * size_t(h));
+  for (auto& p : straight) p = rt::px::unpremultiply(p);
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+}
+
+void SdlHost::openAudio() {
   // Sound is welcome but not required: the game runs silent without an audio device.
-  SDL_AudioDeviceID audio = 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = audioCallback;
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio) SDL_PauseAudioDevice(audio, 0);
-    else std::cerr << "drubble: no audio device: " << SDL_GetError() << "\n";
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = audioCallback;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_) SDL_PauseAudioDevice(audio_, 0);
+  else std::cerr << "drubble: no audio device: " << SDL_GetError() << "\n";
+}
 
-  rt::Links::setOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
-  SDL_Cursor* arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  bool handShown = false;
+void SdlHost::close() {
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (hand_) SDL_FreeCursor(hand_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+  audio_ = 0;
+  arrow_ = hand_ = nullptr;
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  sdlStarted_ = false;
+}
 
-  ViewMapping map;
-  SDL_GetWindowSize(window, &map.w, &map.h);
-  rt::Stage& stage = app_.stage();
-  const long long limit = app_.options().ticks;
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  const Uint64 t0 = SDL_GetPerformanceCounter();
-  auto nowMs = [&] { return double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(freq); };
-  double nextTick = 0;
-  int status = 0;
-  bool running = true;
-  bool fullscreen = false;
+double SdlHost::nowMs() {
+  static const Uint64 freq = SDL_GetPerformanceFrequency();
+  static const Uint64 t0 = SDL_GetPerformanceCounter();
+  return double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(freq);
+}
 
+bool SdlHost::openLink(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+void SdlHost::present(const rt::BitmapData& view) {
+  SDL_UpdateTexture(texture_, nullptr, view.pixels(), view.pixelWidth() * 4);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::setHandCursor(bool hand) {
+  if (hand == handShown_) return;
+  SDL_SetCursor(hand ? hand_ : arrow_);
+  handShown_ = hand;
+}
+
+double SdlHost::viewX(int windowX) const { return double(windowX) * rt::Stage::WIDTH / windowW_; }
+double SdlHost::viewY(int windowY) const { return double(windowY) * rt::Stage::HEIGHT / windowH_; }
+
+void SdlHost::handle(const SDL_Event& ev) {
   // Input arrives between ticks and belongs to the next one.
-  auto input = [&](host::InputEvent::Kind k) { return host::InputEvent{app_.tickNumber() + 1, k, 0, 0, 0}; };
-  auto key = [&](host::InputEvent::Kind k, uint32_t code) { return host::InputEvent{app_.tickNumber() + 1, k, code, 0, 0}; };
-  auto pointer = [&](host::InputEvent::Kind k, double x, double y) {
-    return host::InputEvent{app_.tickNumber() + 1, k, 0, x, y};
-  };
-
-  while (running) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_WINDOWEVENT:
-          switch (ev.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window, &map.w, &map.h); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED: app_.deliverInput(input(host::InputEvent::Kind::Deactivate)); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED: app_.deliverInput(input(host::InputEvent::Kind::Activate)); break;
-            default: break;
-          }
-          break;
-        case SDL_KEYDOWN:
-          if (ev.key.keysym.sym == SDLK_F11) {
-            if (!ev.key.repeat) {
-              fullscreen = !fullscreen;
-              SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-          } else if (!ev.key.repeat) {
-            if (uint32_t k = virtualKey(ev.key.keysym.sym)) app_.deliverInput(key(host::InputEvent::Kind::KeyDown, k));
-          }
-          break;
-        case SDL_KEYUP:
-          if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11)
-            app_.deliverInput(key(host::InputEvent::Kind::KeyUp, k));
-          break;
-        // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both.
-        case SDL_MOUSEMOTION:
-          app_.deliverInput(pointer(host::InputEvent::Kind::PointerMove, map.x(ev.motion.x), map.y(ev.motion.y)));
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT)
-            app_.deliverInput(pointer(host::InputEvent::Kind::PointerDown, map.x(ev.button.x), map.y(ev.button.y)));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT)
-            app_.deliverInput(pointer(host::InputEvent::Kind::PointerUp, map.x(ev.button.x), map.y(ev.button.y)));
-          break;
+  const long long next = app_.tickNumber() + 1;
+  using Kind = InputEvent::Kind;
+  auto send = [&](Kind k, uint32_t code = 0, double x = 0, double y = 0) { app_.deliverInput({next, k, code, x, y}); };
+  switch (ev.type) {
+    case SDL_QUIT: running_ = false; break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &windowW_, &windowH_); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: send(Kind::Deactivate); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: send(Kind::Activate); break;
         default: break;
       }
-    }
-    if (!running) break;
+      break;
+    case SDL_KEYDOWN:
+      if (ev.key.repeat) break;
+      if (ev.key.keysym.sym == SDLK_F11) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      } else if (uint32_t k = virtualKey(ev.key.keysym.sym)) {
+        send(Kind::KeyDown, k);
+      }
+      break;
+    case SDL_KEYUP:
+      if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11) send(Kind::KeyUp, k);
+      break;
+    // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both.
+    case SDL_MOUSEMOTION: send(Kind::PointerMove, 0, viewX(ev.motion.x), viewY(ev.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerDown, 0, viewX(ev.button.x), viewY(ev.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerUp, 0, viewX(ev.button.x), viewY(ev.button.y));
+      break;
+    default: break;
+  }
+}
 
-    // Fixed 30 ticks a second; after a stall, catch up a few ticks at most rather than racing.
-    double now = nowMs();
-    int ran = 0;
-    while (now >= nextTick && ran < 3) {
-      rt::Clock::set(now);
-      rt::Mixer::instance().clearLog();  // only tests read it
-      app_.deliverScriptedInput();  // the autopilot's, with --bot
-      app_.betweenTicks();
-      app_.tick();
-      std::string err;
-      if (!app_.saveDueScreenshots(&err)) {
-        std::cerr << "drubble: " << err << "\n";
-        status = 1;
-        running = false;
-        break;
-      }
-      nextTick += App::TICK_MS;
-      ++ran;
-      if (limit >= 0 && app_.tickNumber() >= limit) {
-        running = false;
-        break;
-      }
+bool SdlHost::runDueTicks(int* status) {
+  const long long limit = app_.options().ticks;
+  const double now = nowMs();
+  const int due = pacer_.due(now);
+  for (int i = 0; i < due; ++i) {
+    rt::Mixer::instance().clearLog();  // only tests read it
+    std::string err;
+    if (!app_.runTick(now, &err)) {
+      std::cerr << "drubble: " << err << "\n";
+      *status = 1;
+      running_ = false;
+      break;
     }
-    if (now >= nextTick) nextTick = now + App::TICK_MS;
+    if (limit >= 0 && app_.tickNumber() >= limit) {
+      running_ = false;
+      break;
+    }
+  }
+  return due > 0;
+}
 
-    if (ran > 0) {
-      app_.renderView();
-      const rt::BitmapData& v = app_.view();
-      SDL_UpdateTexture(texture, nullptr, v.pixels(), v.pixelWidth() * 4);
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
-      bool wantHand = stage.wantsHandCursor();
-      if (wantHand != handShown) {
-        SDL_SetCursor(wantHand ? hand : arrow);
-        handShown = wantHand;
-      }
+int SdlHost::run() {
+  if (!open()) {
+    close();
+    return 1;
+  }
+  int status = 0;
+  running_ = true;
+  while (running_) {
+    SDL_Event ev;
+    while (running_ && SDL_PollEvent(&ev)) handle(ev);
+    if (!running_) break;
+    if (runDueTicks(&status)) {
+      app_.present();
     } else {
       // Idle time between ticks is also between ticks for timers: short timers (the particle
       // pre-render's) then fire at their own pace rather than once a tick.
-      rt::Clock::set(nowMs());
-      rt::Timer::fireDue();
-      double wait = nextTick - nowMs();
+      app_.idle(nowMs());
+      double wait = pacer_.nextMs() - nowMs();
       if (wait > 1) SDL_Delay(Uint32(wait > 5 ? 5 : wait));
     }
   }
-
-  rt::Links::setOpener(nullptr);
-  if (audio) SDL_CloseAudioDevice(audio);
-  SDL_FreeCursor(arrow);
-  SDL_FreeCursor(hand);
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  close();
   return status;
 }
 

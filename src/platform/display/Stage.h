@@ -46,8 +46,6 @@ class Stage : public DisplayObjectContainer {
   bool wantsHandCursor() const;
   // Whether the pointer's bookkeeping (what it is over, what it went down on) names o.
   bool pointerRefersTo(const DisplayObject* o) const;
-  double pointerX() const { return px_; }
-  double pointerY() const { return py_; }
   uint64_t tickCount() const { return ticks_; }
 
  private:

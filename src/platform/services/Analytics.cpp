@@ -1,6 +1,5 @@
 #include "platform/services/Analytics.h"
 
-#include "platform/services/Settings.h"
 #include "platform/services/WebRequest.h"
 
 namespace rt {
@@ -32,25 +31,24 @@ Analytics& Analytics::client() {
 
 void Analytics::setTrackingId(const std::string& id) { id_ = id; }
 
+void Analytics::setEndpoint(const std::string& url) { endpoint_ = url; }
+
 void Analytics::trackPageView(const std::string& name) {
   views_.push_back(name);
   if (observer_) observer_(name);
-  const std::string endpoint = Settings::get("analyticsUrl");
-  const std::string configured = Settings::get("analyticsId");
-  if (endpoint.empty() || configured.empty()) return;
-  // Reported under the client's own id when the game gave it one.
-  const std::string& tid = id_.empty() ? configured : id_;
-  const char sep = endpoint.find('?') == std::string::npos ? '?' : '&';
+  if (endpoint_.empty() || id_.empty()) return;
+  const char sep = endpoint_.find('?') == std::string::npos ? '?' : '&';
   WebRequest::Options opt;
   opt.timeoutMs = 5000;
   opt.maxBytes = 64 * 1024;
-  WebRequest::get(endpoint + sep + "tid=" + urlEncode(tid) + "&page=" + urlEncode(name), opt,
+  WebRequest::get(endpoint_ + sep + "tid=" + urlEncode(id_) + "&page=" + urlEncode(name), opt,
                   [](const WebResponse&) {});
 }
 
 void Analytics::reset() {
   Analytics& a = client();
   a.id_.clear();
+  a.endpoint_.clear();
   a.views_.clear();
   a.observer_ = nullptr;
 }

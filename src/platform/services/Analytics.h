@@ -5,13 +5,14 @@
 
 namespace rt {
 
-// Page-view reporting. A no-op unless a tracking id and an endpoint are set (settings
-// "analyticsId", "analyticsUrl"); reports go out as web requests and their answers are ignored.
+// Page-view reporting. A no-op unless the game set both a tracking id and an endpoint; reports go
+// out as web requests and their answers are ignored.
 class Analytics {
  public:
   static Analytics& client();  // the single client
   void setTrackingId(const std::string& id);
   const std::string& trackingId() const { return id_; }
+  void setEndpoint(const std::string& url);
   void trackPageView(const std::string& name);
   // Every view reported in this process (tests, --events-out).
   const std::vector<std::string>& views() const { return views_; }
@@ -20,6 +21,7 @@ class Analytics {
 
  private:
   std::string id_;
+  std::string endpoint_;
   std::vector<std::string> views_;
   std::function<void(const std::string&)> observer_;
 };

@@ -1,5 +1,7 @@
 #include "platform/services/Links.h"
 
+#include "platform/Host.h"
+
 namespace rt {
 
 namespace {
@@ -17,10 +19,10 @@ void Links::setOpener(Opener fn) { opener() = std::move(fn); }
 
 bool Links::open(const std::string& url) {
   log().push_back(url);
-  if (url.empty() || !opener()) return false;
+  if (url.empty()) return false;
   // A failure to open is the caller's to ignore; it must never take the game down.
   try {
-    return opener()(url);
+    return opener() ? opener()(url) : host().openLink(url);
   } catch (...) {
     return false;
   }

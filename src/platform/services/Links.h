@@ -9,7 +9,7 @@ namespace rt {
 class Links {
  public:
   using Opener = std::function<bool(const std::string& url)>;
-  // The host's way of opening; without one, links are only recorded.
+  // Replaces the host's way of opening (Host::openLink), for tests; null puts it back.
   static void setOpener(Opener fn);
   // False when the address is empty or the system could not open it. Every call is recorded.
   static bool open(const std::string& url);

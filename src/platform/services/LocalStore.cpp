@@ -1,14 +1,9 @@
 #include "platform/services/LocalStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/Host.h"
 
 namespace rt {
 
@@ -19,30 +14,6 @@ namespace {
 std::string& dirRef() {
   static std::string d;
   return d;
-}
-bool failBeforeRename = false;
-
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
-
-bool syncFolder(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -59,21 +30,18 @@ std::string LocalStore::defaultDirectory() {
 
 LocalStore::LocalStore(std::string name) : name_(std::move(name)) {
   const std::string p = path();
-  std::error_code ec;
-  if (!fs::exists(p, ec)) return;  // Missing
+  std::string text;
+  std::string why;
+  switch (host().readFile(p, text, &why)) {
+    case Host::ReadResult::Missing: return;
+    case Host::ReadResult::Failed:
+      state_ = OpenState::Unreadable;
+      error_ = why.empty() ? "cannot read " + p : why;
+      return;
+    case Host::ReadResult::Ok: break;
+  }
   state_ = OpenState::Unreadable;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    error_ = "cannot read " + p;
-    return;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error_ = "cannot read " + p;
-    return;
-  }
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     error_ = p + " is not valid JSON";
     return;
@@ -110,49 +78,13 @@ bool LocalStore::flush(std::string* error) {
   } catch (const std::exception& e) {
     return fail(std::string("cannot encode the store: ") + e.what());
   }
-  const std::string dir = dirRef().empty() ? std::string(".") : dirRef();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("cannot create " + dir + ": " + ec.message());
-
   // Never write over a record that could not be read: it is moved aside and kept.
-  if (state_ == OpenState::Unreadable && !quarantined_) {
-    if (fs::exists(path(), ec) && quarantine().empty()) return fail("cannot move aside the unreadable " + path());
+  if (state_ == OpenState::Unreadable && !quarantined_ && quarantine().empty()) {
+    std::string ignored;
+    if (host().readFile(path(), ignored, nullptr) != Host::ReadResult::Missing)
+      return fail("cannot move aside the unreadable " + path());
   }
-
-  const std::string target = path();
-  const std::string tmp = target + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errnoText("cannot create " + tmp));
-  if (!writeAll(fd, text)) {
-    std::string why = errnoText("cannot write " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = errnoText("cannot sync " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  }
-  if (::close(fd) != 0) {
-    std::string why = errnoText("cannot close " + tmp);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  }
-  if (failBeforeRename) {
-    failBeforeRename = false;
-    ::unlink(tmp.c_str());
-    return fail("flush made to fail before the rename of " + tmp);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    std::string why = errnoText("cannot rename " + tmp + " to " + target);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  }
-  if (!syncFolder(dir)) return fail(errnoText("cannot sync the folder " + dir));
-  return true;
+  return host().writeFileAtomically(path(), text, error);
 }
 
 std::string LocalStore::quarantine() {
@@ -162,21 +94,9 @@ std::string LocalStore::quarantine() {
 
 std::string LocalStore::keepAside() {
   if (state_ == OpenState::Missing || quarantined_) return {};
-  const std::string from = path();
-  for (int n = 1; n < 100000; ++n) {
-    const std::string to = from + ".damaged-" + std::to_string(n);
-    // link fails when the name is taken, so an earlier damaged copy is never overwritten.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      ::unlink(from.c_str());
-      syncFolder(dirRef().empty() ? std::string(".") : dirRef());
-      quarantined_ = true;
-      return to;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
+  std::string to = host().moveAside(path(), ".damaged-");
+  if (!to.empty()) quarantined_ = true;
+  return to;
 }
-
-void LocalStore::failNextFlushBeforeRename(bool fail) { failBeforeRename = fail; }
 
 }  // namespace rt

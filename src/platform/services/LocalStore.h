@@ -8,8 +8,8 @@ namespace rt {
 
 // A named key-value store kept as one JSON object in <dir>/<name>.json. Values keep the order of
 // their keys as written (ordered_json), so a record reads back exactly as the game wrote it.
-// flush writes a temporary file, syncs it, renames it over the old one and syncs the folder, so a
-// crash leaves either the old record or the new one.
+// Files go through the host (Host::readFile, writeFileAtomically, moveAside), so a crash leaves
+// either the old record or the new one.
 class LocalStore {
  public:
   // Folder of every store; created on the first flush.
@@ -44,9 +44,6 @@ class LocalStore {
   std::string keepAside();
 
   std::string path() const;
-
-  // Test hook: make the next flush fail just before its rename.
-  static void failNextFlushBeforeRename(bool fail);
 
  private:
   std::string name_;

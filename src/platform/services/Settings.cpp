@@ -9,26 +9,25 @@ namespace rt {
 
 namespace {
 
-// Every address starts empty, so nothing is opened or requested until a player or a packager
-// sets one.
-const nlohmann::json& builtIn() {
-  static const nlohmann::json d = {
-      {"moreGamesBaseUrl", ""}, {"houseAdBaseUrl", ""},  {"storeWebBaseUrl", ""},
-      {"portalBaseUrl", ""},    {"siteUrl", ""},         {"siteRef", ""},
-      {"appId", "com.drubble.game"}, {"developerName", "Drubble Team"},
-      {"supportEmail", ""},     {"analyticsUrl", ""},    {"analyticsId", ""},
-  };
+// The keys the game defined, with their defaults.
+nlohmann::json& defined() {
+  static nlohmann::json d = nlohmann::json::object();
   return d;
 }
 
 nlohmann::json& values() {
-  static nlohmann::json v = builtIn();
+  static nlohmann::json v = nlohmann::json::object();
   return v;
 }
 
 }  // namespace
 
-const nlohmann::json& Settings::defaults() { return builtIn(); }
+void Settings::define(const nlohmann::json& defaults) {
+  defined() = defaults;
+  values() = defaults;
+}
+
+const nlohmann::json& Settings::defaults() { return defined(); }
 
 bool Settings::loadFile(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -39,12 +38,20 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
   if (!in) return fail("cannot read " + path);
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return fail(path + " is not valid JSON");
-  if (!doc.is_object()) return fail(path + " is not a JSON object");
+  return loadText(text.str(), path, error);
+}
+
+bool Settings::loadText(const std::string& text, const std::string& origin, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return fail(origin + " is not valid JSON");
+  if (!doc.is_object()) return fail(origin + " is not a JSON object");
   // Check everything first: a bad file changes nothing.
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (!builtIn().contains(it.key())) return fail("unknown setting \"" + it.key() + "\"");
+    if (!defined().contains(it.key())) return fail("unknown setting \"" + it.key() + "\"");
     if (!it.value().is_string()) return fail("setting \"" + it.key() + "\" is not a string");
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) values()[it.key()] = it.value();
@@ -74,6 +81,6 @@ std::string Settings::get(const std::string& key) {
 
 void Settings::set(const std::string& key, const std::string& value) { values()[key] = value; }
 
-void Settings::reset() { values() = builtIn(); }
+void Settings::reset() { values() = defined(); }
 
 }  // namespace rt

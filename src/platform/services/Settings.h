@@ -5,20 +5,24 @@
 
 namespace rt {
 
-// Outbound hosts, ids and the analytics endpoint: string settings with built-in defaults,
-// overridden by a JSON object file (--settings FILE, else $XDG_CONFIG_HOME/drubble/settings.json).
-// An empty or absent value turns the feature that uses it off.
+// String settings: the game defines its keys and their defaults, and a JSON object file
+// (--settings FILE, else $XDG_CONFIG_HOME/drubble/settings.json) or text (the web page's
+// settings.json) overrides them. A key the game did not define is an error.
 class Settings {
  public:
+  // The keys and their defaults, all strings; every value goes back to its default.
+  static void define(const nlohmann::json& defaults);
   // Loads the file over the defaults. False, with a reason, when the file exists but is not a JSON
   // object of strings; the defaults then stay in force.
   static bool loadFile(const std::string& path, std::string* error = nullptr);
+  // The same for text read elsewhere; `origin` names it in messages.
+  static bool loadText(const std::string& text, const std::string& origin, std::string* error = nullptr);
   // The user's settings file if there is one (a missing file is not an error).
   static bool loadUserFile(std::string* error = nullptr);
   static std::string userFilePath();
   static std::string get(const std::string& key);
   static void set(const std::string& key, const std::string& value);
-  static void reset();  // back to the built-in defaults
+  static void reset();  // every value back to its defined default
   static const nlohmann::json& defaults();
 };
 

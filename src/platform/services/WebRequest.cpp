@@ -1,252 +1,94 @@
 #include "platform/services/WebRequest.h"
 
-#include <curl/curl.h>
-
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace rt {
 
 namespace {
 
-struct Transfer {
-  std::string url;
-  WebRequest::Options opt;
+struct Finished {
   WebRequest::Callback cb;
   WebResponse res;
-  CURL* easy = nullptr;
-  bool overCap = false;
-  char errbuf[CURL_ERROR_SIZE] = {};
 };
 
-size_t onBody(char* data, size_t size, size_t n, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t len = size * n;
-  if (t->res.body.size() + len > t->opt.maxBytes) {
-    t->overCap = true;
-    return 0;  // aborts the transfer
-  }
-  t->res.body.insert(t->res.body.end(), data, data + len);
-  return len;
+// Answers may come from a host's worker thread; callbacks only ever run on the main thread.
+struct Queue {
+  std::mutex mu;
+  std::condition_variable idle;
+  std::deque<Finished> done;
+  size_t inFlight = 0;
+};
+
+Queue& queue() {
+  static Queue q;
+  return q;
 }
 
-// One worker thread drives every transfer through a curl multi handle; finished transfers wait in
-// `done` until the main thread delivers them.
-class Engine {
- public:
-  static Engine& get() {
-    static Engine e;
-    return e;
-  }
+void finish(Finished f) {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mu);
+  q.done.push_back(std::move(f));
+  if (q.inFlight > 0) --q.inFlight;
+  if (q.inFlight == 0) q.idle.notify_all();
+}
 
-  void submit(std::unique_ptr<Transfer> t) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      ++inFlight_;
-      incoming_.push_back(std::move(t));
-      if (!worker_.joinable()) start();
-    }
-    if (multi_) curl_multi_wakeup(multi_);
-  }
-
-  // Completes a transfer that never reached curl (bad options, no handle).
-  void failNow(std::unique_ptr<Transfer> t, const std::string& why) {
-    t->res.ok = false;
-    t->res.error = why;
-    std::lock_guard<std::mutex> lock(mu_);
-    done_.push_back(std::move(t));
-  }
-
-  void deliver() {
-    size_t n;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      n = done_.size();
-    }
-    // Only those finished by now; a callback may issue new requests.
-    for (size_t i = 0; i < n; ++i) {
-      std::unique_ptr<Transfer> t;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (done_.empty()) return;
-        t = std::move(done_.front());
-        done_.pop_front();
-      }
-      if (t->cb) t->cb(t->res);
-    }
-  }
-
-  bool waitIdle(long ms) {
-    std::unique_lock<std::mutex> lock(mu_);
-    return idle_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return inFlight_ == 0; });
-  }
-
-  size_t inFlight() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return inFlight_;
-  }
-
-  ~Engine() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      stop_ = true;
-    }
-    if (worker_.joinable()) {
-      curl_multi_wakeup(multi_);
-      worker_.join();
-    }
-    if (multi_) curl_multi_cleanup(multi_);
-    if (globalInit_) curl_global_cleanup();
-  }
-
- private:
-  Engine() = default;
-
-  // Called with mu_ held.
-  void start() {
-    if (!globalInit_) {
-      curl_global_init(CURL_GLOBAL_DEFAULT);
-      globalInit_ = true;
-    }
-    multi_ = curl_multi_init();
-    worker_ = std::thread([this] { run(); });
-  }
-
-  void run() {
-    std::deque<std::unique_ptr<Transfer>> active;
-    for (;;) {
-      std::deque<std::unique_ptr<Transfer>> adding;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (stop_) break;
-        adding.swap(incoming_);
-      }
-      for (auto& t : adding) {
-        if (!begin(*t)) {
-          finish(std::move(t));
-          continue;
-        }
-        active.push_back(std::move(t));
-      }
-      int running = 0;
-      curl_multi_perform(multi_, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        for (auto it = active.begin(); it != active.end(); ++it) {
-          if ((*it)->easy != msg->easy_handle) continue;
-          complete(**it, msg->data.result);
-          finish(std::move(*it));
-          active.erase(it);
-          break;
-        }
-      }
-      curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
-    }
-    // Leaving with transfers under way: drop them quietly, nobody will deliver them.
-    for (auto& t : active) {
-      curl_multi_remove_handle(multi_, t->easy);
-      curl_easy_cleanup(t->easy);
-    }
-  }
-
-  bool begin(Transfer& t) {
-    t.easy = curl_easy_init();
-    if (!t.easy) {
-      t.res.error = "cannot start a transfer";
-      return false;
-    }
-    CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.opt.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Drubble");
-    // Refuse at once when the announced size is already too big.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.opt.maxBytes));
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-      curl_easy_cleanup(e);
-      t.easy = nullptr;
-      t.res.error = "cannot start a transfer";
-      return false;
-    }
-    return true;
-  }
-
-  void complete(Transfer& t, CURLcode rc) {
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    t.res.status = status;
-    if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
-      t.res.ok = false;
-      t.res.error = "the answer is larger than " + std::to_string(t.opt.maxBytes) + " bytes";
-      t.res.body.clear();
-    } else if (rc == CURLE_OPERATION_TIMEDOUT) {
-      t.res.ok = false;
-      t.res.error = "no complete answer within " + std::to_string(t.opt.timeoutMs) + " ms";
-      t.res.body.clear();
-    } else if (rc != CURLE_OK) {
-      t.res.ok = false;
-      t.res.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(rc));
-      t.res.body.clear();
-    } else if (status < 200 || status > 299) {
-      t.res.ok = false;
-      t.res.error = "HTTP status " + std::to_string(status);
-    } else {
-      t.res.ok = true;
-    }
-    curl_multi_remove_handle(multi_, t.easy);
-    curl_easy_cleanup(t.easy);
-    t.easy = nullptr;
-  }
-
-  void finish(std::unique_ptr<Transfer> t) {
-    std::lock_guard<std::mutex> lock(mu_);
-    done_.push_back(std::move(t));
-    if (inFlight_ > 0) --inFlight_;
-    if (inFlight_ == 0) idle_.notify_all();
-  }
-
-  std::mutex mu_;
-  std::condition_variable idle_;
-  std::deque<std::unique_ptr<Transfer>> incoming_, done_;
-  size_t inFlight_ = 0;
-  bool stop_ = false;
-  bool globalInit_ = false;
-  CURLM* multi_ = nullptr;
-  std::thread worker_;
-};
+bool schemeAllowed(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
 
 }  // namespace
 
 void WebRequest::get(const std::string& url, const Options& opt, Callback cb) {
-  auto t = std::make_unique<Transfer>();
-  t->url = url;
-  t->opt = opt;
-  t->cb = std::move(cb);
-  Engine& e = Engine::get();
-  if (url.empty()) return e.failNow(std::move(t), "no address");
-  if (opt.timeoutMs <= 0) return e.failNow(std::move(t), "no time allowed");
-  e.submit(std::move(t));
+  {
+    std::lock_guard<std::mutex> lock(queue().mu);
+    ++queue().inFlight;
+  }
+  auto failNow = [&](const char* why) {
+    WebResponse r;
+    r.error = why;
+    finish({std::move(cb), std::move(r)});
+  };
+  if (url.empty()) return failNow("no address");
+  if (opt.timeoutMs <= 0) return failNow("no time allowed");
+  if (!schemeAllowed(url)) return failNow("only http and https addresses are fetched");
+  // The callback is held by the answer: whichever thread answers, only deliverCompleted runs it.
+  auto held = std::make_shared<Callback>(std::move(cb));
+  host().fetch(url, opt, [held](WebResponse r) { finish({std::move(*held), std::move(r)}); });
 }
 
-void WebRequest::deliverCompleted() { Engine::get().deliver(); }
+void WebRequest::deliverCompleted() {
+  Queue& q = queue();
+  size_t n;
+  {
+    std::lock_guard<std::mutex> lock(q.mu);
+    n = q.done.size();
+  }
+  // Only those finished by now; a callback may issue new requests.
+  for (size_t i = 0; i < n; ++i) {
+    Finished f;
+    {
+      std::lock_guard<std::mutex> lock(q.mu);
+      if (q.done.empty()) return;
+      f = std::move(q.done.front());
+      q.done.pop_front();
+    }
+    if (f.cb) f.cb(f.res);
+  }
+}
 
-bool WebRequest::waitIdle(long timeoutMs) { return Engine::get().waitIdle(timeoutMs); }
+bool WebRequest::waitIdle(long timeoutMs) {
+  Queue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mu);
+  return q.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return q.inFlight == 0; });
+}
 
-size_t WebRequest::inFlight() { return Engine::get().inFlight(); }
+size_t WebRequest::inFlight() {
+  std::lock_guard<std::mutex> lock(queue().mu);
+  return queue().inFlight;
+}
 
 }  // namespace rt

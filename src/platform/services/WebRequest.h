@@ -4,28 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/Host.h"
+
 namespace rt {
 
-struct WebResponse {
-  bool ok = false;          // transfer finished with a 2xx status within the limits
-  long status = 0;          // HTTP status, 0 when none
-  std::string error;        // why it failed
-  std::vector<uint8_t> body;
-};
-
-// Asynchronous GET. On the desktop the transfer runs on a worker thread (libcurl); the completion
-// is queued and delivered on the main thread between ticks by deliverCompleted().
+// Asynchronous GET through the host (Host::fetch): only http and https addresses go out. Answers
+// wait in a queue until the host delivers them on the main thread between ticks.
 class WebRequest {
  public:
-  struct Options {
-    long timeoutMs = 10000;
-    size_t maxBytes = 1 << 20;
-  };
+  using Options = FetchOptions;
   using Callback = std::function<void(const WebResponse&)>;
   static void get(const std::string& url, const Options& opt, Callback cb);
   // Runs the callbacks of finished requests, in order of finishing. Host calls it between ticks.
   static void deliverCompleted();
-  // Waits (up to timeoutMs) until no request is in flight; for tests and orderly exit.
+  // Waits (up to timeoutMs) until no request is in flight; for tests and orderly exit on hosts
+  // whose transfers run on other threads.
   static bool waitIdle(long timeoutMs);
   static size_t inFlight();
 };

@@ -62,8 +62,8 @@ TEST_F(AnalyticsTest, ViewsAreRecordedAndObservedWhateverTheSettings) {
   for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
     rt::Analytics::reset();
     rt::Settings::reset();
-    if (c.url) rt::Settings::set("analyticsUrl", server.url("/collect"));
-    if (c.id) rt::Settings::set("analyticsId", "DRB-1");
+    if (c.url) rt::Analytics::client().setEndpoint(server.url("/collect"));
+    if (c.id) rt::Analytics::client().setTrackingId("DRB-1");
     std::vector<std::string> seen;
     rt::Analytics::client().setObserver([&](const std::string& v) { seen.push_back(v); });
     rt::Analytics::client().trackPageView("/menu");
@@ -77,8 +77,8 @@ TEST_F(AnalyticsTest, ViewsAreRecordedAndObservedWhateverTheSettings) {
 }
 
 TEST_F(AnalyticsTest, WithAnEndpointAndAnIdEachViewIsSentOnce) {
-  rt::Settings::set("analyticsUrl", server.url("/collect"));
-  rt::Settings::set("analyticsId", "DRB 1");
+  rt::Analytics::client().setEndpoint(server.url("/collect"));
+  rt::Analytics::client().setTrackingId("DRB 1");
   rt::Analytics::client().trackPageView("/shopScreen");
   ASSERT_TRUE(rt::WebRequest::waitIdle(5000));
   rt::WebRequest::deliverCompleted();

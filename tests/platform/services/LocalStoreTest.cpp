@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hosts/common/PosixFiles.h"
 #include "platform/services/LocalStore.h"
 #include "support/TestPaths.h"
 
@@ -31,7 +32,7 @@ class LocalStoreTest : public ::testing::Test {
   fs::path dir() const { return tmp.path() / "save"; }
   void SetUp() override { rt::LocalStore::setDirectory(dir().string()); }
   void TearDown() override {
-    rt::LocalStore::failNextFlushBeforeRename(false);
+    host::posixfiles::failNextWriteBeforeRename(false);
     rt::LocalStore::setDirectory("");
   }
 };
@@ -132,7 +133,7 @@ TEST_F(LocalStoreTest, AFlushFailingBeforeTheRenameLeavesTheOldFileIntact) {
   const std::string before = slurp(dir() / "game.json");
   rt::LocalStore s("game");
   s.set("coins", 999);
-  rt::LocalStore::failNextFlushBeforeRename(true);
+  host::posixfiles::failNextWriteBeforeRename(true);
   std::string why;
   EXPECT_FALSE(s.flush(&why));
   EXPECT_FALSE(why.empty());

@@ -1,6 +1,8 @@
-// The art of this build as compiled: the demo scene the first runnable build boots into, and the packing.
+// Art as compiled: a small demo scene (a fixture) with a timeline, a tween and a button, and the
+// packing of the build's whole art.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/library/Library.h"
@@ -22,16 +24,39 @@ class BuiltArt : public ::testing::Test {
     ASSERT_TRUE(lib_->load(testpaths::artDir().string(), &err)) << err;
   }
   static void TearDownTestSuite() { delete lib_; }
+  static rt::Library* lib_;
+};
+rt::Library* BuiltArt::lib_ = nullptr;
+
+// The demo fixture, compiled by the build's art compiler into a folder of its own.
+class DemoArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    out_ = new testpaths::TempDir;
+    const std::string cmd = "'" + (testpaths::binaryDir() / "tools/artc/artc").string() + "' --in '" +
+                            (testpaths::fixtures() / "artc/demo").string() + "' --out '" + out_->path().string() +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    lib_ = new rt::Library;
+    std::string err;
+    ASSERT_TRUE(lib_->load(out_->path().string(), &err)) << err;
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    delete out_;
+  }
   static const rt::ClipDef& clip(const char* name) {
     const rt::ClipDef* c = lib_->clip(name);
     if (!c) throw std::runtime_error(std::string("no clip ") + name);
     return *c;
   }
   static rt::Library* lib_;
+  static testpaths::TempDir* out_;
 };
-rt::Library* BuiltArt::lib_ = nullptr;
+rt::Library* DemoArt::lib_ = nullptr;
+testpaths::TempDir* DemoArt::out_ = nullptr;
 
-TEST_F(BuiltArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
+TEST_F(DemoArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
   const rt::ClipDef& root = clip("DemoRoot");
   int last = root.totalFrames();
   ASSERT_GT(last, 1);
@@ -51,7 +76,7 @@ TEST_F(BuiltArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame)
   EXPECT_NE(lib_->font("Comic Neue", label.format.size, label.format.bold), nullptr);
 }
 
-TEST_F(BuiltArt, DemoButtonHasItsLooksAndAHitbox) {
+TEST_F(DemoArt, DemoButtonHasItsLooksAndAHitbox) {
   const rt::ClipDef& b = clip("DemoButton");
   EXPECT_EQ(b.frameOfLabel("out"), 1);
   EXPECT_EQ(b.frameOfLabel("over"), 2);
@@ -66,7 +91,7 @@ TEST_F(BuiltArt, DemoButtonHasItsLooksAndAHitbox) {
   }
 }
 
-TEST_F(BuiltArt, DemoFishSwimsInALoop) {
+TEST_F(DemoArt, DemoFishSwimsInALoop) {
   const rt::ClipDef& fish = clip("DemoFish");
   ASSERT_GT(fish.totalFrames(), 2);
   for (auto& f : fish.frames)
@@ -90,35 +115,41 @@ TEST_F(BuiltArt, DemoFishSwimsInALoop) {
   EXPECT_GT(d->offsetY + d->height, 10);
 }
 
-// Packing: on the build's whole art, no two regions of one page overlap.
+// Packing: on the build's whole art, at every density, no two regions of one page overlap.
 TEST_F(BuiltArt, PackedRegionsNeverOverlap) {
-  std::map<const rt::BitmapData*, std::vector<std::pair<std::string, rt::PixelRect>>> byPage;
-  for (int i = 0; lib_->drawing(i); ++i) {
-    const rt::DrawingDef* d = lib_->drawing(i);
-    if (d->page && d->region.w > 0) byPage[d->page.get()].push_back({d->id, d->region});
+  for (int density : {1, 2}) {
+    SCOPED_TRACE(std::to_string(density) + "x");
+    rt::Library lib;
+    std::string err;
+    ASSERT_TRUE(lib.load(testpaths::artDir().string(), density, &err)) << err;
+    std::map<const rt::AtlasPage*, std::vector<std::pair<std::string, rt::PixelRect>>> byPage;
+    for (int i = 0; lib.drawing(i); ++i) {
+      const rt::DrawingDef* d = lib.drawing(i);
+      if (d->page && d->region.w > 0) byPage[d->page.get()].push_back({d->id, d->region});
+    }
+    size_t faces = 0;
+    for (std::string family : {"DejaVu Sans", "Comic Neue"})
+      for (bool bold : {false, true})
+        for (double size = 1; size <= 150; size += 1) {
+          const rt::FontFaceDef* f = lib.font(family, size, bold);
+          if (!f || f->size != size || f->family != family || f->bold != bold) continue;
+          ++faces;
+          for (auto& [cp, g] : f->glyphs)
+            if (g.region.w > 0) byPage[f->page.get()].push_back({family + " " + std::to_string(cp), g.region});
+        }
+    EXPECT_GT(faces, 0u);
+    size_t regions = 0;
+    for (auto& [page, list] : byPage) {
+      regions += list.size();
+      for (size_t a = 0; a < list.size(); ++a)
+        for (size_t b = a + 1; b < list.size(); ++b) {
+          const rt::PixelRect &p = list[a].second, &q = list[b].second;
+          bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+          ASSERT_TRUE(apart) << list[a].first << " overlaps " << list[b].first;
+        }
+    }
+    EXPECT_GT(regions, 100u);
   }
-  size_t faces = 0;
-  for (std::string family : {"DejaVu Sans", "Comic Neue"})
-    for (bool bold : {false, true})
-      for (double size = 1; size <= 150; size += 1) {
-        const rt::FontFaceDef* f = lib_->font(family, size, bold);
-        if (!f || f->size != size || f->family != family || f->bold != bold) continue;
-        ++faces;
-        for (auto& [cp, g] : f->glyphs)
-          if (g.region.w > 0) byPage[f->page.get()].push_back({family + " " + std::to_string(cp), g.region});
-      }
-  EXPECT_GT(faces, 0u);
-  size_t regions = 0;
-  for (auto& [page, list] : byPage) {
-    regions += list.size();
-    for (size_t a = 0; a < list.size(); ++a)
-      for (size_t b = a + 1; b < list.size(); ++b) {
-        const rt::PixelRect &p = list[a].second, &q = list[b].second;
-        bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
-        ASSERT_TRUE(apart) << list[a].first << " overlaps " << list[b].first;
-      }
-  }
-  EXPECT_GT(regions, 100u);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/Host.h"
+
+namespace host {
+
+// What the desktop and headless hosts share: fetching with libcurl, POSIX files, a steady clock.
+// It opens no links, presents nothing and has no cursor: the window host adds those. Making one
+// sets it as the host in force; destroying it puts the previous one back.
+class DesktopHost : public rt::Host {
+ public:
+  DesktopHost();
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  double nowMs() override;
+  void fetch(const std::string& url, const rt::FetchOptions& options,
+             std::function<void(rt::WebResponse)> done) override;
+  bool openLink(const std::string& url) override;
+  ReadResult readFile(const std::string& path, std::string& out, std::string* error) override;
+  bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override;
+  std::string moveAside(const std::string& path, const std::string& suffix) override;
+  void present(const rt::BitmapData& view) override;
+  void setHandCursor(bool hand) override;
+
+ private:
+  rt::Host* previous_;
+  double t0_;
+};
+
+}  // namespace host

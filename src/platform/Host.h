@@ -1,0 +1,84 @@
+#pragma once
+// The host contract: what a place the game runs in (desktop window, headless, browser page) must
+// supply to the runtime, and the one way the runtime reaches it.
+//
+// Every host supplies:
+//   - time: a monotonic clock in milliseconds (nowMs); the host sets rt::Clock from it once a tick;
+//   - fetching a URL: an asynchronous GET with the given time-out and byte cap (fetch). The runtime
+//     has already refused every scheme but http and https. The host reports the answer exactly once,
+//     from any thread, through the `done` callback; the runtime queues it and delivers it between
+//     ticks (WebRequest::deliverCompleted);
+//   - opening a link with the system (openLink), never through a shell;
+//   - files: reading a whole file, writing one atomically (a crash leaves the old bytes or the new
+//     ones, never a torn file) and moving one aside under a name that is not taken. Paths are the
+//     runtime's own strings (LocalStore builds them from its folder); a host without a file system
+//     keeps them as keys of its own storage;
+//   - presenting the view bitmap after a tick (present) and the pointer's look (setHandCursor);
+//   - audio: the host pulls 44.1 kHz interleaved stereo float from rt::Mixer::instance().mix() on
+//     its own schedule (an audio callback, a page's audio node, or not at all).
+// Hosts call App::runTick (src/hosts/common) for every tick: the per-tick sequence is written once.
+//
+// Limitations by host:
+//   - desktop (src/hosts/sdl): everything above; fetch and files come from src/hosts/common
+//     (libcurl on a worker thread, POSIX files with fsync and rename).
+//   - headless (src/hosts/headless): a simulated clock (1000/30 ms a tick); no window, so present
+//     does nothing and screenshots are written by App; links are recorded, never opened; no audio
+//     device (the mixer's log remembers what played).
+//   - web (src/hosts/web): the browser's clock, fetch (the server must allow the page's origin) and
+//     storage (one key per path; a write replaces the whole value at once); links open in a new
+//     window for http, https and mailto only; no threads, so fetch answers arrive on the main thread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class BitmapData;
+
+struct WebResponse {
+  bool ok = false;    // transfer finished with a 2xx status within the limits
+  long status = 0;    // HTTP status, 0 when none
+  std::string error;  // why it failed
+  std::vector<uint8_t> body;
+};
+
+struct FetchOptions {
+  long timeoutMs = 10000;
+  size_t maxBytes = 1 << 20;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual double nowMs() = 0;
+
+  virtual void fetch(const std::string& url, const FetchOptions& options,
+                     std::function<void(WebResponse)> done) = 0;
+
+  // False when the system could not open it.
+  virtual bool openLink(const std::string& url) = 0;
+
+  enum class ReadResult { Ok, Missing, Failed };
+  // On Failed, *error says why (permissions, a folder where a file should be, ...).
+  virtual ReadResult readFile(const std::string& path, std::string& out, std::string* error) = 0;
+  // Writes atomically, creating the folder when needed. False with a reason; the old file is then
+  // intact.
+  virtual bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) = 0;
+  // Moves `path` to the first of `path + suffix + n` (n = 1, 2, ...) that is not taken, never
+  // overwriting a file. The new path, or empty when nothing was moved.
+  virtual std::string moveAside(const std::string& path, const std::string& suffix) = 0;
+
+  virtual void present(const BitmapData& view) = 0;
+  virtual void setHandCursor(bool hand) = 0;
+};
+
+// The host in force. Until a host is set, a stand-in serves that has none of these: every file
+// operation and request fails with "no host", no link opens, nothing is presented.
+Host& host();
+// Null puts the plain one back.
+void setHost(Host* h);
+
+}  // namespace rt
