@@ -42,6 +42,51 @@ inline void blend4(uint32_t* o, __m128i s) {
 
 inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
+// A row of source pixels laid over a row of target pixels, four at a time (SSE2).
+inline int blendRowSse2(uint32_t* o, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DRUBBLE_AVX2_ROWS 1
+// The same, eight at a time where the processor has AVX2 (checked once at run time). Each 128-bit
+// half does exactly what over4 does, so the pixels are the same.
+__attribute__((target("avx2"))) int blendRowAvx2(uint32_t* o, const uint32_t* s, int n) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i sa = _mm256_and_si256(sv, amask);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;  // all clear
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {           // all opaque
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), sv);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + i));
+    const __m256i a = _mm256_srli_epi32(sv, 24);
+    const __m256i inv = _mm256_sub_epi16(c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(inv, inv));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(inv, inv));
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_add_epi8(sv, _mm256_packus_epi16(lo, hi)));
+  }
+  return i;
+}
+
+bool hasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+#if defined(__SSE2__)
+
 // The 2x2 box means of eight consecutive pixels of two rows: four target pixels.
 inline __m128i box8(const uint32_t* r0, const uint32_t* r1) {
   const __m128i zero = _mm_setzero_si128();
@@ -215,8 +260,11 @@ Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, cons
       for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
     } else if (tint.identity) {
       int i = 0;
+#if defined(DRUBBLE_AVX2_ROWS)
+      if (hasAvx2()) i = blendRowAvx2(o, s, n);
+#endif
 #if defined(__SSE2__)
-      for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
+      i += blendRowSse2(o + i, s + i, n - i);
 #endif
       for (; i < n; ++i) {
         uint32_t p = s[i], sa = p >> 24;
