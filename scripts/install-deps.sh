@@ -6,7 +6,7 @@ PACKAGES=(
   libsdl2-dev nlohmann-json3-dev libstb-dev libspng-dev libcurl4-openssl-dev
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libpng-dev libjpeg62-turbo-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang-14 libclang-rt-14-dev jq
   libvorbis-dev
   xvfb xdotool sox
