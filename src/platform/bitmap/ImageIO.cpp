@@ -1,5 +1,5 @@
-// The game's own PNGs in and out of BitmapData: the compiled art pages it reads, the screenshots it
-// writes. The only place the stb implementations are compiled. Pictures from outside go through
+// The game's own PNGs in and out of BitmapData (the screenshots it writes, PNGs it reads back).
+// The only place the stb implementations are compiled. Pictures from outside go through
 // PictureDecode.cpp instead.
 #include <cstdio>
 #include <cerrno>
