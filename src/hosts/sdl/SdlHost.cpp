@@ -9,54 +9,53 @@
 
 namespace host {
 
+namespace {
+
+using K = rt::KeyCode;
+
+// SDL keys that are keys of the game, by the runtime's key table. Letters, digits, F1-F15 and the
+// pad's digits come in runs and are mapped by offset below.
+struct SdlKey {
+  SDL_Keycode sdl;
+  uint32_t code;
+};
+constexpr SdlKey kSdlKeys[] = {
+    {SDLK_KP_0, K::NUMPAD_0},         {SDLK_BACKSPACE, K::BACKSPACE},
+    {SDLK_TAB, K::TAB},               {SDLK_RETURN, K::ENTER},
+    {SDLK_LSHIFT, K::SHIFT},          {SDLK_RSHIFT, K::SHIFT},
+    {SDLK_LCTRL, K::CONTROL},         {SDLK_RCTRL, K::CONTROL},
+    {SDLK_LALT, K::ALTERNATE},        {SDLK_RALT, K::ALTERNATE},
+    {SDLK_LGUI, K::COMMAND},          {SDLK_RGUI, K::COMMAND},
+    {SDLK_CAPSLOCK, K::CAPS_LOCK},
+    {SDLK_ESCAPE, K::BACK},  // the system Back key on the desktop
+    {SDLK_AC_BACK, K::BACK},          {SDLK_SPACE, K::SPACE},
+    {SDLK_PAGEUP, K::PAGE_UP},        {SDLK_PAGEDOWN, K::PAGE_DOWN},
+    {SDLK_END, K::END},               {SDLK_HOME, K::HOME},
+    {SDLK_LEFT, K::LEFT},             {SDLK_UP, K::UP},
+    {SDLK_RIGHT, K::RIGHT},           {SDLK_DOWN, K::DOWN},
+    {SDLK_INSERT, K::INSERT},         {SDLK_DELETE, K::DELETE},
+    {SDLK_KP_MULTIPLY, K::NUMPAD_MULTIPLY}, {SDLK_KP_PLUS, K::NUMPAD_ADD},
+    {SDLK_KP_ENTER, K::NUMPAD_ENTER}, {SDLK_KP_MINUS, K::NUMPAD_SUBTRACT},
+    {SDLK_KP_PERIOD, K::NUMPAD_DECIMAL}, {SDLK_KP_DIVIDE, K::NUMPAD_DIVIDE},
+    {SDLK_SEMICOLON, K::SEMICOLON},   {SDLK_EQUALS, K::EQUAL},
+    {SDLK_COMMA, K::COMMA},           {SDLK_MINUS, K::MINUS},
+    {SDLK_PERIOD, K::PERIOD},         {SDLK_SLASH, K::SLASH},
+    {SDLK_BACKQUOTE, K::BACKQUOTE},   {SDLK_LEFTBRACKET, K::LEFTBRACKET},
+    {SDLK_BACKSLASH, K::BACKSLASH},   {SDLK_RIGHTBRACKET, K::RIGHTBRACKET},
+    {SDLK_QUOTE, K::QUOTE},
+};
+
+}  // namespace
+
 uint32_t SdlHost::virtualKey(int32_t k) {
-  if (k >= SDLK_a && k <= SDLK_z) return uint32_t(65 + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return uint32_t(48 + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return uint32_t(112 + (k - SDLK_F1));
-  if (k >= SDLK_F13 && k <= SDLK_F15) return uint32_t(124 + (k - SDLK_F13));
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return uint32_t(97 + (k - SDLK_KP_1));
-  switch (k) {
-    case SDLK_KP_0: return 96;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_RETURN: return 13;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-    case SDLK_LALT: case SDLK_RALT: return 18;
-    case SDLK_LGUI: case SDLK_RGUI: return 15;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_ESCAPE: return rt::keys::BACK;  // the system Back key on the desktop
-    case SDLK_AC_BACK: return rt::keys::BACK;
-    case SDLK_SPACE: return 32;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_KP_MULTIPLY: return 106;
-    case SDLK_KP_PLUS: return 107;
-    case SDLK_KP_ENTER: return 108;
-    case SDLK_KP_MINUS: return 109;
-    case SDLK_KP_PERIOD: return 110;
-    case SDLK_KP_DIVIDE: return 111;
-    case SDLK_SEMICOLON: return 186;
-    case SDLK_EQUALS: return 187;
-    case SDLK_COMMA: return 188;
-    case SDLK_MINUS: return 189;
-    case SDLK_PERIOD: return 190;
-    case SDLK_SLASH: return 191;
-    case SDLK_BACKQUOTE: return 192;
-    case SDLK_LEFTBRACKET: return 219;
-    case SDLK_BACKSLASH: return 220;
-    case SDLK_RIGHTBRACKET: return 221;
-    case SDLK_QUOTE: return 222;
-    default: return 0;
-  }
+  if (k >= SDLK_a && k <= SDLK_z) return K::A + uint32_t(k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return K::NUMBER_0 + uint32_t(k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return K::F1 + uint32_t(k - SDLK_F1);
+  if (k >= SDLK_F13 && k <= SDLK_F15) return K::F13 + uint32_t(k - SDLK_F13);
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return K::NUMPAD_1 + uint32_t(k - SDLK_KP_1);
+  for (const SdlKey& m : kSdlKeys)
+    if (m.sdl == k) return m.code;
+  return 0;
 }
 
 namespace {
