@@ -168,7 +168,8 @@ void DrubbleMain::initGame() {
   runTick = 0;
   takePhotoIn = rt::Random::intRange(100, 399);
   if (!photoForPaper)
-    photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
+    photoForPaper =
+        std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
   auto& boosts = PlibShop::ownedBlastUpgrades;
   headStart = (boosts[0] ? 75 : 0) + (boosts[1] ? 150 : 0);

@@ -171,6 +171,13 @@ bool App::start(std::string* error, int* exitStatus) {
     return false;
   }
 
+  // Chosen before the art loads: the art and the images made for the view are made at it.
+  const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
+  if (!rt::Stage::setDensity(density)) {
+    if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
+    return false;
+  }
+
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
@@ -187,7 +194,7 @@ bool App::start(std::string* error, int* exitStatus) {
   });
 
   stage_ = std::make_shared<rt::Stage>();
-  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000);
+  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
   root_ = game::createRoot(*stage_);
   if (!root_) {

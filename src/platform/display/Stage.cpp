@@ -62,6 +62,12 @@ Stage::~Stage() {
 
 Stage* Stage::current() { return currentStage; }
 
+bool Stage::setDensity(int d) {
+  if (d != 1 && d != 2) return false;
+  density_ = d;
+  return true;
+}
+
 void Stage::tick() {
   ++ticks_;
   MovieClip::advanceAll();

@@ -27,8 +27,15 @@ class Stage : public DisplayObjectContainer {
 
   // One tick: advance, construct, enterFrame, frame scripts. Rendering is separate.
   void tick();
-  // Renders the whole tree into a 620 x 410 bitmap.
+  // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
+
+  // Device pixels per view unit of the view and of every image made to be drawn into it (the
+  // scene's layers and pre-drawn pictures): 1 or 2. Chosen once at start, before the art is
+  // loaded; what the game does never depends on it, only how sharp it looks.
+  static int density() { return density_; }
+  // Values other than 1 and 2 are refused (false).
+  static bool setDensity(int d);
 
   // Input, delivered between ticks (view coordinates).
   void pointerMove(double x, double y);
@@ -50,6 +57,7 @@ class Stage : public DisplayObjectContainer {
   uint64_t tickCount() const { return ticks_; }
 
  private:
+  static inline int density_ = 1;
   bool active_ = true;
   double px_ = -1, py_ = -1;
   uint64_t ticks_ = 0;
