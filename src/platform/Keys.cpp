@@ -88,6 +88,7 @@ constexpr KeyInfo kTable[] = {
     {KeyCode::P, "P", "P"},
     {KeyCode::PAGE_DOWN, "PAGE_DOWN", ""},
     {KeyCode::PAGE_UP, "PAGE_UP", ""},
+    {KeyCode::PAUSE, "PAUSE", ""},
     {KeyCode::PERIOD, "PERIOD", "."},
     {KeyCode::Q, "Q", "Q"},
     {KeyCode::QUOTE, "QUOTE", "'"},

@@ -30,7 +30,7 @@ struct KeyCode {
                             NUMPAD_SUBTRACT = 109, NUMPAD_DECIMAL = 110, NUMPAD_DIVIDE = 111;
   // Everything else.
   static constexpr uint32_t BACKSPACE = 8, TAB = 9, ENTER = 13, COMMAND = 15, SHIFT = 16,
-                            CONTROL = 17, ALTERNATE = 18, CAPS_LOCK = 20, NUMPAD = 21,
+                            CONTROL = 17, ALTERNATE = 18, PAUSE = 19, CAPS_LOCK = 20, NUMPAD = 21,
                             ESCAPE = 27, SPACE = 32, PAGE_UP = 33, PAGE_DOWN = 34, END = 35,
                             HOME = 36, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, INSERT = 45,
                             DELETE = 46, SEMICOLON = 186, EQUAL = 187, COMMA = 188, MINUS = 189,
@@ -42,6 +42,8 @@ struct KeyCode {
 namespace keys {
 
 constexpr uint32_t BACK = KeyCode::BACK;
+// Pauses a run (the Pause key, a pad's Start).
+constexpr uint32_t PAUSE = KeyCode::PAUSE;
 
 struct KeyInfo {
   uint32_t code;

@@ -55,8 +55,17 @@ DrubbleMain::~DrubbleMain() { cleanUp(); }
 
 void DrubbleMain::switchControlType() {
   controlMethod = controlMethod == PLANELOOPYCONTROLS ? JEPACKCONTROLS : PLANELOOPYCONTROLS;
-  if (Controller::root)
-    if (auto indicator = Controller::root->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(controlMethod + 1);
+  showControlType();
+}
+
+void DrubbleMain::showControlType() {
+  if (!Controller::root) return;
+  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  if (!indicator) return;
+  // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's.
+  const rt::Stage* stage = Controller::root->stage();
+  const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
+  indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
 }
 
 void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }

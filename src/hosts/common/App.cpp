@@ -75,6 +75,8 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+uint32_t App::barColour() { return Config::DEEPSEACOLOUR & 0xFFFFFFu; }
+
 std::string App::artDirectory() {
   if (const char* env = std::getenv("DRUBBLE_ART_DIR"); env && *env) return env;
   std::error_code ec;

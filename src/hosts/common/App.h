@@ -61,6 +61,9 @@ class App {
   const rt::BitmapData& view() const { return *view_; }
   const Options& options() const { return options_; }
 
+  // The colour of the bars around the view in a window of another shape (straight RGB, 0xRRGGBB).
+  static uint32_t barColour();
+
   // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
   static std::string artDirectory();
 

@@ -69,6 +69,10 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       e.kind = ev == "back" ? InputEvent::Kind::Back
                : ev == "deactivate" ? InputEvent::Kind::Deactivate
                                     : InputEvent::Kind::Activate;
+    } else if (ev == "gamepad") {
+      if (!args(1) || (w[2] != "on" && w[2] != "off")) return fail("gamepad needs on or off");
+      e.kind = InputEvent::Kind::Gamepad;
+      e.code = w[2] == "on" ? 1 : 0;
     } else {
       return fail("unknown event '" + ev + "'");
     }
@@ -107,6 +111,7 @@ std::string formatInputEvent(const InputEvent& e) {
     case InputEvent::Kind::Back: o << "back"; break;
     case InputEvent::Kind::Deactivate: o << "deactivate"; break;
     case InputEvent::Kind::Activate: o << "activate"; break;
+    case InputEvent::Kind::Gamepad: o << "gamepad " << (e.code ? "on" : "off"); break;
   }
   return o.str();
 }
@@ -124,6 +129,7 @@ void deliver(const InputEvent& e, rt::Stage& stage) {
       break;
     case InputEvent::Kind::Deactivate: stage.setActive(false); break;
     case InputEvent::Kind::Activate: stage.setActive(true); break;
+    case InputEvent::Kind::Gamepad: stage.setGamepad(e.code != 0); break;
   }
 }
 

@@ -9,15 +9,15 @@ namespace host {
 
 // One scripted input event, delivered just before the tick it names (ticks count from 1).
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove, Back, Deactivate, Activate };
+  enum class Kind { KeyDown, KeyUp, PointerDown, PointerUp, PointerMove, Back, Deactivate, Activate, Gamepad };
   long long tick = 0;
   Kind kind = Kind::KeyDown;
-  uint32_t code = 0;  // keys
+  uint32_t code = 0;  // keys; Gamepad: 1 when a pad is connected, 0 when none is
   double x = 0, y = 0;  // pointer, view units
 };
 
 // Reads "<tick> <event> [args]" lines: keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y,
-// pointerup X Y, pointermove X Y, back, deactivate, activate; "#" starts a comment. Ticks must not
+// pointerup X Y, pointermove X Y, back, deactivate, activate, gamepad on|off; "#" starts a comment. Ticks must not
 // go backwards. False with "line N: reason" on the first bad line.
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string* error);
 bool loadInputScript(const std::string& path, std::vector<InputEvent>& out, std::string* error);

@@ -6,6 +6,8 @@
 
 #include "platform/audio/Mixer.h"
 #include "platform/services/Timer.h"
+#include "hosts/common/Letterbox.h"
+#include "hosts/sdl/WindowManager.h"
 
 namespace host {
 
@@ -70,35 +72,56 @@ SdlHost::SdlHost(App& app) : app_(app) {}
 
 SdlHost::~SdlHost() { close(); }
 
+namespace {
+
+// The largest size of the view's shape, up to twice the view, that fits the display's usable area.
+void firstWindowSize(int* w, int* h) {
+  *w = rt::Stage::WIDTH * 2;
+  *h = rt::Stage::HEIGHT * 2;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  if (*w <= usable.w && *h <= usable.h) return;
+  Letterbox b = Letterbox::fit(usable.w, usable.h, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  if (b.w > 0 && b.h > 0) {
+    *w = b.w;
+    *h = b.h;
+  }
+}
+
+}  // namespace
+
 bool SdlHost::open() {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (window_) return true;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::cerr << "drubble: cannot start SDL: " << SDL_GetError() << "\n";
     return false;
   }
   sdlStarted_ = true;
-  window_ = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, rt::Stage::WIDTH * 2,
-                             rt::Stage::HEIGHT * 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int w = 0, h = 0;
+  firstWindowSize(&w, &h);
+  fullscreen_ = app_.options().fullscreen;
+  window_ = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::cerr << "drubble: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
+  windowedW_ = w;
+  windowedH_ = h;
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
     return false;
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rt::Stage::WIDTH,
-                               rt::Stage::HEIGHT);
-  if (!texture_) {
-    std::cerr << "drubble: cannot make the view's texture: " << SDL_GetError() << "\n";
-    return false;
-  }
+  if (fullscreen_) applyFullscreen();
+  // The density follows the window's pixels at start: 2 when the window holds the view twice over.
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  app_.setWindowDensity(outW >= rt::Stage::WIDTH * 2 && outH >= rt::Stage::HEIGHT * 2 ? 2 : 1);
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  SDL_GetWindowSize(window_, &windowW_, &windowH_);
   return true;
 }
 
@@ -117,6 +140,7 @@ void SdlHost::openAudio() {
 }
 
 void SdlHost::close() {
+  pads_.closeAll();
   if (audio_) SDL_CloseAudioDevice(audio_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (hand_) SDL_FreeCursor(hand_);
@@ -140,11 +164,71 @@ double SdlHost::nowMs() {
 
 bool SdlHost::openLink(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
+void SdlHost::outputSize(int* w, int* h) const {
+  if (SDL_GetRendererOutputSize(renderer_, w, h) != 0 || *w <= 0 || *h <= 0) SDL_GetWindowSize(window_, w, h);
+}
+
+void SdlHost::applyFullscreen() {
+  SDL_Rect screen{0, 0, 0, 0};
+  const bool managed = hasWindowManager(window_);
+  if (!managed && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+  if (fullscreen_) {
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    if (managed) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // Nobody would answer a request for full screen: the window covers the display itself.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    }
+  } else if (managed) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
+}
+
+void SdlHost::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  applyFullscreen();
+}
+
 void SdlHost::present(const rt::BitmapData& view) {
+  presentStartMs_ = nowMs();
+  const int tw = view.pixelWidth(), th = view.pixelHeight();
+  if (!texture_ || textureW_ != tw || textureH_ != th) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    if (!texture_) {
+      std::cerr << "drubble: cannot make the view's texture: " << SDL_GetError() << "\n";
+      running_ = false;
+      return;
+    }
+    textureW_ = tw;
+    textureH_ = th;
+    textureScale_ = -1;
+  }
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  const Letterbox box = Letterbox::fit(outW, outH, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  // Shown pixel for pixel, the picture is copied as it is; any other size is filtered.
+  const int scale = box.exact(rt::Stage::WIDTH, rt::Stage::HEIGHT, view.density()) ? 0 : 1;
+  if (scale != textureScale_) {
+    SDL_SetTextureScaleMode(texture_, scale ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    textureScale_ = scale;
+  }
   SDL_UpdateTexture(texture_, nullptr, view.pixels(), view.pixelWidth() * 4);
+  const uint32_t bar = App::barColour();
+  SDL_SetRenderDrawColor(renderer_, Uint8(bar >> 16), Uint8(bar >> 8), Uint8(bar), 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect dest{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
+  presentMs_ = nowMs() - presentStartMs_;
 }
 
 void SdlHost::setHandCursor(bool hand) {
@@ -153,19 +237,36 @@ void SdlHost::setHandCursor(bool hand) {
   handShown_ = hand;
 }
 
-double SdlHost::viewX(int windowX) const { return double(windowX) * rt::Stage::WIDTH / windowW_; }
-double SdlHost::viewY(int windowY) const { return double(windowY) * rt::Stage::HEIGHT / windowH_; }
+void SdlHost::quit() { running_ = false; }
+
+Letterbox SdlHost::windowBox(double* pixelsPerPoint) const {
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  outputSize(&outW, &outH);
+  SDL_GetWindowSize(window_, &winW, &winH);
+  *pixelsPerPoint = winW > 0 ? double(outW) / winW : 1.0;
+  return Letterbox::fit(outW, outH, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+}
+
+rt::Point SdlHost::viewPoint(int windowX, int windowY) const {
+  double perPoint = 1;
+  const Letterbox box = windowBox(&perPoint);
+  return {box.viewX(windowX * perPoint, rt::Stage::WIDTH), box.viewY(windowY * perPoint, rt::Stage::HEIGHT)};
+}
 
 void SdlHost::handle(const SDL_Event& ev) {
   // Input arrives between ticks and belongs to the next one.
   const long long next = app_.tickNumber() + 1;
   using Kind = InputEvent::Kind;
   auto send = [&](Kind k, uint32_t code = 0, double x = 0, double y = 0) { app_.deliverInput({next, k, code, x, y}); };
+  auto pointer = [&](Kind k, int x, int y) {
+    const rt::Point p = viewPoint(x, y);
+    send(k, 0, p.x, p.y);
+  };
+  if (pads_.handle(ev, [&](Kind k, uint32_t code) { send(k, code); })) return;
   switch (ev.type) {
     case SDL_QUIT: running_ = false; break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &windowW_, &windowH_); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: send(Kind::Deactivate); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -176,8 +277,7 @@ void SdlHost::handle(const SDL_Event& ev) {
     case SDL_KEYDOWN:
       if (ev.key.repeat) break;
       if (ev.key.keysym.sym == SDLK_F11) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        toggleFullscreen();
       } else if (uint32_t k = virtualKey(ev.key.keysym.sym)) {
         send(Kind::KeyDown, k);
       }
@@ -185,13 +285,14 @@ void SdlHost::handle(const SDL_Event& ev) {
     case SDL_KEYUP:
       if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11) send(Kind::KeyUp, k);
       break;
-    // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both.
-    case SDL_MOUSEMOTION: send(Kind::PointerMove, 0, viewX(ev.motion.x), viewY(ev.motion.y)); break;
+    // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both, and
+    // both go through the same box as the picture.
+    case SDL_MOUSEMOTION: pointer(Kind::PointerMove, ev.motion.x, ev.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerDown, 0, viewX(ev.button.x), viewY(ev.button.y));
+      if (ev.button.button == SDL_BUTTON_LEFT) pointer(Kind::PointerDown, ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerUp, 0, viewX(ev.button.x), viewY(ev.button.y));
+      if (ev.button.button == SDL_BUTTON_LEFT) pointer(Kind::PointerUp, ev.button.x, ev.button.y);
       break;
     default: break;
   }

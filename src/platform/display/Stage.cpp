@@ -193,4 +193,11 @@ void Stage::setActive(bool active) {
   dispatchEvent(e);
 }
 
+void Stage::setGamepad(bool connected) {
+  if (connected == gamepad_) return;
+  gamepad_ = connected;
+  Event e{EventType::GamepadChange};
+  dispatchEvent(e);
+}
+
 }  // namespace rt

@@ -45,6 +45,9 @@ class Stage : public DisplayObjectContainer {
   void keyUp(uint32_t code);
   void setActive(bool active);  // Activate / Deactivate events on a change
   bool active() const { return active_; }
+  // Whether a game controller is connected; GamepadChange events on a change.
+  void setGamepad(bool connected);
+  bool gamepad() const { return gamepad_; }
 
   // Topmost visible, mouse-enabled object under the stage point (drawings count where opaque).
   DisplayObject* hitTarget(double x, double y) const;
@@ -59,6 +62,7 @@ class Stage : public DisplayObjectContainer {
  private:
   static inline int density_ = 1;
   bool active_ = true;
+  bool gamepad_ = false;
   double px_ = -1, py_ = -1;
   uint64_t ticks_ = 0;
   std::weak_ptr<DisplayObject> over_;     // object under the pointer
