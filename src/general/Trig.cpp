@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/math/Maths.h"
+
 std::array<double, Trig::TABLESIZE> Trig::sin{};
 std::array<double, Trig::TABLESIZE> Trig::cos{};
 bool Trig::built = false;
@@ -9,8 +11,9 @@ bool Trig::built = false;
 void Trig::setup() {
   if (built) return;
   for (int n = 0; n < TABLESIZE; ++n) {
-    sin[n] = std::sin(n / RADCONVERT);
-    cos[n] = std::cos(n / RADCONVERT);
+    // The game's own sine and cosine: the tables must hold the same bits on every host.
+    sin[n] = rt::maths::sin(n / RADCONVERT);
+    cos[n] = rt::maths::cos(n / RADCONVERT);
   }
   built = true;
 }

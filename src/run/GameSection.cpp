@@ -8,27 +8,13 @@
 #include "progress/PlibShop.h"
 #include "run/CoinSection.h"
 #include "run/DrubbleMain.h"
+#include "run/AnglerFishSection.h"
+#include "run/GrouperSection.h"
 #include "run/MineSection.h"
+#include "run/OysterSection.h"
+#include "run/StarPlibSection.h"
 #include "run/TentieSection.h"
 #include "run/YourPlib.h"
-
-// The other kinds join the factory as soon as their classes are in the tree.
-#if __has_include("run/OysterSection.h")
-#include "run/OysterSection.h"
-#define DRUBBLE_HAS_OYSTER 1
-#endif
-#if __has_include("run/AnglerFishSection.h")
-#include "run/AnglerFishSection.h"
-#define DRUBBLE_HAS_ANGLER 1
-#endif
-#if __has_include("run/GrouperSection.h")
-#include "run/GrouperSection.h"
-#define DRUBBLE_HAS_GROUPER 1
-#endif
-#if __has_include("run/StarPlibSection.h")
-#include "run/StarPlibSection.h"
-#define DRUBBLE_HAS_STARFISH 1
-#endif
 
 bool GameSection::firstSection = true;
 double GameSection::currentMaxSectionDifficulty = 2;
@@ -44,62 +30,27 @@ std::shared_ptr<GameSection> construct(int type) {
       return std::make_shared<MineSection>();
     case GameSection::TENTIES:
       return std::make_shared<TentieSection>();
-#ifdef DRUBBLE_HAS_OYSTER
     case GameSection::OYSTER:
       return std::make_shared<OysterSection>();
-#endif
-#ifdef DRUBBLE_HAS_ANGLER
     case GameSection::ANGLER:
       return std::make_shared<AnglerFishSection>();
-#endif
-#ifdef DRUBBLE_HAS_GROUPER
     case GameSection::GROUPER:
       return std::make_shared<GrouperSection>();
-#endif
-#ifdef DRUBBLE_HAS_STARFISH
     case GameSection::STARFISH:
       return std::make_shared<StarPlibSection>();
-#endif
     default:
       return nullptr;
   }
 }
 
-// A kind this build has no class for is drawn again, like an excluded one.
-bool available(int type) {
-  switch (type) {
-    case GameSection::COINS:
-    case GameSection::MINES:
-    case GameSection::TENTIES:
-      return true;
-#ifdef DRUBBLE_HAS_OYSTER
-    case GameSection::OYSTER:
-      return true;
-#endif
-#ifdef DRUBBLE_HAS_ANGLER
-    case GameSection::ANGLER:
-      return true;
-#endif
-#ifdef DRUBBLE_HAS_GROUPER
-    case GameSection::GROUPER:
-      return true;
-#endif
-#ifdef DRUBBLE_HAS_STARFISH
-    case GameSection::STARFISH:
-      return true;
-#endif
-    default:
-      return false;
-  }
-}
-
 bool excluded(int s) {
+  if (s < GameSection::COINS || s > GameSection::STARFISH) return true;  // no such kind: draw again
   if (s == GameSection::lastSection) return true;
   // Groupers only come with the shark fin, or once the add-on no longer works.
   if (s == GameSection::GROUPER && YourPlib::addOnActive && PlibShop::equippedAddOn != PlibShop::FIN)
     return true;
   if (s == GameSection::ANGLER && DrubbleMain::sleepingPills) return true;
-  return !available(s);
+  return false;
 }
 
 }  // namespace

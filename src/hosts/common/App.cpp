@@ -167,7 +167,13 @@ bool App::start(std::string* error, int* exitStatus) {
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
 
-  if (options_.bot) bot_ = std::make_unique<Bot>(*this);
+  if (options_.bot) {
+    bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
+      using K = InputEvent::Kind;
+      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
+      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
+    });
+  }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) {
     if (error) *error = why;
     return false;

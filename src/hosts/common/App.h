@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/Bot.h"
+#include "game/Bot.h"
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
@@ -53,7 +53,7 @@ class App {
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.
-  const Bot* bot() const { return bot_.get(); }
+  const game::Bot* bot() const { return bot_.get(); }
   // Time one tick stands for, in milliseconds.
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
@@ -91,7 +91,7 @@ class App {
   std::ofstream events_;
   std::ofstream record_;
   Trace trace_;
-  std::unique_ptr<Bot> bot_;
+  std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;
   int windowDensity_ = 1;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit

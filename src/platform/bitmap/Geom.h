@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/Maths.h"
+
 namespace rt {
 
 struct Point {
@@ -39,13 +41,16 @@ struct Matrix {
   static Matrix scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
   // Rotation in degrees, clockwise on screen (y grows downward).
   static Matrix rotationDeg(double deg) {
-    double r = deg * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    double cs, sn;
+    maths::sincos(deg * M_PI / 180.0, sn, cs);
     return {cs, sn, -sn, cs, 0, 0};
   }
   // Scale, then rotate, then translate: the placement of a display object in its parent.
   static Matrix compose(double x, double y, double sx, double sy, double rotDeg) {
     if (rotDeg == 0) return {sx, 0, 0, sy, x, y};
-    double r = rotDeg * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    // Placements feed bounds and hit tests, so their rotation is the same on every host.
+    double cs, sn;
+    maths::sincos(rotDeg * M_PI / 180.0, sn, cs);
     return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
   }
   // this applied after m: (this * m)(p) = this(m(p)).

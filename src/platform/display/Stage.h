@@ -55,8 +55,6 @@ class Stage : public DisplayObjectContainer {
   // own buttons: the stage shows the look that fits the pointer (see docs/runtime.md).
   // Whether the pointer is over something with buttonMode and a hand cursor.
   bool wantsHandCursor() const;
-  double pointerX() const { return px_; }
-  double pointerY() const { return py_; }
   uint64_t tickCount() const { return ticks_; }
 
  private:

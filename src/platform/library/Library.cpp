@@ -122,14 +122,6 @@ const FontFaceDef* Library::font(const std::string& family, double size, bool bo
   return best;
 }
 
-std::vector<std::string> Library::clipNames() const {
-  std::vector<std::string> out;
-  out.reserve(clips_.size());
-  for (auto& [n, c] : clips_) out.push_back(n);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 void Library::addClip(ClipDef def) {
   std::string n = def.name;
   clips_[n] = std::move(def);

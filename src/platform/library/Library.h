@@ -54,7 +54,6 @@ class Library {
   const DrawingDef* drawing(const std::string& id) const;
   // Nearest rasterised face of a family; null when the family is unknown.
   const FontFaceDef* font(const std::string& family, double size, bool bold) const;
-  std::vector<std::string> clipNames() const;
 
   // Directory the library was loaded from (sounds live in its "sounds" folder).
   const std::string& directory() const { return dir_; }

@@ -1,6 +1,8 @@
-// The art of this build as compiled: the demo scene the first runnable build boots into, and the packing.
+// Art as compiled: a small demo scene (a fixture) with a timeline, a tween and a button, and the
+// packing of the build's whole art.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/library/Library.h"
@@ -22,16 +24,39 @@ class BuiltArt : public ::testing::Test {
     ASSERT_TRUE(lib_->load(testpaths::artDir().string(), &err)) << err;
   }
   static void TearDownTestSuite() { delete lib_; }
+  static rt::Library* lib_;
+};
+rt::Library* BuiltArt::lib_ = nullptr;
+
+// The demo fixture, compiled by the build's art compiler into a folder of its own.
+class DemoArt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    out_ = new testpaths::TempDir;
+    const std::string cmd = "'" + (testpaths::binaryDir() / "tools/artc/artc").string() + "' --in '" +
+                            (testpaths::fixtures() / "artc/demo").string() + "' --out '" + out_->path().string() +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    lib_ = new rt::Library;
+    std::string err;
+    ASSERT_TRUE(lib_->load(out_->path().string(), &err)) << err;
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    delete out_;
+  }
   static const rt::ClipDef& clip(const char* name) {
     const rt::ClipDef* c = lib_->clip(name);
     if (!c) throw std::runtime_error(std::string("no clip ") + name);
     return *c;
   }
   static rt::Library* lib_;
+  static testpaths::TempDir* out_;
 };
-rt::Library* BuiltArt::lib_ = nullptr;
+rt::Library* DemoArt::lib_ = nullptr;
+testpaths::TempDir* DemoArt::out_ = nullptr;
 
-TEST_F(BuiltArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
+TEST_F(DemoArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame) {
   const rt::ClipDef& root = clip("DemoRoot");
   int last = root.totalFrames();
   ASSERT_GT(last, 1);
@@ -51,7 +76,7 @@ TEST_F(BuiltArt, DemoRootHoldsTheFishTheButtonAndTheLabelAndStopsOnItsLastFrame)
   EXPECT_NE(lib_->font("Comic Neue", label.format.size, label.format.bold), nullptr);
 }
 
-TEST_F(BuiltArt, DemoButtonHasItsLooksAndAHitbox) {
+TEST_F(DemoArt, DemoButtonHasItsLooksAndAHitbox) {
   const rt::ClipDef& b = clip("DemoButton");
   EXPECT_EQ(b.frameOfLabel("out"), 1);
   EXPECT_EQ(b.frameOfLabel("over"), 2);
@@ -66,7 +91,7 @@ TEST_F(BuiltArt, DemoButtonHasItsLooksAndAHitbox) {
   }
 }
 
-TEST_F(BuiltArt, DemoFishSwimsInALoop) {
+TEST_F(DemoArt, DemoFishSwimsInALoop) {
   const rt::ClipDef& fish = clip("DemoFish");
   ASSERT_GT(fish.totalFrames(), 2);
   for (auto& f : fish.frames)

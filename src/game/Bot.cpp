@@ -1,4 +1,4 @@
-#include "hosts/common/Bot.h"
+#include "game/Bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include "game/Controller.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
-#include "hosts/common/App.h"
 #include "panels/GamePanel.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGRenderer.h"
@@ -14,7 +13,7 @@
 #include "run/GameSection.h"
 #include "run/YourPlib.h"
 
-namespace host {
+namespace game {
 
 namespace {
 
@@ -56,10 +55,9 @@ bool Bot::press(const char* path) {
   if (!at || !at->stage() || !at->visible()) return false;
   rt::Rect b = at->getBounds(nullptr);
   double x = b.x + b.width / 2, y = b.y + b.height / 2;
-  long long next = app_.tickNumber() + 1;
-  app_.deliverInput({next, InputEvent::Kind::PointerMove, 0, x, y});
-  app_.deliverInput({next, InputEvent::Kind::PointerDown, 0, x, y});
-  app_.deliverInput({next, InputEvent::Kind::PointerUp, 0, x, y});
+  send_(Input::PointerMove, 0, x, y);
+  send_(Input::PointerDown, 0, x, y);
+  send_(Input::PointerUp, 0, x, y);
   return true;
 }
 
@@ -67,7 +65,7 @@ void Bot::holdKey(uint32_t code, bool down) {
   bool& held = code == Key::SPACE ? spaceHeld_ : code == Key::LEFT ? leftHeld_ : rightHeld_;
   if (held == down) return;
   held = down;
-  app_.deliverInput({app_.tickNumber() + 1, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, code, 0, 0});
+  send_(down ? Input::KeyDown : Input::KeyUp, code, 0, 0);
 }
 
 void Bot::beforeTick() {
@@ -91,7 +89,6 @@ void Bot::onMenu() {
   if (!transitionResting() || screenTicks_ % 30 != 5) return;
   holdKey(Key::SPACE, true);
   holdKey(Key::SPACE, false);
-  ++runs_;
 }
 
 void Bot::onResults() {
@@ -101,7 +98,7 @@ void Bot::onResults() {
     press("ratingPop/closerate");
     return;
   }
-  if (press("gameEndScreen/playAgain")) ++runs_;
+  press("gameEndScreen/playAgain");
 }
 
 double Bot::targetDepth(const DrubbleMain& g) {
@@ -180,4 +177,4 @@ void Bot::onGame() {
   }
 }
 
-}  // namespace host
+}  // namespace game

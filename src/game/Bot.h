@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class DrubbleMain;
 
-namespace host {
-
-class App;
+namespace game {
 
 // --bot: an autopilot that plays as a player would, through input events only: it presses play on
 // the menu, steers with the control method in force, reads the live sections to keep clear of
@@ -14,10 +13,13 @@ class App;
 // can play for hours unattended.
 class Bot {
  public:
-  explicit Bot(App& app) : app_(app) {}
+  // The input a player's hands would make, handed to the host to deliver before the next tick.
+  enum class Input { KeyDown, KeyUp, PointerMove, PointerDown, PointerUp };
+  using Send = std::function<void(Input, uint32_t keyCode, double x, double y)>;
+
+  explicit Bot(Send send) : send_(std::move(send)) {}
   // Decides and delivers the input for the next tick.
   void beforeTick();
-  long long runsStarted() const { return runs_; }
 
  private:
   void onMenu();
@@ -27,11 +29,10 @@ class Bot {
   void holdKey(uint32_t code, bool down);
   double targetDepth(const DrubbleMain& game);
 
-  App& app_;
-  long long runs_ = 0;
+  Send send_;
   long long screenTicks_ = 0;  // ticks on the current screen
   std::string lastLabel_;
   bool spaceHeld_ = false, leftHeld_ = false, rightHeld_ = false;
 };
 
-}  // namespace host
+}  // namespace game
