@@ -83,12 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--density"}, "--density"}, BadCase{{"--density", "3"}, "--density"},
                       BadCase{{"--density", "0"}, "--density"}, BadCase{{"--density", "1.5"}, "--density"},
                       BadCase{{"--density", "2x"}, "--density"},
-                      BadCase{{"--headless", "--fullscreen"}, "--fullscreen"}));
+                      BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
+                      BadCase{{"--headless", "--frame-stats"}, "--frame-stats"}));
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();
   for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--density",
-                          "--fullscreen", "--help", "--version"})
+                          "--fullscreen", "--frame-stats", "--help", "--version"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -34,6 +34,8 @@ std::string usageText() {
          "  --density 1|2         draw the view at 1 or 2 pixels per unit (default: 2 when the window\n"
          "                        is at least 1240 x 820 pixels at start, else 1; headless: 1)\n"
          "  --fullscreen          start in full screen (F11 toggles it)\n"
+         "  --frame-stats         print how long the frames took at exit: the game's work per tick,\n"
+         "                        drawing the view and presenting it\n"
          "  --input FILE          headless: scripted input, one event per line: <tick> <event> [args]\n"
          "                        (keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y, pointerup X Y,\n"
          "                        pointermove X Y, back, deactivate, activate, gamepad on|off;\n"
@@ -106,6 +108,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       o.density = v[0] - '0';
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--frame-stats") {
+      o.frameStats = true;
     } else if (a == "--events-out") {
       if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
     } else {
@@ -115,6 +119,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
   if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
   if (o.fullscreen && o.headless) return fail("--fullscreen only applies to runs with a window");
+  if (o.frameStats && o.headless) return fail("--frame-stats only applies to runs with a window");
   if (!o.replay.empty()) {
     if (!o.headless) return fail("--replay only applies to --headless runs");
     if (o.seed || !o.inputFile.empty() || o.play || o.bot)

@@ -24,6 +24,7 @@ struct Options {
   bool bot = false;        // an autopilot plays, run after run
   int density = 0;         // view pixels per unit, 1 or 2; 0: from the window (headless: 1)
   bool fullscreen = false; // desktop: start in full screen
+  bool frameStats = false; // desktop: print how long frames took at exit
   bool help = false;
   bool version = false;
 };

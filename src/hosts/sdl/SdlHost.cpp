@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/audio/Mixer.h"
@@ -114,6 +116,8 @@ bool SdlHost::open() {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
     return false;
   }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
   if (fullscreen_) applyFullscreen();
   // The density follows the window's pixels at start: 2 when the window holds the view twice over.
   int outW = 0, outH = 0;
@@ -330,8 +334,18 @@ int SdlHost::run() {
     SDL_Event ev;
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
     if (!running_) break;
+    const double t0 = nowMs();
+    const long long ticksBefore = app_.tickNumber();
     if (runDueTicks(&status)) {
+      const double t1 = nowMs();
       app_.present();
+      const double t2 = nowMs();
+      if (app_.options().frameStats) {
+        const long long n = app_.tickNumber() - ticksBefore;
+        if (n > 0) stats_.tickMs.push_back((t1 - t0) / double(n));
+        stats_.drawMs.push_back(t2 - t1 - presentMs_);
+        stats_.presentMs.push_back(presentMs_);
+      }
     } else {
       // Idle time between ticks is also between ticks for timers: short timers (the particle
       // pre-render's) then fire at their own pace rather than once a tick.
@@ -341,7 +355,24 @@ int SdlHost::run() {
     }
   }
   close();
+  if (app_.options().frameStats) stats_.print(app_.density(), rendererName_);
   return status;
+}
+
+void SdlHost::FrameStats::print(int density, const std::string& renderer) const {
+  auto line = [](const char* what, std::vector<double> v) {
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v) sum += x;
+    std::fprintf(stderr, "  %-8s mean %.3f ms, median %.3f, 95%% %.3f, max %.3f\n", what, sum / double(v.size()),
+                 v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back());
+  };
+  std::fprintf(stderr, "drubble: %zu frames at density %d, %s renderer\n", presentMs.size(), density,
+               renderer.c_str());
+  line("tick", tickMs);
+  line("draw", drawMs);
+  line("present", presentMs);
 }
 
 }  // namespace host

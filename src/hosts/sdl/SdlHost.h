@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "hosts/common/App.h"
 #include "hosts/common/DesktopHost.h"
@@ -66,6 +67,12 @@ class SdlHost : public DesktopHost {
   // The window's place to come back to from full screen.
   int windowedX_ = SDL_WINDOWPOS_CENTERED, windowedY_ = SDL_WINDOWPOS_CENTERED, windowedW_ = 1, windowedH_ = 1;
   double presentStartMs_ = 0, presentMs_ = 0;
+  // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.
+  struct FrameStats {
+    std::vector<double> tickMs, drawMs, presentMs;
+    void print(int density, const std::string& renderer) const;
+  } stats_;
+  std::string rendererName_ = "unknown";
 };
 
 }  // namespace host
