@@ -7,6 +7,7 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool sox
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,13 +1,20 @@
 #include "support/TestPaths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 namespace testpaths {
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-test-XXXXXX").string();
+  // Without a folder of its own the test cannot go on: falling back to the shared temporary
+  // folder would have the destructor empty it.
   char* made = mkdtemp(tmpl.data());
-  path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  if (!made) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  path_ = made;
 }
 TempDir::~TempDir() {
   std::error_code ec;

@@ -77,12 +77,20 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
 
 uint32_t App::barColour() { return Config::DEEPSEACOLOUR & 0xFFFFFFu; }
 
+#ifndef DRUBBLE_DATA_FROM_BIN
+#define DRUBBLE_DATA_FROM_BIN "../share/drubble"
+#endif
+
 std::string App::artDirectory() {
   if (const char* env = std::getenv("DRUBBLE_ART_DIR"); env && *env) return env;
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return (exe.parent_path() / "art").string();
-  return "art";
+  if (ec) return "art";
+  // A build tree keeps the art beside the binary; an installed game has it under the prefix,
+  // found relative to the binary so the installed tree can be moved as a whole.
+  auto beside = exe.parent_path() / "art";
+  if (std::filesystem::exists(beside, ec)) return beside.string();
+  return (exe.parent_path() / DRUBBLE_DATA_FROM_BIN).lexically_normal().string();
 }
 
 bool App::start(std::string* error, int* exitStatus) {

@@ -64,7 +64,8 @@ class App {
   // The colour of the bars around the view in a window of another shape (straight RGB, 0xRRGGBB).
   static uint32_t barColour();
 
-  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable.
+  // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable (a build tree),
+  // else the installed data folder, DRUBBLE_DATA_FROM_BIN from the executable's folder.
   static std::string artDirectory();
 
   // A recording: its first line is a JSON header with the seed and the store file's text at start,

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "platform/audio/Mixer.h"
+#include "platform/bitmap/Pixel.h"
 #include "platform/services/Timer.h"
 #include "hosts/common/Letterbox.h"
 #include "hosts/sdl/WindowManager.h"
@@ -110,6 +112,7 @@ bool SdlHost::open() {
   }
   windowedW_ = w;
   windowedH_ = h;
+  setWindowIcon();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -127,6 +130,19 @@ bool SdlHost::open() {
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   return true;
+}
+
+void SdlHost::setWindowIcon() {
+  // The icon is part of the compiled data; without it the window keeps the system's default.
+  auto icon = rt::BitmapData::loadPng(App::artDirectory() + "/icon.png");
+  if (!icon) return;
+  const int w = icon->pixelWidth(), h = icon->pixelHeight();
+  std::vector<uint32_t> straight(icon->pixels(), icon->pixels() + size_t(w) * size_t(h));
+  for (auto& p : straight) p = rt::px::unpremultiply(p);
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
 }
 
 void SdlHost::openAudio() {

@@ -40,6 +40,7 @@ class SdlHost : public DesktopHost {
 
  private:
   void openAudio();
+  void setWindowIcon();
   void close();
   // Runs the ticks due now; false when none was.
   bool runDueTicks(int* status);
