@@ -24,7 +24,7 @@ void buildArt() {
   page->fillRect({0, 0, 8, 8}, 0x00000000);
   DrawingDef d;
   d.id = "bench.svg#fish";
-  d.page = page;
+  d.page = std::make_shared<AtlasPage>(page);
   d.region = {0, 0, 64, 64};
   d.offsetX = d.offsetY = -16;
   d.width = d.height = 32;

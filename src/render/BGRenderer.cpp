@@ -77,15 +77,25 @@ void copy(rt::BitmapData& dst, const rt::BitmapData* src, double sx, double sy, 
 }  // namespace
 
 void BGRenderer::renderPartsDown() {
+  rt::Library& library = rt::Library::instance();
+  // Every page these images come from is wanted at once: decoded side by side first.
+  std::vector<std::string> clips = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
+  for (const char* suffix : {"", "_toxic"})
+    for (const char* name : {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"})
+      clips.push_back(std::string(name) + suffix);
+  library.decodePagesFor(clips);
+
   buildSceneImages(plainImages, "");
   buildSceneImages(toxicImages, "_toxic");
   drawFrames("SmallBubbles", bubbleImages, false);
   drawFrames("WaterDroplets", dropletImages, false);
   bloodImages.clear();
-  if (auto blood = rt::Library::instance().createClip("BloodParticles")) {
+  if (auto blood = library.createClip("BloodParticles")) {
     const int frames = blood->totalFrames();
     for (int f = 1; f <= frames; ++f) bloodImages.push_back(drawFrame(*blood, f, true, false));
   }
+  // The images are made and kept: the pages that held only their drawings can go.
+  library.releaseDrawnOncePages();
 }
 
 void BGRenderer::reset() {

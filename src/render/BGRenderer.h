@@ -18,7 +18,8 @@ class BGRenderer {
   static constexpr int TRAILBUBBLECOUNT = 5;
   static constexpr int MAXSPLASHES = 6;
 
-  // Builds the art images from the library once per process (the root clip's boot).
+  // Builds the art images from the library once per process (the root clip's boot), then lets the
+  // library drop the pages that only those images drew from.
   static void renderPartsDown();
 
   // Sets the renderer up for a run and returns the container of the three layers.

@@ -9,7 +9,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
-#include "support/TestPaths.h"
+#include "support/TestArt.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class ArtContract : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
-    loaded_ = rt::Library::instance().load(testpaths::artDir().string(), &why);
+    loaded_ = testart::useBuiltArt(&why);
     error_ = why;
   }
   void SetUp() override { ASSERT_TRUE(loaded_) << error_; }

@@ -9,6 +9,7 @@
 #include "platform/library/Library.h"
 #include "run/DrubbleMain.h"
 #include "support/GameHarness.h"
+#include "support/TestArt.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class ButtonArt : public ::testing::Test {
   void SetUp() override {
     testgame::GameHarness::resetEverything();
     std::string why;
-    ASSERT_TRUE(rt::Library::instance().load(testpaths::artDir().string(), &why)) << why;
+    ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
     gamebuttons::registerClasses();
     stage = std::make_shared<rt::Stage>();
   }

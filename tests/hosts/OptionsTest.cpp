@@ -84,12 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--density", "0"}, "--density"}, BadCase{{"--density", "1.5"}, "--density"},
                       BadCase{{"--density", "2x"}, "--density"},
                       BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
-                      BadCase{{"--headless", "--frame-stats"}, "--frame-stats"}));
+                      BadCase{{"--headless", "--frame-stats"}, "--frame-stats"},
+                      BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"}));
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();
   for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--density",
-                          "--fullscreen", "--frame-stats", "--help", "--version"})
+                          "--fullscreen", "--frame-stats", "--audio-out", "--help", "--version"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -132,9 +132,10 @@ TEST_F(Installed, DataIsTheCompiledArtAndSoundsWithoutBuildBookkeeping) {
   auto library = nlohmann::json::parse(readFile(data / "library.json"), nullptr, false);
   ASSERT_FALSE(library.is_discarded());
   std::set<std::string> wanted;
-  for (auto& page : library["pages"]) wanted.insert(page.get<std::string>());  // atlas and glyph pages
+  for (auto& page : library["pages"]) wanted.insert(page["file"].get<std::string>());  // atlas and glyph pages, every density
   for (auto& e : fs::directory_iterator(testpaths::artDir() / "sounds"))
-    if (e.path().extension() == ".wav") wanted.insert("sounds/" + e.path().filename().string());
+    if (e.path().extension() == ".wav" || e.path().extension() == ".ogg")  // effects, and the tune kept compressed
+      wanted.insert("sounds/" + e.path().filename().string());
   wanted.insert("library.json");
   wanted.insert("icon.png");
   ASSERT_GT(wanted.size(), 4u);

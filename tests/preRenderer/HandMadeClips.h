@@ -16,7 +16,7 @@ namespace fxtest {
 inline int solidDrawing(const std::string& id, uint32_t argb, rt::Rect r) {
   rt::DrawingDef d;
   d.id = id;
-  d.page = std::make_shared<rt::BitmapData>(int(r.width), int(r.height), true, argb, 2);
+  d.page = std::make_shared<rt::AtlasPage>(std::make_shared<rt::BitmapData>(int(r.width), int(r.height), true, argb, 2));
   d.region = {0, 0, int(r.width) * 2, int(r.height) * 2};
   d.offsetX = r.x;
   d.offsetY = r.y;

@@ -11,6 +11,7 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "support/TestPaths.h"
+#include "support/TestArt.h"
 
 // A fresh launch's progress state and the compiled art, with one hero in a container.
 class HeroTest : public ::testing::Test {
@@ -19,11 +20,8 @@ class HeroTest : public ::testing::Test {
   static constexpr int START = DEPTH - 200;
 
   static void SetUpTestSuite() {
-    auto& lib = rt::Library::instance();
-    if (!lib.loaded()) {
-      std::string error;
-      ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
-    }
+    std::string error;
+    ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
   }
   void SetUp() override { resetAll(); }
   void TearDown() override { resetAll(); }

@@ -347,9 +347,10 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
     fail(0, "a clip must be a JSON object");
     return false;
   }
-  static const std::set<std::string> known = {"class", "frames", "labels", "actions", "layers", "children"};
+  static const std::set<std::string> known = {"class", "frames", "labels", "actions", "layers", "children", "drawnOnce"};
   for (auto& [k, v] : j_.items())
     if (!known.count(k) && !isComment(k)) fail(0, "unknown field " + qt(k));
+  if (auto it = j_.find("drawnOnce"); it != j_.end() && !it->is_boolean()) fail(0, "\"drawnOnce\" must be true or false");
   if (!ok_) return false;
 
   if (auto it = j_.find("class"); it != j_.end()) {
@@ -630,7 +631,10 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
   for (auto& p : pending) {
     rt::ClipDef def;
     ClipCompiler cc(p.name, *p.def, p.origin, diag);
-    if (cc.compile(def, m.faces)) m.clips[p.name] = std::move(def);
+    if (cc.compile(def, m.faces)) {
+      if (p.def->value("drawnOnce", false)) m.drawnOnce.insert(p.name);
+      m.clips[p.name] = std::move(def);
+    }
   }
 
   // Clip references and drawings.
@@ -652,9 +656,11 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
           if (it == m.drawings.end()) {
             m.drawings.push_back(inst.symbol);
             m.drawingUses.push_back({o, f});
+            m.drawingDrawnOnce.push_back(true);
             it = m.drawings.end() - 1;
           }
           inst.drawing = int(it - m.drawings.begin());
+          if (!m.drawnOnce.count(name)) m.drawingDrawnOnce[size_t(inst.drawing)] = false;
         }
       }
     }

@@ -51,6 +51,10 @@ struct Manifest {
   std::vector<std::string> drawings;         // "file.svg#id", index = drawing index
   std::vector<DrawingUse> drawingUses;
   std::map<FaceKey, DrawingUse> faces;  // each with its first use
+  // Clips the code draws into images once and keeps ("drawnOnce"), and per drawing whether only
+  // such clips place it: those drawings go on pages of their own, which the game can let go.
+  std::set<std::string> drawnOnce;
+  std::vector<bool> drawingDrawnOnce;
 };
 
 // Splits "file.svg#id" into the file and the element id (empty: the whole document).

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -19,6 +20,8 @@ namespace {
 
 struct PageImage {
   std::string prefix;  // "atlas" or "glyphs"
+  int density = 1;
+  bool drawnOnce = false;
   int w = 0, h = 0;
   std::vector<uint32_t> px;  // premultiplied
   std::vector<unsigned char> png;
@@ -26,7 +29,9 @@ struct PageImage {
 };
 
 // Pages are whole logical units wide and high.
-PageSize evenPage(PageSize s) { return {(s.w + kDensity - 1) / kDensity * kDensity, (s.h + kDensity - 1) / kDensity * kDensity}; }
+PageSize evenPage(PageSize s, int density) {
+  return {(s.w + density - 1) / density * density, (s.h + density - 1) / density * density};
+}
 
 void blit(PageImage& page, const Image& img, int x, int y) {
   for (int row = 0; row < img.h; ++row)
@@ -165,55 +170,102 @@ json clipJson(const rt::ClipDef& c) {
 
 }  // namespace
 
-bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<RasterDrawing>& drawings,
-                  const std::vector<RasterFace>& faces, int threads, std::string* error) {
+bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<DensityRaster>& rasters, int threads,
+                  std::string* error) {
   std::vector<PageImage> pages;
+  const DensityRaster* measure = nullptr;
+  for (auto& r : rasters)
+    if (r.density == kMeasureDensity) measure = &r;
+  if (!measure) {
+    *error = "no raster at density " + std::to_string(kMeasureDensity) + " to measure the art by";
+    return false;
+  }
+  static const Image none;
 
-  // Drawings.
-  std::vector<const Image*> items;
-  for (auto& d : drawings) items.push_back(&d.img);
-  std::vector<PackSlot> slots;
-  std::vector<PageSize> sizes = pack(items, kPageSize, slots);
-  for (auto& s : sizes) s = evenPage(s);
-  for (auto& s : sizes) pages.push_back({"atlas", s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
-  for (size_t i = 0; i < drawings.size(); ++i)
-    if (slots[i].page >= 0) blit(pages[size_t(slots[i].page)], drawings[i].img, slots[i].x, slots[i].y);
+  // Where each drawing and glyph went at each density: a global page index and a position.
+  struct Placed {
+    std::vector<PackSlot> drawings;                   // page is global, -1 for none
+    std::vector<std::vector<PackSlot>> glyphs;        // per face, per glyph (page is global)
+  };
+  std::vector<Placed> placed(rasters.size());
 
-  // Glyphs: each face packed into its own block first, so a face stays on one page.
-  std::vector<Image> faceBlocks(faces.size());
-  std::vector<std::vector<PackSlot>> glyphSlots(faces.size());
-  for (size_t f = 0; f < faces.size(); ++f) {
-    std::vector<const Image*> gi;
-    for (auto& g : faces[f].glyphs) gi.push_back(&g.img);
-    std::vector<PageSize> blockSize = pack(gi, kPageSize, glyphSlots[f]);
-    // A large face may take a page of its own, up to 4096 square (about size 150).
-    if (blockSize.size() > 1) blockSize = pack(gi, 2 * kPageSize, glyphSlots[f]);
-    // A face at a sane size fits one block; a huge one would spill, so refuse it plainly.
-    if (blockSize.size() > 1) {
-      *error = "font \"" + faces[f].key.family + "\" at size " + std::to_string(faces[f].key.size) + " is too big for one glyph page";
+  for (size_t ri = 0; ri < rasters.size(); ++ri) {
+    const DensityRaster& r = rasters[ri];
+    const int pageSize = kPageUnits * r.density;
+    Placed& at = placed[ri];
+    at.drawings.assign(r.drawings.size(), {});
+    if (r.faces.size() != measure->faces.size()) {
+      *error = "the fonts gave other faces at density " + std::to_string(r.density);
       return false;
     }
-    Image& b = faceBlocks[f];
-    if (!blockSize.empty()) {
-      b.w = blockSize[0].w;
-      b.h = blockSize[0].h;
-      b.px.assign(size_t(b.w) * size_t(b.h), 0);
-      PageImage tmp{"", b.w, b.h, std::move(b.px), {}, {}};
-      for (size_t g = 0; g < faces[f].glyphs.size(); ++g)
-        if (glyphSlots[f][g].page >= 0) blit(tmp, faces[f].glyphs[g].img, glyphSlots[f][g].x, glyphSlots[f][g].y);
-      b.px = std::move(tmp.px);
+
+    // Drawings; those that only drawn-once clips place go on pages of their own.
+    for (bool once : {false, true}) {
+      std::vector<const Image*> items;
+      for (size_t i = 0; i < r.drawings.size(); ++i)
+        items.push_back(m.drawingDrawnOnce.at(i) == once ? &r.drawings[i].img : &none);
+      std::vector<PackSlot> slots;
+      std::vector<PageSize> sizes = pack(items, pageSize, slots);
+      const int base = int(pages.size());
+      for (auto s : sizes) {
+        s = evenPage(s, r.density);
+        pages.push_back({"atlas", r.density, once, s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
+      }
+      for (size_t i = 0; i < r.drawings.size(); ++i) {
+        if (slots[i].page < 0) continue;
+        at.drawings[i] = {base + slots[i].page, slots[i].x, slots[i].y};
+        blit(pages[size_t(base + slots[i].page)], r.drawings[i].img, slots[i].x, slots[i].y);
+      }
+    }
+
+    // Glyphs: each face packed into its own block first, so a face stays on one page.
+    std::vector<Image> faceBlocks(r.faces.size());
+    std::vector<std::vector<PackSlot>> glyphSlots(r.faces.size());
+    for (size_t f = 0; f < r.faces.size(); ++f) {
+      const RasterFace& face = r.faces[f];
+      if (face.glyphs.size() != measure->faces[f].glyphs.size()) {
+        *error = "font \"" + face.key.family + "\" at size " + std::to_string(face.key.size) +
+                 " gave other glyphs at density " + std::to_string(r.density);
+        return false;
+      }
+      std::vector<const Image*> gi;
+      for (auto& g : face.glyphs) gi.push_back(&g.img);
+      std::vector<PageSize> blockSize = pack(gi, pageSize, glyphSlots[f]);
+      // A large face may take a page of its own, up to twice the page side (about size 150).
+      if (blockSize.size() > 1) blockSize = pack(gi, 2 * pageSize, glyphSlots[f]);
+      // A face at a sane size fits one block; a huge one would spill, so refuse it plainly.
+      if (blockSize.size() > 1) {
+        *error = "font \"" + face.key.family + "\" at size " + std::to_string(face.key.size) + " is too big for one glyph page";
+        return false;
+      }
+      Image& b = faceBlocks[f];
+      if (!blockSize.empty()) {
+        b.w = blockSize[0].w;
+        b.h = blockSize[0].h;
+        b.px.assign(size_t(b.w) * size_t(b.h), 0);
+        PageImage tmp{"", r.density, false, b.w, b.h, std::move(b.px), {}, {}};
+        for (size_t g = 0; g < face.glyphs.size(); ++g)
+          if (glyphSlots[f][g].page >= 0) blit(tmp, face.glyphs[g].img, glyphSlots[f][g].x, glyphSlots[f][g].y);
+        b.px = std::move(tmp.px);
+      }
+    }
+    std::vector<const Image*> blockItems;
+    for (auto& b : faceBlocks) blockItems.push_back(&b);
+    std::vector<PackSlot> blockSlots;
+    const int glyphBase = int(pages.size());
+    for (auto& packed : pack(blockItems, pageSize, blockSlots)) {
+      PageSize s = evenPage(packed, r.density);
+      pages.push_back({"glyphs", r.density, false, s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
+    }
+    at.glyphs.resize(r.faces.size());
+    for (size_t f = 0; f < faceBlocks.size(); ++f) {
+      const PackSlot& bs = blockSlots[f];
+      if (bs.page >= 0) blit(pages[size_t(glyphBase + bs.page)], faceBlocks[f], bs.x, bs.y);
+      for (auto& gs : glyphSlots[f])
+        at.glyphs[f].push_back(bs.page >= 0 && gs.page >= 0 ? PackSlot{glyphBase + bs.page, bs.x + gs.x, bs.y + gs.y}
+                                                            : PackSlot{});
     }
   }
-  std::vector<const Image*> blockItems;
-  for (auto& b : faceBlocks) blockItems.push_back(&b);
-  std::vector<PackSlot> blockSlots;
-  size_t glyphBase = pages.size();
-  for (auto& packed : pack(blockItems, kPageSize, blockSlots)) {
-    PageSize s = evenPage(packed);
-    pages.push_back({"glyphs", s.w, s.h, std::vector<uint32_t>(size_t(s.w) * size_t(s.h), 0), {}, {}});
-  }
-  for (size_t f = 0; f < faceBlocks.size(); ++f)
-    if (blockSlots[f].page >= 0) blit(pages[glyphBase + size_t(blockSlots[f].page)], faceBlocks[f], blockSlots[f].x, blockSlots[f].y);
 
   // Encode in parallel; the file name carries a hash of its contents, so the old library.json
   // keeps pointing at its own pages until the new one replaces it.
@@ -225,48 +277,71 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
   for (int i = 1; i < std::min<int>(threads, int(pages.size())); ++i) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
-  int atlasNo = 0, glyphNo = 0;
+  std::map<std::pair<std::string, int>, int> numbers;  // per kind and density
   for (auto& p : pages)
-    p.file = p.prefix + std::to_string(p.prefix == "atlas" ? atlasNo++ : glyphNo++) + "-" + hashHex(p.png) + ".png";
+    p.file = p.prefix + std::to_string(numbers[{p.prefix, p.density}]++) + "-" + std::to_string(p.density) + "x-" +
+             hashHex(p.png) + ".png";
 
   json lib;
-  lib["format"] = 1;
-  lib["density"] = kDensity;
+  lib["format"] = 2;
+  json dens = json::array();
+  for (auto& r : rasters) dens.push_back(r.density);
+  lib["densities"] = dens;
   json jp = json::array();
-  for (auto& p : pages) jp.push_back(p.file);
+  for (auto& p : pages) {
+    json e = {{"file", p.file}, {"density", p.density}, {"size", {p.w, p.h}}};
+    if (p.drawnOnce) e["drawnOnce"] = true;
+    jp.push_back(std::move(e));
+  }
   lib["pages"] = jp;
   json jd = json::array();
-  for (size_t i = 0; i < drawings.size(); ++i) {
-    const RasterDrawing& d = drawings[i];
-    int page = slots[i].page;
-    json e = {{"id", m.drawings[i]}, {"page", page}};
-    if (page >= 0) {
-      e["region"] = {slots[i].x, slots[i].y, d.img.w, d.img.h};
-      e["offset"] = {double(d.left) / kDensity, double(d.top) / kDensity};
-      e["ink"] = {double(d.left + kMargin) / kDensity, double(d.top + kMargin) / kDensity,
-                  double(d.img.w - 2 * kMargin) / kDensity, double(d.img.h - 2 * kMargin) / kDensity};
-    } else {
-      e["region"] = {0, 0, 0, 0};
-      e["offset"] = {0, 0};
+  for (size_t i = 0; i < m.drawings.size(); ++i) {
+    const RasterDrawing& md = measure->drawings[i];
+    json e = {{"id", m.drawings[i]}};
+    json at = json::array();
+    if (!md.img.empty()) {
+      const double k = kMeasureDensity;
+      e["ink"] = {(md.left + kMargin) / k, (md.top + kMargin) / k, (md.img.w - 2 * kMargin) / k, (md.img.h - 2 * kMargin) / k};
+      for (size_t ri = 0; ri < rasters.size(); ++ri) {
+        const RasterDrawing& d = rasters[ri].drawings[i];
+        const PackSlot& s = placed[ri].drawings[i];
+        const double dd = rasters[ri].density;
+        // A drawing whose ink is too faint to show at a low density has no pixels there.
+        if (d.img.empty() || s.page < 0) at.push_back({{"density", rasters[ri].density}, {"page", -1}});
+        else
+          at.push_back({{"density", rasters[ri].density}, {"page", s.page}, {"region", {s.x, s.y, d.img.w, d.img.h}},
+                        {"offset", {d.left / dd, d.top / dd}}});
+      }
     }
+    e["at"] = at;
     jd.push_back(std::move(e));
   }
   lib["drawings"] = jd;
   json jf = json::array();
-  for (size_t f = 0; f < faces.size(); ++f) {
-    const RasterFace& rf = faces[f];
+  for (size_t f = 0; f < measure->faces.size(); ++f) {
+    const RasterFace& rf = measure->faces[f];
+    const double k = kMeasureDensity;
     json e = {{"family", rf.key.family}, {"bold", rf.key.bold}, {"size", rf.key.size},
-              {"ascent", rf.ascent / kDensity}, {"descent", rf.descent / kDensity}, {"lineHeight", rf.lineHeight / kDensity},
-              {"page", blockSlots[f].page >= 0 ? int(glyphBase) + blockSlots[f].page : -1}};
+              {"ascent", rf.ascent / k}, {"descent", rf.descent / k}, {"lineHeight", rf.lineHeight / k}};
     json glyphs = json::array();
-    for (size_t g = 0; g < rf.glyphs.size(); ++g) {
-      const RasterGlyph& rg = rf.glyphs[g];
-      const PackSlot& s = glyphSlots[f][g];
-      int x = s.page >= 0 ? blockSlots[f].x + s.x : 0, y = s.page >= 0 ? blockSlots[f].y + s.y : 0;
-      glyphs.push_back({rg.codepoint, x, y, rg.img.w, rg.img.h, double(rg.left) / kDensity, double(rg.top) / kDensity,
-                        rg.advance / kDensity});
-    }
+    for (auto& g : rf.glyphs) glyphs.push_back({g.codepoint, g.advance / k});
     e["glyphs"] = glyphs;
+    json at = json::array();
+    for (size_t ri = 0; ri < rasters.size(); ++ri) {
+      const RasterFace& face = rasters[ri].faces[f];
+      const double dd = rasters[ri].density;
+      int page = -1;
+      json boxes = json::array();
+      for (size_t g = 0; g < face.glyphs.size(); ++g) {
+        const RasterGlyph& rg = face.glyphs[g];
+        const PackSlot& s = placed[ri].glyphs[f][g];
+        if (s.page >= 0) page = s.page;
+        if (s.page < 0 || rg.img.empty()) boxes.push_back({0, 0, 0, 0, 0, 0});
+        else boxes.push_back({s.x, s.y, rg.img.w, rg.img.h, rg.left / dd, rg.top / dd});
+      }
+      at.push_back({{"density", rasters[ri].density}, {"page", page}, {"boxes", boxes}});
+    }
+    e["at"] = at;
     jf.push_back(std::move(e));
   }
   lib["fonts"] = jf;
@@ -288,7 +363,7 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<R
   }
   if (!writeFile(outDir / "library.json", lib.dump(1) + "\n", error)) return false;
   // Pages of earlier builds.
-  static const std::regex old(R"((atlas|glyphs)\d+-[0-9a-f]{8}\.png(\.tmp)?|library\.json\.tmp)");
+  static const std::regex old(R"((atlas|glyphs)\d+(-\dx)?-[0-9a-f]{8}\.png(\.tmp)?|library\.json\.tmp)");
   for (auto& e : fs::directory_iterator(outDir, ec)) {
     std::string n = e.path().filename().string();
     if (!keep.count(n) && std::regex_match(n, old)) fs::remove(e.path(), ec);

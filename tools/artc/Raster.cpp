@@ -15,13 +15,6 @@
 namespace artc {
 namespace fs = std::filesystem;
 
-namespace {
-
-// A drawing bigger than this (device pixels per side) is almost surely a mistake in units.
-constexpr int kMaxDrawingPx = 8192;
-
-}  // namespace
-
 Image trimSurface(cairo_surface_t* s, int margin, int* left, int* top) {
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -66,13 +59,14 @@ std::string gerrorText(GError* e) {
   return s;
 }
 
-// Rasterises one drawing at kDensity; the image's top-left is (left, top) device pixels from the
+// Rasterises one drawing at `density`; the image's top-left is (left, top) device pixels from the
 // document's user-space origin.
 //
 // librsvg 2.54's ink rectangle is only a hint: for content under group opacity it comes back shifted
 // by the viewBox origin. So the drawing is rendered into the hinted area (and the area the shift
 // would give), the real ink is found in the pixels, and the area grows while ink touches its edge.
-bool rasterOne(RsvgHandle* h, const std::string& element, RasterDrawing& out, std::string* error) {
+bool rasterOne(RsvgHandle* h, const std::string& element, int density, RasterDrawing& out, std::string* error) {
+  const int maxPx = kMaxDrawingUnits * density;
   RsvgRectangle vp;
   documentViewport(h, &vp.x, &vp.y, &vp.width, &vp.height);
   std::string id = element.empty() ? "" : "#" + element;
@@ -87,17 +81,17 @@ bool rasterOne(RsvgHandle* h, const std::string& element, RasterDrawing& out, st
   // Device pixel area to render: the hint, the hint moved by the viewBox origin, and a little room.
   double ux0 = std::min(ink.x, ink.x + vp.x), uy0 = std::min(ink.y, ink.y + vp.y);
   double ux1 = std::max(ink.x, ink.x + vp.x) + ink.width, uy1 = std::max(ink.y, ink.y + vp.y) + ink.height;
-  int l = int(std::floor(ux0 * kDensity)) - 4, t = int(std::floor(uy0 * kDensity)) - 4;
-  int r = int(std::ceil(ux1 * kDensity)) + 4, b = int(std::ceil(uy1 * kDensity)) + 4;
+  int l = int(std::floor(ux0 * density)) - 4, t = int(std::floor(uy0 * density)) - 4;
+  int r = int(std::ceil(ux1 * density)) + 4, b = int(std::ceil(uy1 * density)) + 4;
   for (int attempt = 0;; ++attempt) {
-    if (r - l > kMaxDrawingPx + 16 || b - t > kMaxDrawingPx + 16) {
-      *error = "drawing is more than " + std::to_string(kMaxDrawingPx / kDensity) + " units on a side";
+    if (r - l > maxPx + 16 || b - t > maxPx + 16) {
+      *error = "drawing is more than " + std::to_string(kMaxDrawingUnits) + " units on a side";
       return false;
     }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, -l, -t);
-    cairo_scale(cr, kDensity, kDensity);
+    cairo_scale(cr, density, density);
     bool ok = rsvg_handle_render_layer(h, cr, idp, &vp, &err);
     cairo_destroy(cr);
     if (!ok) {
@@ -113,10 +107,10 @@ bool rasterOne(RsvgHandle* h, const std::string& element, RasterDrawing& out, st
     bool atL = left + kMargin == l, atT = top + kMargin == t;
     bool atR = left + img.w - kMargin == r, atB = top + img.h - kMargin == b;
     if (!(atL || atT || atR || atB) || attempt == 8) {
-      if (img.w - 2 * kMargin > kMaxDrawingPx || img.h - 2 * kMargin > kMaxDrawingPx) {
-        *error = "drawing is " + std::to_string((img.w - 2 * kMargin) / kDensity) + " x " +
-                 std::to_string((img.h - 2 * kMargin) / kDensity) + " units, more than " +
-                 std::to_string(kMaxDrawingPx / kDensity) + " on a side";
+      if (img.w - 2 * kMargin > maxPx || img.h - 2 * kMargin > maxPx) {
+        *error = "drawing is " + std::to_string((img.w - 2 * kMargin) / density) + " x " +
+                 std::to_string((img.h - 2 * kMargin) / density) + " units, more than " +
+                 std::to_string(kMaxDrawingUnits) + " on a side";
         return false;
       }
       out.img = std::move(img);
@@ -189,7 +183,7 @@ void documentViewport(RsvgHandle* h, double* x, double* y, double* w, double* hh
 }
 
 std::vector<RasterDrawing> rasterDrawings(const Manifest& m, const fs::path& artDir, const std::string& shownDir,
-                                          Diagnostics& diag, int threads) {
+                                          Diagnostics& diag, int threads, int density) {
   size_t n = m.drawings.size();
   std::vector<RasterDrawing> out(n);
   std::vector<std::string> errors(n);
@@ -210,7 +204,7 @@ std::vector<RasterDrawing> rasterDrawings(const Manifest& m, const fs::path& art
         continue;
       }
       auto [file, element] = splitDrawingId(m.drawings[i]);
-      if (!rasterOne(cache.open(file, &err), element, out[i], &err)) errors[i] = m.drawings[i] + ": " + err;
+      if (!rasterOne(cache.open(file, &err), element, density, out[i], &err)) errors[i] = m.drawings[i] + ": " + err;
     }
   };
   int t = std::max(1, std::min(threads, int(n)));
@@ -293,7 +287,7 @@ std::string utf8(uint32_t c) {
 }
 }  // namespace
 
-std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag) {
+std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag, int density) {
   std::vector<RasterFace> faces;
   for (auto& [key, use] : m.faces) {
     std::string err;
@@ -302,7 +296,7 @@ std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag) {
       diag.add(use.origin.at(use.frame) + ": " + err);
       continue;
     }
-    double px = key.size * kDensity;
+    double px = key.size * density;
     cairo_matrix_t fm, ctm;
     cairo_matrix_init_scale(&fm, px, px);
     cairo_matrix_init_identity(&ctm);

@@ -14,10 +14,16 @@ typedef struct _RsvgHandle RsvgHandle;
 
 namespace artc {
 
-// Drawings are rasterised at this many device pixels per user unit.
-constexpr int kDensity = 2;
+// Every drawing and glyph is rasterised from its source once per density the library offers
+// (device pixels per user unit), so a 1x page is as sharp as a 2x one, not a scaled-down copy.
+constexpr int kDensities[] = {1, 2};
+// The density whose raster measures the art for every density: a drawing's ink, a face's metrics
+// and its glyphs' advances. So layout and bounds are the same whichever pages are loaded.
+constexpr int kMeasureDensity = 2;
 // Transparent device pixels kept around a drawing's ink.
 constexpr int kMargin = 2;
+// A drawing bigger than this (units per side) is almost surely a mistake in units.
+constexpr int kMaxDrawingUnits = 4096;
 
 // Premultiplied ARGB pixels (cairo's ARGB32, 0xAARRGGBB in native order).
 struct Image {
@@ -73,9 +79,10 @@ class SvgCache {
 // (a viewBox maps onto itself; without one the document's own size is used).
 void documentViewport(RsvgHandle* h, double* x, double* y, double* w, double* h2);
 
-// Rasterises every drawing of the manifest, in parallel. Faults are reported at their first use.
+// Rasterises every drawing of the manifest at `density`, in parallel. Faults are reported at their
+// first use.
 std::vector<RasterDrawing> rasterDrawings(const Manifest& m, const std::filesystem::path& artDir, const std::string& shownDir,
-                                          Diagnostics& diag, int threads);
+                                          Diagnostics& diag, int threads, int density);
 
 // Checks that every drawing exists (for --preview, which renders straight from the SVGs).
 void checkDrawings(const Manifest& m, const std::filesystem::path& artDir, const std::string& shownDir, Diagnostics& diag);
@@ -86,7 +93,14 @@ cairo_font_face_t* openFontFace(const std::string& family, bool bold, std::strin
 void checkFonts(const Manifest& m, Diagnostics& diag);
 // Code points rasterised for each face.
 const std::vector<uint32_t>& glyphCodepoints();
-std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag);
+std::vector<RasterFace> rasterGlyphs(const Manifest& m, Diagnostics& diag, int density);
+
+// Everything rasterised at one density.
+struct DensityRaster {
+  int density = 1;
+  std::vector<RasterDrawing> drawings;  // by drawing index
+  std::vector<RasterFace> faces;        // in the manifest's face order
+};
 
 // A packed rectangle: page index and position (device pixels).
 struct PackSlot {

@@ -92,23 +92,34 @@ int main(int argc, char** argv) {
     artc::checkDrawings(m, in, in, diag);
     return report(diag);
   }
-  auto drawings = artc::rasterDrawings(m, in, in, diag, threads);
-  auto faces = artc::rasterGlyphs(m, diag);
+  // The measuring density first: its faults and warnings are the art's. The others add only
+  // faults of their own (a warning about a drawing would repeat).
+  std::vector<artc::DensityRaster> rasters;
+  rasters.push_back({artc::kMeasureDensity, artc::rasterDrawings(m, in, in, diag, threads, artc::kMeasureDensity),
+                     artc::rasterGlyphs(m, diag, artc::kMeasureDensity)});
+  if (!diag.ok()) return report(diag);
+  for (int density : artc::kDensities) {
+    if (density == artc::kMeasureDensity) continue;
+    artc::Diagnostics more;
+    rasters.push_back({density, artc::rasterDrawings(m, in, in, more, threads, density), artc::rasterGlyphs(m, more, density)});
+    for (auto& e : more.errors) diag.errors.push_back(e);
+  }
   if (!diag.ok()) return report(diag);
   warnings(diag);
+  size_t faces = rasters[0].faces.size();
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (check) {
     std::printf("artc: %s is valid: %zu clips, %zu drawings, %zu font faces (%.2f s)\n", in.c_str(), m.clips.size(),
-                m.drawings.size(), faces.size(), secs);
+                m.drawings.size(), faces, secs);
     return 0;
   }
   std::string err;
-  if (!artc::writeLibrary(out, m, drawings, faces, threads, &err)) {
+  if (!artc::writeLibrary(out, m, rasters, threads, &err)) {
     std::fprintf(stderr, "artc: %s\n", err.c_str());
     return 1;
   }
   secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("artc: %zu clips, %zu drawings, %zu font faces -> %s (%.2f s)\n", m.clips.size(), m.drawings.size(),
-              faces.size(), out.c_str(), secs);
+              faces, out.c_str(), secs);
   return 0;
 }

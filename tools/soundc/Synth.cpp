@@ -107,6 +107,7 @@ enum class FilterKind { None, Lowpass, Highpass, Bandpass };
 struct FilterSpec {
   FilterKind kind = FilterKind::None;
   double cutoff = 1000, cutoffEnd = 1000, q = 0.707;
+  double sweep = 0;  // seconds the cutoff takes from cutoff to cutoffEnd; 0: the whole tone
 };
 
 FilterSpec filterOf(const json& j, const std::string& path) {
@@ -114,7 +115,7 @@ FilterSpec filterOf(const json& j, const std::string& path) {
   auto it = j.find("filter");
   if (it == j.end()) return f;
   const std::string p = sub(path, "filter");
-  allowKeys(*it, p, {"type", "cutoff", "cutoffEnd", "q"});
+  allowKeys(*it, p, {"type", "cutoff", "cutoffEnd", "q", "sweep"});
   const std::string t = text(*it, p, "type", "", true);
   if (t == "lowpass") f.kind = FilterKind::Lowpass;
   else if (t == "highpass") f.kind = FilterKind::Highpass;
@@ -123,6 +124,7 @@ FilterSpec filterOf(const json& j, const std::string& path) {
   f.cutoff = number(*it, p, "cutoff", 0, 20, 20000, true);
   f.cutoffEnd = number(*it, p, "cutoffEnd", f.cutoff, 20, 20000);
   f.q = number(*it, p, "q", 0.707, 0.1, 20);
+  f.sweep = number(*it, p, "sweep", 0, 0.001, 60);
   return f;
 }
 
@@ -154,12 +156,14 @@ struct Osc {
   Wave wave = Wave::Sine;
   double duty = 0.5;
   double vibRate = 0, vibDepth = 0;  // Hz, semitones
+  double detune = 0;  // cents
 };
 
 Osc oscOf(const json& j, const std::string& path, const std::string& defWave) {
   Osc o;
   o.wave = waveOf(text(j, path, "wave", defWave, defWave.empty()), sub(path, "wave"));
   o.duty = number(j, path, "duty", 0.5, 0.01, 0.99);
+  o.detune = number(j, path, "detune", 0, -100, 100);
   if (auto it = j.find("vibrato"); it != j.end()) {
     const std::string p = sub(path, "vibrato");
     allowKeys(*it, p, {"rate", "depth"});
@@ -189,6 +193,7 @@ struct Tone {
   Envelope env;
   FilterSpec filter;
   double gain = 1;
+  double phase = 0;  // starting phase, in cycles
 };
 
 // Adds one tone into `out` from sample `at`; indexes past the end wrap when `wrap` is set.
@@ -196,17 +201,22 @@ void addTone(const Tone& t, std::vector<float>& out, size_t at, bool wrap, Rng& 
   const double total = t.hold + t.env.release;
   const size_t n = size_t(std::ceil(total * RATE));
   const double releaseFrom = t.env.held(t.hold);
-  double phase = 0, noise = rng.next();
+  double phase = t.phase, noise = rng.next();
+  const double detune = std::pow(2.0, t.osc.detune / 1200);
   Biquad bq;
   const bool filtered = t.filter.kind != FilterKind::None;
+  std::vector<double> tone(n), shape(n);
+  double sum = 0, shapeSum = 0;
   for (size_t i = 0; i < n; ++i) {
     const double time = double(i) / RATE, u = total > 0 ? time / total : 0;
     if (filtered && i % 16 == 0) {
-      const double fc = t.filter.cutoff * std::pow(t.filter.cutoffEnd / t.filter.cutoff, u);
+      const double su = t.filter.sweep > 0 ? std::min(1.0, time / t.filter.sweep) : u;
+      const double fc = t.filter.cutoff * std::pow(t.filter.cutoffEnd / t.filter.cutoff, su);
       bq.tune(t.filter.kind, fc, t.filter.q);
     }
     const bool white = t.osc.wave == Wave::Noise && t.f0 <= 0;
     double f = white ? 0 : t.expSweep ? t.f0 * std::pow(t.f1 / t.f0, u) : t.f0 + (t.f1 - t.f0) * u;
+    f *= detune;
     if (t.osc.vibDepth > 0) f *= std::pow(2.0, t.osc.vibDepth / 12 * std::sin(2 * PI * t.osc.vibRate * time));
     const double dt = std::min(f / RATE, 0.5);
     double v = 0;
@@ -214,8 +224,9 @@ void addTone(const Tone& t, std::vector<float>& out, size_t at, bool wrap, Rng& 
       case Wave::Sine: v = std::sin(2 * PI * phase); break;
       case Wave::Saw: v = 2 * phase - 1 - polyBlep(phase, dt); break;
       case Wave::Square:
+        // Less the mean a narrow pulse carries, so no duty leaves an offset.
         v = (phase < t.osc.duty ? 1.0 : -1.0) + polyBlep(phase, dt) -
-            polyBlep(std::fmod(phase + 1 - t.osc.duty, 1.0), dt);
+            polyBlep(std::fmod(phase + 1 - t.osc.duty, 1.0), dt) - (2 * t.osc.duty - 1);
         break;
       case Wave::Triangle: v = 1 - 4 * std::fabs(phase - 0.5); break;
       case Wave::Noise: v = noise; break;
@@ -230,12 +241,21 @@ void addTone(const Tone& t, std::vector<float>& out, size_t at, bool wrap, Rng& 
     if (filtered) v = bq.step(v);
     double e = time < t.hold ? t.env.held(time) : releaseFrom * (1 - (time - t.hold) / t.env.release);
     if (e < 0) e = 0;
+    tone[i] = v * e * t.gain;
+    shape[i] = e;
+    sum += tone[i];
+    shapeSum += e;
+  }
+  // Whatever offset the tone carries (a swept thump, a filtered pulse) is taken out in the shape of
+  // its own envelope: the tone's mean becomes zero and it still starts and ends at silence.
+  const double dc = shapeSum > 0 ? sum / shapeSum : 0;
+  for (size_t i = 0; i < n; ++i) {
     size_t k = at + i;
     if (k >= out.size()) {
       if (!wrap || out.empty()) break;
       k %= out.size();
     }
-    out[k] += float(v * e * t.gain);
+    out[k] += float(tone[i] - dc * shape[i]);
   }
 }
 
@@ -262,7 +282,7 @@ std::vector<float> renderEffect(const json& r) {
   for (size_t i = 0; i < it->size(); ++i) {
     const json& l = (*it)[i];
     const std::string p = idx("layers", i);
-    allowKeys(l, p, {"wave", "freq", "freqEnd", "curve", "start", "length", "gain", "duty", "vibrato",
+    allowKeys(l, p, {"wave", "freq", "freqEnd", "curve", "start", "length", "gain", "duty", "detune", "vibrato",
                      "envelope", "filter"});
     Tone t;
     t.osc = oscOf(l, p, "");
@@ -411,7 +431,7 @@ void addDrum(const std::string& name, std::vector<float>& out, size_t at, double
 }
 
 std::vector<float> renderTune(const json& r) {
-  allowKeys(r, "", {"kind", "peak", "seed", "tempo", "beatsPerBar", "bars", "patterns", "voices"});
+  allowKeys(r, "", {"kind", "peak", "seed", "quality", "tempo", "beatsPerBar", "bars", "patterns", "voices"});
   const double peak = number(r, "", "peak", 0.6, 0.05, 0.98);
   Rng rng(uint64_t(number(r, "", "seed", 1, 0, 1e9)));
   const double tempo = number(r, "", "tempo", 0, 30, 300, true);
@@ -433,16 +453,25 @@ std::vector<float> renderTune(const json& r) {
   for (size_t vi = 0; vi < it->size(); ++vi) {
     const json& v = (*it)[vi];
     const std::string p = idx("voices", vi);
-    allowKeys(v, p, {"name", "wave", "duty", "gain", "vibrato", "envelope", "filter", "gate", "arp", "repeat",
-                     "notes"});
+    allowKeys(v, p, {"name", "wave", "duty", "detune", "unison", "gain", "vibrato", "envelope", "filter", "gate",
+                     "arp", "repeat", "notes"});
     const std::string wave = text(v, p, "wave", "", true);
     const bool drums = wave == "drums";
     Osc osc;
     if (!drums) osc = oscOf(v, p, "");
-    else if (v.contains("duty") || v.contains("vibrato") || v.contains("envelope") || v.contains("filter") ||
-             v.contains("arp") || v.contains("gate"))
+    else if (v.contains("duty") || v.contains("detune") || v.contains("unison") || v.contains("vibrato") ||
+             v.contains("envelope") || v.contains("filter") || v.contains("arp") || v.contains("gate"))
       fault(p, "a drums voice takes only name, gain, repeat and notes");
     const double gain = number(v, p, "gain", 1, 0, 4);
+    // Unison: each note as several copies detuned evenly across +-cents, for a wide, soft pad.
+    int unison = 1;
+    double spread = 0;
+    if (auto u = v.find("unison"); u != v.end()) {
+      const std::string up = sub(p, "unison");
+      allowKeys(*u, up, {"voices", "cents"});
+      unison = int(number(*u, up, "voices", 1, 1, 8, true));
+      spread = number(*u, up, "cents", 0, 0, 100, true);
+    }
     const Envelope env = envelopeOf(v, p, Envelope{0.01, 0.1, 0.7, 0.08});
     const FilterSpec filter = filterOf(v, p);
     const double gate = number(v, p, "gate", 0.9, 0.05, 1);
@@ -473,35 +502,54 @@ std::vector<float> renderTune(const json& r) {
       t.osc = osc;
       t.env = env;
       t.filter = filter;
-      t.gain = gain;
+      t.gain = gain / std::sqrt(double(unison));
+      auto addNote = [&](double hzNote, size_t at) {
+        for (int c = 0; c < unison; ++c) {
+          t.f0 = t.f1 = hzNote;
+          t.osc.detune = osc.detune + (unison > 1 ? spread * (2.0 * c / (unison - 1) - 1) : 0);
+          t.phase = unison > 1 ? 0.37 * c : 0;
+          t.phase -= std::floor(t.phase);
+          addTone(t, out, at, true, rng);
+        }
+      };
       if (arp > 0 && hz.size() > 1) {
         // The chord's notes one after another, round and round, for the token's length.
         size_t k = 0;
         for (double b = 0; b < e.beats - 1e-9; b += arp, ++k) {
-          t.f0 = t.f1 = hz[k % hz.size()];
           t.hold = std::min(arp, e.beats - b) * secPerBeat * gate;
-          addTone(t, out, sampleAt(e.beat + b), true, rng);
+          addNote(hz[k % hz.size()], sampleAt(e.beat + b));
         }
       } else {
         t.hold = e.beats * secPerBeat * gate;
-        for (double f : hz) {
-          t.f0 = t.f1 = f;
-          addTone(t, out, sampleAt(e.beat), true, rng);
-        }
+        for (double f : hz) addNote(f, sampleAt(e.beat));
       }
     }
   }
+  // The loop is a ring, so taking its mean away leaves no offset and no step at the seam.
+  double mean = 0;
+  for (float x : out) mean += x;
+  mean /= double(out.size());
+  for (float& x : out) x = float(x - mean);
   normalise(out, peak, "the tune");
   return out;
 }
 
 }  // namespace
 
-std::vector<float> render(const json& recipe) {
+Rendered render(const json& recipe) {
   if (!recipe.is_object()) fault("", "a recipe must be a JSON object");
   const std::string kind = text(recipe, "", "kind", "", true);
-  if (kind == "effect") return renderEffect(recipe);
-  if (kind == "tune") return renderTune(recipe);
+  Rendered r;
+  if (kind == "effect") {
+    r.samples = renderEffect(recipe);
+    return r;
+  }
+  if (kind == "tune") {
+    r.samples = renderTune(recipe);
+    r.compressed = true;
+    r.quality = number(recipe, "", "quality", 0.1, -0.1, 1);
+    return r;
+  }
   fault("kind", "unknown kind \"" + kind + "\" (effect or tune)");
 }
 

@@ -14,8 +14,15 @@ struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Renders one recipe (an effect or a tune) to mono samples, normalised to the recipe's peak.
-// Throws Fault on anything the format does not allow.
-std::vector<float> render(const nlohmann::json& recipe);
+// One rendered recipe: mono samples normalised to the recipe's peak. A tune is kept compressed
+// (Ogg Vorbis at `quality`); an effect is written whole.
+struct Rendered {
+  std::vector<float> samples;
+  bool compressed = false;
+  double quality = 0;
+};
+
+// Renders one recipe (an effect or a tune). Throws Fault on anything the format does not allow.
+Rendered render(const nlohmann::json& recipe);
 
 }  // namespace soundc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Ogg.h"
 #include "Synth.h"
 #include "platform/audio/Wav.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 int usage() {
   std::cerr << "usage: soundc --in DIR --out DIR\n"
-               "  synthesises every DIR/*.json recipe into OUT/<name>.wav (44.1 kHz, 16-bit, mono)\n";
+               "  synthesises every DIR/*.json recipe: an effect into OUT/<name>.wav (44.1 kHz, 16-bit, mono),\n"
+               "  a tune into OUT/<name>.ogg (Ogg Vorbis, 44.1 kHz, mono)\n";
   return 2;
 }
 
@@ -55,16 +57,29 @@ int main(int argc, char** argv) {
       std::cerr << "soundc: " << file.string() << ": not valid JSON\n";
       return 1;
     }
-    std::vector<float> samples;
+    soundc::Rendered sound;
     try {
-      samples = soundc::render(recipe);
+      sound = soundc::render(recipe);
     } catch (const soundc::Fault& e) {
       std::cerr << "soundc: " << file.string() << ": " << e.what() << "\n";
       return 1;
     }
     const fs::path wav = fs::path(out) / (file.stem().string() + ".wav");
+    const fs::path ogg = fs::path(out) / (file.stem().string() + ".ogg");
+    // A sound that changed kind leaves no file of its old kind behind to be loaded too.
+    fs::remove(sound.compressed ? wav : ogg, ec);
     std::string why;
-    if (!rt::writeWav(wav.string(), samples, soundc::RATE, &why)) {
+    if (sound.compressed) {
+      // The serial number comes from the name, so the same recipe gives the same bytes.
+      uint32_t serial = 2166136261u;
+      for (char c : file.stem().string()) serial = (serial ^ uint8_t(c)) * 16777619u;
+      const std::vector<uint8_t> bytes = soundc::encodeVorbis(sound.samples, sound.quality, serial, true, &why);
+      std::ofstream o(ogg, std::ios::binary | std::ios::trunc);
+      if (bytes.empty() || !o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        std::cerr << "soundc: " << (why.empty() ? "cannot write " + ogg.string() : file.string() + ": " + why) << "\n";
+        return 1;
+      }
+    } else if (!rt::writeWav(wav.string(), sound.samples, soundc::RATE, &why)) {
       std::cerr << "soundc: " << why << "\n";
       return 1;
     }

@@ -1,6 +1,9 @@
 #include "hosts/common/App.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -187,17 +190,24 @@ bool App::start(std::string* error, int* exitStatus) {
     return false;
   }
 
-  // Chosen before the art loads: the art and the images made for the view are made at it.
+  // Chosen before the art loads: the art's pages and the images made for the view are at it.
   const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
   if (!rt::Stage::setDensity(density)) {
     if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
     return false;
   }
 
+#if defined(__GLIBC__)
+  // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
+  // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
+  // returns nothing to the system; a fixed threshold keeps each in its own mapping.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir) && !library.load(artDir, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != density) &&
+      !library.load(artDir, density, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -217,6 +227,9 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = "the art library has no root clip";
     return false;
   }
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 

@@ -50,6 +50,8 @@ class App {
   void logEvent(const char* key, const nlohmann::ordered_json& value);
   // Draws the stage into the view bitmap.
   void renderView();
+  // Hands every line of the --trace log written so far to its file (the page reads it as it grows).
+  void flushLogs() { trace_.flush(); }
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.

@@ -45,6 +45,8 @@ std::string usageText() {
          "  --bot                 an autopilot plays: presses play, steers clear of hazards, takes\n"
          "                        coins and plays again after every run\n"
          "  --trace FILE          write one JSON object per update of the run (hero, camera, counters)\n"
+         "  --audio-out FILE      headless: write what the mixer plays, tick by tick, as a WAV file\n"
+         "                        (44.1 kHz, 16-bit stereo, 1470 frames a tick)\n"
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
          "                        --save-dir is given)\n"
@@ -110,6 +112,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       o.fullscreen = true;
     } else if (a == "--frame-stats") {
       o.frameStats = true;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut) || o.audioOut.empty()) return fail("--audio-out needs a file");
     } else if (a == "--events-out") {
       if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
     } else {
@@ -120,6 +124,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
   if (o.fullscreen && o.headless) return fail("--fullscreen only applies to runs with a window");
   if (o.frameStats && o.headless) return fail("--frame-stats only applies to runs with a window");
+  if (!o.audioOut.empty() && !o.headless) return fail("--audio-out only applies to --headless runs");
   if (!o.replay.empty()) {
     if (!o.headless) return fail("--replay only applies to --headless runs");
     if (o.seed || !o.inputFile.empty() || o.play || o.bot)

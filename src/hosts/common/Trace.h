@@ -12,6 +12,7 @@ class Trace {
  public:
   bool open(const std::string& path, std::string* error);
   void write(const DrubbleMain& game);
+  void flush() { if (out_.is_open()) out_.flush(); }
   ~Trace();
 
  private:

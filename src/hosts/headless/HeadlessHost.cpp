@@ -9,7 +9,17 @@ namespace host {
 
 double HeadlessHost::nowMs() { return rt::Clock::now(); }
 
-bool HeadlessHost::step(std::string* error) { return app_.runTick(rt::Clock::now() + App::TICK_MS, error); }
+bool HeadlessHost::step(std::string* error) {
+  const std::string& wav = app_.options().audioOut;
+  if (!wav.empty() && !audio_.isOpen() && !audio_.open(wav, 2, rt::SoundBuffer::RATE, error)) return false;
+  if (!app_.runTick(rt::Clock::now() + App::TICK_MS, error)) return false;
+  if (wav.empty()) return true;
+  // What the tick started sounds from the start of its share: 1470 frames at 30 ticks a second.
+  constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
+  mix_.resize(2 * FRAMES);
+  rt::Mixer::instance().mix(mix_.data(), FRAMES);
+  return audio_.write(mix_.data(), FRAMES, error);
+}
 
 int HeadlessHost::run() {
   const long long limit = app_.options().ticks;
@@ -21,6 +31,10 @@ int HeadlessHost::run() {
       std::cerr << "drubble: " << error << "\n";
       return 1;
     }
+  }
+  if (!audio_.close(&error)) {
+    std::cerr << "drubble: " << error << "\n";
+    return 1;
   }
   return 0;
 }

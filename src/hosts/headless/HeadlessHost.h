@@ -1,6 +1,7 @@
 #pragma once
 #include "hosts/common/App.h"
 #include "hosts/common/DesktopHost.h"
+#include "platform/audio/Wav.h"
 
 namespace host {
 
@@ -12,7 +13,7 @@ class HeadlessHost : public DesktopHost {
   explicit HeadlessHost(App& app) : app_(app) {}
   // Runs until the tick limit (or forever without one). Returns the process exit status.
   int run();
-  // One tick on the simulated clock.
+  // One tick on the simulated clock (and, with --audio-out, the tick's share of the mix written).
   bool step(std::string* error);
 
   double nowMs() override;
@@ -24,6 +25,8 @@ class HeadlessHost : public DesktopHost {
  private:
   App& app_;
   int quitRequests_ = 0;
+  rt::WavWriter audio_;
+  std::vector<float> mix_;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "platform/audio/Wav.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,28 @@ void put32(std::string& s, uint32_t v) {
 void put16(std::string& s, uint16_t v) {
   s += char(v & 0xFF);
   s += char(v >> 8);
+}
+
+std::string header(int channels, int rate, uint32_t dataLen) {
+  std::string s;
+  s += "RIFF";
+  put32(s, 36 + dataLen);
+  s += "WAVEfmt ";
+  put32(s, 16);
+  put16(s, 1);
+  put16(s, uint16_t(channels));
+  put32(s, uint32_t(rate));
+  put32(s, uint32_t(rate) * 2 * uint32_t(channels));
+  put16(s, uint16_t(2 * channels));
+  put16(s, 16);
+  s += "data";
+  put32(s, dataLen);
+  return s;
+}
+
+int16_t pcm16(float v) {
+  const float c = std::isnan(v) ? 0.0f : (v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v));
+  return int16_t(std::lround(c * 32767.0f));
 }
 
 }  // namespace
@@ -69,31 +92,71 @@ bool readWav(const std::string& path, std::vector<float>& samples, std::string* 
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int rate, std::string* error) {
-  std::string s;
   const uint32_t dataLen = uint32_t(samples.size() * 2);
+  std::string s = header(1, rate, dataLen);
   s.reserve(44 + dataLen);
-  s += "RIFF";
-  put32(s, 36 + dataLen);
-  s += "WAVEfmt ";
-  put32(s, 16);
-  put16(s, 1);
-  put16(s, 1);
-  put32(s, uint32_t(rate));
-  put32(s, uint32_t(rate) * 2);
-  put16(s, 2);
-  put16(s, 16);
-  s += "data";
-  put32(s, dataLen);
-  for (float v : samples) {
-    float c = std::isnan(v) ? 0.0f : (v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v));
-    put16(s, uint16_t(int16_t(std::lround(c * 32767.0f))));
-  }
+  for (float v : samples) put16(s, uint16_t(pcm16(v)));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out || !out.write(s.data(), std::streamsize(s.size()))) {
     if (error) *error = "cannot write " + path;
     return false;
   }
   return true;
+}
+
+WavWriter::~WavWriter() { close(nullptr); }
+
+bool WavWriter::open(const std::string& path, int channels, int rate, std::string* error) {
+  close(nullptr);
+  path_ = path;
+  channels_ = channels;
+  rate_ = rate;
+  frames_ = sinceHeader_ = 0;
+  file_ = std::fopen(path.c_str(), "wb");
+  const std::string h = header(channels, rate, 0);
+  if (!file_ || std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
+    if (error) *error = "cannot write " + path;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool WavWriter::updateHeader() {
+  // A RIFF file cannot say more than 4 GB: past that the lengths stay at their largest.
+  const uint64_t len = std::min<uint64_t>(frames_ * 2 * uint64_t(channels_), 0xFFFFFFFFull - 36);
+  const std::string h = header(channels_, rate_, uint32_t(len));
+  const long end = std::ftell(file_);
+  return end >= 0 && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+         std::fseek(file_, end, SEEK_SET) == 0;
+}
+
+bool WavWriter::write(const float* samples, size_t frames, std::string* error) {
+  if (!file_) {
+    if (error) *error = "no file open";
+    return false;
+  }
+  const size_t n = frames * size_t(channels_);
+  bytes_.clear();  // little-endian on disk, whatever the machine
+  for (size_t i = 0; i < n; ++i) put16(bytes_, uint16_t(pcm16(samples[i])));
+  frames_ += frames;
+  sinceHeader_ += frames;
+  bool ok = std::fwrite(bytes_.data(), 1, bytes_.size(), file_) == bytes_.size();
+  if (ok && sinceHeader_ >= uint64_t(rate_) * 10) {
+    sinceHeader_ = 0;
+    ok = updateHeader();
+  }
+  if (!ok && error) *error = "cannot write " + path_;
+  return ok;
+}
+
+bool WavWriter::close(std::string* error) {
+  if (!file_) return true;
+  const bool ok = updateHeader() & (std::fclose(file_) == 0);
+  file_ = nullptr;
+  if (!ok && error) *error = "cannot write " + path_;
+  return ok;
 }
 
 }  // namespace rt

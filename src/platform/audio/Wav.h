@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,29 @@ namespace rt {
 bool readWav(const std::string& path, std::vector<float>& samples, std::string* error = nullptr);
 // Writes mono 16-bit PCM at `rate`; samples are clamped to [-1, 1].
 bool writeWav(const std::string& path, const std::vector<float>& samples, int rate, std::string* error = nullptr);
+
+// Writes 16-bit PCM as it comes (the mix of a headless run, tick by tick). The header's lengths
+// are brought up to date every few seconds of sound and on close, so a run cut short still leaves
+// a file that plays up to near where it stopped.
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+  bool open(const std::string& path, int channels, int rate, std::string* error);
+  // Appends `frames` frames of interleaved samples, clamped to [-1, 1].
+  bool write(const float* samples, size_t frames, std::string* error);
+  bool close(std::string* error);
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  bool updateHeader();
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  int channels_ = 1, rate_ = 44100;
+  uint64_t frames_ = 0, sinceHeader_ = 0;
+  std::string bytes_;
+};
 
 }  // namespace rt

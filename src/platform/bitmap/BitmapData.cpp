@@ -18,6 +18,18 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
       ph_(height_ * density_),
       px_(size_t(pw_) * size_t(ph_), transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u)) {}
 
+std::shared_ptr<BitmapData> BitmapData::ofPixelSize(int w, int h, int density) {
+  auto bmp = std::make_shared<BitmapData>(0, 0, true, 0, density);
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  bmp->width_ = (w + bmp->density_ - 1) / bmp->density_;
+  bmp->height_ = (h + bmp->density_ - 1) / bmp->density_;
+  bmp->pw_ = w;
+  bmp->ph_ = h;
+  bmp->px_.assign(size_t(w) * size_t(h), 0);
+  return bmp;
+}
+
 void BitmapData::fillRect(const Rect& r, uint32_t argb) {
   comp::Box b = comp::deviceBox(r, density_).intersect({0, 0, pw_, ph_});
   if (b.empty()) return;

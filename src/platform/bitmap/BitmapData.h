@@ -71,6 +71,8 @@ class BitmapData {
   // A transparent bitmap of exactly w x h device pixels (logical size rounded up) from straight
   // RGBA bytes, 4 per pixel, rows top to bottom.
   static std::shared_ptr<BitmapData> fromRgba(const uint8_t* rgba, int w, int h, int density = 1);
+  // A transparent bitmap of exactly w x h device pixels, all clear (logical size rounded up).
+  static std::shared_ptr<BitmapData> ofPixelSize(int w, int h, int density = 1);
 
  private:
   int width_, height_, density_;

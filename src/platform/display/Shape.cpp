@@ -33,7 +33,7 @@ bool Shape::hitTestLocal(double lx, double ly) const {
   int px = d.region.x + std::min(d.region.w - 1, int(std::floor((lx - d.offsetX) / d.width * d.region.w)));
   int py = d.region.y + std::min(d.region.h - 1, int(std::floor((ly - d.offsetY) / d.height * d.region.h)));
   if (px < 0 || py < 0 || px >= d.page->pixelWidth() || py >= d.page->pixelHeight()) return false;
-  return (d.page->rawPixel(px, py) >> 24) > kHitAlphaThreshold;
+  return (d.page->bitmap().rawPixel(px, py) >> 24) > kHitAlphaThreshold;
 }
 
 void Shape::render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct) const {
@@ -44,8 +44,8 @@ void Shape::render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct
     Matrix place = m * Matrix::translation(d.offsetX, d.offsetY);
     double sx = d.width * dens / d.region.w, sy = d.height * dens / d.region.h;
     if (sx != 1 || sy != 1) place = place * Matrix::scaling(sx, sy);
-    // Atlas pages are at twice the view's density: always filtered when scaled down.
-    ctx.target.drawRegion(*d.page, d.region, place, ct, true, ctx.clip);
+    // Filtered: a page may be at a higher density than the target, or the drawing scaled.
+    ctx.target.drawRegion(d.page->bitmap(), d.region, place, ct, true, ctx.clip);
     return;
   }
   if (fill_ == 0 || rect_.isEmpty()) return;

@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/library/AtlasPage.h"
 
 namespace rt {
 
-// A drawing rasterised by artc: a region of an atlas page (2x) and where it sits relative to the
-// drawing's own origin.
+// A drawing rasterised by artc: a region of an atlas page (at the density the library was loaded
+// at) and where it sits relative to the drawing's own origin.
 struct DrawingDef {
   std::string id;                        // "file.svg#element"
-  std::shared_ptr<BitmapData> page;      // the atlas page holding it
+  std::shared_ptr<AtlasPage> page;       // the atlas page holding it; null: nothing to draw
   PixelRect region;                      // device pixels in the page
   double offsetX = 0, offsetY = 0;       // logical position of the region's top-left from the origin
   double width = 0, height = 0;          // logical size of the region
   // The drawing's bounds from its origin: its ink, without the transparent margin the region keeps
-  // around it for filtering. Empty: the whole region.
+  // around it for filtering; the same at every density. Empty: the whole region.
   Rect ink;
   Rect bounds() const { return ink.isEmpty() ? Rect{offsetX, offsetY, width, height} : ink; }
 };
@@ -91,11 +92,11 @@ struct ClipDef {
   }
 };
 
-// One rasterised glyph of a font at one size, white and premultiplied in the glyph page (2x).
+// One rasterised glyph of a font at one size, white and premultiplied in the glyph page.
 struct GlyphDef {
   PixelRect region;
   double offsetX = 0, offsetY = 0;  // logical offset of the region from the pen position on the baseline
-  double advance = 0;               // logical advance
+  double advance = 0;               // logical advance, the same at every density
 };
 
 struct FontFaceDef {
@@ -103,7 +104,7 @@ struct FontFaceDef {
   bool bold = false;
   double size = 12;  // logical size it was rasterised for
   double ascent = 0, descent = 0, lineHeight = 0;
-  std::shared_ptr<BitmapData> page;
+  std::shared_ptr<AtlasPage> page;
   std::unordered_map<uint32_t, GlyphDef> glyphs;  // by code point
 };
 

@@ -27,13 +27,94 @@ Library& Library::instance() {
   return lib;
 }
 
+Library::~Library() { stopWorkers(); }
+
+void Library::stopWorkers() {
+  stopWorkers_ = true;
+  for (auto& t : workers_) t.join();
+  workers_.clear();
+  stopWorkers_ = false;
+}
+
 void Library::clear() {
+  stopWorkers();
   loaded_ = false;
+  density_ = 1;
   dir_.clear();
+  pages_.clear();
   clips_.clear();
   drawings_.clear();
   drawingIndex_.clear();
   fonts_.clear();
+}
+
+namespace {
+
+// Decodes the pages on this thread and a few more, each page once; returns when all are in.
+void decodeAcross(const std::vector<AtlasPage*>& pages) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->bitmap();
+  };
+  // The machine is shared with whatever else runs: a few threads are plenty for a few pages.
+  const size_t helpers = std::min<size_t>({pages.size() ? pages.size() - 1 : 0, 3, std::thread::hardware_concurrency()});
+  std::vector<std::thread> pool;
+  for (size_t i = 0; i < helpers; ++i) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+void Library::decodeInBackground() {
+  stopWorkers();
+  auto queue = std::make_shared<std::vector<std::shared_ptr<AtlasPage>>>();
+  for (auto& p : pages_)
+    if (!p->drawnOnce() && !p->decoded()) queue->push_back(p);
+  if (queue->empty()) return;
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  const size_t threads = std::min<size_t>({queue->size(), 2, std::thread::hardware_concurrency()});
+  for (size_t i = 0; i < threads; ++i)
+    workers_.emplace_back([this, queue, next] {
+      for (size_t k; !stopWorkers_ && (k = next->fetch_add(1)) < queue->size();) (*queue)[k]->prefetch();
+    });
+}
+
+void Library::decodePagesFor(const std::vector<std::string>& clips) {
+  std::vector<AtlasPage*> pages;
+  std::unordered_map<std::string, bool> seen;
+  auto addPage = [&](const std::shared_ptr<AtlasPage>& p) {
+    if (p && !p->decoded() && std::find(pages.begin(), pages.end(), p.get()) == pages.end()) pages.push_back(p.get());
+  };
+  std::function<void(const std::string&)> visit = [&](const std::string& name) {
+    if (seen[name]) return;
+    seen[name] = true;
+    const ClipDef* c = clip(name);
+    if (!c) return;
+    for (auto& inst : c->instances) {
+      if (inst.kind == InstanceKind::Drawing) {
+        if (const DrawingDef* d = inst.drawing >= 0 ? drawing(inst.drawing) : drawing(inst.symbol)) addPage(d->page);
+      } else if (inst.kind == InstanceKind::Clip) {
+        visit(inst.symbol);
+      } else if (inst.kind == InstanceKind::Text) {
+        if (const FontFaceDef* f = font(inst.format.font, inst.format.size, inst.format.bold)) addPage(f->page);
+      }
+    }
+  };
+  for (auto& n : clips) visit(n);
+  decodeAcross(pages);
+}
+
+void Library::decodeAll() {
+  std::vector<AtlasPage*> pages;
+  for (auto& p : pages_)
+    if (!p->decoded()) pages.push_back(p.get());
+  decodeAcross(pages);
+}
+
+void Library::releaseDrawnOncePages() {
+  for (auto& p : pages_)
+    if (p->drawnOnce()) p->release();
 }
 
 void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }

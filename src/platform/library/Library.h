@@ -1,8 +1,10 @@
 #pragma once
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,12 +22,34 @@ class Library {
   using Factory = std::function<std::shared_ptr<MovieClip>()>;
 
   static Library& instance();
+  Library() = default;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library();
 
-  // Loads <dir>/library.json and its atlas pages. False, with a reason, when anything is missing
-  // or malformed.
-  bool load(const std::string& dir, std::string* error = nullptr);
+  // Loads <dir>/library.json with the pages of one density: 1 for a view of one device pixel a
+  // unit, 2 for one twice as sharp. Every page's header is checked here; its pixels are decoded
+  // when first drawn (or earlier: decodeInBackground, decodePagesFor). False, with a reason, when
+  // anything is missing or malformed; the library is then as it was.
+  bool load(const std::string& dir, int density = 1, std::string* error = nullptr);
+  bool load(const std::string& dir, std::string* error) { return load(dir, 1, error); }
   bool loaded() const { return loaded_; }
+  // Device pixels per unit of the loaded pages.
+  int density() const { return density_; }
   void clear();
+
+  // Starts worker threads that decode every page not decoded yet, so that what is drawn later
+  // does not wait for it. Drawn-once pages are left to those who draw them.
+  void decodeInBackground();
+  // Decodes the pages that the named clips draw from (their nested clips and text faces too),
+  // spread over threads, and returns when all are in.
+  void decodePagesFor(const std::vector<std::string>& clips);
+  // Decodes every page, spread over threads.
+  void decodeAll();
+  // Lets go the pixels of the pages that hold only drawings of drawn-once clips, once the game has
+  // made its images of them. Anything that draws from them later has them decoded again.
+  void releaseDrawnOncePages();
+  const std::vector<std::shared_ptr<AtlasPage>>& pages() const { return pages_; }
 
   // Links a class name used by the art to a factory. Registration is global and lasts the process.
   static void registerClass(const std::string& className, Factory f);
@@ -65,9 +89,14 @@ class Library {
 
  private:
   std::shared_ptr<MovieClip> buildClip(const std::string& name, bool runFirstFrameScripts) const;
+  void stopWorkers();
 
   bool loaded_ = false;
+  int density_ = 1;
   std::string dir_;
+  std::vector<std::shared_ptr<AtlasPage>> pages_;
+  std::vector<std::thread> workers_;
+  std::atomic<bool> stopWorkers_{false};
   std::unordered_map<std::string, ClipDef> clips_;
   // Deques: objects keep pointers to drawings and faces, so adding one must not move the others.
   std::deque<DrawingDef> drawings_;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/bitmap/PagePng.h"
 #include "platform/library/Library.h"
 
 namespace rt {
@@ -62,7 +63,7 @@ const json& array(const json& v, const std::string& where, size_t size = 0) {
   return v;
 }
 
-PixelRect region(const json& v, const BitmapData* page, const std::string& where) {
+PixelRect region(const json& v, const AtlasPage* page, const std::string& where) {
   array(v, where, 4);
   PixelRect r{integer(v[0], where), integer(v[1], where), integer(v[2], where), integer(v[3], where)};
   if (r.w < 0 || r.h < 0) bad(where + " has a negative size");
@@ -74,11 +75,25 @@ PixelRect region(const json& v, const BitmapData* page, const std::string& where
   return r;
 }
 
-std::shared_ptr<BitmapData> pageAt(const json& v, const std::vector<std::shared_ptr<BitmapData>>& pages,
-                                   const std::string& where) {
+// The entry of an "at" list (a drawing's or a face's places, one per density) for `density`.
+const json* placeAt(const json& at, int density, const std::string& where) {
+  const json* found = nullptr;
+  for (auto& e : array(at, where)) {
+    if (integer(field(e, "density", where), where + " density") != density) continue;
+    if (found) bad(where + " has two places at density " + std::to_string(density));
+    found = &e;
+  }
+  if (!found) bad(where + " has no place at density " + std::to_string(density));
+  return found;
+}
+
+// Pages are indexed over every density; a place names one of the density being loaded, or -1.
+std::shared_ptr<AtlasPage> pageAt(const json& v, const std::vector<std::shared_ptr<AtlasPage>>& pages,
+                                  const std::string& where) {
   int i = integer(v, where);
   if (i == -1) return nullptr;
   if (i < 0 || size_t(i) >= pages.size()) bad(where + " names no page");
+  if (!pages[size_t(i)]) bad(where + " names a page of another density");
   return pages[size_t(i)];
 }
 
@@ -196,7 +211,7 @@ ClipDef readClip(const std::string& name, const json& j, const std::deque<Drawin
 
 }  // namespace
 
-bool Library::load(const std::string& dir, std::string* error) {
+bool Library::load(const std::string& dir, int density, std::string* error) {
   namespace fs = std::filesystem;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -212,24 +227,44 @@ bool Library::load(const std::string& dir, std::string* error) {
   if (j.is_discarded()) return fail(file.string() + ": malformed JSON");
 
   // Built aside and swapped in at the end, so a failed load leaves the library as it was.
-  std::vector<std::shared_ptr<BitmapData>> pages;
+  std::vector<std::shared_ptr<AtlasPage>> pages;
   std::deque<DrawingDef> drawings;
   std::unordered_map<std::string, int> drawingIndex;
   std::deque<FontFaceDef> fonts;
   std::unordered_map<std::string, ClipDef> clips;
   try {
     if (!j.is_object()) bad("not an object");
-    if (integer(field(j, "format", "library"), "format") != 1) bad("an unknown format (rebuild the art)");
-    int density = integer(field(j, "density", "library"), "density");
-    if (density < 1 || density > 4) bad("density out of range");
+    if (density < 1 || density > 4) bad("density " + std::to_string(density) + " asked for (1 to 4)");
+    if (integer(field(j, "format", "library"), "format") != 2) bad("an unknown format (rebuild the art)");
+    bool offered = false;
+    std::string densities;
+    for (auto& d : array(field(j, "densities", "library"), "densities")) {
+      int v = integer(d, "a density");
+      offered = offered || v == density;
+      densities += (densities.empty() ? "" : ", ") + std::to_string(v);
+    }
+    if (!offered) bad("no pages at density " + std::to_string(density) + " (the art has " + densities + ")");
+    // Only this density's pages are looked at; the others stay null in the list.
     for (auto& p : array(field(j, "pages", "library"), "pages")) {
-      std::string name = str(p, "a page");
+      std::string name = str(field(p, "file", "a page"), "a page's file");
       if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         bad("page name \"" + name + "\" is not a file in this folder");
-      std::string why;
-      auto bmp = BitmapData::loadPng((base / name).string(), density, &why);
-      if (!bmp) bad("page " + name + ": " + (why.empty() ? "cannot be read" : why));
-      pages.push_back(std::move(bmp));
+      std::string w = "page " + name;
+      if (integer(field(p, "density", w), w + ".density") != density) {
+        pages.push_back(nullptr);
+        continue;
+      }
+      const json& size = array(field(p, "size", w), w + ".size", 2);
+      int pw = integer(size[0], w + ".size"), ph = integer(size[1], w + ".size");
+      bool once = false;
+      if (auto it = p.find("drawnOnce"); it != p.end()) once = boolean(*it, w + ".drawnOnce");
+      std::string path = (base / name).string(), why;
+      int fw = 0, fh = 0;
+      if (!readPngSize(path, &fw, &fh, &why)) bad(w + ": " + why);
+      if (fw != pw || fh != ph)
+        bad(w + " is " + std::to_string(fw) + " x " + std::to_string(fh) + " pixels, not " + std::to_string(pw) + " x " +
+            std::to_string(ph));
+      pages.push_back(std::make_shared<AtlasPage>(path, pw, ph, density, once));
     }
     const json& ds = array(field(j, "drawings", "library"), "drawings");
     for (size_t i = 0; i < ds.size(); ++i) {
@@ -237,13 +272,19 @@ bool Library::load(const std::string& dir, std::string* error) {
       DrawingDef d;
       d.id = str(field(ds[i], "id", w), w + ".id");
       w = "drawing \"" + d.id + "\"";
-      d.page = pageAt(field(ds[i], "page", w), pages, w + ".page");
-      d.region = region(field(ds[i], "region", w), d.page.get(), w + ".region");
-      const json& off = array(field(ds[i], "offset", w), w + ".offset", 2);
-      d.offsetX = num(off[0], w + ".offset");
-      d.offsetY = num(off[1], w + ".offset");
-      d.width = double(d.region.w) / density;
-      d.height = double(d.region.h) / density;
+      const json& at = array(field(ds[i], "at", w), w + ".at");
+      if (!at.empty()) {
+        const json& place = *placeAt(at, density, w + ".at");
+        d.page = pageAt(field(place, "page", w), pages, w + ".page");
+        if (d.page) {
+          d.region = region(field(place, "region", w), d.page.get(), w + ".region");
+          const json& off = array(field(place, "offset", w), w + ".offset", 2);
+          d.offsetX = num(off[0], w + ".offset");
+          d.offsetY = num(off[1], w + ".offset");
+          d.width = double(d.region.w) / density;
+          d.height = double(d.region.h) / density;
+        }
+      }
       if (auto ink = ds[i].find("ink"); ink != ds[i].end()) {
         const json& r = array(*ink, w + ".ink", 4);
         d.ink = {num(r[0], w + ".ink"), num(r[1], w + ".ink"), num(r[2], w + ".ink"), num(r[3], w + ".ink")};
@@ -260,16 +301,22 @@ bool Library::load(const std::string& dir, std::string* error) {
       face.ascent = num(field(f, "ascent", w), w + ".ascent");
       face.descent = num(field(f, "descent", w), w + ".descent");
       face.lineHeight = num(field(f, "lineHeight", w), w + ".lineHeight");
-      face.page = pageAt(field(f, "page", w), pages, w + ".page");
-      for (auto& g : array(field(f, "glyphs", w), w + ".glyphs")) {
-        array(g, w + " glyph", 8);
+      const json& glyphs = array(field(f, "glyphs", w), w + ".glyphs");
+      const json& place = *placeAt(field(f, "at", w), density, w + ".at");
+      face.page = pageAt(field(place, "page", w), pages, w + ".page");
+      const json& boxes = array(field(place, "boxes", w), w + ".boxes", 0);
+      if (boxes.size() != glyphs.size()) bad(w + " has " + std::to_string(boxes.size()) + " glyph boxes for " +
+                                             std::to_string(glyphs.size()) + " glyphs");
+      for (size_t g = 0; g < glyphs.size(); ++g) {
+        array(glyphs[g], w + " glyph", 2);
+        const json& b = array(boxes[g], w + " glyph box", 6);
         GlyphDef gd;
-        uint32_t cp = uint32_t(integer(g[0], w + " glyph"));
-        json r = {g[1], g[2], g[3], g[4]};
+        uint32_t cp = uint32_t(integer(glyphs[g][0], w + " glyph"));
+        gd.advance = num(glyphs[g][1], w + " glyph");
+        json r = {b[0], b[1], b[2], b[3]};
         gd.region = region(r, face.page.get(), w + " glyph " + std::to_string(cp));
-        gd.offsetX = num(g[5], w + " glyph");
-        gd.offsetY = num(g[6], w + " glyph");
-        gd.advance = num(g[7], w + " glyph");
+        gd.offsetX = num(b[4], w + " glyph");
+        gd.offsetY = num(b[5], w + " glyph");
         face.glyphs[cp] = gd;
       }
       fonts.push_back(std::move(face));
@@ -301,8 +348,13 @@ bool Library::load(const std::string& dir, std::string* error) {
     return fail(file.string() + ": " + e.what());
   }
 
+  stopWorkers();
   clips_ = std::move(clips);
   drawings_ = std::move(drawings);
+  density_ = density;
+  pages_.clear();
+  for (auto& p : pages)
+    if (p) pages_.push_back(std::move(p));
   drawingIndex_ = std::move(drawingIndex);
   fonts_ = std::move(fonts);
   dir_ = dir;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -77,49 +78,126 @@ TEST_F(MixerTest, StopAllSilencesEveryVoice) {
   expectNear(mixLeft(4), {0, 0, 0, 0});
 }
 
-TEST_F(MixerTest, WhenAllVoicesAreBusyTheOldestIsReused) {
+TEST_F(MixerTest, WhenAllVoicesAreBusyTheOldestIsReusedButNotTheTune) {
+  m.addSound(buf("tune", std::vector<float>(10, 0.001f)));
   m.addSound(buf("first", std::vector<float>(10, 0.01f)));
   m.addSound(buf("second", std::vector<float>(10, 0.002f)));
-  m.addSound(buf("quiet", std::vector<float>(10, 0.0f)));
   m.addSound(buf("last", std::vector<float>(10, 0.04f)));
+  m.play("tune", true);
   m.play("first");
   m.play("second");
-  for (int i = 2; i < rt::Mixer::VOICES; ++i) m.play("quiet");
+  for (int i = 3; i < rt::Mixer::VOICES; ++i) {
+    const std::string name = "quiet" + std::to_string(i);
+    m.addSound(buf(name, std::vector<float>(10, 0.0f)));
+    m.play(name);
+  }
   EXPECT_EQ(m.activeVoices(), rt::Mixer::VOICES);
-  expectNear(mixLeft(1), {0.012f});
-  m.play("last");  // takes the voice of "first", the oldest
+  expectNear(mixLeft(1), {0.013f});
+  m.play("last");  // takes the voice of "first", the oldest that is not a loop
   EXPECT_EQ(m.activeVoices(), rt::Mixer::VOICES);
-  expectNear(mixLeft(1), {0.042f});
-  m.play("last");  // then the voice of "second"
-  expectNear(mixLeft(1), {0.08f});
+  expectNear(mixLeft(1), {0.043f});
+  m.addSound(buf("later", std::vector<float>(10, 0.1f)));
+  m.play("later");  // then the voice of "second"
+  expectNear(mixLeft(1), {0.141f});
 }
 
-TEST_F(MixerTest, TheLimiterIsLinearWhenQuietAndNeverPassesFullScale) {
-  m.addSound(buf("loud", std::vector<float>(8, 0.9f)));
-  m.addSound(buf("soft", std::vector<float>(8, -0.5f)));
-  for (int i = 0; i < rt::Mixer::VOICES; ++i) m.play("loud");
-  auto out = mixLeft(2);
-  for (float v : out) {
-    EXPECT_LE(v, 1.0f);
-    EXPECT_GT(v, 0.95f);
+TEST_F(MixerTest, TheLimiterIsLinearWhenQuietAndNeverPassesItsCeiling) {
+  for (int i = 0; i < rt::Mixer::VOICES; ++i) {
+    const std::string name = "loud" + std::to_string(i);
+    m.addSound(buf(name, std::vector<float>(8, 0.9f)));
+    m.play(name);
   }
+  m.addSound(buf("soft", std::vector<float>(8, -0.5f)));
+  m.addSound(buf("soft2", std::vector<float>(8, -0.5f)));
+  m.addSound(buf("soft3", std::vector<float>(8, -0.5f)));
+  auto out = mixLeft(8);
+  for (float v : out) EXPECT_NEAR(v, rt::Mixer::CEILING, 1e-5);  // 14.4 brought down to the ceiling
   m.stopAll();
   m.play("soft");
-  expectNear(mixLeft(1), {-0.5f});
+  expectNear(mixLeft(1), {-0.5f});  // untouched
+  m.stopAll();
   m.play("soft");
-  m.play("soft");
-  auto neg = mixLeft(1);
-  EXPECT_GT(neg[0], -1.0f);
-  EXPECT_LT(neg[0], -0.8f);
+  m.play("soft2");
+  m.play("soft3");
+  auto neg = mixLeft(8);
+  for (float v : neg) {
+    EXPECT_GE(v, -rt::Mixer::CEILING);
+    EXPECT_LT(v, -0.85f);
+  }
+}
+
+TEST_F(MixerTest, TheLimiterLetsGoGentlyAfterAPeak) {
+  // A loud blip over a steady tone: the tone dips under the blip and comes back without a jump.
+  m.addSound(buf("tone", std::vector<float>(44100, 0.4f)));
+  std::vector<float> blip(100, 0.0f);
+  blip.insert(blip.end(), 50, 1.2f);
+  m.addSound(buf("blip", blip));
+  m.play("tone");
+  m.play("blip");
+  auto out = mixLeft(20000);
+  float top = 0, biggestStep = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    top = std::max(top, std::fabs(out[i]));
+    if (i > 150) biggestStep = std::max(biggestStep, std::fabs(out[i] - out[i - 1]));
+  }
+  EXPECT_LE(top, rt::Mixer::CEILING);
+  EXPECT_LT(out[151], 0.4f);                // still held down just after the blip
+  EXPECT_LT(biggestStep, 0.01f);            // and let go smoothly
+  EXPECT_NEAR(out.back(), 0.4f, 1e-3);      // back to the tone's own level
+}
+
+TEST_F(MixerTest, StartsOfOneSoundInOneTickAreOneStart) {
+  // However many coins a row gives in one tick, the mix is that of one coin.
+  std::vector<float> coin(3000);
+  for (size_t i = 0; i < coin.size(); ++i) coin[i] = 0.3f * std::sin(float(i) * 0.2f);
+  m.addSound(buf("coin", coin));
+  m.play("coin");
+  const auto once = mixLeft(3000);
+  for (int starts : {2, 3, 10, 50, 300}) {
+    m.stopAll();
+    for (int k = 0; k < starts; ++k) m.play("coin");
+    expectNear(mixLeft(3000), once);
+    EXPECT_EQ(m.activeVoices(), 0) << starts;
+  }
+  // Spread through the first tick of the sound they are still that one start.
+  m.stopAll();
+  m.play("coin");
+  auto a = mixLeft(700);
+  m.play("coin");
+  auto b = mixLeft(2300);
+  a.insert(a.end(), b.begin(), b.end());
+  expectNear(a, once);
+}
+
+TEST_F(MixerTest, StartsATickApartLayerUpToALimitAndTheOldestFadesOut) {
+  m.addSound(buf("coin", std::vector<float>(20000, 0.1f)));
+  const int tick = rt::Mixer::SAME_START;
+  std::vector<float> out;
+  for (int k = 0; k < rt::Mixer::PER_SOUND + 1; ++k) {
+    m.play("coin");
+    auto part = mixLeft(tick);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  for (int k = 0; k < rt::Mixer::PER_SOUND; ++k)
+    EXPECT_NEAR(out[size_t(k * tick + 10)], 0.1f * float(k + 1), 1e-6) << "layer " << k;
+  // The fourth start: the first voice fades over a few milliseconds instead of stopping dead.
+  const size_t fourth = size_t(rt::Mixer::PER_SOUND * tick);
+  EXPECT_NEAR(out[fourth], 0.1f * float(rt::Mixer::PER_SOUND + 1), 1e-6);
+  float step = 0;
+  for (size_t i = fourth + 1; i < out.size(); ++i) step = std::max(step, std::fabs(out[i] - out[i - 1]));
+  EXPECT_LT(step, 0.1f / rt::Mixer::FADE * 1.01f);
+  EXPECT_NEAR(out[fourth + rt::Mixer::FADE + 5], 0.1f * float(rt::Mixer::PER_SOUND), 1e-6);
+  EXPECT_EQ(m.activeVoices(), rt::Mixer::PER_SOUND);
 }
 
 TEST_F(MixerTest, ThePlayLogKeepsEveryRequestInOrder) {
   m.addSound(buf("coin", {0.1f}));
   m.play("coin");
   m.play("ghost");  // not loaded: logged, silent
-  m.play("coin", true);
+  m.play("coin", true);  // in the same tick: the same start, now looping
   EXPECT_EQ(m.playLog(), (std::vector<std::string>{"coin", "ghost", "coin"}));
-  EXPECT_EQ(m.activeVoices(), 2);
+  EXPECT_EQ(m.activeVoices(), 1);
+  expectNear(mixLeft(3), {0.1f, 0.1f, 0.1f});
   m.clearLog();
   EXPECT_TRUE(m.playLog().empty());
   m.reset();

@@ -155,7 +155,7 @@ TEST_F(DisplayPointer, TransparentPartsOfDrawingsAndBitmapsMissThePointer) {
   page->fillRect({0, 0, 2, 2}, 0x00000000);
   DrawingDef d;
   d.id = "test.svg#corner";
-  d.page = page;
+  d.page = std::make_shared<AtlasPage>(page);
   d.region = {0, 0, 8, 8};
   d.width = d.height = 4;
   int di = Library::instance().addDrawing(d);

@@ -84,7 +84,7 @@ TEST_F(DisplayRender, StageFillsBlackThenDrawsDrawingsFromTheirPage) {
   auto page = std::make_shared<BitmapData>(2, 2, true, 0xFF00FF00, 2);
   DrawingDef d;
   d.id = "page.svg#green";
-  d.page = page;
+  d.page = std::make_shared<AtlasPage>(page);
   d.region = {0, 0, 4, 4};
   d.offsetX = -1;
   d.offsetY = -1;

@@ -23,7 +23,7 @@ class DisplayText : public DisplayTest {
     f.ascent = 4;
     f.descent = 1;
     f.lineHeight = 6;
-    f.page = std::make_shared<BitmapData>(2, 4, true, 0xFFFFFFFF, 2);
+    f.page = std::make_shared<AtlasPage>(std::make_shared<BitmapData>(2, 4, true, 0xFFFFFFFF, 2));
     GlyphDef block;
     block.region = {0, 0, 4, 8};
     block.offsetY = -4;

@@ -2,6 +2,7 @@
 // the floor (written as PNGs when DRUBBLE_SCENE_SHOTS names a folder), and no allocation per tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 #include "platform/services/Random.h"
 #include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
-#include "support/TestPaths.h"
+#include "support/TestArt.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 namespace {
@@ -39,7 +40,7 @@ class RealScene : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    loaded = rt::Library::instance().load(testpaths::artDir().string(), &error);
+    loaded = testart::useBuiltArt(&error);
     ASSERT_TRUE(loaded) << error;
     BGRenderer::renderPartsDown();
   }
@@ -153,6 +154,32 @@ TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
   for (const auto& b : BGRenderer::bubbleImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
   for (const auto& b : BGRenderer::dropletImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
   EXPECT_GE(BGRenderer::bloodImages.size(), 1u);
+}
+
+TEST_F(RealScene, PagesOnlyTheArtImagesDrewFromAreLetGoOnceTheyAreMade) {
+  auto& lib = rt::Library::instance();
+  int drawnOnce = 0;
+  for (auto& page : lib.pages())
+    if (page->drawnOnce()) {
+      ++drawnOnce;
+      EXPECT_FALSE(page->decoded()) << page->path();
+    }
+  EXPECT_GT(drawnOnce, 0);
+  const rt::DrawingDef* sky = lib.drawing("scene.svg#sky");
+  ASSERT_TRUE(sky && sky->page);
+  EXPECT_TRUE(sky->page->drawnOnce());
+  // Drawing the clip again decodes its page anew and gives the very picture the image keeps.
+  auto clip = lib.createClip("SkySeaBGAll");
+  ASSERT_TRUE(clip);
+  const auto& kept = *BGRenderer::plainImages.sky;
+  rt::BitmapData again(int(clip->width()), int(clip->height()), false, 0xFFFFFFFFu);
+  again.draw(*clip, {}, {}, true);
+  EXPECT_TRUE(sky->page->decoded());
+  ASSERT_EQ(again.pixelWidth(), kept.pixelWidth());
+  ASSERT_EQ(again.pixelHeight(), kept.pixelHeight());
+  EXPECT_TRUE(std::equal(kept.pixels(), kept.pixels() + size_t(kept.pixelWidth()) * size_t(kept.pixelHeight()), again.pixels()));
+  lib.releaseDrawnOncePages();
+  EXPECT_FALSE(sky->page->decoded());
 }
 
 struct Shot {

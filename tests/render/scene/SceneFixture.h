@@ -60,7 +60,7 @@ inline int addDrawing(const std::string& id, std::shared_ptr<rt::BitmapData> pag
   d.offsetY = oy;
   d.width = page->width();
   d.height = page->height();
-  d.page = std::move(page);
+  d.page = std::make_shared<rt::AtlasPage>(std::move(page));
   return rt::Library::instance().addDrawing(d);
 }
 

@@ -18,6 +18,7 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "support/TestPaths.h"
+#include "support/TestArt.h"
 
 // The compiled art, a fresh launch's progress state, a run's section state, an effects list,
 // a container to draw into and a hero set up as a run sets it up. Sounds the art plays are logged.
@@ -26,11 +27,8 @@ class SectionTest : public ::testing::Test {
   static constexpr int DEPTH = 800;
 
   static void SetUpTestSuite() {
-    auto& lib = rt::Library::instance();
-    if (!lib.loaded()) {
-      std::string error;
-      ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
-    }
+    std::string error;
+    ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
   }
   void SetUp() override {
     resetAll();

@@ -20,6 +20,7 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "support/TestPaths.h"
+#include "support/TestArt.h"
 
 // The compiled art, a fresh launch's progress, the sounds, a particle list, a hero and the
 // container a section draws into. The view is parked at (VIEWX, VIEWY) unless a test moves it.
@@ -29,11 +30,8 @@ class SectionTest : public ::testing::Test {
   static constexpr double VIEWX = 1000, VIEWY = 390;
 
   static void SetUpTestSuite() {
-    auto& lib = rt::Library::instance();
-    if (!lib.loaded()) {
-      std::string error;
-      ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
-    }
+    std::string error;
+    ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
   }
   void SetUp() override {
     resetAll();

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"bad-colour", "ui.json", "Score", ": frame 1: bad colour \"#12345\""},
         BrokenCase{"unknown-font", "ui.json", "Score", ": frame 1: unknown font \"Papyrus\""},
         BrokenCase{"contains-itself", "ui.json", "Inner", ": contains itself (Inner > Outer > Inner)"},
-        BrokenCase{"defined-twice", "b.json", "Coin", ": defined twice (also in defined-twice/clips/a.json)"}),
+        BrokenCase{"defined-twice", "b.json", "Coin", ": defined twice (also in defined-twice/clips/a.json)"},
+        BrokenCase{"bad-drawn-once", "ui.json", "Backdrop", ": \"drawnOnce\" must be true or false"}),
     [](const auto& info) {
       std::string n = info.param.fixture;
       for (auto& ch : n)
@@ -145,7 +146,7 @@ TEST(ArtcOutput, RecompilingDropsPagesNoLongerNamed) {
   ASSERT_EQ(artc("--in '" + art.path().string() + "' --out '" + out.path().string() + "'").status, 0);
   json lib = json::parse(readFile(out.path() / "library.json"));
   std::set<std::string> named;
-  for (auto& p : lib["pages"]) named.insert(p.get<std::string>());
+  for (auto& p : lib["pages"]) named.insert(p["file"].get<std::string>());
   std::set<std::string> present;
   for (auto& e : fs::directory_iterator(out.path()))
     if (e.path().extension() == ".png") present.insert(e.path().filename().string());
@@ -163,11 +164,16 @@ class CompiledLibrary : public ::testing::Test {
     lib_ = new rt::Library;
     std::string err;
     ASSERT_TRUE(lib_->load(out_->path().string(), &err)) << err;
+    lib2_ = new rt::Library;
+    ASSERT_TRUE(lib2_->load(out_->path().string(), 2, &err)) << err;
   }
   static void TearDownTestSuite() {
     delete lib_;
+    delete lib2_;
     delete out_;
   }
+  // The library loaded with the pages of one density.
+  static const rt::Library& at(int density) { return density == 2 ? *lib2_ : *lib_; }
   static const rt::ClipDef& anim() {
     const rt::ClipDef* c = lib_->clip("Anim");
     EXPECT_NE(c, nullptr);
@@ -180,10 +186,12 @@ class CompiledLibrary : public ::testing::Test {
     return nullptr;
   }
   static testpaths::TempDir* out_;
-  static rt::Library* lib_;
+  static rt::Library* lib_;   // density 1, as the game loads it
+  static rt::Library* lib2_;  // density 2
 };
 testpaths::TempDir* CompiledLibrary::out_ = nullptr;
 rt::Library* CompiledLibrary::lib_ = nullptr;
+rt::Library* CompiledLibrary::lib2_ = nullptr;
 
 TEST_F(CompiledLibrary, FramesLabelsAndActions) {
   const rt::ClipDef& c = anim();
@@ -316,109 +324,152 @@ TEST_F(CompiledLibrary, InlineChildIsALibraryClip) {
 
 struct DrawingCase {
   const char* id;
-  double offsetX, offsetY, width, height;  // logical: ink minus the 1-unit (2 px) margin
+  double inkX, inkY, inkW, inkH;  // logical, the same at every density
 };
 
-TEST_F(CompiledLibrary, DrawingsSitAtTheirUserSpaceOrigin) {
+TEST_F(CompiledLibrary, DrawingsSitAtTheirUserSpaceOriginAtEveryDensity) {
   // shapes.svg has a viewBox (it must not move anything); plain.svg has none and draws outside its
   // own width/height; "moved" sits in a translated group.
-  for (const DrawingCase& dc : {DrawingCase{"shapes.svg#red", 9, 9, 12, 12}, DrawingCase{"shapes.svg#moved", 29, 4, 6, 8},
-                                DrawingCase{"plain.svg#sq", -6, -6, 12, 12}, DrawingCase{"shapes.svg#dot", -4, -4, 8, 8},
-                                // group opacity: librsvg's own ink estimate is off for these
-                                DrawingCase{"shapes.svg#faded", 9, 9, 12, 12}}) {
-    const rt::DrawingDef* d = lib_->drawing(dc.id);
-    ASSERT_NE(d, nullptr) << dc.id;
-    EXPECT_EQ(d->id, dc.id);
-    EXPECT_DOUBLE_EQ(d->offsetX, dc.offsetX) << dc.id;
-    EXPECT_DOUBLE_EQ(d->offsetY, dc.offsetY) << dc.id;
-    EXPECT_DOUBLE_EQ(d->width, dc.width) << dc.id;
-    EXPECT_DOUBLE_EQ(d->height, dc.height) << dc.id;
-    ASSERT_NE(d->page, nullptr);
-    EXPECT_EQ(d->region.w, int(dc.width * 2));
-    EXPECT_EQ(d->region.h, int(dc.height * 2));
-    // What the drawing measures is its ink: the region without its margin.
-    rt::Rect b = d->bounds();
-    EXPECT_DOUBLE_EQ(b.x, dc.offsetX + 1) << dc.id;
-    EXPECT_DOUBLE_EQ(b.y, dc.offsetY + 1) << dc.id;
-    EXPECT_DOUBLE_EQ(b.width, dc.width - 2) << dc.id;
-    EXPECT_DOUBLE_EQ(b.height, dc.height - 2) << dc.id;
-  }
+  for (int density : {1, 2})
+    for (const DrawingCase& dc : {DrawingCase{"shapes.svg#red", 10, 10, 10, 10}, DrawingCase{"shapes.svg#moved", 30, 5, 4, 6},
+                                  DrawingCase{"plain.svg#sq", -5, -5, 10, 10}, DrawingCase{"shapes.svg#dot", -3, -3, 6, 6},
+                                  // group opacity: librsvg's own ink estimate is off for these
+                                  DrawingCase{"shapes.svg#faded", 10, 10, 10, 10}}) {
+      const rt::DrawingDef* d = at(density).drawing(dc.id);
+      ASSERT_NE(d, nullptr) << dc.id;
+      std::string what = std::string(dc.id) + " at " + std::to_string(density) + "x";
+      EXPECT_EQ(d->id, dc.id);
+      // The region is the ink and 2 transparent device pixels around it, at the page's density.
+      const double margin = 2.0 / density;
+      EXPECT_DOUBLE_EQ(d->offsetX, dc.inkX - margin) << what;
+      EXPECT_DOUBLE_EQ(d->offsetY, dc.inkY - margin) << what;
+      EXPECT_DOUBLE_EQ(d->width, dc.inkW + 2 * margin) << what;
+      EXPECT_DOUBLE_EQ(d->height, dc.inkH + 2 * margin) << what;
+      ASSERT_NE(d->page, nullptr);
+      EXPECT_EQ(d->page->density(), density);
+      EXPECT_EQ(d->region.w, int(dc.inkW * density) + 4) << what;
+      EXPECT_EQ(d->region.h, int(dc.inkH * density) + 4) << what;
+      // What the drawing measures is its ink, whichever pages are loaded.
+      rt::Rect b = d->bounds();
+      EXPECT_DOUBLE_EQ(b.x, dc.inkX) << what;
+      EXPECT_DOUBLE_EQ(b.y, dc.inkY) << what;
+      EXPECT_DOUBLE_EQ(b.width, dc.inkW) << what;
+      EXPECT_DOUBLE_EQ(b.height, dc.inkH) << what;
+    }
   EXPECT_EQ(lib_->drawing("shapes.svg#none-such"), nullptr);
 }
 
-TEST_F(CompiledLibrary, DrawingPixelsAreInTheirRegion) {
-  const rt::DrawingDef* d = lib_->drawing("shapes.svg#red");
-  ASSERT_NE(d, nullptr);
-  ASSERT_NE(d->page, nullptr);
-  const rt::BitmapData& page = *d->page;
-  EXPECT_EQ(page.density(), 2);
-  auto px = [&](int x, int y) { return page.rawPixel(d->region.x + x, d->region.y + y); };
-  // Two transparent pixels of margin, then 20 x 20 of opaque red.
-  for (int i = 0; i < 24; ++i) {
-    EXPECT_EQ(px(i, 0), 0u);
-    EXPECT_EQ(px(i, 1), 0u);
-    EXPECT_EQ(px(0, i), 0u);
-    EXPECT_EQ(px(23, i), 0u);
+TEST_F(CompiledLibrary, DrawingPixelsAreInTheirRegionAtEveryDensity) {
+  for (int density : {1, 2}) {
+    SCOPED_TRACE(std::to_string(density) + "x");
+    const rt::DrawingDef* d = at(density).drawing("shapes.svg#red");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->page, nullptr);
+    const rt::BitmapData& page = d->page->bitmap();
+    EXPECT_EQ(page.density(), density);
+    auto px = [&](int x, int y) { return page.rawPixel(d->region.x + x, d->region.y + y); };
+    // Two transparent pixels of margin, then 10 units square of opaque red, edges sharp: the
+    // drawing is rasterised at this density, not scaled from another.
+    const int n = 10 * density;
+    for (int i = 0; i < n + 4; ++i) {
+      EXPECT_EQ(px(i, 0), 0u);
+      EXPECT_EQ(px(i, 1), 0u);
+      EXPECT_EQ(px(0, i), 0u);
+      EXPECT_EQ(px(n + 3, i), 0u);
+    }
+    for (int y = 2; y < n + 2; ++y)
+      for (int x = 2; x < n + 2; ++x) ASSERT_EQ(px(x, y), 0xFFFF0000u) << x << "," << y;
+    // Other drawings hold their own colours.
+    const rt::DrawingDef* moved = at(density).drawing("shapes.svg#moved");
+    EXPECT_EQ(moved->page->bitmap().rawPixel(moved->region.x + 3, moved->region.y + 3), 0xFF0000FFu);
+    const rt::DrawingDef* faded = at(density).drawing("shapes.svg#faded");
+    ASSERT_TRUE(faded && faded->page);
+    uint32_t half = faded->page->bitmap().rawPixel(faded->region.x + faded->region.w / 2, faded->region.y + faded->region.h / 2);
+    EXPECT_NEAR(int(half >> 24), 128, 2);
+    EXPECT_NEAR(int((half >> 16) & 0xFF), 128, 2);  // premultiplied
+    EXPECT_EQ(half & 0xFFFF, 0u);
+    // A drawing with no ink has nothing to show.
+    const rt::DrawingDef* none = at(density).drawing("shapes.svg#nothing");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->region.w * none->region.h, 0);
+    EXPECT_EQ(none->page, nullptr);
   }
-  for (int y = 2; y < 22; ++y)
-    for (int x = 2; x < 22; ++x) ASSERT_EQ(px(x, y), 0xFFFF0000u) << x << "," << y;
-  // Other drawings hold their own colours.
-  const rt::DrawingDef* moved = lib_->drawing("shapes.svg#moved");
-  EXPECT_EQ(moved->page->rawPixel(moved->region.x + 5, moved->region.y + 5), 0xFF0000FFu);
-  const rt::DrawingDef* faded = lib_->drawing("shapes.svg#faded");
-  ASSERT_TRUE(faded && faded->page);
-  uint32_t half = faded->page->rawPixel(faded->region.x + 12, faded->region.y + 12);
-  EXPECT_NEAR(int(half >> 24), 128, 2);
-  EXPECT_NEAR(int((half >> 16) & 0xFF), 128, 2);  // premultiplied
-  EXPECT_EQ(half & 0xFFFF, 0u);
-  // A drawing with no ink has nothing to show.
-  const rt::DrawingDef* none = lib_->drawing("shapes.svg#nothing");
-  ASSERT_NE(none, nullptr);
-  EXPECT_EQ(none->region.w * none->region.h, 0);
 }
 
-TEST_F(CompiledLibrary, GlyphMetricsAreSane) {
-  const rt::FontFaceDef* f = lib_->font("Comic Neue", 20, true);
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->family, "Comic Neue");
-  EXPECT_TRUE(f->bold);
-  EXPECT_EQ(f->size, 20);
-  EXPECT_GT(f->ascent, 10);
-  EXPECT_LT(f->ascent, 25);
-  EXPECT_GT(f->descent, 1);
-  EXPECT_LT(f->descent, 10);
-  EXPECT_GE(f->lineHeight, f->ascent + f->descent - 0.01);
-  EXPECT_LT(f->lineHeight, 40);
-  ASSERT_NE(f->page, nullptr);
-  for (uint32_t cp = 0x20; cp <= 0x7E; ++cp) ASSERT_TRUE(f->glyphs.count(cp)) << "no glyph " << cp;
-  ASSERT_TRUE(f->glyphs.count(0xE9));  // é
-  const rt::GlyphDef& A = f->glyphs.at('A');
-  const rt::GlyphDef& g = f->glyphs.at('g');
-  const rt::GlyphDef& dot = f->glyphs.at('.');
-  const rt::GlyphDef& space = f->glyphs.at(' ');
-  EXPECT_GT(A.advance, 5);
-  EXPECT_LT(A.advance, 20);
-  EXPECT_GT(space.advance, 2);
-  EXPECT_EQ(space.region.w * space.region.h, 0);
-  // 'A' stands on the baseline and rises about the ascent; 'g' hangs below it; '.' sits on it.
-  EXPECT_LT(A.offsetY, -10);
-  EXPECT_NEAR(A.offsetY + A.region.h / 2.0, 0, 1.5);
-  EXPECT_GT(g.offsetY + g.region.h / 2.0, 2);
-  EXPECT_GT(dot.offsetY, -5);
-  EXPECT_LT(dot.region.w, A.region.w);
-  // White, premultiplied: every pixel has r = g = b = a, and the glyph's core is opaque.
-  int opaque = 0;
-  for (int y = 0; y < A.region.h; ++y)
-    for (int x = 0; x < A.region.w; ++x) {
-      uint32_t p = f->page->rawPixel(A.region.x + x, A.region.y + y);
-      uint32_t a = p >> 24;
-      ASSERT_NEAR(int((p >> 16) & 0xFF), int(a), 1);
-      ASSERT_NEAR(int(p & 0xFF), int(a), 1);
-      opaque += a == 255;
+TEST_F(CompiledLibrary, DrawingsOnlyDrawnOnceClipsPlaceGoOnPagesOfTheirOwn) {
+  for (int density : {1, 2}) {
+    SCOPED_TRACE(std::to_string(density) + "x");
+    const rt::DrawingDef* sea = at(density).drawing("backdrop.svg#sea");
+    ASSERT_TRUE(sea && sea->page);
+    EXPECT_TRUE(sea->page->drawnOnce());
+    // The square is placed by an ordinary clip too, so it stays on an ordinary page.
+    for (const char* id : {"plain.svg#sq", "shapes.svg#red", "shapes.svg#dot"}) {
+      const rt::DrawingDef* d = at(density).drawing(id);
+      ASSERT_TRUE(d && d->page) << id;
+      EXPECT_FALSE(d->page->drawnOnce()) << id;
+      EXPECT_NE(d->page, sea->page) << id;
     }
-  EXPECT_GT(opaque, 20);
-  // Unused faces are not rasterised; an unknown family has none.
-  EXPECT_EQ(lib_->font("No Such Family", 20, false), nullptr);
+  }
+}
+
+TEST_F(CompiledLibrary, GlyphMetricsAreSaneAndTheSameAtEveryDensity) {
+  for (int density : {1, 2}) {
+    SCOPED_TRACE(std::to_string(density) + "x");
+    const rt::FontFaceDef* f = at(density).font("Comic Neue", 20, true);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->family, "Comic Neue");
+    EXPECT_TRUE(f->bold);
+    EXPECT_EQ(f->size, 20);
+    EXPECT_GT(f->ascent, 10);
+    EXPECT_LT(f->ascent, 25);
+    EXPECT_GT(f->descent, 1);
+    EXPECT_LT(f->descent, 10);
+    EXPECT_GE(f->lineHeight, f->ascent + f->descent - 0.01);
+    EXPECT_LT(f->lineHeight, 40);
+    ASSERT_NE(f->page, nullptr);
+    EXPECT_EQ(f->page->density(), density);
+    for (uint32_t cp = 0x20; cp <= 0x7E; ++cp) ASSERT_TRUE(f->glyphs.count(cp)) << "no glyph " << cp;
+    ASSERT_TRUE(f->glyphs.count(0xE9));  // é
+    const rt::GlyphDef& A = f->glyphs.at('A');
+    const rt::GlyphDef& g = f->glyphs.at('g');
+    const rt::GlyphDef& dot = f->glyphs.at('.');
+    const rt::GlyphDef& space = f->glyphs.at(' ');
+    EXPECT_GT(A.advance, 5);
+    EXPECT_LT(A.advance, 20);
+    EXPECT_GT(space.advance, 2);
+    EXPECT_EQ(space.region.w * space.region.h, 0);
+    // 'A' stands on the baseline and rises about the ascent; 'g' hangs below it; '.' sits on it.
+    const double k = density;
+    EXPECT_LT(A.offsetY, -10);
+    // (within the region's margin and the antialiased fringe, two device pixels)
+    EXPECT_NEAR(A.offsetY + A.region.h / k, 0, 0.5 + 2 / k);
+    EXPECT_GT(g.offsetY + g.region.h / k, 2);
+    EXPECT_GT(dot.offsetY, -5);
+    EXPECT_LT(dot.region.w, A.region.w);
+    // White, premultiplied: every pixel has r = g = b = a, and the glyph's core is opaque.
+    const rt::BitmapData& page = f->page->bitmap();
+    int opaque = 0;
+    for (int y = 0; y < A.region.h; ++y)
+      for (int x = 0; x < A.region.w; ++x) {
+        uint32_t p = page.rawPixel(A.region.x + x, A.region.y + y);
+        uint32_t a = p >> 24;
+        ASSERT_NEAR(int((p >> 16) & 0xFF), int(a), 1);
+        ASSERT_NEAR(int(p & 0xFF), int(a), 1);
+        opaque += a == 255;
+      }
+    EXPECT_GT(opaque, 4 * density * density);
+    // Unused faces are not rasterised; an unknown family has none.
+    EXPECT_EQ(at(density).font("No Such Family", 20, false), nullptr);
+  }
+  // Text lays out the same whichever pages are loaded: the metrics and advances are one set.
+  const rt::FontFaceDef* one = lib_->font("Comic Neue", 20, true);
+  const rt::FontFaceDef* two = lib2_->font("Comic Neue", 20, true);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->ascent, two->ascent);
+  EXPECT_EQ(one->descent, two->descent);
+  EXPECT_EQ(one->lineHeight, two->lineHeight);
+  ASSERT_EQ(one->glyphs.size(), two->glyphs.size());
+  for (auto& [cp, g] : one->glyphs) EXPECT_EQ(g.advance, two->glyphs.at(cp).advance) << cp;
 }
 
 // --- Library::load on broken output: a reason, never a crash, and nothing half loaded. ---
@@ -429,25 +480,42 @@ struct LoadFault {
   const char* reason;  // part of the error
 };
 
+// Index of the first page (or drawing place, or face place) at density 1, the density loaded here.
+size_t firstAt1(const json& list) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i]["density"] == 1) return i;
+  throw std::runtime_error("nothing at density 1");
+}
+
 TEST(LibraryLoad, FailsWithAReasonOnMissingOrMalformedParts) {
   testpaths::TempDir good;
   ASSERT_EQ(artc("--in good --out '" + good.path().string() + "'").status, 0);
   json lib = json::parse(readFile(good.path() / "library.json"));
+  auto page1 = [](json& j) -> json& { return j["pages"][firstAt1(j["pages"])]; };
+  auto place1 = [](json& j) -> json& { return j["drawings"][0]["at"][firstAt1(j["drawings"][0]["at"])]; };
+  auto face1 = [](json& j) -> json& { return j["fonts"][0]["at"][firstAt1(j["fonts"][0]["at"])]; };
   std::vector<LoadFault> faults = {
       {"no library", [](json&, const fs::path& d) { fs::remove(d / "library.json"); }, "library.json"},
-      {"not JSON", [](json&, const fs::path& d) { std::ofstream(d / "library.json") << "{\"format\": 1,"; }, "malformed"},
-      {"missing page", [](json& j, const fs::path& d) { fs::remove(d / j["pages"][0].get<std::string>()); }, "page"},
-      {"page outside the folder", [](json& j, const fs::path&) { j["pages"][0] = "../elsewhere.png"; }, "not a file in this folder"},
+      {"not JSON", [](json&, const fs::path& d) { std::ofstream(d / "library.json") << "{\"format\": 2,"; }, "malformed"},
+      {"missing page", [&](json& j, const fs::path& d) { fs::remove(d / page1(j)["file"].get<std::string>()); }, "cannot open"},
+      {"page not a PNG", [&](json& j, const fs::path& d) { std::ofstream(d / page1(j)["file"].get<std::string>()) << "GIF89a"; }, "not a PNG"},
+      {"page of another size", [&](json& j, const fs::path&) { page1(j)["size"] = {7, 7}; }, "pixels, not 7 x 7"},
+      {"page outside the folder", [&](json& j, const fs::path&) { page1(j)["file"] = "../elsewhere.png"; }, "not a file in this folder"},
       {"unknown format", [](json& j, const fs::path&) { j["format"] = 99; }, "format"},
+      {"density not offered", [](json& j, const fs::path&) { j["densities"] = {2}; }, "no pages at density 1 (the art has 2)"},
       {"no clips", [](json& j, const fs::path&) { j.erase("clips"); }, "clips"},
-      {"region outside its page", [](json& j, const fs::path&) { j["drawings"][0]["region"] = {0, 0, 5000, 10}; }, "outside its page"},
-      {"drawing on no page", [](json& j, const fs::path&) { j["drawings"][0]["page"] = 7; }, "names no page"},
+      {"region outside its page", [&](json& j, const fs::path&) { place1(j)["region"] = {0, 0, 5000, 10}; }, "outside its page"},
+      {"drawing on no page", [&](json& j, const fs::path&) { place1(j)["page"] = 70; }, "names no page"},
+      {"drawing on a page of another density", [&](json& j, const fs::path&) { place1(j)["page"] = 0; }, "another density"},
+      {"drawing with no place at the density", [&](json& j, const fs::path&) { place1(j)["density"] = 3; }, "no place at density 1"},
       {"placement of no instance", [](json& j, const fs::path&) { j["clips"]["Anim"]["frames"][0]["place"][0]["i"] = 99; }, "places no instance"},
       {"instance of no drawing", [](json& j, const fs::path&) { j["clips"]["Anim"]["instances"][0]["drawing"] = 99; }, "names no drawing"},
       {"unknown clip placed", [](json& j, const fs::path&) { j["clips"].erase("Anim/spark"); }, "unknown clip \"Anim/spark\""},
       {"clip inside itself", [](json& j, const fs::path&) { j["clips"]["Anim/spark"]["instances"].push_back({{"kind", "clip"}, {"symbol", "Anim"}}); }, "contains itself"},
       {"wrong type", [](json& j, const fs::path&) { j["clips"]["Anim"]["frames"][2]["place"][0]["x"] = "left"; }, "not a number"},
-      {"bad glyph", [](json& j, const fs::path&) { j["fonts"][0]["glyphs"][0] = {65, 0, 0}; }, "glyph"},
+      {"bad glyph", [](json& j, const fs::path&) { j["fonts"][0]["glyphs"][0] = {65}; }, "glyph"},
+      {"bad glyph box", [&](json& j, const fs::path&) { face1(j)["boxes"][0] = {0, 0, 1}; }, "glyph box"},
+      {"glyph boxes and glyphs disagree", [&](json& j, const fs::path&) { face1(j)["boxes"].erase(0); }, "glyph boxes for"},
       {"goto to no frame", [](json& j, const fs::path&) { j["clips"]["Anim"]["frames"][4]["actions"][0]["frame"] = 11; }, "goto to no frame"},
   };
   for (auto& f : faults) {

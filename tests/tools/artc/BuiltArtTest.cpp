@@ -115,35 +115,41 @@ TEST_F(DemoArt, DemoFishSwimsInALoop) {
   EXPECT_GT(d->offsetY + d->height, 10);
 }
 
-// Packing: on the build's whole art, no two regions of one page overlap.
+// Packing: on the build's whole art, at every density, no two regions of one page overlap.
 TEST_F(BuiltArt, PackedRegionsNeverOverlap) {
-  std::map<const rt::BitmapData*, std::vector<std::pair<std::string, rt::PixelRect>>> byPage;
-  for (int i = 0; lib_->drawing(i); ++i) {
-    const rt::DrawingDef* d = lib_->drawing(i);
-    if (d->page && d->region.w > 0) byPage[d->page.get()].push_back({d->id, d->region});
+  for (int density : {1, 2}) {
+    SCOPED_TRACE(std::to_string(density) + "x");
+    rt::Library lib;
+    std::string err;
+    ASSERT_TRUE(lib.load(testpaths::artDir().string(), density, &err)) << err;
+    std::map<const rt::AtlasPage*, std::vector<std::pair<std::string, rt::PixelRect>>> byPage;
+    for (int i = 0; lib.drawing(i); ++i) {
+      const rt::DrawingDef* d = lib.drawing(i);
+      if (d->page && d->region.w > 0) byPage[d->page.get()].push_back({d->id, d->region});
+    }
+    size_t faces = 0;
+    for (std::string family : {"DejaVu Sans", "Comic Neue"})
+      for (bool bold : {false, true})
+        for (double size = 1; size <= 150; size += 1) {
+          const rt::FontFaceDef* f = lib.font(family, size, bold);
+          if (!f || f->size != size || f->family != family || f->bold != bold) continue;
+          ++faces;
+          for (auto& [cp, g] : f->glyphs)
+            if (g.region.w > 0) byPage[f->page.get()].push_back({family + " " + std::to_string(cp), g.region});
+        }
+    EXPECT_GT(faces, 0u);
+    size_t regions = 0;
+    for (auto& [page, list] : byPage) {
+      regions += list.size();
+      for (size_t a = 0; a < list.size(); ++a)
+        for (size_t b = a + 1; b < list.size(); ++b) {
+          const rt::PixelRect &p = list[a].second, &q = list[b].second;
+          bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+          ASSERT_TRUE(apart) << list[a].first << " overlaps " << list[b].first;
+        }
+    }
+    EXPECT_GT(regions, 100u);
   }
-  size_t faces = 0;
-  for (std::string family : {"DejaVu Sans", "Comic Neue"})
-    for (bool bold : {false, true})
-      for (double size = 1; size <= 150; size += 1) {
-        const rt::FontFaceDef* f = lib_->font(family, size, bold);
-        if (!f || f->size != size || f->family != family || f->bold != bold) continue;
-        ++faces;
-        for (auto& [cp, g] : f->glyphs)
-          if (g.region.w > 0) byPage[f->page.get()].push_back({family + " " + std::to_string(cp), g.region});
-      }
-  EXPECT_GT(faces, 0u);
-  size_t regions = 0;
-  for (auto& [page, list] : byPage) {
-    regions += list.size();
-    for (size_t a = 0; a < list.size(); ++a)
-      for (size_t b = a + 1; b < list.size(); ++b) {
-        const rt::PixelRect &p = list[a].second, &q = list[b].second;
-        bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
-        ASSERT_TRUE(apart) << list[a].first << " overlaps " << list[b].first;
-      }
-  }
-  EXPECT_GT(regions, 100u);
 }
 
 }  // namespace

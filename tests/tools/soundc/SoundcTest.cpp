@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/audio/Vorbis.h"
 #include "platform/audio/Wav.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
@@ -16,6 +18,15 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string soundc() { return (testpaths::binaryDir() / "tools/soundc/soundc").string(); }
+
+std::vector<float> decodeTune(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> s;
+  std::string why;
+  EXPECT_TRUE(rt::decodeVorbis(bytes.data(), bytes.size(), s, &why)) << file << ": " << why;
+  return s;
+}
 
 class SoundcTest : public ::testing::Test {
  protected:
@@ -33,7 +44,54 @@ class SoundcTest : public ::testing::Test {
     EXPECT_TRUE(rt::readWav((out() / (name + ".wav")).string(), s, &why)) << why;
     return s;
   }
+  std::vector<float> readTune(const std::string& name) { return decodeTune(out() / (name + ".ogg")); }
 };
+
+double meanOf(const std::vector<float>& s) {
+  double m = 0;
+  for (float v : s) m += v;
+  return s.empty() ? 0 : m / double(s.size());
+}
+
+// RMS of the loudest 100 ms of a sound, in dB under full scale: how loud it reads when it plays.
+double loudestDb(const std::vector<float>& s) {
+  const size_t w = 4410;
+  double best = 0, sum = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    sum += double(s[i]) * s[i];
+    if (i >= w) sum -= double(s[i - w]) * s[i - w];
+    if (i + 1 >= std::min(w, s.size())) best = std::max(best, sum / double(std::min(w, s.size())));
+  }
+  return 10 * std::log10(std::max(best, 1e-12));
+}
+
+// The loop as it plays: once through, round the seam and on. The largest bend (second difference)
+// within a few samples of the seam must be no bigger than the 99.9th percentile of bends over the
+// whole loop: a click is a bend far beyond the tune's own.
+void expectSmoothSeam(const fs::path& file, const char* what) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  rt::VorbisStream stream;
+  std::string why;
+  ASSERT_TRUE(stream.open(bytes.data(), bytes.size(), &why)) << what << ": " << why;
+  const size_t n = stream.frames();
+  ASSERT_GT(n, 1000u) << what;
+  std::vector<float> s(n + 4096);
+  ASSERT_EQ(size_t(stream.read(s.data(), int(n))), n) << what;
+  ASSERT_EQ(stream.read(s.data() + n, 16), 0) << what << ": the loop ends where it says";
+  ASSERT_TRUE(stream.rewind(true)) << what;
+  ASSERT_EQ(stream.read(s.data() + n, 4096), 4096) << what;
+  auto bend = [&](size_t i) { return std::fabs(s[i + 1] - 2 * s[i] + s[i - 1]); };
+  std::vector<float> all;
+  for (size_t i = 1; i + 1 < n; ++i) all.push_back(bend(i));
+  std::nth_element(all.begin(), all.begin() + long(all.size() * 999 / 1000), all.end());
+  const float p999 = all[all.size() * 999 / 1000];
+  float atSeam = 0;
+  for (size_t i = n - 8; i < n + 8; ++i) atSeam = std::max(atSeam, bend(i));
+  EXPECT_LE(atSeam, p999) << what << ": the seam bends by " << atSeam;
+  // Past the blend it is the loop's start again, sample for sample.
+  for (size_t k = rt::VorbisStream::SEAM; k < 4096; ++k) ASSERT_EQ(s[n + k], s[k]) << what << " " << k;
+}
 
 float peakOf(const std::vector<float>& s) {
   float p = 0;
@@ -81,16 +139,18 @@ TEST_F(SoundcTest, ATuneIsOneLoopLongAndRingsOnAcrossTheSeam) {
                   "notes": "-:3 A4:1"}]})");
   auto r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  auto s = read("ring");
+  EXPECT_FALSE(fs::exists(out() / "ring.wav"));  // a tune is kept compressed
+  auto s = readTune("ring");
   ASSERT_EQ(s.size(), size_t(2 * 44100));
-  EXPECT_NEAR(peakOf(s), 0.5, 2.0 / 32767);
+  EXPECT_NEAR(peakOf(s), 0.5, 0.03);
   // The tail carries on at the start, and the seam is no bigger a step than the note's own.
   float head = 0;
   for (size_t i = 0; i < 4410; ++i) head = std::max(head, std::fabs(s[i]));
   EXPECT_GT(head, 0.1f);
   float step = 0;
   for (size_t i = size_t(1.6 * 44100); i < s.size(); ++i) step = std::max(step, std::fabs(s[i] - s[i - 1]));
-  EXPECT_LE(std::fabs(s.front() - s.back()), step * 1.01f);
+  EXPECT_LE(std::fabs(s.front() - s.back()), step * 1.5f);
+  expectSmoothSeam(out() / "ring.ogg", "ring");
 }
 
 TEST_F(SoundcTest, PatternsRepeatsChordsAndDrumsAllFitTheLoop) {
@@ -102,7 +162,103 @@ TEST_F(SoundcTest, PatternsRepeatsChordsAndDrumsAllFitTheLoop) {
                  {"name": "kit", "wave": "drums", "repeat": 2, "notes": "@hit"}]})");
   auto r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read("song").size(), size_t(std::llround(8 * 0.6 * 44100)));
+  EXPECT_EQ(readTune("song").size(), size_t(std::llround(8 * 0.6 * 44100)));
+}
+
+TEST_F(SoundcTest, ASoundThatChangesKindLeavesNoStaleFile) {
+  fs::create_directories(out());
+  std::ofstream(out() / "theme.wav") << "left over from when the tune was written whole";
+  recipe("theme", R"({"kind": "tune", "tempo": 120, "bars": 1,
+      "voices": [{"name": "a", "wave": "sine", "notes": "C4:4"}]})");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_FALSE(fs::exists(out() / "theme.wav"));
+  EXPECT_EQ(readTune("theme").size(), size_t(2 * 44100));
+  recipe("theme", R"({"kind": "effect", "layers": [{"wave": "sine", "freq": 440, "length": 0.1}]})");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_FALSE(fs::exists(out() / "theme.ogg"));
+  EXPECT_EQ(read("theme").size(), size_t(0.1 * 44100));
+}
+
+TEST_F(SoundcTest, NoRecipeLeavesAnOffset) {
+  // Narrow pulses, a falling thump and a dark rumble all carry an offset of their own when made
+  // naively; none is left in the file, and each still starts and ends at silence.
+  const char* layers[] = {
+      R"({"wave": "square", "duty": 0.1, "freq": 300, "length": 0.2})",
+      R"({"wave": "square", "duty": 0.25, "freq": 987.77, "length": 0.075,
+          "envelope": {"attack": 0.002, "decay": 0.03, "sustain": 0.8, "release": 0.01}})",
+      R"({"wave": "sine", "freq": 150, "freqEnd": 40, "length": 0.15,
+          "envelope": {"attack": 0.001, "decay": 0.05, "sustain": 0.2, "release": 0.08}})",
+      R"({"wave": "noise", "length": 0.3, "filter": {"type": "lowpass", "cutoff": 80}})",
+      R"({"wave": "saw", "freq": 55, "length": 0.4, "filter": {"type": "lowpass", "cutoff": 2000,
+          "cutoffEnd": 100, "sweep": 0.1}})",
+  };
+  for (const char* layer : layers) {
+    fs::remove_all(in());
+    recipe("dc", std::string(R"({"kind": "effect", "peak": 0.8, "layers": [)") + layer + "]}");
+    auto r = run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto s = read("dc");
+    EXPECT_LT(std::fabs(meanOf(s)), 2e-4) << layer;
+    EXPECT_LT(std::fabs(s.front()), 0.01f) << layer;
+    EXPECT_LT(std::fabs(s.back()), 0.01f) << layer;
+  }
+  recipe("dc", R"({"kind": "tune", "tempo": 120, "bars": 2, "voices": [
+      {"name": "pulse", "wave": "square", "duty": 0.2, "notes": "C3:1 -:1 G2:2 C3:4"},
+      {"name": "kit", "wave": "drums", "notes": "k:1 k:1 k:1 k+s:1 k:1 k:1 k:1 k:1"}]})");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_LT(std::fabs(meanOf(readTune("dc"))), 2e-4);
+}
+
+TEST_F(SoundcTest, AFilterSweepCanBeQuickerThanTheNote) {
+  // A plucked bass: the filter closes within 80 ms of a note that holds for half a second. How
+  // bright the note is: its mean bend (second difference) against its mean level.
+  auto brightness = [&](const std::vector<float>& s, double from, double to) {
+    double bend = 0, level = 0;
+    for (size_t i = size_t(from * 44100); i < size_t(to * 44100); ++i) {
+      bend += std::fabs(s[i + 1] - 2 * s[i] + s[i - 1]);
+      level += std::fabs(s[i]);
+    }
+    return bend / level;
+  };
+  const std::string saw = R"({"wave": "saw", "freq": 110, "length": 0.5,
+      "envelope": {"attack": 0.002, "decay": 0.01, "sustain": 1, "release": 0.05},
+      "filter": {"type": "lowpass", "cutoff": 6000, "cutoffEnd": 300)";
+  recipe("pluck", R"({"kind": "effect", "layers": [)" + saw + R"(, "sweep": 0.08}}]})");
+  recipe("slow", R"({"kind": "effect", "layers": [)" + saw + "}}]}");
+  ASSERT_EQ(run().status, 0);
+  auto pluck = read("pluck"), slow = read("slow");
+  EXPECT_GT(brightness(pluck, 0.005, 0.03), 3 * brightness(pluck, 0.15, 0.3));
+  // Without the field the cutoff takes the whole note: still bright at 0.15 s.
+  EXPECT_GT(brightness(slow, 0.15, 0.3), 2 * brightness(pluck, 0.15, 0.3));
+}
+
+TEST_F(SoundcTest, UnisonAndDetuneSpreadANote) {
+  // Three copies 10 cents apart beat against each other: the level swells and dips within a
+  // second, where one plain copy holds steady.
+  auto swing = [&](const std::vector<float>& s) {
+    float lo = 1, hi = 0;
+    for (size_t w = 4410; w + 2205 < s.size() - 4410; w += 2205) {
+      float top = 0;
+      for (size_t i = w; i < w + 2205; ++i) top = std::max(top, std::fabs(s[i]));
+      lo = std::min(lo, top), hi = std::max(hi, top);
+    }
+    return hi / lo;
+  };
+  const std::string voice = R"({"name": "pad", "wave": "sine", "gate": 1,
+      "envelope": {"attack": 0.05, "decay": 0.05, "sustain": 1, "release": 0.05}, "notes": "A3:4")";
+  recipe("wide", R"({"kind": "tune", "tempo": 120, "bars": 1, "voices": [)" + voice +
+                     R"(, "unison": {"voices": 3, "cents": 10}}]})");
+  recipe("plain", R"({"kind": "tune", "tempo": 120, "bars": 1, "voices": [)" + voice + "}]}");
+  recipe("sharp", R"({"kind": "effect", "layers": [{"wave": "sine", "freq": 440, "detune": 100, "length": 1,
+      "envelope": {"attack": 0.001, "decay": 0.001, "sustain": 1, "release": 0.001}}]})");
+  auto r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(swing(readTune("wide")), 1.5f);
+  EXPECT_LT(swing(readTune("plain")), 1.15f);
+  auto sharp = read("sharp");
+  int crossings = 0;
+  for (size_t i = 1; i < sharp.size(); ++i) crossings += (sharp[i - 1] < 0) != (sharp[i] < 0);
+  EXPECT_NEAR(crossings / 2.0, 440 * std::pow(2.0, 1.0 / 12), 3);  // a semitone up
 }
 
 TEST_F(SoundcTest, TheSameRecipeGivesTheSameFile) {
@@ -155,6 +311,20 @@ TEST_F(SoundcTest, BadRecipesStopWithTheFileAndTheFault) {
         "notes": "k:2 x:2"}]})", "drums are k, s and h"},
       {"no tempo", R"({"kind": "tune", "bars": 1, "voices": [{"name": "a", "wave": "sine", "notes": "C4:4"}]})",
        "tempo: missing"},
+      {"quality out of range", R"({"kind": "tune", "tempo": 120, "bars": 1, "quality": 2,
+        "voices": [{"name": "a", "wave": "sine", "notes": "C4:4"}]})", "quality: must lie from -0.1 to 1"},
+      {"quality on an effect", R"({"kind": "effect", "quality": 0.5, "layers": [)" + layer + "]}",
+       "quality: unknown field"},
+      {"unison without cents", R"({"kind": "tune", "tempo": 120, "bars": 1,
+        "voices": [{"name": "a", "wave": "sine", "unison": {"voices": 3}, "notes": "C4:4"}]})",
+       "voices[0].unison.cents: missing"},
+      {"unison on drums", R"({"kind": "tune", "tempo": 120, "bars": 1,
+        "voices": [{"name": "d", "wave": "drums", "unison": {"voices": 2, "cents": 5}, "notes": "k:4"}]})",
+       "a drums voice takes only"},
+      {"detune too far", R"({"kind": "effect", "layers": [{"wave": "sine", "freq": 440, "length": 0.1,
+        "detune": 500}]})", "layers[0].detune: must lie"},
+      {"sweep of no time", R"({"kind": "effect", "layers": [{"wave": "sine", "freq": 440, "length": 0.1,
+        "filter": {"type": "lowpass", "cutoff": 100, "sweep": 0}}]})", "layers[0].filter.sweep: must lie"},
   };
   for (const Case& c : cases) {
     fs::remove_all(in());
@@ -164,6 +334,7 @@ TEST_F(SoundcTest, BadRecipesStopWithTheFileAndTheFault) {
     EXPECT_NE(r.err.find("broken.json"), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
     EXPECT_FALSE(fs::exists(out() / "broken.wav")) << c.what;
+    EXPECT_FALSE(fs::exists(out() / "broken.ogg")) << c.what;
   }
 }
 
@@ -175,6 +346,15 @@ TEST_F(SoundcTest, ABadCommandLineIsRefused) {
 }
 
 // The game's own sounds, as this build made them.
+std::vector<float> gameSound(const std::string& name) {
+  std::vector<float> s;
+  std::string why;
+  EXPECT_TRUE(rt::readWav((testpaths::artDir() / "sounds" / (name + ".wav")).string(), s, &why)) << why;
+  return s;
+}
+
+const char* const EFFECTS[] = {"splash", "chomp", "coin", "bomb", "slamshut", "mission", "spend"};
+
 TEST(GameSounds, EveryEffectAndTheTuneAreThereAndFitting) {
   struct Case {
     const char* name;
@@ -182,33 +362,41 @@ TEST(GameSounds, EveryEffectAndTheTuneAreThereAndFitting) {
   };
   const Case cases[] = {
       {"splash", 0.2, 1.0}, {"chomp", 0.1, 0.6},    {"coin", 0.1, 0.6},    {"bomb", 0.5, 2.0},
-      {"slamshut", 0.1, 0.6}, {"mission", 0.4, 1.5}, {"spend", 0.3, 1.2}, {"tune1", 30, 60},
+      {"slamshut", 0.1, 0.6}, {"mission", 0.4, 1.5}, {"spend", 0.3, 1.2}, {"tune1", 90, 180},
   };
   for (const Case& c : cases) {
-    std::vector<float> s;
-    std::string why;
-    ASSERT_TRUE(rt::readWav((testpaths::artDir() / "sounds" / (std::string(c.name) + ".wav")).string(), s, &why))
-        << why;
+    const bool tune = std::string(c.name) == "tune1";
+    const std::vector<float> s =
+        tune ? decodeTune(testpaths::artDir() / "sounds" / "tune1.ogg") : gameSound(c.name);
     const double sec = double(s.size()) / 44100;
     EXPECT_GE(sec, c.minSec) << c.name;
     EXPECT_LE(sec, c.maxSec) << c.name;
     const float peak = peakOf(s);
-    EXPECT_LT(peak, 0.95f) << c.name << " is too close to clipping";
-    EXPECT_GT(peak, 0.3f) << c.name << " is too quiet";
+    EXPECT_LT(peak, 0.7f) << c.name << " leaves too little room in the mix";
+    EXPECT_GT(peak, 0.1f) << c.name << " is too quiet";
+    EXPECT_LT(std::fabs(meanOf(s)), 1e-3) << c.name << " carries an offset";
   }
+  EXPECT_FALSE(fs::exists(testpaths::artDir() / "sounds" / "tune1.wav"));
 }
 
-TEST(GameSounds, TheTuneLoopsWithoutAClick) {
-  std::vector<float> s;
-  std::string why;
-  ASSERT_TRUE(rt::readWav((testpaths::artDir() / "sounds" / "tune1.wav").string(), s, &why)) << why;
-  ASSERT_GT(s.size(), 1000u);
-  // The step across the seam is an ordinary step: well under the 99th percentile of all steps.
-  std::vector<float> steps;
-  for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::fabs(s[i] - s[i - 1]));
-  std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
-  const float p99 = steps[steps.size() * 99 / 100];
-  EXPECT_LT(std::fabs(s.front() - s.back()), p99);
+TEST(GameSounds, TheEffectsAreBalancedAndTheTuneSitsUnderThem) {
+  std::vector<double> levels;
+  for (const char* name : EFFECTS) levels.push_back(loudestDb(gameSound(name)));
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  for (size_t i = 0; i < levels.size(); ++i)
+    EXPECT_NEAR(levels[i], median, 3.0) << EFFECTS[i] << " stands out of the set (" << levels[i] << " dB)";
+  const std::vector<float> tune = decodeTune(testpaths::artDir() / "sounds" / "tune1.ogg");
+  double sum = 0;
+  for (float v : tune) sum += double(v) * v;
+  const double tuneDb = 10 * std::log10(sum / double(tune.size()));
+  EXPECT_LT(tuneDb, median - 4) << "the tune leaves the effects no room";
+  EXPECT_LT(loudestDb(tune), median) << "the tune's loudest moment drowns the effects";
+}
+
+TEST(GameSounds, TheTuneLoopsWithoutAClickOnceCompressed) {
+  expectSmoothSeam(testpaths::artDir() / "sounds" / "tune1.ogg", "tune1");
 }
 
 }  // namespace

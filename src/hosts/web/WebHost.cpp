@@ -1,0 +1,146 @@
+#include "hosts/web/WebHost.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/common/PosixFiles.h"
+#include "platform/bitmap/BitmapData.h"
+#include "platform/services/Timer.h"
+
+// The browser's side of each call lives in web/page.js (`drubblePage`); these are the seams.
+// Strings and byte blocks that come back are malloc'd here and freed by the caller.
+
+// 0: found (*out, *outLen), 1: no such key, 2: storage failed (*out: the reason, NUL-ended).
+EM_JS(int, drubble_js_store_get, (const char* key, uint8_t** out, int* outLen), {
+  return drubblePage.storeGet(UTF8ToString(key), out, outLen);
+});
+// 0 when stored, else a malloc'd reason.
+EM_JS(char*, drubble_js_store_set, (const char* key, const uint8_t* bytes, int len), {
+  return drubblePage.storeSet(UTF8ToString(key), bytes, len);
+});
+// The number n of the free key `key + suffix + n` the value went to, 0 when nothing moved.
+EM_JS(int, drubble_js_store_move_aside, (const char* key, const char* suffix), {
+  return drubblePage.storeMoveAside(UTF8ToString(key), UTF8ToString(suffix));
+});
+EM_JS(void, drubble_js_fetch, (int id, const char* url, double timeoutMs, double maxBytes), {
+  drubblePage.fetch(id, UTF8ToString(url), timeoutMs, maxBytes);
+});
+EM_JS(int, drubble_js_open, (const char* url), { return drubblePage.openLink(UTF8ToString(url)) ? 1 : 0; });
+EM_JS(void, drubble_js_present, (const uint8_t* rgba, int w, int h, int density), {
+  drubblePage.present(rgba, w, h, density);
+});
+EM_JS(void, drubble_js_cursor, (int hand), { drubblePage.setCursor(hand !== 0); });
+EM_JS(void, drubble_js_notice, (const char* text), { drubblePage.notice(UTF8ToString(text)); });
+
+namespace host {
+
+namespace {
+
+std::string takeString(char* s) {
+  std::string out = s ? s : "";
+  std::free(s);
+  return out;
+}
+
+}  // namespace
+
+WebHost::WebHost(Files files, bool simulatedClock)
+    : previous_(&rt::host()), files_(files), simulated_(simulatedClock), t0_(emscripten_get_now()) {
+  rt::setHost(this);
+}
+
+WebHost::~WebHost() { rt::setHost(previous_ == this ? nullptr : previous_); }
+
+double WebHost::nowMs() { return simulated_ ? rt::Clock::now() : emscripten_get_now() - t0_; }
+
+void WebHost::fetch(const std::string& url, const rt::FetchOptions& options,
+                    std::function<void(rt::WebResponse)> done) {
+  // The runtime refuses other schemes already; a host never widens that.
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    rt::WebResponse r;
+    r.error = "only http and https addresses are fetched";
+    done(std::move(r));
+    return;
+  }
+  const int id = nextFetch_++;
+  fetches_.emplace(id, std::move(done));
+  drubble_js_fetch(id, url.c_str(), double(options.timeoutMs), double(options.maxBytes));
+}
+
+void WebHost::fetchDone(int id, rt::WebResponse response) {
+  auto it = fetches_.find(id);
+  if (it == fetches_.end()) return;  // answered once only
+  auto done = std::move(it->second);
+  fetches_.erase(it);
+  done(std::move(response));
+}
+
+bool WebHost::linkAllowed(const std::string& url) {
+  for (const char* scheme : {"http://", "https://", "mailto:"}) {
+    if (url.size() > std::strlen(scheme) && url.compare(0, std::strlen(scheme), scheme) == 0) return true;
+  }
+  return false;
+}
+
+bool WebHost::openLink(const std::string& url) {
+  if (!linkAllowed(url)) return false;
+  return drubble_js_open(url.c_str()) != 0;
+}
+
+rt::Host::ReadResult WebHost::readFile(const std::string& path, std::string& out, std::string* error) {
+  if (files_ == Files::InMemory) return posixfiles::read(path, out, error);
+  uint8_t* bytes = nullptr;
+  int len = 0;
+  switch (drubble_js_store_get(storageKey(path).c_str(), &bytes, &len)) {
+    case 0:
+      out.assign(reinterpret_cast<const char*>(bytes), size_t(len));
+      std::free(bytes);
+      return ReadResult::Ok;
+    case 1: return ReadResult::Missing;
+    default: {
+      std::string why = takeString(reinterpret_cast<char*>(bytes));
+      if (error) *error = "the browser's storage cannot be read: " + why;
+      return ReadResult::Failed;
+    }
+  }
+}
+
+bool WebHost::writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+  if (files_ == Files::InMemory) return posixfiles::writeAtomically(path, bytes, error);
+  char* failed = drubble_js_store_set(storageKey(path).c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                      int(bytes.size()));
+  if (!failed) return true;
+  std::string why = "the browser did not keep the data: " + takeString(failed);
+  if (error) *error = why;
+  drubble_js_notice(("Progress is not kept: " + why).c_str());
+  return false;
+}
+
+std::string WebHost::moveAside(const std::string& path, const std::string& suffix) {
+  if (files_ == Files::InMemory) return posixfiles::moveAside(path, suffix);
+  int n = drubble_js_store_move_aside(storageKey(path).c_str(), suffix.c_str());
+  return n > 0 ? path + suffix + std::to_string(n) : std::string();
+}
+
+void WebHost::present(const rt::BitmapData& view) {
+  const int w = view.pixelWidth(), h = view.pixelHeight();
+  rgba_.resize(size_t(w) * size_t(h) * 4);
+  const uint32_t* src = view.pixels();
+  uint32_t* dst = reinterpret_cast<uint32_t*>(rgba_.data());
+  // 0xAARRGGBB words to R, G, B, A bytes; the view is opaque.
+  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+    const uint32_t p = src[i];
+    dst[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+  drubble_js_present(rgba_.data(), w, h, view.density());
+}
+
+void WebHost::setHandCursor(bool hand) {
+  if (int(hand) == cursor_) return;
+  cursor_ = int(hand);
+  drubble_js_cursor(cursor_);
+}
+
+}  // namespace host

@@ -1,0 +1,253 @@
+// Drubble in a browser page: the page's script turns its address into command-line arguments
+// (web/page.js), then this runs the game from the browser's frame callback.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "hosts/common/App.h"
+#include "hosts/common/Options.h"
+#include "hosts/common/TickPacer.h"
+#include "hosts/web/WebHost.h"
+#include "panels/GamePanel.h"
+#include "platform/audio/Mixer.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/services/Timer.h"
+#include "sound/SoundController.h"
+
+EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
+EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !== 0); });
+// After a frame: the tick reached, the ticks it ran and the milliseconds of ticking and of drawing.
+EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double presentMs), {
+  drubblePage.frame(tick, ticksRun, tickMs, presentMs);
+});
+EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// Calls drubble_test_slice again and again, with the page's other work in between, until false.
+EM_JS(void, drubble_js_run_slices, (), { drubblePage.runSlices(); });
+EM_JS(char*, drubble_js_page_address, (), {
+  var a = location.origin + location.pathname;
+  var n = lengthBytesUTF8(a) + 1;
+  var p = _malloc(n);
+  stringToUTF8(a, p, n);
+  return p;
+});
+
+namespace {
+
+// Ticks of the test mode run for about this long before the page gets a turn (answers of
+// fetches): short, so that a request's answer waits about as long as on the desktop.
+constexpr double TEST_SLICE_MS = 8;
+
+struct Page {
+  std::unique_ptr<host::WebHost> webHost;
+  std::unique_ptr<host::App> app;
+  host::TickPacer pacer;
+  bool simulated = false;  // the test mode's clock
+  long long limit = -1;
+  bool stopped = false;
+};
+
+Page* page = nullptr;
+
+void stop(const std::string& error) {
+  page->stopped = true;
+  std::cerr << "drubble: " << error << "\n";
+  drubble_js_failed(error.c_str());
+}
+
+bool runOneTick(double clockMs) {
+  // Nothing reads the mixer's log in the page; keep it from growing for hours.
+  rt::Mixer::instance().clearLog();
+  std::string error;
+  if (!page->app->runTick(clockMs, &error)) {
+    stop(error);
+    return false;
+  }
+  return true;
+}
+
+// The page reads the line logs as it hears of a frame: they are flushed first.
+void frameDone(int ticksRun, double tickMs, double presentMs) {
+  page->app->flushLogs();
+  drubble_js_frame(double(page->app->tickNumber()), ticksRun, tickMs, presentMs);
+}
+
+void finished() {
+  page->stopped = true;
+  page->app->flushLogs();
+  drubble_js_finished(double(page->app->tickNumber()));
+}
+
+bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
+
+// Test mode: ticks as fast as the page allows on the headless host's clock, in short slices
+// between which the page's own work (fetch answers) runs; drawn once at the end. False when done.
+bool testSlice() {
+  if (page->stopped) return false;
+  const double start = emscripten_get_now();
+  int ran = 0;
+  while (!limitReached() && emscripten_get_now() - start < TEST_SLICE_MS) {
+    if (!runOneTick(rt::Clock::now() + host::App::TICK_MS)) return false;
+    ++ran;
+  }
+  if (limitReached()) {
+    page->app->present();
+    finished();
+    return false;
+  }
+  frameDone(ran, emscripten_get_now() - start, 0);
+  return true;
+}
+
+// One browser frame. False ends the frame loop.
+EM_BOOL frame(double, void*) {
+  if (page->stopped) return EM_FALSE;
+  host::App& app = *page->app;
+  const double now = emscripten_get_now();
+  int ran = 0;
+  const int due = page->pacer.due(now);
+  for (; ran < due && !limitReached(); ++ran) {
+    // A watched replay keeps the headless clock, at the pace of real time.
+    if (!runOneTick(page->simulated ? rt::Clock::now() + host::App::TICK_MS : now)) return EM_FALSE;
+  }
+  const double ticked = emscripten_get_now();
+  if (ran > 0) {
+    app.present();
+  } else if (!page->simulated) {
+    // Timers between ticks fire at their own pace, as on the desktop.
+    app.idle(now);
+  }
+  frameDone(ran, ticked - now, ran > 0 ? emscripten_get_now() - ticked : 0);
+  if (limitReached()) {
+    finished();
+    return EM_FALSE;
+  }
+  return EM_TRUE;
+}
+
+std::shared_ptr<rt::DisplayObject> findByPath(const std::string& p) {
+  if (!Controller::root) return nullptr;
+  std::shared_ptr<rt::DisplayObject> at = Controller::root;
+  size_t start = 0;
+  while (at) {
+    size_t slash = p.find('/', start);
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
+    at = c ? c->getChildByName(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
+           : nullptr;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Input from the page's listeners, delivered at once (between ticks, as on the desktop): a link a
+// button opens then opens inside the browser's own click. The test mode takes only its script.
+EMSCRIPTEN_KEEPALIVE void drubble_input(int kind, int code, double x, double y) {
+  if (!page || !page->app || page->simulated || page->stopped) return;
+  using Kind = host::InputEvent::Kind;
+  if (kind < int(Kind::KeyDown) || kind > int(Kind::Activate)) return;
+  page->app->deliverInput({page->app->tickNumber() + 1, Kind(kind), uint32_t(code), x, y});
+}
+
+// `frames` stereo frames from the mixer, interleaved; the buffer is reused by the next call.
+EMSCRIPTEN_KEEPALIVE float* drubble_mix(int frames) {
+  static std::vector<float> buffer;
+  if (frames <= 0 || frames > 16384) return nullptr;
+  buffer.resize(size_t(frames) * 2);
+  rt::Mixer::instance().mix(buffer.data(), frames);
+  return buffer.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const uint8_t* body, int len,
+                                             const char* error) {
+  if (!page || !page->webHost) return;
+  rt::WebResponse r;
+  r.ok = ok != 0;
+  r.status = status;
+  if (error) r.error = error;
+  if (body && len > 0) r.body.assign(body, body + len);
+  page->webHost->fetchDone(id, std::move(r));
+}
+
+EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
+
+// What the page's tests look at: the tick, the screen, the panel and the sound switches.
+EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
+  static std::string text;
+  nlohmann::json j;
+  j["tick"] = page && page->app ? page->app->tickNumber() : 0;
+  j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
+  j["paused"] = Main::gamePaused;
+  std::string panel;
+  int panelFrame = 0;
+  if (auto p = Main::inGamePanel.lock(); p && GamePanel::panelOpen) {
+    panelFrame = p->currentFrame();
+    if (auto content = p->panelContent()) panel = content->currentLabel();
+  }
+  j["panel"] = panel;
+  // GamePanel::OPEN_REST_FRAME once it has opened.
+  j["panelFrame"] = panelFrame;
+  j["soundOn"] = SoundController::soundOn;
+  j["musicOn"] = SoundController::musicOn;
+  text = j.dump();
+  return text.c_str();
+}
+
+// The stage bounds, in view units, of the object at a path of instance names from the root
+// ("inGamePanel/panelContent/resumeButton"); null when it is not on the stage.
+EMSCRIPTEN_KEEPALIVE const char* drubble_bounds(const char* path) {
+  static std::string text;
+  auto at = findByPath(path ? path : "");
+  if (!at || !at->stage() || !at->visible()) {
+    text = "null";
+  } else {
+    rt::Rect b = at->getBounds(nullptr);
+    text = nlohmann::json{{"x", b.x}, {"y", b.y}, {"width", b.width}, {"height", b.height}}.dump();
+  }
+  return text.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  host::ParseResult parsed = host::parseCommandLine(argc, argv);
+  page = new Page;
+  if (!parsed.ok) {
+    stop(parsed.error);
+    return 2;
+  }
+  const host::Options& o = parsed.options;
+  // The compiled art is packed into the page's data at /art.
+  setenv("DRUBBLE_ART_DIR", "/art", 0);
+  page->simulated = o.headless;
+  page->limit = o.ticks;
+  // The test mode never touches the player's record: its files live in memory.
+  page->webHost = std::make_unique<host::WebHost>(
+      o.headless ? host::WebHost::Files::InMemory : host::WebHost::Files::BrowserStorage, o.headless);
+  page->app = std::make_unique<host::App>(o);
+  if (!o.headless) {
+    char* address = drubble_js_page_address();
+    Controller::contentAddress = address;
+    std::free(address);
+  }
+  std::string error;
+  if (!page->app->start(&error)) {
+    stop(error);
+    return 1;
+  }
+  drubble_js_started(o.headless ? 1 : 0);
+  if (page->simulated && page->limit >= 0) drubble_js_run_slices();
+  else emscripten_request_animation_frame_loop(frame, nullptr);
+  return 0;
+}
