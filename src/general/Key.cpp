@@ -5,7 +5,7 @@
 #include "platform/display/Stage.h"
 
 bool Key::initialized = false;
-std::set<uint32_t> Key::keysDown;
+HeldKeys Key::keysDown;
 int Key::lastKeyPressed = -1;
 rt::ListenerId Key::downId = 0;
 rt::ListenerId Key::upId = 0;
@@ -22,6 +22,19 @@ const std::array<Key::KeyString, Key::KEYSTRINGCOUNT> Key::KEYSTRINGS = [] {
   if (n != a.size()) throw std::logic_error("the key table has fewer labelled keys than KEYSTRINGCOUNT");
   return a;
 }();
+
+bool HeldKeys::insert(uint32_t code) {
+  if (find(code) < n_ || n_ == codes_.size()) return false;
+  codes_[n_++] = code;
+  return true;
+}
+
+size_t HeldKeys::erase(uint32_t code) {
+  const size_t i = find(code);
+  if (i == n_) return 0;
+  codes_[i] = codes_[--n_];  // order does not matter
+  return 1;
+}
 
 void Key::initialize(rt::Stage& stage) {
   if (initialized) return;

@@ -10,6 +10,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 
 std::shared_ptr<rt::MovieClip> AnglerFishSection::anglerHealthBar;
@@ -49,12 +50,12 @@ void AnglerFishSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
   d = depth;
   sectionEnd = static_cast<int>(x + DrubbleMain::VIEWWIDTH);
-  auto a = std::make_unique<AnglerFishSectionItem>(static_cast<int>(x),
+  auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
                                                     static_cast<int>(y + DrubbleMain::VIEWHEIGHT / 1.5));
   a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
-  a->clip = rt::Library::instance().createClip(clipClass());
+  a->clip = ClipPool::take(clipClass());
   if (a->clip) {
     if (auto shape = a->clip->getChildByName(HITSHAPE)) shape->setVisible(false);
   }
@@ -62,7 +63,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionItems.push_back(std::move(a));
   layoutDone();
 
-  anglerHealthBar = rt::Library::instance().createClip("AnglerFishHealth");
+  anglerHealthBar = ClipPool::take("AnglerFishHealth");
   if (anglerHealthBar) {
     anglerHealthBar->setX(DrubbleMain::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);

@@ -192,19 +192,22 @@ void DrubbleMain::initGame() {
   poisonPills = boosts[4];
   boosts.fill(false);  // each boost lasts one run
 
+  // The first run makes what any run can need at once; later ones find it all made.
+  GameSection::prepare();
+  BlittedParticleEffectManager::prepare(6);
   BlittedParticleEffectManager::init();
   GameSection::firstSection = true;
   GameSection::currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
-  // The old scene goes before the surface it reads.
-  bgRenderer.reset();
-  waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  // The surface, the scene and the main container are made by the first run and set up again by
+  // every later one, so a run's lists and layers already have their room.
+  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
   waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
   waterSurfaceSim->randomRipples(1, 3);
 
-  bgRenderer = std::make_unique<BGRenderer>();
+  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
@@ -212,14 +215,23 @@ void DrubbleMain::initGame() {
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
+      holder->reserveChildren(8);  // the scene and the angler fish's health bars
       if (bgClip) holder->addChild(bgClip);
     }
   }
 
-  mainContentClip = std::make_shared<rt::DisplayObjectContainer>();
+  if (mainContentClip) mainContentClip->dropChildrenQuietly();
+  else mainContentClip = std::make_shared<rt::DisplayObjectContainer>();
+  // Room for the hero, every section clip and sparkle there can be at once.
+  constexpr size_t MOSTCLIPS = 512;
+  mainContentClip->reserveChildren(MOSTCLIPS);
+  bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
   thePlib = std::make_unique<YourPlib>();
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
+  // The last run's sections give their items and clips back for this one.
+  for (auto& s : gameSections)
+    if (s) s->kill();
   gameSections.clear();
   lastPlibSplashDir = 0;
   mouseDown = false;

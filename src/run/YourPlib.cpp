@@ -9,6 +9,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
+#include "run/ClipPool.h"
 
 bool YourPlib::addOnActive = true;
 
@@ -38,7 +39,7 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   vx = pspeed;
   vy = 0;
 
-  plibClip = rt::Library::instance().createClip("plib" + std::to_string(PlibShop::equippedPlib));
+  plibClip = ClipPool::take("plib" + std::to_string(PlibShop::equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);

@@ -5,6 +5,7 @@
 
 #include "general/Key.h"
 #include "platform/display/Event.h"
+#include "platform/display/Stage.h"
 
 namespace {
 
@@ -109,6 +110,39 @@ TEST_F(KeyTest, ClearingReleasesEveryHeldKey) {
   EXPECT_FALSE(Key::isDown(Key::SPACE));
   EXPECT_FALSE(Key::isDown(Key::RIGHT));
   EXPECT_EQ(Key::lastKeyPressed, int(Key::RIGHT));
+}
+
+}  // namespace
+
+namespace {
+
+// The held-key table: presses, repeats, releases in any order, codes past one byte, and a full
+// table that keeps what it has.
+TEST(HeldKeysTest, PressRepeatReleaseAndAFullTable) {
+  HeldKeys held;
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(held.insert(Key::SPACE));
+  EXPECT_FALSE(held.insert(Key::SPACE));  // a repeat is one entry
+  EXPECT_TRUE(held.insert(rt::keys::BACK));
+  EXPECT_TRUE(held.insert(Key::LEFT));
+  EXPECT_EQ(held.size(), 3u);
+  EXPECT_EQ(held.erase(Key::RIGHT), 0u);
+  EXPECT_EQ(held.erase(Key::SPACE), 1u);  // from the front: the others stay
+  EXPECT_FALSE(held.contains(Key::SPACE));
+  EXPECT_TRUE(held.contains(rt::keys::BACK));
+  EXPECT_TRUE(held.contains(Key::LEFT));
+  EXPECT_EQ(held.erase(Key::SPACE), 0u);
+  held.clear();
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(held.contains(Key::LEFT));
+
+  for (uint32_t c = 0; c < HeldKeys::CAPACITY; ++c) EXPECT_TRUE(held.insert(1000 + c));
+  EXPECT_FALSE(held.insert(Key::SPACE));
+  EXPECT_FALSE(held.contains(Key::SPACE));
+  EXPECT_EQ(held.size(), size_t(HeldKeys::CAPACITY));
+  EXPECT_EQ(held.erase(1000 + 5), 1u);  // room again
+  EXPECT_TRUE(held.insert(Key::SPACE));
+  for (uint32_t c = 0; c < HeldKeys::CAPACITY; ++c) EXPECT_EQ(held.contains(1000 + c), c != 5) << c;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ class EventDispatcher {
   void removeEventListener(ListenerId id);
   void removeAllListeners(EventType type);
   bool hasEventListener(EventType type) const;
+  // Any listener at all, of any type.
+  bool hasAnyListener() const;
   // Runs this object's listeners for e.type with e.currentTarget = this.
   void notify(Event& e);
 

@@ -95,6 +95,10 @@ bool Stage::wantsHandCursor() const {
   return false;
 }
 
+bool Stage::pointerRefersTo(const DisplayObject* o) const {
+  return over_.lock().get() == o || pressed_.lock().get() == o;
+}
+
 void Stage::pointerEvent(EventType type, DisplayObject* target) {
   Event e{type};
   e.bubbles = true;

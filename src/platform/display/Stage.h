@@ -55,6 +55,8 @@ class Stage : public DisplayObjectContainer {
   // own buttons: the stage shows the look that fits the pointer (see docs/runtime.md).
   // Whether the pointer is over something with buttonMode and a hand cursor.
   bool wantsHandCursor() const;
+  // Whether the pointer's bookkeeping (what it is over, what it went down on) names o.
+  bool pointerRefersTo(const DisplayObject* o) const;
   uint64_t tickCount() const { return ticks_; }
 
  private:
