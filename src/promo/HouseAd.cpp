@@ -11,6 +11,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/json/Json.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
@@ -69,10 +70,6 @@ void HouseAd::logFailure(const std::string& address, const std::string& reason) 
   std::cerr << "drubble: house ad " << shown << ": " << reason << "\n";
 }
 
-namespace {
-
-}  // namespace
-
 std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
                                                        std::string* error) {
   rt::PictureLimits limits;
@@ -84,7 +81,7 @@ std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t
     if (error) *error = "no room of " + std::to_string(w) + " x " + std::to_string(h) + " to show it in";
     return nullptr;
   }
-  auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000);
+  auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000, rt::Stage::density());
   out->draw(*src, rt::Matrix::scaling(double(w) / src->width(), double(h) / src->height()), {}, true);
   return out;
 }

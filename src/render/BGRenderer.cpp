@@ -6,6 +6,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
 #include "progress/PlibShop.h"
@@ -29,7 +30,8 @@ constexpr int STRIPWIDTH = 8;
 std::shared_ptr<rt::BitmapData> drawFrame(rt::MovieClip& clip, int frame, bool transparent, bool shiftByHeight) {
   clip.gotoAndStop(frame);
   const int w = int(clip.width()), h = int(clip.height());
-  auto image = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu);
+  auto image = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu,
+                                                rt::Stage::density());
   const rt::Matrix m = rt::Matrix::translation(0, shiftByHeight ? h : 0);
   image->draw(clip, m, rt::ColorTransform{}, true);
   return image;
@@ -159,17 +161,20 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
 
   skyShown_ = nullptr;  // the next render copies the whole sky
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
-  // A later run keeps the layers and containers of the one before when the view has the same size,
-  // cleared as new ones would be.
-  if (containerClip && bgBitmap->width() == viewWidth && bgBitmap->height() == viewHeight) {
+  // A later run keeps the layers and containers of the one before when the view has the same size
+  // and density, cleared as new ones would be. The layers and the art images are at the view's
+  // density, so copies between them stay 1:1.
+  const int density = rt::Stage::density();
+  if (containerClip && bgBitmap->width() == viewWidth && bgBitmap->height() == viewHeight &&
+      bgBitmap->density() == density) {
     bgBitmap->fillRect(bgBitmap->rect(), 0xFFFFFFFFu);
     distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
     waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
     behindSeabedObjectsClip->dropChildrenQuietly();
   } else {
-    bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false);
-    distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
-    waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
+    bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false, 0xFFFFFFFFu, density);
+    distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u, density);
+    waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u, density);
     containerClip = std::make_shared<rt::DisplayObjectContainer>();
     containerClip->addChild(std::make_shared<rt::Bitmap>(bgBitmap));
     containerClip->addChild(std::make_shared<rt::Bitmap>(distortedBitmap));

@@ -57,8 +57,17 @@ DrubbleMain::~DrubbleMain() { cleanUp(); }
 
 void DrubbleMain::switchControlType() {
   controlMethod = controlMethod == PLANELOOPYCONTROLS ? JEPACKCONTROLS : PLANELOOPYCONTROLS;
-  if (Controller::root)
-    if (auto indicator = Controller::root->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(controlMethod + 1);
+  showControlType();
+}
+
+void DrubbleMain::showControlType() {
+  if (!Controller::root) return;
+  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  if (!indicator) return;
+  // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's.
+  const rt::Stage* stage = Controller::root->stage();
+  const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
+  indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
 }
 
 void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
@@ -173,7 +182,8 @@ void DrubbleMain::initGame() {
   lastRunEndedBy = -1;
   takePhotoIn = rt::Random::intRange(100, 399);
   if (!photoForPaper)
-    photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
+    photoForPaper =
+        std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
   auto& boosts = PlibShop::ownedBlastUpgrades;
   headStart = (boosts[0] ? 75 : 0) + (boosts[1] ? 150 : 0);

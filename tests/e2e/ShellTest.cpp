@@ -131,12 +131,25 @@ TEST(Shell, BackKeyOnEachScreen) {
   std::ofstream(settings) << R"({"moreGamesBaseUrl": "https://games.example"})";
   host::Options o;
   o.settingsFile = settings.string();
+  o.eventsOut = (dir.path() / "events.jsonl").string();
   AtMenu g(o);
   g.back();
   g.ticks(1);
   ASSERT_EQ(rt::Links::opened().size(), 1u);
   EXPECT_EQ(rt::Links::opened()[0], "https://games.example/a/websites/android/moregames/exit.php");
+  // The game leaves after opening the exit page; headless plays on.
+  EXPECT_EQ(g.host().quitRequests(), 1);
   EXPECT_EQ(g.screen(), "menu");
+  {
+    std::ifstream in(o.eventsOut);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+      auto j = ordered_json::parse(line);
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() == "link" || it.key() == "quit") keys.push_back(it.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"link", "quit"}));
+  }
 
   g.go("missionsBut", "missions");
   g.backTo("complete");
@@ -160,6 +173,35 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.ticks(5);
   EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
   EXPECT_EQ(g.screen(), "theGame");
+  // Only Back on the menu asks to leave.
+  EXPECT_EQ(g.host().quitRequests(), 1);
+}
+
+TEST(Shell, BackOnTheMenuLeavesEvenWithNoExitPage) {
+  AtMenu g;
+  g.back();
+  g.ticks(1);
+  EXPECT_TRUE(rt::Links::opened().empty());
+  EXPECT_EQ(g.host().quitRequests(), 1);
+}
+
+TEST(Shell, ThePauseKeyPausesARunAndNothingElse) {
+  AtMenu g;
+  g.key(rt::keys::PAUSE);
+  g.ticks(20);
+  EXPECT_EQ(g.screen(), "menu");
+  EXPECT_FALSE(GamePanel::panelOpen);
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  EXPECT_FALSE(Main::gamePaused);
+  g.key(rt::keys::PAUSE);
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
+  EXPECT_EQ(g.host().quitRequests(), 0);
 }
 
 TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {

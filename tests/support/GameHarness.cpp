@@ -26,6 +26,7 @@ void GameHarness::resetEverything() {
   rt::Links::reset();
   rt::Analytics::reset();
   rt::LocalStore::reset();
+  rt::Stage::setDensity(1);
   game::defineSettings();
 }
 

@@ -84,6 +84,8 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+uint32_t App::barColour() { return Config::DEEPSEACOLOUR & 0xFFFFFFu; }
+
 #ifndef DRUBBLE_DATA_FROM_BIN
 #define DRUBBLE_DATA_FROM_BIN "../share/drubble"
 #endif
@@ -198,6 +200,13 @@ bool App::start(std::string* error, int* exitStatus) {
   }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return badFile("--trace", options_.trace, why);
 
+  // Chosen before the art loads: the art's pages and the images made for the view are at it.
+  const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
+  if (!rt::Stage::setDensity(density)) {
+    if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
+    return false;
+  }
+
 #if defined(__GLIBC__)
   // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
   // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
@@ -207,8 +216,8 @@ bool App::start(std::string* error, int* exitStatus) {
   std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
-      !library.load(artDir, options_.artDensity, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != density) &&
+      !library.load(artDir, density, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -221,7 +230,7 @@ bool App::start(std::string* error, int* exitStatus) {
   });
 
   stage_ = std::make_shared<rt::Stage>();
-  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000);
+  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
   root_ = game::createRoot(*stage_);
   if (!root_) {

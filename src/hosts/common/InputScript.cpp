@@ -6,34 +6,10 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 
 namespace host {
 
 namespace {
-
-const std::unordered_map<std::string, uint32_t>& keyNames() {
-  static const std::unordered_map<std::string, uint32_t> names = [] {
-    std::unordered_map<std::string, uint32_t> m = {
-        {"BACKSPACE", 8}, {"TAB", 9}, {"ENTER", 13}, {"COMMAND", 15}, {"SHIFT", 16}, {"CONTROL", 17},
-        {"ALTERNATE", 18}, {"CAPS_LOCK", 20}, {"NUMPAD", 21}, {"ESCAPE", 27}, {"SPACE", 32}, {"PAGE_UP", 33},
-        {"PAGE_DOWN", 34}, {"END", 35}, {"HOME", 36}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
-        {"INSERT", 45}, {"DELETE", 46}, {"NUMPAD_MULTIPLY", 106}, {"NUMPAD_ADD", 107}, {"NUMPAD_ENTER", 108},
-        {"NUMPAD_SUBTRACT", 109}, {"NUMPAD_DECIMAL", 110}, {"NUMPAD_DIVIDE", 111}, {"SEMICOLON", 186},
-        {"EQUAL", 187}, {"COMMA", 188}, {"MINUS", 189}, {"PERIOD", 190}, {"SLASH", 191}, {"BACKQUOTE", 192},
-        {"LEFTBRACKET", 219}, {"BACKSLASH", 220}, {"RIGHTBRACKET", 221}, {"QUOTE", 222},
-        {"BACK", rt::keys::BACK}};
-    for (char c = 'A'; c <= 'Z'; ++c) m[std::string(1, c)] = uint32_t(c);
-    for (int d = 0; d <= 9; ++d) {
-      const char digit = char('0' + d);
-      m[std::string("NUMBER_").append(1, digit)] = uint32_t(48 + d);
-      m[std::string("NUMPAD_").append(1, digit)] = uint32_t(96 + d);
-    }
-    for (int f = 1; f <= 15; ++f) m[std::string("F").append(std::to_string(f))] = uint32_t(111 + f);
-    return m;
-  }();
-  return names;
-}
 
 // A word of the script as quoted in a message: a line can be megabytes long.
 std::string shownWord(const std::string& w) {
@@ -54,8 +30,8 @@ bool number(const std::string& s, T& out) {
 }  // namespace
 
 uint32_t keyCodeByName(const std::string& name) {
-  auto it = keyNames().find(name);
-  return it == keyNames().end() ? 0 : it->second;
+  const rt::keys::KeyInfo* k = rt::keys::byName(name);
+  return k ? k->code : 0;
 }
 
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string* error) {
@@ -106,6 +82,10 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       e.kind = ev == "back" ? InputEvent::Kind::Back
                : ev == "deactivate" ? InputEvent::Kind::Deactivate
                                     : InputEvent::Kind::Activate;
+    } else if (ev == "gamepad") {
+      if (!args(1) || (w[2] != "on" && w[2] != "off")) return fail("gamepad needs on or off");
+      e.kind = InputEvent::Kind::Gamepad;
+      e.code = w[2] == "on" ? 1 : 0;
     } else {
       return fail("unknown event " + (w[1].size() > 40 ? ev : shownWord(ev)));
     }
@@ -146,6 +126,7 @@ std::string formatInputEvent(const InputEvent& e) {
     case InputEvent::Kind::Back: o << "back"; break;
     case InputEvent::Kind::Deactivate: o << "deactivate"; break;
     case InputEvent::Kind::Activate: o << "activate"; break;
+    case InputEvent::Kind::Gamepad: o << "gamepad " << (e.code ? "on" : "off"); break;
   }
   return o.str();
 }
@@ -163,6 +144,7 @@ void deliver(const InputEvent& e, rt::Stage& stage) {
       break;
     case InputEvent::Kind::Deactivate: stage.setActive(false); break;
     case InputEvent::Kind::Activate: stage.setActive(true); break;
+    case InputEvent::Kind::Gamepad: stage.setGamepad(e.code != 0); break;
   }
 }
 

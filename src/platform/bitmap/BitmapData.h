@@ -22,8 +22,9 @@ struct PictureLimits {
 };
 
 // 32-bit premultiplied ARGB pixels (0xAARRGGBB), opaque or transparent.
-// Sizes and positions are logical units; `density` device pixels make one unit (1 for the view,
-// 2 for atlas pages). Game code never touches pixels: only this class and the compositor do.
+// Sizes and positions are logical units; `density` device pixels make one unit (the view's
+// density, Stage::density(), for the view and the images made for it; 2 for atlas pages).
+// Game code never touches pixels: only this class and the compositor do.
 // Fractional positions: a logical coordinate v maps to device pixel floor(v * density + 0.5), for
 // both edges of every rectangle and for the origin of every copy and every unrotated draw; rotated
 // draws are placed exactly. Arithmetic, sampling and fast paths: docs/bitmap.md.

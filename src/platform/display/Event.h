@@ -16,6 +16,7 @@ enum class EventType : uint8_t {
   MouseOver, MouseOut, MouseDown, MouseUp, MouseMove, Click,  // bubble
   KeyDown, KeyUp,    // stage only
   Activate, Deactivate,  // stage only
+  GamepadChange,         // stage only: a game controller came or the last one went
 };
 
 struct Event {

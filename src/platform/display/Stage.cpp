@@ -62,6 +62,12 @@ Stage::~Stage() {
 
 Stage* Stage::current() { return currentStage; }
 
+bool Stage::setDensity(int d) {
+  if (d != 1 && d != 2) return false;
+  density_ = d;
+  return true;
+}
+
 void Stage::tick() {
   ++ticks_;
   MovieClip::advanceAll();
@@ -188,6 +194,13 @@ void Stage::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
   Event e{active ? EventType::Activate : EventType::Deactivate};
+  dispatchEvent(e);
+}
+
+void Stage::setGamepad(bool connected) {
+  if (connected == gamepad_) return;
+  gamepad_ = connected;
+  Event e{EventType::GamepadChange};
   dispatchEvent(e);
 }
 
