@@ -191,8 +191,10 @@ TEST(Saving, BadFilesOnTheCommandLineExitWith2NamingTheOptionAndTheFile) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = testproc::run(testproc::drubbleBinary(), args);
     EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1] << ": " << r.err;
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err.substr(0, 300);
-    EXPECT_LT(r.err.size(), 2000u) << "one line, however long the fault";
+    // One line says it, however long the fault (an option's fault is followed by the usage).
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(first.find(c.said), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(first.size(), 400u) << first.substr(0, 300);
   }
 }
 
