@@ -26,6 +26,7 @@
 #include "panels/GamePanel.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Stage.h"
 #include "platform/services/Timer.h"
 #include "sound/SoundController.h"
 
@@ -238,6 +239,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   nlohmann::json j;
   j["tick"] = page && page->app ? page->app->tickNumber() : 0;
   j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
+  j["density"] = rt::Stage::density();
   j["paused"] = Main::gamePaused;
   std::string panel;
   int panelFrame = 0;
