@@ -10,7 +10,11 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
+#include "run/CoinSection.h"
 #include "run/GameSection.h"
+#include "run/GrouperSection.h"
+#include "run/MineSection.h"
+#include "run/RunConstants.h"
 #include "run/YourPlib.h"
 
 namespace game {
@@ -23,13 +27,17 @@ struct Body {
   bool take;  // coins are taken, everything else avoided
 };
 
+// A grouper is steered around by its mouth.
+constexpr double mouthX = (GrouperSection::MOUTHLEFT + GrouperSection::MOUTHRIGHT) / 2.0;
+constexpr double mouthY = (GrouperSection::MOUTHTOP + GrouperSection::MOUTHBOTTOM) / 2.0;
+
 Body bodyOf(int sectionType) {
   switch (sectionType) {
-    case GameSection::COINS: return {20, 20, 0, true};
-    case GameSection::MINES: return {35, 35, 70, false};
+    case GameSection::COINS: return {CoinSection::CENTRE, CoinSection::CENTRE, 0, true};
+    case GameSection::MINES: return {MineSection::CENTRE, MineSection::CENTRE, 70, false};
     case GameSection::TENTIES: return {0, -20, 80, false};
     case GameSection::OYSTER: return {0, -20, 70, false};
-    case GameSection::GROUPER: return {42, 30, 85, false};
+    case GameSection::GROUPER: return {mouthX, mouthY, 85, false};
     case GameSection::ANGLER: return {0, 0, 110, false};
     case GameSection::STARFISH: return {0, 0, 55, false};
     default: return {0, 0, 60, false};
@@ -62,7 +70,7 @@ bool Bot::press(const char* path) {
 }
 
 void Bot::holdKey(uint32_t code, bool down) {
-  bool& held = code == Key::SPACE ? spaceHeld_ : code == Key::LEFT ? leftHeld_ : rightHeld_;
+  bool& held = code == rt::keys::SPACE ? spaceHeld_ : code == rt::keys::LEFT ? leftHeld_ : rightHeld_;
   if (held == down) return;
   held = down;
   send_(down ? Input::KeyDown : Input::KeyUp, code, 0, 0);
@@ -74,9 +82,9 @@ void Bot::beforeTick() {
   if (label != lastLabel_) {
     lastLabel_ = label;
     screenTicks_ = 0;
-    holdKey(Key::SPACE, false);
-    holdKey(Key::LEFT, false);
-    holdKey(Key::RIGHT, false);
+    holdKey(rt::keys::SPACE, false);
+    holdKey(rt::keys::LEFT, false);
+    holdKey(rt::keys::RIGHT, false);
   }
   ++screenTicks_;
   if (label == "menu") onMenu();
@@ -87,8 +95,8 @@ void Bot::beforeTick() {
 
 void Bot::onMenu() {
   if (!transitionResting() || screenTicks_ % 30 != 5) return;
-  holdKey(Key::SPACE, true);
-  holdKey(Key::SPACE, false);
+  holdKey(rt::keys::SPACE, true);
+  holdKey(rt::keys::SPACE, false);
 }
 
 void Bot::onResults() {
@@ -104,8 +112,10 @@ void Bot::onResults() {
 double Bot::targetDepth(const DrubbleMain& g) {
   const YourPlib& p = *g.thePlib;
   const double depth = g.bgRenderer->waterDepth;
-  const double top = 51 + 40, bottom = depth - 60;
-  double target = std::clamp(p.wy, 51 + 150.0, depth - 150);
+  // Just under the still water line.
+  const double below = game::WATERLINE + 1;
+  const double top = below + 40, bottom = depth - 60;
+  double target = std::clamp(p.wy, below + 150.0, depth - 150);
   double bestCoin = 1e9;
   bool floorHazard = false;
   for (auto& s : g.gameSections) {
@@ -152,15 +162,15 @@ double Bot::targetDepth(const DrubbleMain& g) {
 
 void Bot::onGame() {
   if (GamePanel::panelOpen) {
-    holdKey(Key::SPACE, false);
+    holdKey(rt::keys::SPACE, false);
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;
   }
   auto* g = dynamic_cast<DrubbleMain*>(Controller::main);
   if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
-    holdKey(Key::SPACE, false);
-    holdKey(Key::LEFT, false);
-    holdKey(Key::RIGHT, false);
+    holdKey(rt::keys::SPACE, false);
+    holdKey(rt::keys::LEFT, false);
+    holdKey(rt::keys::RIGHT, false);
     return;
   }
   const YourPlib& p = *g->thePlib;
@@ -170,10 +180,10 @@ void Bot::onGame() {
   const double heading = p.heading();
   if (DrubbleMain::controlMethod == DrubbleMain::JEPACKCONTROLS) {
     // Held: the nose turns up; let go under water: it turns down. In the air nothing is held.
-    holdKey(Key::SPACE, p.underWater && heading > desired);
+    holdKey(rt::keys::SPACE, p.underWater && heading > desired);
   } else {
-    holdKey(Key::RIGHT, p.underWater && heading < desired - 3);
-    holdKey(Key::LEFT, p.underWater && heading > desired + 3);
+    holdKey(rt::keys::RIGHT, p.underWater && heading < desired - 3);
+    holdKey(rt::keys::LEFT, p.underWater && heading > desired + 3);
   }
 }
 

@@ -9,6 +9,8 @@ rt::ListenerId Key::downId = 0;
 rt::ListenerId Key::upId = 0;
 rt::ListenerId Key::deactivateId = 0;
 
+using namespace rt::keys;
+
 const std::array<Key::KeyString, Key::KEYSTRINGCOUNT> Key::KEYSTRINGS = {{
     {A, "A"},
     {B, "B"},

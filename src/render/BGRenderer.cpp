@@ -196,7 +196,7 @@ void BGRenderer::render() {
   distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
 
   // 2. Sky: one to one above the water, slower through the deep.
-  const double skyTop = yPos < 0 ? 410 + yPos : 410 + yPos * bgYScrollFraction;
+  const double skyTop = yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
   copy(*bgBitmap, art.sky.get(), 0, skyTop, viewWidth, viewHeight, 0, 0, false);
 
   // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
@@ -291,7 +291,7 @@ void BGRenderer::render() {
   // The water line: 8-wide strips, each node interval as many whole strips as reach the spacing.
   const int waveH = heightOf(plain.waveTop);
   int stripX = int(std::floor(waterSimXOff)) - 1;
-  double lineY = 50 + std::floor(nodes[0].height) - yPos;
+  double lineY = game::WATERLINE + std::floor(nodes[0].height) - yPos;
   int k = 0, c = 0;
   double s = 2 * (nodes[1].height - nodes[0].height) / waterSimNodeDistance;
   while (stripX < viewWidth) {

@@ -7,6 +7,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGBubble.h"
 #include "render/WaterDroplet.h"
+#include "run/RunConstants.h"
 
 class WaterSurfaceSimulator;
 
@@ -24,7 +25,8 @@ class BGRenderer {
 
   // Sets the renderer up for a run and returns the container of the three layers.
   std::shared_ptr<rt::DisplayObjectContainer> initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth = 600,
-                                                     int viewWidth = 620, int viewHeight = 410);
+                                                     int viewWidth = game::VIEWWIDTH,
+                                                     int viewHeight = game::VIEWHEIGHT);
   void moveTo(double newXPos, double newYPos);
   void render();
   // Draws a container of world-positioned clips into the mid layer at the camera's offset.
@@ -33,7 +35,7 @@ class BGRenderer {
   int getWaterNode(double wX) const;
   void addSplashes(double sx, double sy);
 
-  int viewWidth = 620, viewHeight = 410;
+  int viewWidth = game::VIEWWIDTH, viewHeight = game::VIEWHEIGHT;
   int waterDepth = 600;
   WaterSurfaceSimulator* waterSurface = nullptr;
   double bgYScrollFraction = 0;

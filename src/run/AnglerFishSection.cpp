@@ -48,9 +48,9 @@ AnglerFishSectionItem* AnglerFishSection::angler() {
 void AnglerFishSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
   d = depth;
-  sectionEnd = static_cast<int>(x + DrubbleMain::VIEWWIDTH);
+  sectionEnd = static_cast<int>(x + game::VIEWWIDTH);
   auto a = std::make_unique<AnglerFishSectionItem>(static_cast<int>(x),
-                                                    static_cast<int>(y + DrubbleMain::VIEWHEIGHT / 1.5));
+                                                    static_cast<int>(y + game::VIEWHEIGHT / 1.5));
   a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
@@ -64,7 +64,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
 
   anglerHealthBar = rt::Library::instance().createClip("AnglerFishHealth");
   if (anglerHealthBar) {
-    anglerHealthBar->setX(DrubbleMain::VIEWWIDTH / 2);
+    anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
     if (Controller::root) {
       if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer"))
@@ -78,7 +78,7 @@ void AnglerFishSection::update(rt::DisplayObjectContainer& container, double vie
   GameSection::update(container, viewX, 0, hero);
   AnglerFishSectionItem* a = angler();
   if (!a || !a->live) return;
-  sectionEnd = static_cast<int>(viewX + DrubbleMain::VIEWWIDTH);
+  sectionEnd = static_cast<int>(viewX + game::VIEWWIDTH);
   if (a->hits < HEALTH && a->chaseCountDown > 0) {
     if (!a->goForPlib) {
       stalk(*a, viewX, hero);

@@ -35,7 +35,7 @@ class AnglerFishSection : public GameSection {
   static constexpr int MINECENTRE = 35;
   static constexpr int CATCHOFFSET = 128;  // level with the hero, whom the camera trails by 128
   static constexpr int CATCHHEIGHT = 32;
-  static constexpr int GONEAHEAD = DrubbleMain::VIEWWIDTH + 165;
+  static constexpr int GONEAHEAD = game::VIEWWIDTH + 165;
   static constexpr int STALKFRAME = 1, ATTACKFRAME = 2, FLEEFRAME = 3;
   static constexpr int BAROPENED = 10;  // the bar's closing frames start after this one
 

@@ -170,12 +170,12 @@ void DrubbleMain::initGame() {
   if (!photoForPaper)
     photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
 
-  auto& boosts = PlibShop::ownedBlastUpgrades;
-  headStart = (boosts[0] ? 75 : 0) + (boosts[1] ? 150 : 0);
-  plibWings = boosts[2];
-  sleepingPills = boosts[3];
-  poisonPills = boosts[4];
-  boosts.fill(false);  // each boost lasts one run
+  headStart = (PlibShop::boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
+              (PlibShop::boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
+  plibWings = PlibShop::boostWaiting(PlibShop::WINGS);
+  sleepingPills = PlibShop::boostWaiting(PlibShop::SLEEP);
+  poisonPills = PlibShop::boostWaiting(PlibShop::POISON);
+  PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   BlittedParticleEffectManager::init();
   GameSection::firstSection = true;
@@ -193,7 +193,7 @@ void DrubbleMain::initGame() {
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
-  bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, VIEWWIDTH, VIEWHEIGHT);
+  bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
@@ -304,11 +304,11 @@ void DrubbleMain::showCounters() {
 void DrubbleMain::steer() {
   YourPlib& plib = *thePlib;
   if (controlMethod == JEPACKCONTROLS) {
-    if (Key::isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
+    if (Key::isDown(rt::keys::SPACE) || mouseDown) plib.rotatePlib(-1);
     else if (plib.underWater) plib.rotatePlib(1);
   } else {
-    if (Key::isDown(Key::RIGHT)) plib.rotatePlib(1);
-    else if (Key::isDown(Key::LEFT)) plib.rotatePlib(-1);
+    if (Key::isDown(rt::keys::RIGHT)) plib.rotatePlib(1);
+    else if (Key::isDown(rt::keys::LEFT)) plib.rotatePlib(-1);
   }
 }
 
@@ -341,7 +341,7 @@ void DrubbleMain::moveCamera() {
 
 void DrubbleMain::waterEntryAndExit() {
   YourPlib& plib = *thePlib;
-  const double line = bgRenderer->getWaterHeight(plib.wx) + 50;
+  const double line = bgRenderer->getWaterHeight(plib.wx) + game::WATERLINE;
   if (plib.waterStateDelayCount > 0) {
     plib.waterStateDelayCount -= 1;
     return;

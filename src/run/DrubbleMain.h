@@ -24,8 +24,6 @@ class DrubbleMain : public Main {
   DrubbleMain();
   ~DrubbleMain() override;
 
-  static constexpr int VIEWWIDTH = 620;
-  static constexpr int VIEWHEIGHT = 410;
   static constexpr int PLANELOOPYCONTROLS = 0;
   static constexpr int JEPACKCONTROLS = 1;
 

@@ -19,11 +19,11 @@ MineSection::MineSection() : GameSection(MINES, "aMine") {}
 
 void MineSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double mx = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double mx = x + game::VIEWWIDTH + Random::intRange(0, 99);
   int count;
   if (extraMines) {
     count = DENSECOUNT;
-    mx += DrubbleMain::VIEWWIDTH;
+    mx += game::VIEWWIDTH;
   } else {
     count = Random::intRange(8, 19);
   }

@@ -41,11 +41,11 @@ OysterSection::OysterSection() : GameSection(OYSTER, "OysterClip") {}
 
 void OysterSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(2, 4);
   for (int n = 0; n < count; ++n) {
     px += Random::intRange(440, 679);
-    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = std::make_unique<OysterSectionItem>(static_cast<int>(px), depth);
     item->init();
     sectionItems.push_back(std::move(item));

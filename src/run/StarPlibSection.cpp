@@ -20,13 +20,13 @@ bool StarPlibSection::jawWorks() { return YourPlib::addOnActive && PlibShop::equ
 
 void StarPlibSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(4, 9);
   for (int n = 0; n < count; ++n) {
     int py = Random::intRange(0, depth - 261) + 180;
     py = std::min(std::max(py, 220), depth - 200);
     px += Random::intRange(120, 239);
-    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = std::make_unique<StarPlibSectionItem>(static_cast<int>(px), py);
     item->init();
     sectionItems.push_back(std::move(item));

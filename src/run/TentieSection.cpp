@@ -18,7 +18,7 @@ TentieSection::TentieSection() : GameSection(TENTIES, "TentiesClip") {}
 
 void TentieSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double ax = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double ax = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(3, 5);
   sectionItems.reserve(count);
   for (int n = 0; n < count; ++n) {

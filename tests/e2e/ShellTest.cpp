@@ -143,7 +143,7 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.backTo("complete");
   g.backTo("menu");
 
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   g.back();
@@ -163,7 +163,7 @@ TEST(Shell, BackKeyOnEachScreen) {
 
 TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
   AtMenu g;
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   rt::Mixer::instance().clearLog();
@@ -202,7 +202,7 @@ TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
 
 TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
   AtMenu g;
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   int opened = 0;
@@ -224,12 +224,12 @@ TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
 TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
   AtMenu g;
   g.go("missionsBut", "missions");
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   g.ticks(30);
   EXPECT_EQ(g.screen(), "missions");
   g.backTo("complete");
   g.backTo("menu");
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   EXPECT_TRUE(g.tickUntilScreen("theGame", 30));
 }
 

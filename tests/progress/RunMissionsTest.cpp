@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "ProgressFixture.h"
+#include "run/RunConstants.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_F(RunMissionsTest, ProcessStartValues) {
   EXPECT_EQ(DrubbleMain::distanceHalf, 0);
   EXPECT_EQ(DrubbleMain::tentiesEvaded, 0);
   EXPECT_EQ(DrubbleMain::photoForPaper, nullptr);
-  EXPECT_EQ(DrubbleMain::VIEWWIDTH, 620);
-  EXPECT_EQ(DrubbleMain::VIEWHEIGHT, 410);
+  EXPECT_EQ(game::VIEWWIDTH, 620);
+  EXPECT_EQ(game::VIEWHEIGHT, 410);
   // A new run zeroes its counters but keeps the chosen controls.
   DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   DrubbleMain::timeOutOfWater = 301;

@@ -3,34 +3,10 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 
 namespace host {
 
 namespace {
-
-const std::unordered_map<std::string, uint32_t>& keyNames() {
-  static const std::unordered_map<std::string, uint32_t> names = [] {
-    std::unordered_map<std::string, uint32_t> m = {
-        {"BACKSPACE", 8}, {"TAB", 9}, {"ENTER", 13}, {"COMMAND", 15}, {"SHIFT", 16}, {"CONTROL", 17},
-        {"ALTERNATE", 18}, {"CAPS_LOCK", 20}, {"NUMPAD", 21}, {"ESCAPE", 27}, {"SPACE", 32}, {"PAGE_UP", 33},
-        {"PAGE_DOWN", 34}, {"END", 35}, {"HOME", 36}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40},
-        {"INSERT", 45}, {"DELETE", 46}, {"NUMPAD_MULTIPLY", 106}, {"NUMPAD_ADD", 107}, {"NUMPAD_ENTER", 108},
-        {"NUMPAD_SUBTRACT", 109}, {"NUMPAD_DECIMAL", 110}, {"NUMPAD_DIVIDE", 111}, {"SEMICOLON", 186},
-        {"EQUAL", 187}, {"COMMA", 188}, {"MINUS", 189}, {"PERIOD", 190}, {"SLASH", 191}, {"BACKQUOTE", 192},
-        {"LEFTBRACKET", 219}, {"BACKSLASH", 220}, {"RIGHTBRACKET", 221}, {"QUOTE", 222},
-        {"BACK", rt::keys::BACK}};
-    for (char c = 'A'; c <= 'Z'; ++c) m[std::string(1, c)] = uint32_t(c);
-    for (int d = 0; d <= 9; ++d) {
-      const char digit = char('0' + d);
-      m[std::string("NUMBER_").append(1, digit)] = uint32_t(48 + d);
-      m[std::string("NUMPAD_").append(1, digit)] = uint32_t(96 + d);
-    }
-    for (int f = 1; f <= 15; ++f) m[std::string("F").append(std::to_string(f))] = uint32_t(111 + f);
-    return m;
-  }();
-  return names;
-}
 
 template <class T>
 bool number(const std::string& s, T& out) {
@@ -40,11 +16,6 @@ bool number(const std::string& s, T& out) {
 }
 
 }  // namespace
-
-uint32_t keyCodeByName(const std::string& name) {
-  auto it = keyNames().find(name);
-  return it == keyNames().end() ? 0 : it->second;
-}
 
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string* error) {
   std::istringstream in(text);
@@ -72,7 +43,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       if (!args(1)) return fail(ev + " needs one key name or code");
       e.kind = ev == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       uint32_t code = 0;
-      if (!number(w[2], code)) code = keyCodeByName(w[2]);
+      if (!number(w[2], code)) code = rt::keys::codeByName(w[2]);
       if (code == 0) return fail("unknown key '" + w[2] + "'");
       e.code = code;
     } else if (ev == "pointerdown" || ev == "pointerup" || ev == "pointermove") {

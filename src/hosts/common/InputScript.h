@@ -24,10 +24,6 @@ bool loadInputScript(const std::string& path, std::vector<InputEvent>& out, std:
 // The text form of one event (what parseInputScript reads back).
 std::string formatInputEvent(const InputEvent& e);
 
-// Key names accepted by the script: the game's key constant names (SPACE, LEFT, A, NUMBER_1,
-// F5, NUMPAD_ENTER, ...) and BACK. 0 when unknown.
-uint32_t keyCodeByName(const std::string& name);
-
 void deliver(const InputEvent& e, rt::Stage& stage);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Keys.h"
 
 namespace rt {
 
@@ -61,10 +62,5 @@ class Stage : public DisplayObjectContainer {
   void showButtonLook(DisplayObject* inside, const char* label);
   void pointerEvent(EventType type, DisplayObject* target);
 };
-
-// Virtual key codes of keys the runtime names itself.
-namespace keys {
-constexpr uint32_t BACK = 0x01000016;  // the system Back key (Escape on the desktop)
-}
 
 }  // namespace rt

@@ -54,7 +54,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   ASSERT_TRUE(g.started()) << g.startError();
   ASSERT_TRUE(g.tickUntilScreen("menu"));
   g.ticks(2);
-  g.key(Key::SPACE);
+  g.key(rt::keys::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
   auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
@@ -89,8 +89,8 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   int quietTicks = 0;
   for (int t = 0; t < 600; ++t) {
     // Leap, loop, fall, splash and dive.
-    if (t % 150 == 0) Key::keysDown.insert(Key::SPACE);
-    if (t % 150 == 100) Key::keysDown.erase(Key::SPACE);
+    if (t % 150 == 0) Key::keysDown.insert(rt::keys::SPACE);
+    if (t % 150 == 100) Key::keysDown.erase(rt::keys::SPACE);
     if (t == 300) {  // the second lost life: the eyeball and another burst of bits
       run->thePlib->hitCountDown = 0;
       run->thePlib->registerHit();
