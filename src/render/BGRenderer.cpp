@@ -8,7 +8,6 @@
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
-#include "progress/PlibShop.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
@@ -187,7 +186,6 @@ void BGRenderer::startTrailSprite(BGBubble& b) {
 }
 
 void BGRenderer::render() {
-  const bool toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   // Sizes always come from the plain art; the toxic twins match them.
   const SceneImages& plain = plainImages;
   const SceneImages& art = toxic ? toxicImages : plainImages;
@@ -329,7 +327,7 @@ int BGRenderer::getWaterNode(double wX) const { return int((wX - xPos) / waterSi
 
 void BGRenderer::addSplashes(double sx, double sy) {
   // The toxic sea throws up no droplets.
-  if (PlibShop::equippedAwesome == PlibShop::TOXIC) return;
+  if (toxic) return;
   for (int i = 0; i < MAXSPLASHES; ++i) {
     const double x = sx + rt::Random::intRange(-8, 7);
     const double y = sy - rt::Random::intRange(0, 7);

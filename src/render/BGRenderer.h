@@ -37,6 +37,7 @@ class BGRenderer {
 
   int viewWidth = game::VIEWWIDTH, viewHeight = game::VIEWHEIGHT;
   int waterDepth = 600;
+  bool toxic = false;  // the toxic world: its own art and no droplets
   WaterSurfaceSimulator* waterSurface = nullptr;
   double bgYScrollFraction = 0;
   std::shared_ptr<rt::BitmapData> bgBitmap, distortedBitmap, waterFrontBitmap;

@@ -36,11 +36,6 @@ void AnglerFishSection::reset() {
   hitRect = {};
 }
 
-std::vector<std::shared_ptr<GameSection>>* AnglerFishSection::runSections() {
-  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
-  return run ? &run->gameSections : nullptr;
-}
-
 AnglerFishSectionItem* AnglerFishSection::angler() {
   return sectionItems.empty() ? nullptr : &itemAt<AnglerFishSectionItem>(0);
 }
@@ -127,13 +122,10 @@ void AnglerFishSection::steer(AnglerFishSectionItem& a, double viewX, double her
 void AnglerFishSection::stalk(AnglerFishSectionItem& a, double viewX, YourPlib& hero) {
   if (a.wXOff < a.maxWXOff) a.wXOff += a.vX;
   steer(a, viewX, hero.wy, false);
-  auto* sections = runSections();
-  if (!sections) return;
-  if (sections->size() == 1 && (*sections)[0].get() == this) {
+  if (auto field = mineField.lock()) {
+    if (field->live && field->sectionType == MINES) testMines(a, *field);
+  } else {
     a.goForPlib = true;  // the mine field is gone
-  } else if (sections->size() > 1) {
-    GameSection& second = *(*sections)[1];
-    if (second.live && second.sectionType == MINES) testMines(a, second);
   }
 }
 

@@ -51,8 +51,8 @@ class AnglerFishSection : public GameSection {
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 
   AnglerFishSectionItem* angler();
-  // The live sections of the current run, or null when there is no run.
-  static std::vector<std::shared_ptr<GameSection>>* runSections();
+  // The mine field laid with this fight; once it has left the run the angler fish closes in.
+  std::weak_ptr<GameSection> mineField;
 
   static void reset();
 

@@ -190,6 +190,7 @@ void DrubbleMain::initGame() {
   waterSurfaceSim->randomRipples(1, 3);
 
   bgRenderer = std::make_unique<BGRenderer>();
+  bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;

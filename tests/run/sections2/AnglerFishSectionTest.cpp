@@ -24,7 +24,10 @@ class AnglerTest : public SectionTest {
     mines->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
-    if (withMines) run->gameSections.push_back(mines);
+    if (withMines) {
+      run->gameSections.push_back(mines);
+      angler->mineField = mines;
+    }
     return *angler->angler();
   }
   // Holds the angler fish at the given height, done advancing, so its rectangle stays put.
@@ -441,6 +444,7 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
     run->gameSections.clear();
     run->gameSections.push_back(angler);
     run->gameSections.push_back(GameSection::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
+    angler->mineField = run->gameSections.back();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;
     int ticks = 0, hits = 0;
