@@ -16,6 +16,7 @@
 #include "run/MineSection.h"
 #include "run/RunConstants.h"
 #include "run/YourPlib.h"
+#include "screens/RootClip.h"
 
 namespace game {
 
@@ -166,7 +167,7 @@ void Bot::onGame() {
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;
   }
-  auto* g = dynamic_cast<DrubbleMain*>(Controller::main);
+  const DrubbleMain* g = RootClip::gameObject();
   if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
     holdKey(rt::keys::SPACE, false);
     holdKey(rt::keys::LEFT, false);

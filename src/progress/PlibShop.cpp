@@ -1,8 +1,8 @@
 #include "progress/PlibShop.h"
 
 #include "platform/display/MovieClip.h"
+#include "progress/Missions.h"
 #include "progress/PlibStats.h"
-#include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 
 std::array<bool, 5> PlibShop::ownedAddOns{};
@@ -143,7 +143,7 @@ void PlibShop::buyItem() {
   equip(i);
   update();
   hidePopUp();
-  if (ownsEverything()) DrubbleMain::awardMission(PlibStats::BUYEVERYTHING);
+  if (ownsEverything()) game::awardMission(PlibStats::BUYEVERYTHING);
   SoundController::playSound("spend");
 }
 

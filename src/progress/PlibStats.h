@@ -78,7 +78,7 @@ class PlibStats {
   // The count followed by "/49 Complete".
   static std::string getMissionCountText();
   // Marks the mission accomplished; true only the first time. Award sites go through
-  // DrubbleMain::awardMission, which also queues the pop-up.
+  // game::awardMission, which also queues the pop-up.
   static bool awardMission(int missionID);
 
   // [statistics record, shop record], built fresh each time.

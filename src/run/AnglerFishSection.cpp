@@ -11,6 +11,7 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 std::shared_ptr<rt::MovieClip> AnglerFishSection::anglerHealthBar;
 rt::Rect AnglerFishSection::hitRect;
@@ -149,9 +150,9 @@ void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) 
     if (a.hits >= HEALTH) {
       // Beaten once, however many mines come through it together: the rest drift on.
       if (++DrubbleMain::anglersEvaded >= 3) {
-        DrubbleMain::awardMission(PlibStats::EVADE3ANGLERS);
+        game::awardMission(PlibStats::EVADE3ANGLERS);
       } else {
-        DrubbleMain::awardMission(PlibStats::KILLANANGLER);
+        game::awardMission(PlibStats::KILLANANGLER);
       }
       break;
     }
@@ -171,7 +172,7 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hero.registerHit();
       hold(hero, 10);
       BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYANGLER);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYANGLER);
       SoundController::playSound("chomp");
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "game/Controller.h"
-#include "game/Outward.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "general/Trig.h"
@@ -21,9 +20,9 @@
 #include "sound/SoundController.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 #include "screens/RootClip.h"
-#include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "progress/Missions.h"
 
 double DrubbleMain::distance = 0;
 double DrubbleMain::distanceWhole = 0;
@@ -61,13 +60,6 @@ void DrubbleMain::switchControlType() {
 
 void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
 
-void DrubbleMain::awardMission(int missionID) {
-  if (PlibStats::awardMission(missionID)) {
-    MissionPopManager::newMissionPop(missionID);
-    Outward::emit("mission", missionID);
-  }
-}
-
 namespace {
 
 struct Threshold {
@@ -78,7 +70,7 @@ struct Threshold {
 template <size_t N>
 void award(double measure, const Threshold (&table)[N]) {
   for (const Threshold& t : table)
-    if (measure >= t.value) DrubbleMain::awardMission(t.mission);
+    if (measure >= t.value) game::awardMission(t.mission);
 }
 
 constexpr Threshold kLook[3][3] = {

@@ -12,6 +12,7 @@
 #include "run/WanderingDrift.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -47,7 +48,7 @@ void GrouperSectionItem::update() {
     scared = true;
     setWorldX(worldX + SCAREJUMP * drawnScale());
     scaleClip();
-    if (++DrubbleMain::groupersScared >= 5) DrubbleMain::awardMission(PlibStats::SCARE5GROUPERS);
+    if (++DrubbleMain::groupersScared >= 5) game::awardMission(PlibStats::SCARE5GROUPERS);
   }
 }
 
@@ -114,7 +115,7 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     if (hero.plibClip) hero.plibClip->setVisible(false);
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
     BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
-    if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYGROUPER);
+    if (hero.killed) game::awardMission(PlibStats::KILLEDBYGROUPER);
     SoundController::playSound("chomp");
   } else if (!g.clip) {
     takeClip(i, container);

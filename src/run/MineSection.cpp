@@ -8,6 +8,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -53,7 +54,7 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYMINE);
       BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
       BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
       return;

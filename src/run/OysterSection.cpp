@@ -10,6 +10,7 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -81,7 +82,7 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
       }
       SoundController::playSound("coin");
       DrubbleMain::coins += PEARLVALUE;
-      DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+      game::awardMission(PlibStats::STEALAPEARL);
     }
   }
   if (!o.clip) {

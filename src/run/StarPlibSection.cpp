@@ -11,6 +11,7 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -56,7 +57,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       std::fabs(hero.wy - star.worldY) < REACH) {
     if (jaw) {
       star.live = false;
-      if (++DrubbleMain::starfishEaten >= 5) DrubbleMain::awardMission(PlibStats::EAT5STARFISH);
+      if (++DrubbleMain::starfishEaten >= 5) game::awardMission(PlibStats::EAT5STARFISH);
     } else {
       hero.lostControl = true;
       hero.lostControlCountdown = 30;
@@ -66,7 +67,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.mustLeaveWater = false;
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYSTARFISH);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYSTARFISH);
       SoundController::playSound("chomp");
     }
     star.clip->gotoAndStop(CLAMPED);

@@ -7,6 +7,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -68,7 +69,7 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
   hero.lostControlVy = 1;
   a.gotPlib = true;
   a.spitOutCountDown = HOLDTICKS;
-  if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYTENTIE);
+  if (hero.killed) game::awardMission(PlibStats::KILLEDBYTENTIE);
 }
 
 void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
@@ -103,7 +104,7 @@ void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, 
       if (WINDOW.retires(a, viewX)) {
         if (!a.gotPlib) {
           DrubbleMain::tentiesEvaded += 1;
-          if (DrubbleMain::tentiesEvaded >= 3) DrubbleMain::awardMission(PlibStats::EVADE3TENTIES);
+          if (DrubbleMain::tentiesEvaded >= 3) game::awardMission(PlibStats::EVADE3TENTIES);
         }
         a.live = false;
         markForRemoval(i);

@@ -15,8 +15,8 @@
 
 namespace {
 RootClip* current = nullptr;
-std::unique_ptr<Main>& gameObjectSlot() {
-  static std::unique_ptr<Main> game;
+std::unique_ptr<DrubbleMain>& gameObjectSlot() {
+  static std::unique_ptr<DrubbleMain> game;
   return game;
 }
 std::unique_ptr<RootClip>& rootSlot() {
@@ -26,7 +26,7 @@ std::unique_ptr<RootClip>& rootSlot() {
 }  // namespace
 
 RootClip* RootClip::instance() { return current; }
-Main* RootClip::gameObject() { return gameObjectSlot().get(); }
+DrubbleMain* RootClip::gameObject() { return gameObjectSlot().get(); }
 
 RootClip* RootClip::attach(rt::MovieClipPtr clip) {
   rootSlot().reset();

@@ -2,15 +2,16 @@
 
 #include "ProgressFixture.h"
 #include "run/RunConstants.h"
+#include "progress/Missions.h"
 
 namespace {
 
 using RunMissionsTest = ProgressTest;
 
 TEST_F(RunMissionsTest, AwardQueuesThePopUpOnlyTheFirstTime) {
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
-  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::KILLEDBYMINE);
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::KILLEDBYMINE}));
   EXPECT_EQ(PlibStats::lastMission, PlibStats::KILLEDBYMINE);
 }

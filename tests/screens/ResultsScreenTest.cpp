@@ -7,6 +7,7 @@
 #include "run/DrubbleMain.h"
 #include "screens/NewsPhoto.h"
 #include "ScreensFixture.h"
+#include "progress/Missions.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(ResultsScreen, ShowsTheLatestMissionEvenFromAnEarlierRun) {
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), 1);  // none since launch
 
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::STEALAPEARL);
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::STEALAPEARL + 1);
 
