@@ -29,6 +29,14 @@ void transitionTo(const char* label) {
 
 }  // namespace
 
+void GenericButton::init() {
+  ButtonButton::init();
+  // The rating prompt's e-mail button; its name is only known once it is placed.
+  addEventListener(rt::EventType::AddedToStage, [this](rt::Event&) {
+    if (name() == "emailrate") setVisible(!links::supportEmail().empty());
+  });
+}
+
 void GenericButton::buttonAction() {
   const std::string& n = name();
   if (n == "playAgain") {
@@ -75,6 +83,8 @@ void MenuButtonInGame::buttonAction() {
   if (auto panel = Main::inGamePanel.lock()) panel->closePanel([] { Controller::quitGame(); });
   Main::gamePaused = false;
   GamePanel::panelOpen = false;
+  // Until the quit has gone through, no pause, help or background may take the panel back.
+  Main::quitting = true;
 }
 
 void HelpButtonInGame::buttonAction() { Main::inGameHelp(); }

@@ -5,6 +5,7 @@
 // A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
 class GenericButton : public ButtonButton {
  public:
+  void init() override;
   void buttonAction() override;
 };
 

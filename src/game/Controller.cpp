@@ -45,6 +45,7 @@ void Controller::init(Main* game, Transitioner* transition) {
 }
 
 void Controller::startLevel() {
+  Main::quitting = false;
   if (root) {
     if (auto p = root->child<GamePanel>("inGamePanel")) Main::inGamePanel = p;
   }

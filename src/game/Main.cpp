@@ -7,6 +7,7 @@
 std::weak_ptr<GamePanel> Main::inGamePanel;
 bool Main::gamePaused = false;
 bool Main::inited = false;
+bool Main::quitting = false;
 
 Main::Main() = default;
 
@@ -14,15 +15,29 @@ Main::~Main() { stopGame(); }
 
 void Main::pauseGame() {
   auto panel = inGamePanel.lock();
-  if (GamePanel::panelOpen || !panel) return;
+  if (GamePanel::panelOpen || quitting || !panel) return;
   gamePaused = true;
   panel->openPanel("paused", [] { Main::gamePaused = false; });
 }
 
 void Main::inGameHelp() {
   auto panel = inGamePanel.lock();
-  if (GamePanel::panelOpen || !panel) return;
+  if (GamePanel::panelOpen || quitting || !panel) return;
   panel->openPanel("help");
+}
+
+void Main::pauseForBackground() {
+  auto panel = inGamePanel.lock();
+  if (quitting || !panel) return;
+  if (!GamePanel::panelOpen) {
+    pauseGame();
+    return;
+  }
+  // Open on "paused" or "missions" over a stopped run: nothing to do. Help over a running run, or
+  // any page on its way out (its close would resume the run), turns into the paused page.
+  if (gamePaused && !panel->closing()) return;
+  gamePaused = true;
+  panel->showPage("paused", [] { Main::gamePaused = false; });
 }
 
 void Main::startGame() {
@@ -44,4 +59,5 @@ void Main::reset() {
   inGamePanel.reset();
   gamePaused = false;
   inited = false;
+  quitting = false;
 }

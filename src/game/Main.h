@@ -13,6 +13,8 @@ class Main {
   static std::weak_ptr<GamePanel> inGamePanel;
   static bool gamePaused;
   static bool inited;
+  // "Quit to Menu" was pressed: the panel is closing towards the menu and nothing may reopen it.
+  static bool quitting;
 
   Main();
   virtual ~Main();
@@ -21,6 +23,9 @@ class Main {
   static void pauseGame();
   // Opens the panel on "help" without pausing, unless a panel is open already.
   static void inGameHelp();
+  // The application went to the background: whatever the panel shows or is doing, the run ends
+  // up waiting on the paused page (help leaves the run going, so it is switched to "paused").
+  static void pauseForBackground();
 
   // Attach / detach gameLoop to the root clip's frame tick.
   void startGame();

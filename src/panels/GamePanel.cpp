@@ -28,6 +28,22 @@ void GamePanel::closePanel(std::function<void()> action) {
   gotoAndPlay("close");
 }
 
+void GamePanel::showPage(const std::string& page, std::function<void()> action) {
+  if (closing() || currentFrame() == CLOSED_FRAME) {
+    openPanel(page, std::move(action));
+    return;
+  }
+  afterCloseFunction_ = std::move(action);
+  if (auto c = panelContent()) c->gotoAndStop(page);
+  panelOpen = true;
+}
+
+bool GamePanel::closing() const {
+  const rt::ClipDef* def = definition();
+  const int from = def ? def->frameOfLabel("close") : 0;
+  return from > 0 && currentFrame() >= from;
+}
+
 void GamePanel::executeAfterCloseFunction() {
   panelOpen = false;
   // The action may open the panel again or leave the screen; take it out first.

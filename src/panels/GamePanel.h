@@ -19,6 +19,10 @@ class GamePanel : public rt::MovieClip {
 
   void openPanel(const std::string& page, std::function<void()> action = {});
   void closePanel(std::function<void()> action = {});
+  // Shows the page with a new after-close action; a panel on its way out opens again.
+  void showPage(const std::string& page, std::function<void()> action);
+  // Playing the closing animation (from "close" until it rests on frame 1 again).
+  bool closing() const;
   void executeAfterCloseFunction();
   // The page child (frame 1 empty; labels "paused", "help", "missions").
   rt::MovieClipPtr panelContent() const;

@@ -56,4 +56,8 @@ void PlibShopScreen::showPopUp(int frame) {
   if (auto price = pop->child<rt::TextField>("price")) price->setText(std::to_string(PlibShop::getPrice(frame)));
   pop->setVisible(true);
   pop->setY(POPUP_SHOWN_Y);
+  // The pop-up covers the tiles: none of them stays lit as if the pointer were on it.
+  if (const rt::MovieClipPtr& shop = PlibShop::shopClip)
+    for (const std::string& n : tileNames())
+      if (auto tile = shop->child<ShopItemButton>(n)) tile->out();
 }

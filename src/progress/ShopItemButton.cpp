@@ -27,6 +27,7 @@ void ShopItemButton::init() {
 void ShopItemButton::update() {
   if (itemID == 0) return;
   if (auto icon = child<rt::MovieClip>("icon")) icon->gotoAndStop(itemID);
+  if (auto label = child<rt::MovieClip>("itemName")) label->gotoAndStop(itemID);
   auto priceBadge = getChildByName("priceContainer");
   if (auto holder = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(priceBadge))
     if (auto price = holder->child<rt::TextField>("price")) price->setText(std::to_string(PlibShop::getPrice(itemID)));

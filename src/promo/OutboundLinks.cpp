@@ -99,13 +99,42 @@ void open(const std::string& url) {
   rt::Links::open(url);
 }
 
+void showOnlyWithAddress(rt::DisplayObject& button, std::string (*address)(const rt::DisplayObject&)) {
+  auto* b = &button;
+  b->addEventListener(rt::EventType::AddedToStage, [b, address](rt::Event&) { b->setVisible(!address(*b).empty()); });
+  if (b->stage()) b->setVisible(!address(*b).empty());
+}
+
 }  // namespace links
 
 namespace {
 
 std::string parentName(const rt::DisplayObject& b) { return b.parent() ? b.parent()->name() : std::string(); }
 
+std::string developerPageOf(const rt::DisplayObject&) { return links::developerPage(); }
+std::string siteHomeOf(const rt::DisplayObject&) { return links::siteHome(); }
+std::string portalAndroidPageOf(const rt::DisplayObject& b) { return links::portalAndroidPage(parentName(b)); }
+std::string portalIPhonePageOf(const rt::DisplayObject& b) { return links::portalIPhonePage(parentName(b)); }
+std::string portalGamesPageOf(const rt::DisplayObject&) { return links::portalGamesPage(); }
+
 }  // namespace
+
+void MoreGamesButton::init() {
+  SimpleButton::init();
+  links::showOnlyWithAddress(*this, developerPageOf);
+}
+void SiteLinkButton::init() {
+  ButtonButton::init();
+  links::showOnlyWithAddress(*this, siteHomeOf);
+}
+void GooglePlayLinkButton::init() {
+  SimpleButton::init();
+  links::showOnlyWithAddress(*this, portalAndroidPageOf);
+}
+void IOSButton::init() {
+  SimpleButton::init();
+  links::showOnlyWithAddress(*this, portalIPhonePageOf);
+}
 
 void MoreGamesButton::buttonAction() { links::open(links::developerPage()); }
 void SiteLinkButton::buttonAction() { links::open(links::siteHome()); }
@@ -115,6 +144,7 @@ void IOSButton::buttonAction() { links::open(links::portalIPhonePage(parentName(
 void PortalLogo::constructed() {
   setButtonMode(true);
   addEventListener(rt::EventType::Click, [](rt::Event&) { links::open(links::portalGamesPage()); });
+  links::showOnlyWithAddress(*this, portalGamesPageOf);
 }
 
 namespace links {

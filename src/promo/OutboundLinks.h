@@ -24,6 +24,9 @@ std::string supportEmail();
 
 // Open the address when there is one; a failure is ignored.
 void open(const std::string& url);
+// A button with nowhere to go is not shown, rather than doing nothing when pressed: each time it
+// is put on the stage it shows only while address() gives an address.
+void showOnlyWithAddress(rt::DisplayObject& button, std::string (*address)(const rt::DisplayObject&));
 inline void openStoreListing() { open(storeListing()); }
 inline void openSupportEmail() { open(supportEmail()); }
 
@@ -31,21 +34,25 @@ inline void openSupportEmail() { open(supportEmail()); }
 
 class MoreGamesButton : public SimpleButton {
  public:
+  void init() override;
   void buttonAction() override;
 };
 
 class SiteLinkButton : public ButtonButton {
  public:
+  void init() override;
   void buttonAction() override;
 };
 
 class GooglePlayLinkButton : public SimpleButton {
  public:
+  void init() override;
   void buttonAction() override;
 };
 
 class IOSButton : public SimpleButton {
  public:
+  void init() override;
   void buttonAction() override;
 };
 

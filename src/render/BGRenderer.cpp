@@ -46,11 +46,56 @@ void drawFrames(const std::string& name, std::array<std::shared_ptr<rt::BitmapDa
   for (size_t i = 0; i < N; ++i) out[i] = clip ? drawFrame(*clip, int(i) + 1, true, shiftByHeight) : nullptr;
 }
 
+// The wave band's shades, light (0) to dark (last), STRIPWIDTH wide and as tall as the dark art:
+// the premultiplied pixels of the two images mixed.
+void buildWaveShades(BGRenderer::SceneImages& set) {
+  const rt::BitmapData* dark = set.waveTop.get();
+  const rt::BitmapData* light = set.waveTopLight.get();
+  for (int k = 0; k < BGRenderer::WAVESHADES; ++k) {
+    set.waveShades[size_t(k)] = nullptr;
+    if (!dark || !light || dark->density() != light->density()) continue;
+    const int d = dark->density();
+    auto shade = std::make_shared<rt::BitmapData>(STRIPWIDTH, dark->height(), true, 0x00000000u, d);
+    const int pw = std::min({shade->pixelWidth(), dark->pixelWidth(), light->pixelWidth()});
+    const int ph = std::min({shade->pixelHeight(), dark->pixelHeight(), light->pixelHeight()});
+    const uint32_t t = uint32_t(k * 256 / (BGRenderer::WAVESHADES - 1));  // 0..256, dark's share
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) {
+        const uint32_t a = light->rawPixel(x, y), b = dark->rawPixel(x, y);
+        uint32_t out = 0;
+        for (int c = 0; c < 32; c += 8) {
+          const uint32_t ca = (a >> c) & 0xFF, cb = (b >> c) & 0xFF;
+          out |= ((ca * (256 - t) + cb * t) >> 8) << c;
+        }
+        shade->pixels()[size_t(y) * size_t(shade->pixelWidth()) + size_t(x)] = out;
+      }
+    set.waveShades[size_t(k)] = shade;
+  }
+  // The edge: the middle shade's top row at coverages 1/5 .. 5/5.
+  const rt::BitmapData* mid = set.waveShades[BGRenderer::WAVESHADES / 2].get();
+  for (int k = 0; k < BGRenderer::EDGELEVELS; ++k) {
+    set.waveEdges[size_t(k)] = nullptr;
+    if (!mid) continue;
+    const int d = mid->density();
+    auto edge = std::make_shared<rt::BitmapData>(STRIPWIDTH, 1, true, 0x00000000u, d);
+    const uint32_t cover = uint32_t((k + 1) * 256 / BGRenderer::EDGELEVELS);
+    for (int y = 0; y < edge->pixelHeight(); ++y)
+      for (int x = 0; x < edge->pixelWidth(); ++x) {
+        const uint32_t p = mid->rawPixel(std::min(x, mid->pixelWidth() - 1), 0);
+        uint32_t out = 0;
+        for (int c = 0; c < 32; c += 8) out |= ((((p >> c) & 0xFF) * cover) >> 8) << c;
+        edge->pixels()[size_t(y) * size_t(edge->pixelWidth()) + size_t(x)] = out;
+      }
+    set.waveEdges[size_t(k)] = edge;
+  }
+}
+
 void buildSceneImages(BGRenderer::SceneImages& set, const std::string& suffix) {
   set.sky = drawClip("SkySeaBGAll" + suffix, false);
   set.seaTop = drawClip("SeaTop" + suffix, false);
   set.waveTop = drawClip("SeaWaveTop" + suffix, true);
   set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
+  buildWaveShades(set);
   drawFrames("SeaDetailBG" + suffix, set.details, true);
   set.seabed = drawClip("SeaBed" + suffix, true);
 }
@@ -139,6 +184,12 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   trailbubbles.reserve(TRAILBUBBLECOUNT);
   splashes.clear();
   splashes.reserve(MAXSPLASHES);
+  spray.assign(SPRAYCOUNT, WaterDroplet{});
+  diveBubbles.assign(DIVEBUBBLECOUNT, DiveBubble{});
+  lineRows.assign(size_t(viewWidth), 0);
+  lineShades.assign(size_t(viewWidth), 0);
+  lineEdges.assign(size_t(viewWidth), -1);
+  sprayState = 0x2545F491u;
   doTrailBubble = 0;
   bloodTrail = false;
   trailBubblePos = {};
@@ -245,6 +296,20 @@ void BGRenderer::render() {
     drawSprite(image, t.worldX, t.worldY);
   }
 
+  // The burst of a dive: it rises, slowing, and is gone at the surface.
+  for (DiveBubble& b : diveBubbles) {
+    if (!b.live) continue;
+    b.worldX += b.vX;
+    b.worldY += b.vY;
+    b.vX *= 0.9;
+    b.vY = std::min(b.vY * 0.92, -0.8);
+    if (b.worldY <= getWaterHeight(b.worldX) + 45) {
+      b.live = false;
+      continue;
+    }
+    drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
+  }
+
   // 6. Clips that stand behind the seabed.
   if (behindSeabedObjectsClip->numChildren() > 0) renderClipToDistBitmap(*behindSeabedObjectsClip);
 
@@ -277,38 +342,101 @@ void BGRenderer::render() {
   if (!(yPos < waterSurface->highestNodeHeight + 100)) return;
   waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
 
-  for (WaterDroplet& d : splashes) {
-    if (!d.live || !d.update(xPos)) continue;
-    if (d.worldY < getWaterHeight(d.worldX) + 45)
-      copy(*waterFrontBitmap, dropletImages[size_t(d.frame)].get(), 0, 0, widthOf(dropletImages[size_t(d.frame)]),
-           heightOf(dropletImages[size_t(d.frame)]), d.worldX - xPos, d.worldY - yPos, true);
-    else
-      d.live = false;  // fell back into the water
-  }
+  for (WaterDroplet& d : splashes) drawDroplet(d);
+  for (WaterDroplet& d : spray) drawDroplet(d);
 
-  // The water line: 8-wide strips, each node interval as many whole strips as reach the spacing.
-  const int waveH = heightOf(plain.waveTop);
-  int stripX = int(std::floor(waterSimXOff)) - 1;
-  double lineY = game::WATERLINE + std::floor(nodes[0].height) - yPos;
-  int k = 0, c = 0;
-  double s = 2 * (nodes[1].height - nodes[0].height) / waterSimNodeDistance;
-  while (stripX < viewWidth) {
-    if (stripX >= -7) {
-      const double seaTopH = lineY + yPos + 2;
-      if (seaTopH > 0) copy(*bgBitmap, art.seaTop.get(), 0, 0, STRIPWIDTH, seaTopH, stripX, -yPos, false);
-      copy(*waterFrontBitmap, (s > 0 ? art.waveTop : art.waveTopLight).get(), 0, 0, STRIPWIDTH, waveH, stripX, lineY,
-           false);
-    }
-    stripX += STRIPWIDTH;
-    lineY += s;
-    c += STRIPWIDTH;
-    if (c >= waterSimNodeDistance) {
-      c = 0;
-      ++k;
-      if (k >= n - 1) break;
-      s = 2 * (nodes[size_t(k + 1)].height - nodes[size_t(k)].height) / waterSimNodeDistance;
-    }
+  drawWaterLine(art, heightOf(plain.waveTop));
+}
+
+double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
+  const std::vector<WaterNode>& nodes = waterSurface->nodes;
+  const int n = int(nodes.size());
+  const double d = waterSimNodeDistance;
+  if (slope) *slope = 0;
+  if (n == 0 || d <= 0) return 0;
+  const double u = (x - waterSimXOff) / d - 1;  // in node indices
+  if (u <= 0) return nodes[0].height;
+  if (u >= n - 1) return nodes[size_t(n - 1)].height;
+  const int i = int(u);
+  const double t = u - i;
+  auto h = [&](int k) { return nodes[size_t(k)].height; };
+  // Catmull-Rom: through every node, with the slope at a node set by its two neighbours; level
+  // at the two end nodes, where the line runs on level.
+  auto tangent = [&](int k) { return k <= 0 || k >= n - 1 ? 0.0 : (h(k + 1) - h(k - 1)) / 2; };
+  const double p1 = h(i), p2 = h(i + 1);
+  const double m1 = tangent(i), m2 = tangent(i + 1);
+  const double t2 = t * t, t3 = t2 * t;
+  if (slope)
+    *slope = ((6 * t2 - 6 * t) * p1 + (3 * t2 - 4 * t + 1) * m1 + (-6 * t2 + 6 * t) * p2 + (3 * t2 - 2 * t) * m2) / d;
+  return (2 * t3 - 3 * t2 + 1) * p1 + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2 + (t3 - t2) * m2;
+}
+
+void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
+  // One column per unit, so the surface has no steps.
+  const int w = int(lineRows.size());
+  for (int x = 0; x < w; ++x) {
+    double slope = 0;
+    const double lineY = game::WATERLINE + drawnSurfaceHeight(x, &slope) - yPos;
+    // The band starts on the first whole row under the line; the row above takes the share of
+    // the edge that reaches into it.
+    const double row = std::ceil(lineY);
+    lineRows[size_t(x)] = int(row);
+    lineEdges[size_t(x)] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
+    // Light where the line rises or lies level, darker the steeper it falls to the right.
+    lineShades[size_t(x)] = std::clamp(int(slope / 0.25 * (WAVESHADES - 1) + 0.5), 0, WAVESHADES - 1);
   }
+  // Neighbouring columns alike are copied together. The band's pattern moves with the water:
+  // view column x shows pattern column (x - pattern) mod 8, so a copy stops where it wraps.
+  const int pattern = int(std::floor(waterSimXOff));
+  auto patternColumn = [&](int x) { return ((x - pattern) % STRIPWIDTH + STRIPWIDTH) % STRIPWIDTH; };
+  const int seaTopW = std::max(1, widthOf(art.seaTop));
+  for (int x = 0; x < w;) {
+    // The background, painted from world y 0 down to 2 rows into the band.
+    int end = x + 1;
+    while (end < w && end - x < seaTopW && lineRows[size_t(end)] == lineRows[size_t(x)]) ++end;
+    const double seaTopH = lineRows[size_t(x)] + yPos + 2;
+    if (seaTopH > 0) copy(*bgBitmap, art.seaTop.get(), 0, 0, end - x, seaTopH, x, -yPos, false);
+    x = end;
+  }
+  for (int x = 0; x < w;) {
+    const int c = patternColumn(x);
+    int end = x + 1;
+    while (end < w && c + (end - x) < STRIPWIDTH && lineRows[size_t(end)] == lineRows[size_t(x)] &&
+           lineShades[size_t(end)] == lineShades[size_t(x)] && lineEdges[size_t(end)] == lineEdges[size_t(x)])
+      ++end;
+    const double row = lineRows[size_t(x)];
+    // A replacing copy, so the band also wipes whatever droplets lay under it.
+    copy(*waterFrontBitmap, art.waveShades[size_t(lineShades[size_t(x)])].get(), c, 0, end - x, waveH, x, row, false);
+    if (const int level = lineEdges[size_t(x)]; level >= 0)
+      copy(*waterFrontBitmap, art.waveEdges[size_t(level)].get(), c, 0, end - x, 1, x, row - 1, true);
+    x = end;
+  }
+}
+
+void BGRenderer::drawDroplet(WaterDroplet& d) {
+  if (!d.live || !d.update(xPos)) return;
+  const rt::BitmapData* image = dropletImages[size_t(d.frame)].get();
+  if (d.worldY < getWaterHeight(d.worldX) + 45) {
+    if (image) copy(*waterFrontBitmap, image, 0, 0, image->width(), image->height(), d.worldX - xPos, d.worldY - yPos, true);
+  } else {
+    d.live = false;  // fell back into the water
+  }
+}
+
+double BGRenderer::sprayRandom() {
+  // xorshift32: cheap, and the same spray for the same run.
+  sprayState ^= sprayState << 13;
+  sprayState ^= sprayState >> 17;
+  sprayState ^= sprayState << 5;
+  return (sprayState >> 8) * (1.0 / 16777216.0);
+}
+
+double BGRenderer::dropletStartLimit(double wX) const {
+  // The largest droplet's height above the line: its top clears the level where droplets die
+  // (45 + node height) with room to be seen rising.
+  int tallest = 0;
+  for (const auto& img : dropletImages) tallest = std::max(tallest, heightOf(img));
+  return getWaterHeight(wX) + 45 - std::max(tallest, 6);
 }
 
 void BGRenderer::renderClipToDistBitmap(const rt::DisplayObjectContainer& clip) {
@@ -338,6 +466,33 @@ void BGRenderer::addSplashes(double sx, double sy) {
     } else {
       splashes.emplace_back();
       splashes.back().init(x, y);
+    }
+    // A dive is noticed under the surface: the droplets leave from the line, not from the fish.
+    WaterDroplet& d = splashes[size_t(i)];
+    d.worldY = std::min(d.worldY, dropletStartLimit(d.worldX));
+  }
+  // The spray: a crown thrown both ways, higher and wider than the droplets.
+  for (WaterDroplet& d : spray) {
+    d = WaterDroplet{};
+    d.worldX = sx + (sprayRandom() - 0.5) * 28;
+    d.vX = (sprayRandom() - 0.5) * 9;
+    d.vY = -(3 + sprayRandom() * 6);
+    d.frame = int(sprayRandom() * 6) % 6;
+    d.worldY = std::min(sy - sprayRandom() * 8, dropletStartLimit(d.worldX));
+    d.live = true;
+  }
+  // Made from under the surface: a dive. Bubbles burst from the fish's path down from the line.
+  const double line = game::WATERLINE + getWaterHeight(sx);
+  if (sy + 20 > line) {
+    for (DiveBubble& b : diveBubbles) {
+      b.worldX = sx + (sprayRandom() - 0.6) * 40;
+      b.worldY = line + 4 + sprayRandom() * std::max(24.0, sy + 20 - line + 10);
+      b.vX = (sprayRandom() - 0.5) * 6;
+      b.vY = -(1.5 + sprayRandom() * 4);
+      // The larger bubble looks, so the burst reads at a glance.
+      static constexpr int looks[] = {2, 3, 5};
+      b.frame = looks[int(sprayRandom() * 3) % 3];
+      b.live = true;
     }
   }
 }

@@ -18,6 +18,16 @@ class BGRenderer {
   static constexpr int BUBBLECOUNT = 6;
   static constexpr int TRAILBUBBLECOUNT = 5;
   static constexpr int MAXSPLASHES = 6;
+  // Spray thrown up with every splash besides its droplets, so it reads as a splash; it draws
+  // from the renderer's own generator, never the game's random source.
+  static constexpr int SPRAYCOUNT = 12;
+  // A dive also leaves a burst of bubbles under the surface, where the camera then looks.
+  static constexpr int DIVEBUBBLECOUNT = 14;
+  struct DiveBubble {
+    double worldX = 0, worldY = 0, vX = 0, vY = 0;
+    int frame = 0;
+    bool live = false;
+  };
 
   // Builds the art images from the library once per process (the root clip's boot), then lets the
   // library drop the pages that only those images drew from.
@@ -34,6 +44,11 @@ class BGRenderer {
   double getWaterHeight(double wX) const;
   int getWaterNode(double wX) const;
   void addSplashes(double sx, double sy);
+  // The drawn water line at view column x: its world height above the rest line (as a node
+  // height) and its slope in units per unit. A smooth curve through the nodes, node i drawn at view
+  // x waterSimXOff + (i + 1) * waterSimNodeDistance, where the lookups give node i; level beyond
+  // the first and the last node.
+  double drawnSurfaceHeight(double x, double* slope = nullptr) const;
 
   int viewWidth = game::VIEWWIDTH, viewHeight = game::VIEWHEIGHT;
   int waterDepth = 600;
@@ -51,6 +66,12 @@ class BGRenderer {
   std::vector<BGBubble> bubbles;
   std::vector<BGBubble> trailbubbles;
   std::vector<WaterDroplet> splashes;
+  std::vector<WaterDroplet> spray;
+  std::vector<DiveBubble> diveBubbles;
+  // The water line of the tick, column by column: the band's first row, its shade and the edge's
+  // coverage level above it (-1: none). Sized once per run.
+  std::vector<int> lineRows, lineShades, lineEdges;
+  uint32_t sprayState = 1;
   int doTrailBubble = 0;
   bool bloodTrail = false;
   rt::Point trailBubblePos;
@@ -62,9 +83,17 @@ class BGRenderer {
   void randomiseNextBGDetail();
 
   // The art images made by renderPartsDown; null before it, or where the library lacks the clip.
+  // The wave band in shades from the light art (rising or level line) to the dark art (falling),
+  // blended at boot, so the shade follows the slope without seams.
+  static constexpr int WAVESHADES = 8;
+  // The band's top row at rising coverages, laid over the row above the band so the edge of the
+  // surface is smooth between whole rows.
+  static constexpr int EDGELEVELS = 5;
   struct SceneImages {
     std::shared_ptr<rt::BitmapData> sky, seaTop, waveTop, waveTopLight, seabed;
     std::array<std::shared_ptr<rt::BitmapData>, 4> details;
+    std::array<std::shared_ptr<rt::BitmapData>, WAVESHADES> waveShades;
+    std::array<std::shared_ptr<rt::BitmapData>, EDGELEVELS> waveEdges;
   };
   static SceneImages plainImages, toxicImages;
   static std::array<std::shared_ptr<rt::BitmapData>, 6> bubbleImages, dropletImages;
@@ -72,5 +101,13 @@ class BGRenderer {
 
  private:
   void drawSprite(const rt::BitmapData* image, double worldX, double worldY);
+  void drawWaterLine(const SceneImages& art, int waveH);
+  // Moves and draws a droplet of the front layer; false once it has fallen back or behind.
+  void drawDroplet(WaterDroplet& d);
+  // Uniform in [0, 1) from the spray's own generator.
+  double sprayRandom();
+  // Highest start of a droplet's top edge at world x: clear of the water line, so a splash made
+  // from under the surface (a dive) still shows.
+  double dropletStartLimit(double wX) const;
   void startTrailSprite(BGBubble& b);
 };

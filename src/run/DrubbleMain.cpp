@@ -42,6 +42,8 @@ bool DrubbleMain::sleepingPills = false;
 bool DrubbleMain::poisonPills = false;
 int DrubbleMain::takePhotoIn = 0;
 std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
+bool DrubbleMain::photoTaken = false;
+int DrubbleMain::lastRunEndedBy = -1;
 int DrubbleMain::runCount = 0;
 std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
 
@@ -133,6 +135,8 @@ void DrubbleMain::reset() {
   plibWings = sleepingPills = poisonPills = false;
   takePhotoIn = 0;
   photoForPaper.reset();
+  photoTaken = false;
+  lastRunEndedBy = -1;
   runCount = 0;
 }
 
@@ -158,6 +162,7 @@ std::shared_ptr<rt::TextField> rootText(const char* name) {
 void DrubbleMain::initGame() {
   ++runCount;
   runTick = 0;
+  lastRunEndedBy = -1;
   takePhotoIn = rt::Random::intRange(100, 399);
   if (!photoForPaper)
     photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
@@ -376,7 +381,9 @@ void DrubbleMain::updateSections() {
     GameSection& s = *gameSections[size_t(i)];
     rt::DisplayObjectContainer& container =
         (s.sectionType == GameSection::TENTIES || i == 1) ? *bg.behindSeabedObjectsClip : *mainContentClip;
+    const bool wasKilled = thePlib->killed;
     s.update(container, bg.xPos, bg.yPos, *thePlib);
+    if (!wasKilled && thePlib->killed) lastRunEndedBy = s.sectionType;
     if (!s.live) {
       s.kill();
       gameSections.erase(gameSections.begin() + i);
@@ -387,10 +394,14 @@ void DrubbleMain::updateSections() {
 void DrubbleMain::takePhoto() {
   const YourPlib& plib = *thePlib;
   const BGRenderer& bg = *bgRenderer;
-  const int cx = int(plib.wx - bg.xPos - PHOTOWIDTH / 2);
-  const int cy = int(plib.wy - bg.yPos - PHOTOHEIGHT / 2);
-  if (photoForPaper && bg.containerClip)
+  // The hero in the middle, unless that would take the window past the view's edges: the picture
+  // always fills the photo.
+  const int cx = std::clamp(int(plib.wx - bg.xPos - PHOTOWIDTH / 2), 0, bg.viewWidth - PHOTOWIDTH);
+  const int cy = std::clamp(int(plib.wy - bg.yPos - PHOTOHEIGHT / 2), 0, bg.viewHeight - PHOTOHEIGHT);
+  if (photoForPaper && bg.containerClip) {
     photoForPaper->draw(*bg.containerClip, rt::Matrix::translation(-cx, -cy), {}, true);
+    photoTaken = true;
+  }
   takePhotoIn = 900 + int(1200 * rt::Random::random());
 }
 

@@ -42,6 +42,11 @@ class DrubbleMain : public Main {
   static int takePhotoIn;  // ticks
   // Made on the first run of the process and kept, never cleared, for the results screen.
   static std::shared_ptr<rt::BitmapData> photoForPaper;
+  // A snap has been taken into it in this process (until then it is black).
+  static bool photoTaken;
+  // The kind of section (GameSection's types) whose hazard took the hero's last life in the last
+  // run of this process; -1 before any, or while a run goes on. The results' headline reads it.
+  static int lastRunEndedBy;
 
   // Runs started in this process (1 during the first) and updates of the current run (1 after
   // the first); what a trace of the run numbers its lines by.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/display/MovieClip.h"
+#include "platform/math/Maths.h"
 #include "platform/services/Random.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
@@ -24,10 +25,22 @@ void GrouperSectionItem::init() { WanderingDrift::setUpAxis(vY, maxVY, vYChangeD
 
 double GrouperSectionItem::drawnScale() { return PlibShop::equippedAwesome == PlibShop::BIGGROUPERS ? 1.5 : 1; }
 
+double GrouperSectionItem::facing() const {
+  if (!scared) return 1;
+  if (turnTick >= TURNTICKS) return -1;
+  return rt::maths::cos(M_PI * turnTick / TURNTICKS);
+}
+
+double GrouperSectionItem::clipX() const {
+  // A scared grouper's position is already a length ahead (the jump); facing left it still
+  // stands at the position before the jump.
+  return scared ? worldX - bodyLength() * (1 + facing()) / 2 : worldX;
+}
+
 void GrouperSectionItem::scaleClip() const {
   if (!clip) return;
   const double s = drawnScale();
-  clip->setScaleX(scared ? -s : s);
+  clip->setScaleX(facing() * s);
   clip->setScaleY(s);
 }
 
@@ -38,7 +51,11 @@ bool GrouperSectionItem::swallowing() const {
 }
 
 void GrouperSectionItem::update() {
-  if (!swallowing()) worldX += scared ? FLEESPEED : -SWIMSPEED;
+  if (!swallowing()) {
+    if (!scared) worldX -= SWIMSPEED;
+    else if (turnTick < TURNTICKS) ++turnTick;  // turning where it swam
+    else worldX += FLEESPEED;
+  }
   setWorldY(worldY + vY);
   scaleClip();
   WanderingDrift::surfaceTurn(worldY, vY, maxVY, vYChangeDir);
@@ -46,7 +63,8 @@ void GrouperSectionItem::update() {
   if (!scared && hero && YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::FIN &&
       std::fabs(hero->wy - worldY) < SCAREREACHY && hero->wx < worldX && worldX - hero->wx < SCAREREACHX) {
     scared = true;
-    setWorldX(worldX + SCAREJUMP * drawnScale());
+    turnTick = 1;
+    setWorldX(worldX + bodyLength());
     scaleClip();
     if (++DrubbleMain::groupersScared >= 5) game::awardMission(PlibStats::SCARE5GROUPERS);
   }
@@ -86,18 +104,24 @@ void GrouperSection::update(rt::DisplayObjectContainer& container, double viewX,
     }
     g.hero = &hero;
     g.update();
-    if (WINDOW.contains(g, viewX, viewY)) {
+    // Fleeing, it faces right: its body lies a length left of its position.
+    const double bodyLeft = g.scared ? g.worldX - g.bodyLength() : g.worldX;
+    if (WINDOW.contains(bodyLeft, g.worldY, viewX, viewY)) {
       meet(i, container, viewX, hero);
     } else {
       removeClip(i);
     }
-    if (WINDOW.retires(g, viewX) || (g.scared && g.worldX > viewX + FLEDAHEAD)) {
+    if (WINDOW.retires(g, viewX) || fledOutOfView(g, viewX)) {
       removeClip(i);
       g.live = false;
       markForRemoval(i);
     }
   }
   removeMarkedItems();
+}
+
+bool GrouperSection::fledOutOfView(const GrouperSectionItem& g, double viewX) {
+  return g.scared && g.worldX - g.bodyLength() >= viewX + game::VIEWWIDTH;
 }
 
 void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double viewX, YourPlib& hero) {
@@ -122,7 +146,7 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     g.scaleClip();
   }
   if (g.clip) {
-    g.clip->setX(g.worldX);
+    g.clip->setX(g.clipX());
     g.clip->setY(g.worldY);
     const int frame = g.clip->currentFrame();
     if (frame != GrouperSectionItem::SWALLOWFRAME && g.worldX < viewX + NEAR) {

@@ -11,14 +11,18 @@ class GrouperSectionItem : public SectionItem {
   int vYChangeDir = 1;
   double vYChangeSpeed = 0;
   bool scared = false;
+  // Ticks of the turn done since the scare; at TURNTICKS it faces right and darts.
+  int turnTick = 0;
   // The hero the scare looks for; set by the section before each walk.
   const YourPlib* hero = nullptr;
 
   static constexpr int SWIMSPEED = 2, FLEESPEED = 32;
-  // A scared grouper turns round by mirroring its drawing about its position, which would throw
-  // its body a whole length back onto the fish that scared it; it jumps ahead by that length
-  // (drawn scale included) so it turns where it swam, and then darts off.
+  // Drawn length of a grouper at scale 1. A scared grouper turns round by mirroring its drawing
+  // about its position, which would throw its body a whole length back onto the fish that scared
+  // it; it jumps ahead by that length (drawn scale included), so its body stays where it swam.
   static constexpr int SCAREJUMP = 260;
+  // The turn takes this many ticks, spinning about the body's middle, before it darts off.
+  static constexpr int TURNTICKS = 5;
   static constexpr int SCAREREACHX = 200, SCAREREACHY = 150;
   static constexpr int SWALLOWFRAME = 4;
   static constexpr int SWALLOWDONE = 25;  // frame of the swallowing child from which it swims on
@@ -27,8 +31,14 @@ class GrouperSectionItem : public SectionItem {
   void update() override;
   // Drawn scale: 1.5 in the big-groupers world, else 1.
   static double drawnScale();
-  // Scales and mirrors the clip for the grouper's state.
+  // Scales and mirrors the clip for the grouper's state, turning it through the scare.
   void scaleClip() const;
+  // Its drawn length now (the jump ahead on a scare).
+  static double bodyLength() { return SCAREJUMP * drawnScale(); }
+  // How far it faces left: 1 swimming, down through 0 while turning, -1 fled.
+  double facing() const;
+  // Where its clip stands: its position, moved back while it turns so the body spins in place.
+  double clipX() const;
   // Busy swallowing: its swallowing animation has not reached SWALLOWDONE yet.
   bool swallowing() const;
 };
@@ -43,7 +53,9 @@ class GrouperSection : public GameSection {
   // Where a swallowed fish sits.
   static constexpr int HELDX = 16, HELDY = 8;
   static constexpr int NEAR = 360, VERYNEAR = 100;  // frames 2 and 3 from the view's left edge
-  static constexpr int FLEDAHEAD = 844;  // a scared grouper this far ahead of the view is gone
+  // A scared grouper keeps its clip until its whole body has left the view's right edge, and
+  // retires then.
+  static bool fledOutOfView(const GrouperSectionItem& g, double viewX);
 
   GrouperSection();
   void init(double x, double y, int depth) override;

@@ -9,6 +9,8 @@
 #include "progress/PlibStats.h"
 #include "progress/ShopButtonCashUpdater.h"
 #include "progress/ShopItemButton.h"
+#include "run/DrubbleMain.h"
+#include "run/GameSection.h"
 #include "screens/MissionsScreen.h"
 #include "screens/NewsPhoto.h"
 #include "screens/ShopScreen.h"
@@ -30,6 +32,31 @@ void GameEndScreen::showResults() {
     }
   }
   if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(PlibStats::lastMission + 1);
+  if (auto h = child<rt::TextField>("headline"))
+    h->setText(headline(DrubbleMain::lastRunEndedBy, PlibStats::lastDistance, DrubbleMain::runCount > 0));
+  // The house-ad holders have set themselves up by now; with none to show, their column goes and
+  // the page and the numbers stand in the middle.
+  auto hidden = [this](const char* n) {
+    auto h = getChildByName(n);
+    return h && !h->visible();
+  };
+  if (hidden("_1") && hidden("_2"))
+    for (const char* n : {"paper", "photo", "headline", "distance", "missionsButton", "lastMission"})
+      if (auto o = getChildByName(n)) o->setX(o->x() + NOADSSHIFT);
+}
+
+std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
+  if (!anyRun) return "BIG SPLASH COMING!";
+  const bool big = metres >= LONGRUN;
+  switch (endedBy) {
+    case GameSection::MINES: return big ? "MINE ENDS EPIC SWIM" : "FISH GOES BOOM!";
+    case GameSection::TENTIES: return big ? "ANEMONE TRAPS A HERO" : "ANEMONE SNACK ATTACK";
+    case GameSection::GROUPER: return big ? "GROUPER GULPS A HERO" : "GULP! GROUPER WINS";
+    case GameSection::STARFISH: return big ? "STARFISH STOPS A STAR" : "STARFISH STRIKES!";
+    case GameSection::OYSTER: return big ? "OYSTER ENDS EPIC SWIM" : "OYSTER SNAPS SHUT!";
+    case GameSection::ANGLER: return big ? "ANGLER ENDS EPIC SWIM" : "ANGLER FISH FEASTS!";
+    default: return big ? "FISH SWIMS FOR MILES!" : "FISH SPOTTED AT SEA!";
+  }
 }
 
 namespace screens {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/display/MovieClip.h"
 
 // The results screen: the last run's distance and coins, the mission count, the latest mission.
@@ -7,6 +9,13 @@ class GameEndScreen : public rt::MovieClip {
  public:
   void constructed() override;
   void showResults();
+  // The newspaper's headline for a run that ended by a hazard of the section kind `endedBy`
+  // (GameSection's types, -1: none known) after `metres`; `anyRun`: a run was played this launch.
+  static std::string headline(int endedBy, int metres, bool anyRun);
+  // A run of this many metres or more makes the bigger story.
+  static constexpr int LONGRUN = 1000;
+  // Without house ads their column is left out and the rest moves right by this, to the middle.
+  static constexpr double NOADSSHIFT = 66;
 };
 
 namespace screens {

@@ -1,6 +1,7 @@
 #include "screens/NewsPhoto.h"
 
 #include "platform/display/Bitmap.h"
+#include "platform/library/Library.h"
 #include "run/DrubbleMain.h"
 
 namespace {
@@ -19,9 +20,13 @@ void NewsPhoto::constructed() {
 
 void NewsPhoto::showPhoto() {
   const auto& photo = DrubbleMain::photoForPaper;
-  if (!photo) return;
   auto holder = child<rt::DisplayObjectContainer>("photoContainer");
   if (!holder) return;
+  // No snap yet in this launch: a front page waiting for one, rather than a black box.
+  if (!photo || !DrubbleMain::photoTaken) {
+    if (auto placeholder = rt::Library::instance().createClip(PLACEHOLDER)) holder->addChild(placeholder);
+    return;
+  }
   auto shown = view.lock();
   if (!shown) {
     shown = std::make_shared<rt::Bitmap>();

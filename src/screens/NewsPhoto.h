@@ -8,10 +8,11 @@ class Bitmap;
 }
 
 // The newspaper photo on the results screen: stops on its first frame and shows the run's photo
-// inside its child `photoContainer`. Before the first run of the process there is no photo and
-// the area stays empty.
+// inside its child `photoContainer`. Until the first snap of the process it shows the library's
+// placeholder front page instead.
 class NewsPhoto : public rt::MovieClip {
  public:
+  static constexpr const char* PLACEHOLDER = "newsPhotoPlaceholder";
   void constructed() override;
   void showPhoto();
   // The one view of the photo; it moves to the newest results screen. Null while none is shown.

@@ -94,6 +94,7 @@ void RootClip::screenEntered(const char* label) { Outward::emit("screen", label)
 void RootClip::menuEntry() {
   clip_->stop();
   screenEntered("menu");
+  layOutMenu();
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
@@ -109,6 +110,15 @@ void RootClip::menuEntry() {
   } else {
     SoundController::playMusic("tune1");
   }
+}
+
+void RootClip::layOutMenu() {
+  // The missions button and the more-games button share a row; alone, the missions button and its
+  // badge stand in the middle.
+  auto more = clip_->getChildByName("moreGamesButton");
+  if (!more || more->visible()) return;
+  for (const char* name : {"missionsBut", "missionCountBadge"})
+    if (auto o = clip_->getChildByName(name)) o->setX(game::VIEWWIDTH / 2.0);
 }
 
 void RootClip::gameEntry() {
@@ -139,7 +149,14 @@ void RootClip::countGameOver() {
 
 void RootClip::showRatingPage(int frame) {
   if (!current) return;
-  if (auto pop = current->clip_->child<rt::MovieClip>("ratingPop")) pop->gotoAndStop(frame);
+  auto pop = current->clip_->child<rt::MovieClip>("ratingPop");
+  if (!pop) return;
+  pop->gotoAndStop(frame);
+  // Without a support address the feedback page has no e-mail button: "No thanks" stands alone,
+  // in the middle.
+  auto email = pop->getChildByName("emailrate");
+  auto close = pop->getChildByName("closerate");
+  if (email && close && links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
 void RootClip::androidBackButtonPressed() {
@@ -159,7 +176,7 @@ void RootClip::handleAndroidKeys(uint32_t code) {
 }
 
 void RootClip::handleDeactivate() {
-  if (clip_->currentLabel() == "theGame") Main::pauseGame();
+  if (clip_->currentLabel() == "theGame") Main::pauseForBackground();
   SoundController::stopMusic();
 }
 

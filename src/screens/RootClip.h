@@ -37,6 +37,7 @@ class RootClip {
 
  private:
   void menuEntry();
+  void layOutMenu();
   void gameEntry();
   void completeEntry();
   void countGameOver();

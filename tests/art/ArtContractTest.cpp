@@ -7,6 +7,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Shape.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "support/TestArt.h"
@@ -278,6 +279,66 @@ TEST_F(ArtContract, SceneArtAndItsToxicTwins) {
   EXPECT_EQ(def("SmallBubbles")->totalFrames(), 6);
   EXPECT_EQ(def("WaterDroplets")->totalFrames(), 6);
   EXPECT_GE(def("BloodParticles")->totalFrames(), 6);
+}
+
+// The help page tells the player where the switch button is; the words follow the button.
+TEST_F(ArtContract, HelpNamesTheCornerWhereTheSwitchButtonStands) {
+  auto root = make("Root");
+  ASSERT_TRUE(root);
+  root->gotoAndStop("theGame");
+  auto button = find(root, "switchControlsButton");
+  ASSERT_TRUE(button);
+  std::string corner = button->y() < 205 ? "top" : "bottom";
+  corner += button->x() < 310 ? " left" : " right";
+  const std::string words = "at the " + corner;
+  auto panel = make("GamePanel");
+  ASSERT_TRUE(panel);
+  auto content = clipAt(panel, "panelContent");
+  ASSERT_TRUE(content);
+  content->gotoAndStop("help");
+  int mentions = 0;
+  for (const auto& child : content->children()) {
+    auto text = std::dynamic_pointer_cast<rt::TextField>(child);
+    if (!text || text->text().find("Switch between") == std::string::npos) continue;
+    ++mentions;
+    EXPECT_NE(text->text().find(words), std::string::npos) << text->text() << " (the button is " << corner << ")";
+  }
+  EXPECT_EQ(mentions, 1);
+}
+
+// A button's icon and its label stand apart, and both inside the button.
+TEST_F(ArtContract, ButtonIconsStandClearOfTheirLabels) {
+  int checked = 0;
+  for (const char* name : {"PlayButton", "GenericMissionsButton", "GenericBackButton", "GenericPlayAgainButton",
+                           "GenericLoveItButton", "GenericEmailButton", "GenericBuyButton", "MoreGamesButton",
+                           "SiteLinkButton", "MenuButton", "MenuButtonInGame", "ResumeButton", "GotItButton",
+                           "ToShopButton"}) {
+    SCOPED_TRACE(name);
+    auto b = make(name);
+    if (!b) continue;
+    const rt::Rect whole = b->getBounds(b.get());
+    rt::Rect icon;
+    bool haveIcon = false;
+    std::shared_ptr<rt::TextField> label;
+    for (const auto& child : b->children()) {
+      if (auto s = std::dynamic_pointer_cast<rt::Shape>(child);
+          s && s->drawing() && s->drawing()->id.rfind("ui.svg#icon-", 0) == 0) {
+        icon = s->getBounds(b.get());
+        haveIcon = true;
+      }
+      if (auto t = std::dynamic_pointer_cast<rt::TextField>(child)) label = t;  // the top one, the face
+    }
+    ASSERT_TRUE(haveIcon && label);
+    ASSERT_EQ(label->format().align, rt::TextAlign::Center);
+    const double textLeft = label->x() + label->boxX() + (label->boxWidth() - label->textWidth()) / 2;
+    const double textRight = textLeft + label->textWidth();
+    // Ink bounds carry a margin of about a unit on each side.
+    EXPECT_GE(textLeft - icon.right(), 6) << "icon right " << icon.right() << ", text from " << textLeft;
+    EXPECT_GE(icon.left(), whole.left() + 6);
+    EXPECT_LE(textRight, whole.right() - 6);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 14);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/services/Links.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
 
@@ -250,5 +251,140 @@ TEST(Shell, APurchaseReachesTheStoreOnlyWithTheNextSave) {
   ASSERT_TRUE(g.tickUntilScreen("complete"));
   EXPECT_EQ(g.storeFile()["gameData"]["savedStats"][1], PlibShop::getShopSaveObject());
 }
+
+// Going to the background while the panel is up or on its way out: the run must end up waiting on
+// the paused page, not running behind help or resuming behind a closing panel.
+struct BackgroundCase {
+  const char* name;
+  // Brings the panel into its state; called 40 ticks into the run.
+  void (*setUp)(AtMenu&);
+};
+
+const BackgroundCase backgroundCases[] = {
+    {"help open", [](AtMenu& g) {
+       ASSERT_TRUE(g.click("helpButton"));
+       g.ticks(40);
+     }},
+    {"help opening", [](AtMenu& g) {
+       ASSERT_TRUE(g.click("helpButton"));
+       g.ticks(3);
+     }},
+    {"help closing", [](AtMenu& g) {
+       ASSERT_TRUE(g.click("helpButton"));
+       g.ticks(15);
+       ASSERT_TRUE(g.click("inGamePanel/panelContent/closeButton"));
+       g.ticks(3);
+     }},
+    {"resume closing", [](AtMenu& g) {
+       ASSERT_TRUE(g.click("pauseButton"));
+       g.ticks(15);
+       ASSERT_TRUE(g.click("inGamePanel/panelContent/resumeButton"));
+       g.ticks(3);
+     }},
+    {"missions page", [](AtMenu& g) {
+       ASSERT_TRUE(g.click("pauseButton"));
+       g.ticks(15);
+       ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
+       g.ticks(3);
+     }},
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundWithPanel : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
+  AtMenu g;
+  g.key(rt::keys::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  g.ticks(40);
+  GetParam().setUp(g);
+  if (::testing::Test::HasFatalFailure()) return;
+  g.stage().setActive(false);
+  g.ticks(30);
+  const double distance = DrubbleMain::distance;
+  g.ticks(500);
+  EXPECT_EQ(g.screen(), "theGame");
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_EQ(DrubbleMain::distance, distance) << "the run went on in the background";
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
+  const std::string page = panel->panelContent()->currentFrameLabel();
+  EXPECT_EQ(page, std::string(GetParam().name) == "missions page" ? "missions" : "paused");
+  // Back with the player: the panel's own buttons resume the run.
+  g.stage().setActive(true);
+  if (page == "missions") {
+    ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
+  }
+  g.ticks(2);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/resumeButton"));
+  g.ticks(20);
+  EXPECT_FALSE(Main::gamePaused);
+  EXPECT_FALSE(GamePanel::panelOpen);
+  g.ticks(10);
+  EXPECT_GT(DrubbleMain::distance, distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, BackgroundWithPanel, ::testing::ValuesIn(backgroundCases),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace(n.begin(), n.end(), ' ', '_');
+                           return n;
+                         });
+
+// "Quit to Menu" closes the panel with the quit as its last step; nothing pressed or happening
+// while it closes may take the panel back and lose the quit.
+struct QuitInterruption {
+  const char* name;
+  void (*interrupt)(AtMenu&);
+};
+
+const QuitInterruption quitInterruptions[] = {
+    {"back key", [](AtMenu& g) { g.back(); }},
+    // What the help and pause buttons do (the closing panel lies over the buttons themselves).
+    {"help request", [](AtMenu&) { Main::inGameHelp(); }},
+    {"pause request", [](AtMenu&) { Main::pauseGame(); }},
+    {"background", [](AtMenu& g) { g.stage().setActive(false); }},
+};
+
+void PrintTo(const QuitInterruption& c, std::ostream* os) { *os << c.name; }
+
+class QuitWhileClosing : public ::testing::TestWithParam<QuitInterruption> {};
+
+TEST_P(QuitWhileClosing, StillReachesTheMenu) {
+  AtMenu g;
+  g.key(rt::keys::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  ASSERT_TRUE(g.click("pauseButton"));
+  g.ticks(15);
+  ASSERT_TRUE(g.click("inGamePanel/panelContent/menuButton"));
+  for (int at : {2, 9}) {  // early in the closing animation, and just before its last step
+    g.ticks(at == 2 ? 2 : 7);
+    GetParam().interrupt(g);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(g.tickUntilScreen("menu", 60)) << "stayed on " << g.screen();
+  // The next run starts with a working pause.
+  g.stage().setActive(true);
+  g.settle();
+  g.key(rt::keys::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  g.back();
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(GamePanel::panelOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, QuitWhileClosing, ::testing::ValuesIn(quitInterruptions),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace(n.begin(), n.end(), ' ', '_');
+                           return n;
+                         });
 
 }  // namespace

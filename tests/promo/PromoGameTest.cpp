@@ -119,6 +119,12 @@ TEST(PromoGame, ResultsScreensAlternateThePairsAndAPressOpensTheStorePage) {
   ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
   g.runToResults();
   EXPECT_EQ(shownPositions(g), std::make_pair(3, 4));
+  // With the ads' column shown, the page and the figures keep the left of the screen, clear of it.
+  {
+    const rt::Rect figures = g.find("gameEndScreen/distance")->getBounds(nullptr);
+    EXPECT_LT(figures.right(), g.find("gameEndScreen/_1")->getBounds(nullptr).left());
+    EXPECT_LT(g.find("gameEndScreen/paper")->getBounds(nullptr).left(), 40);
+  }
   // The shop and back: the other pair; the missions and back: the first again.
   g.go("gameEndScreen/toShopButton", "shop");
   g.backTo("complete");
@@ -315,11 +321,17 @@ TEST(PromoGame, RatingPromptButtons) {
 TEST(PromoGame, RatingPromptWithoutAddressesClosesAndOpensNothing) {
   Game g({{"appId", ""}, {"supportEmail", ""}});
   g.resultsWithoutARun();
-  for (std::vector<const char*> presses : {std::vector<const char*>{"rate5"}, {"rate14", "emailrate"}}) {
+  // Without a support address the feedback page has no e-mail button; "No thanks" closes it.
+  for (std::vector<const char*> presses : {std::vector<const char*>{"rate5"}, {"rate14", "closerate"}}) {
     RootClip::showRatingPage(2);
     for (const char* b : presses) {
       ASSERT_TRUE(g.click(std::string("ratingPop/") + b)) << b;
       g.ticks(1);
+      if (g.ratingPage() == 3) {
+        auto email = g.find("ratingPop/emailrate");
+        ASSERT_TRUE(email);
+        EXPECT_FALSE(email->visible());
+      }
     }
     EXPECT_EQ(g.ratingPage(), 1);
   }
@@ -357,6 +369,68 @@ TEST(PromoGame, WithNoAddressesTheMenuOpensNothing) {
   g.ticks(3);
   EXPECT_TRUE(rt::Links::opened().empty());
   EXPECT_EQ(g.screen(), "menu");
+}
+
+// A button whose address setting is empty is not shown at all; the menu's missions button then
+// stands alone in the middle of its row, and the feedback page's "No thanks" in the middle.
+TEST(PromoGame, ButtonsWithoutAnAddressAreNotShown) {
+  struct Case {
+    const char* what;
+    nlohmann::json settings;
+    bool moreGames, site, email;
+  } cases[] = {
+      {"nothing set", {{"storeWebBaseUrl", ""}, {"siteUrl", ""}, {"supportEmail", ""}}, false, false, false},
+      {"store site and developer", {{"storeWebBaseUrl", "https://store.example"}, {"developerName", "Vari"}},
+       true, false, false},
+      {"store site, no developer", {{"storeWebBaseUrl", "https://store.example"}, {"developerName", ""}},
+       false, false, false},
+      {"maker's site", {{"siteUrl", "https://maker.example"}}, false, true, false},
+      {"support address", {{"supportEmail", "help@drubble.example"}}, false, false, true},
+      {"unusable support address", {{"supportEmail", "help@drubble.example, x@y.example"}}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g(c.settings);
+    auto shown = [&](const std::string& path) {
+      auto o = g.find(path);
+      EXPECT_TRUE(o && o->stage()) << path << " is not on the stage";
+      return o && o->visible();
+    };
+    EXPECT_EQ(shown("moreGamesButton"), c.moreGames);
+    EXPECT_EQ(shown("siteLinkButton"), c.site);
+    auto missions = g.find("missionsBut"), badge = g.find("missionCountBadge"), more = g.find("moreGamesButton");
+    ASSERT_TRUE(missions && badge && more);
+    if (c.moreGames) {
+      EXPECT_LT(missions->x(), 310 - 40);
+      EXPECT_GT(more->x(), 310 + 40);
+    } else {
+      EXPECT_EQ(missions->x(), 310);
+      EXPECT_EQ(badge->x(), 310);
+    }
+    // Pressing where a hidden one stands opens nothing.
+    rt::Links::reset();
+    for (const char* b : {"moreGamesButton", "siteLinkButton"}) {
+      if (!shown(b)) {
+        ASSERT_TRUE(g.click(b));
+      }
+    }
+    g.ticks(1);
+    EXPECT_TRUE(rt::Links::opened().empty());
+    // Still hidden after a round trip back to the menu.
+    g.go("missionsBut", "missions");
+    g.backTo("complete");
+    RootClip::showRatingPage(3);
+    g.ticks(1);
+    EXPECT_EQ(shown("ratingPop/emailrate"), c.email);
+    auto noThanks = g.find("ratingPop/closerate");
+    ASSERT_TRUE(noThanks);
+    EXPECT_EQ(noThanks->x() < 310 - 40, c.email);
+    EXPECT_EQ(noThanks->x() == 310, !c.email);
+    RootClip::showRatingPage(1);
+    g.backTo("menu");
+    EXPECT_EQ(shown("moreGamesButton"), c.moreGames);
+    EXPECT_EQ(shown("siteLinkButton"), c.site);
+  }
 }
 
 }  // namespace

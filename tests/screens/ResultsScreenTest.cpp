@@ -1,10 +1,15 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/display/Bitmap.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
+#include "render/BGRenderer.h"
+#include "run/GameSection.h"
+#include "run/YourPlib.h"
+#include "screens/GameEndScreen.h"
 #include "screens/NewsPhoto.h"
 #include "ScreensFixture.h"
 #include "progress/Missions.h"
@@ -71,6 +76,22 @@ TEST(ResultsScreen, ShowsTheLatestMissionEvenFromAnEarlierRun) {
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::STEALAPEARL + 1);
 }
 
+// What the photo frame shows fills it: no black rows or columns along its edges, and the middle
+// is not black either.
+void expectFramedPicture(Game& g, const std::shared_ptr<rt::DisplayObjectContainer>& holder) {
+  const double w = DrubbleMain::PHOTOWIDTH, h = DrubbleMain::PHOTOHEIGHT;
+  int black = 0, seen = 0;
+  for (double t = 0.02; t < 1; t += 0.04) {
+    for (rt::Point local : {rt::Point{t * w, 1.5}, rt::Point{t * w, h - 1.5}, rt::Point{1.5, t * h},
+                            rt::Point{w - 1.5, t * h}, rt::Point{t * w, h / 2}}) {
+      const rt::Point at = holder->localToGlobal(local);
+      black += g.pixelOnScreen(int(at.x), int(at.y)) == 0xFF000000u;
+      ++seen;
+    }
+  }
+  EXPECT_EQ(black, 0) << "of " << seen << " points along the edges and the middle";
+}
+
 // The stored record of an earlier launch, with a last run of 4321 m and 56 coins.
 void writeStoredRecord(const std::filesystem::path& dir) {
   std::filesystem::path file = dir / "drubbleSO_11.json";
@@ -98,11 +119,14 @@ TEST(ResultsScreen, BeforeAnyRunShowsTheStoredLastRunAndNoPhoto) {
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), 1);
   auto holder = g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer");
   ASSERT_TRUE(holder);
-  EXPECT_EQ(holder->numChildren(), 0);
+  // No photo yet: the front page waits with its placeholder picture, not a black box.
   EXPECT_FALSE(NewsPhoto::photoView());
-  // What shows there is the frame's own empty area, not a black photo.
-  const rt::Point mid = holder->localToGlobal({DrubbleMain::PHOTOWIDTH / 2.0, DrubbleMain::PHOTOHEIGHT / 2.0});
-  EXPECT_NE(g.pixelOnScreen(int(mid.x), int(mid.y)), 0xFF000000u);
+  ASSERT_EQ(holder->numChildren(), 1);
+  auto placeholder = std::dynamic_pointer_cast<rt::MovieClip>(holder->getChildAt(0));
+  ASSERT_TRUE(placeholder && placeholder->definition());
+  EXPECT_EQ(placeholder->definition()->name, NewsPhoto::PLACEHOLDER);
+  expectFramedPicture(g, holder);
+  EXPECT_EQ(g.text("gameEndScreen/headline"), "BIG SPLASH COMING!");
 }
 
 TEST(ResultsScreen, VeryFirstLaunchShowsZeroes) {
@@ -123,10 +147,19 @@ rt::Point photoCentre(Game& g) {
 
 TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   Game g;
-  // The first run of the launch dies before its first snap: its photo is black.
+  // The first run of the launch dies before its first snap: the placeholder stands in for it.
   finishRun(g, 20, 0);
   const rt::Point mid = photoCentre(g);
   ASSERT_TRUE(DrubbleMain::photoForPaper);
+  EXPECT_FALSE(NewsPhoto::photoView());
+  expectFramedPicture(g, g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer"));
+
+  // A later run snaps (here: a plain colour), and the next results screen shows it.
+  g.goTo("theGame");
+  auto photo = DrubbleMain::photoForPaper;
+  DrubbleMain::photoForPaper->fillRect(DrubbleMain::photoForPaper->rect(), 0xFF20C040);
+  DrubbleMain::photoTaken = true;
+  finishRun(g, 2000, 30);
   auto view = NewsPhoto::photoView();
   ASSERT_TRUE(view);
   EXPECT_EQ(view->bitmapData(), DrubbleMain::photoForPaper);
@@ -134,13 +167,6 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   EXPECT_EQ(view->parent(), g.find("gameEndScreen/photo/photoContainer").get());
   EXPECT_EQ(view->x(), 0);
   EXPECT_EQ(view->y(), 0);
-  EXPECT_EQ(g.pixelOnScreen(int(mid.x), int(mid.y)), 0xFF000000u);
-
-  // A later run snaps (here: a plain colour), and the next results screen shows it.
-  g.goTo("theGame");
-  auto photo = DrubbleMain::photoForPaper;
-  DrubbleMain::photoForPaper->fillRect(DrubbleMain::photoForPaper->rect(), 0xFF20C040);
-  finishRun(g, 2000, 30);
   EXPECT_EQ(g.pixelOnScreen(int(mid.x), int(mid.y)), 0xFF20C040u);
 
   // The run after dies before its first snap: the previous photo is still there, also after a
@@ -155,6 +181,111 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   auto holder = g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer");
   ASSERT_EQ(holder->numChildren(), 1);
   EXPECT_EQ(holder->getChildAt(0), NewsPhoto::photoView());
+}
+
+// A snap taken wherever the fish is, even pressed into a corner of the view, fills the photo.
+TEST(ResultsScreen, ASnapFillsThePhotoWhereverTheFishIs) {
+  struct Case {
+    const char* where;
+    double viewX, viewY;  // the fish's place in the view
+  } cases[] = {{"middle", 310, 205}, {"on the floor", 128, 400}, {"top left", 5, 5}, {"bottom right", 615, 405}};
+  Game g;
+  g.goTo("theGame");
+  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  ASSERT_TRUE(run && run->thePlib && run->bgRenderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    DrubbleMain::photoForPaper->fillRect(DrubbleMain::photoForPaper->rect(), 0xFF000000);
+    run->thePlib->wx = run->bgRenderer->xPos + c.viewX;
+    run->thePlib->wy = run->bgRenderer->yPos + c.viewY;
+    run->takePhoto();
+    EXPECT_TRUE(DrubbleMain::photoTaken);
+    const auto& photo = *DrubbleMain::photoForPaper;
+    int black = 0;
+    for (int y = 0; y < photo.height(); y += 4)
+      for (int x = 0; x < photo.width(); x += 4) black += photo.getPixel32(x, y) == 0xFF000000u;
+    for (int x = 0; x < photo.width(); ++x) black += photo.getPixel32(x, photo.height() - 1) == 0xFF000000u;
+    EXPECT_EQ(black, 0);
+  }
+}
+
+// The headline tells how the last run ended and whether it went far; every one fits the page.
+TEST(ResultsScreen, HeadlineFollowsHowTheRunEndedAndHowFarItWent) {
+  Game g;
+  std::set<std::string> seen;
+  const int causes[] = {GameSection::MINES, GameSection::TENTIES, GameSection::GROUPER, GameSection::STARFISH,
+                        GameSection::OYSTER, GameSection::ANGLER, -1};
+  for (int cause : causes) {
+    for (double metres : {120.0, double(GameEndScreen::LONGRUN) + 5}) {
+      SCOPED_TRACE(::testing::Message() << "cause " << cause << ", " << metres << " m");
+      g.goTo("theGame");
+      DrubbleMain::lastRunEndedBy = cause;
+      finishRun(g, metres, 3);
+      auto headline = g.get<rt::TextField>("gameEndScreen/headline");
+      ASSERT_TRUE(headline);
+      EXPECT_FALSE(headline->text().empty());
+      seen.insert(headline->text());
+      EXPECT_LE(headline->textWidth(), headline->boxWidth());
+      EXPECT_EQ(headline->numLines(), 1);
+      // The paper is wide enough for it where it stands.
+      auto paper = g.find("gameEndScreen/paper");
+      ASSERT_TRUE(paper);
+      const rt::Rect page = paper->getBounds(nullptr), line = headline->getBounds(nullptr);
+      EXPECT_GE(line.left(), page.left());
+      EXPECT_LE(line.right(), page.right());
+    }
+  }
+  EXPECT_EQ(seen.size(), 14u);  // each ending and length its own story
+  EXPECT_EQ(GameEndScreen::headline(GameSection::MINES, 120, true), "FISH GOES BOOM!");
+  EXPECT_EQ(GameEndScreen::headline(GameSection::GROUPER, 5000, true), "GROUPER GULPS A HERO");
+}
+
+// The hazard that takes the last life is what the run ended by.
+TEST(ResultsScreen, TheRunRemembersWhatTookTheLastLife) {
+  struct Deadly : GameSection {
+    explicit Deadly(int type) : GameSection(type, "") {}
+    void init(double, double, int) override {}
+    void update(rt::DisplayObjectContainer&, double, double, YourPlib& hero) override {
+      if (strikes-- > 0) hero.killed = true;
+    }
+    int strikes = 1;
+  };
+  Game g;
+  g.goTo("theGame");
+  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  ASSERT_TRUE(run && run->thePlib);
+  EXPECT_EQ(DrubbleMain::lastRunEndedBy, -1);
+  run->gameSections.clear();
+  // Walked last to first: the oyster's update comes before the mine's, and the first kill counts.
+  run->gameSections.push_back(std::make_shared<Deadly>(GameSection::MINES));
+  run->gameSections.push_back(std::make_shared<Deadly>(GameSection::OYSTER));
+  g.ticks(1);
+  EXPECT_EQ(DrubbleMain::lastRunEndedBy, GameSection::OYSTER);
+  ASSERT_TRUE(g.tickUntilScreen("complete", 200));
+  g.settle();
+  EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, PlibStats::lastDistance, true));
+  // The next run starts with no ending known.
+  g.goTo("theGame");
+  EXPECT_EQ(DrubbleMain::lastRunEndedBy, -1);
+}
+
+// Without house ads (the default) their column is left out: the page and the figures stand in
+// the middle of the screen.
+TEST(ResultsScreen, WithoutHouseAdsTheResultsStandInTheMiddle) {
+  Game g;
+  finishRun(g, 500, 4);
+  ASSERT_FALSE(g.find("gameEndScreen/_1")->visible());
+  ASSERT_FALSE(g.find("gameEndScreen/_2")->visible());
+  rt::Rect all = g.find("gameEndScreen/paper")->getBounds(nullptr);
+  for (const char* part : {"gameEndScreen/distance", "gameEndScreen/missionsButton", "gameEndScreen/lastMission"}) {
+    const rt::Rect r = g.find(part)->getBounds(nullptr);
+    if (r.isEmpty()) continue;  // the latest mission's plate, with none yet
+    const double l = std::min(all.left(), r.left()), t = std::min(all.top(), r.top());
+    all = {l, t, std::max(all.right(), r.right()) - l, std::max(all.bottom(), r.bottom()) - t};
+  }
+  EXPECT_NEAR(all.left() + all.width / 2, 310, 8);
+  // The page and the figures keep their places relative to each other.
+  EXPECT_NEAR(g.find("gameEndScreen/distance")->x() - g.find("gameEndScreen/paper")->x(), 262 - 22, 0.01);
 }
 
 TEST(ResultsScreen, PhotoClipRestsOnItsFirstFrame) {

@@ -327,6 +327,71 @@ TEST(ShopScreen, TheSunlightOverTheTilesTakesNoPress) {
   EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::JAW);
 }
 
+// With nothing affordable every tile is faded, yet each stands on an opaque backing, so the shop
+// reads as locked rather than see-through.
+TEST(ShopScreen, FadedTilesStandOnAnOpaqueBacking) {
+  InShop g(0);
+  auto shop = g.get("shopscreencontainer");
+  ASSERT_TRUE(shop);
+  rt::BitmapData drawn(620, 410, true, 0x00000000u);
+  drawn.draw(*shop);
+  for (int item = 1; item <= PlibShop::ITEMCOUNT; ++item) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(g.faded(item));
+    auto b = g.button(item);
+    for (double dx : {-38.0, 0.0, 38.0})
+      for (double dy : {-26.0, 0.0, 26.0})
+        EXPECT_EQ(drawn.getPixel32(int(b->x() + dx), int(b->y() + dy)) >> 24, 0xFFu) << dx << "," << dy;
+  }
+}
+
+// Each tile names its item, and its name, picture and badge stand apart inside the tile.
+TEST(ShopScreen, EachTileNamesItsItemAndKeepsNameIconAndBadgeApart) {
+  InShop g(0);
+  std::set<std::string> names;
+  for (int item = 1; item <= PlibShop::ITEMCOUNT; ++item) {
+    SCOPED_TRACE(item);
+    auto b = g.button(item);
+    ASSERT_TRUE(b);
+    auto label = b->child<rt::MovieClip>("itemName");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->currentFrame(), item);
+    std::shared_ptr<rt::TextField> text;
+    for (const auto& c : label->children())
+      if (auto t = std::dynamic_pointer_cast<rt::TextField>(c)) text = t;
+    ASSERT_TRUE(text);
+    names.insert(text->text());
+    const rt::Rect tileBox = b->getBounds(b.get());
+    const double nameLeft = label->x() + text->x() + text->boxX() + (text->boxWidth() - text->textWidth()) / 2;
+    const double nameBottom = label->y() + text->y() + text->boxY() + text->textHeight();
+    EXPECT_GE(nameLeft, tileBox.left() + 3);
+    EXPECT_LE(nameLeft + text->textWidth(), tileBox.right() - 3);
+    const rt::Rect icon = b->getChildByName("icon")->getBounds(b.get());
+    const rt::Rect badge = b->getChildByName("priceContainer")->getBounds(b.get());
+    EXPECT_GE(icon.top(), nameBottom) << "the picture runs into the name";
+    EXPECT_GE(icon.top(), tileBox.top() + 8) << "the picture touches the tile's top";
+    EXPECT_LE(icon.bottom(), badge.top() + 1) << "the picture runs into the price";
+    EXPECT_GE(icon.left(), tileBox.left() + 3);
+    EXPECT_LE(icon.right(), tileBox.right() - 3);
+  }
+  EXPECT_EQ(names.size(), size_t(PlibShop::ITEMCOUNT));
+}
+
+// The offer covers the tiles: the one pressed does not stay lit under it.
+TEST(ShopScreen, TheTilePressedForAnOfferDoesNotStayLit) {
+  InShop g(5000);
+  for (int item : {8, 1, 16}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(g.click(tile(item)));
+    ASSERT_TRUE(g.popupShown());
+    for (int other = 1; other <= PlibShop::ITEMCOUNT; ++other)
+      if (auto b = g.button(other)) {
+        EXPECT_EQ(b->currentFrameLabel(), "out") << other;
+      }
+    ASSERT_TRUE(g.click(SHOP + "popup/closepop"));
+  }
+}
+
 TEST(ShopScreen, LeavingTheShopLetsGoOfItsScreen) {
   InShop g(0);
   std::weak_ptr<rt::MovieClip> screen = PlibShop::shopClip;

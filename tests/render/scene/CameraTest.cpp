@@ -1,4 +1,6 @@
 // The camera, the scrolling scenery and the water lookups of the scene renderer.
+#include <cmath>
+
 #include "SceneFixture.h"
 
 using namespace scenetest;
@@ -314,65 +316,95 @@ TEST_F(SceneTest, LevelLineCoversTheViewWithTheLightBand) {
   }
 }
 
-TEST_F(SceneTest, LineSlopesFromNodeZeroRoundedDownAndIsNeverReanchored) {
+// The first fully opaque row of the wave band in column x of the front layer, -1 if none.
+int bandTop(const BGRenderer& r, int x) {
+  for (int y = 0; y < r.waterFrontBitmap->height(); ++y)
+    if ((r.waterFrontBitmap->getPixel32(x, y) >> 24) == 0xFF) return y;
+  return -1;
+}
+
+// Node heights that rise and fall by 10 from node to node, with the camera 30 along (so the drawn
+// nodes stand 30 left of the spacing's multiples) and above the surface.
+void wavyChain(WaterSurfaceSimulator& sim, BGRenderer& r) {
+  r.moveTo(30, -300);
+  for (size_t i = 0; i < sim.nodes.size(); ++i) sim.nodes[i].height = i % 2 ? 6 : -4;
+  r.render();
+}
+
+TEST_F(SceneTest, LineRunsThroughEveryNodeWhereItsLookupGivesIt) {
+  start(800);
+  sim.update();
+  wavyChain(sim, r);
+  int seen = 0;
+  for (int i = 0; i < int(sim.nodes.size()); ++i) {
+    const int x = -30 + 62 * (i + 1);
+    if (x < 0 || x >= 620) continue;
+    ++seen;
+    EXPECT_EQ(bandTop(r, x), int(std::ceil(50 + sim.nodes[size_t(i)].height + 300))) << "node " << i;
+    // Drawn inside the stretch of world x whose lookups answer with this very node.
+    EXPECT_EQ(r.getWaterNode(r.xPos + x), i);
+    EXPECT_EQ(r.getWaterHeight(r.xPos + x), sim.nodes[size_t(i)].height);
+  }
+  EXPECT_EQ(seen, 10);
+}
+
+TEST_F(SceneTest, LineHasNoStepsAndItsShadeNoSeams) {
+  start(800);
+  sim.update();
+  wavyChain(sim, r);
+  int darkest = 0, lightest = 0;
+  for (int x = 0; x < 620; ++x) {
+    const int top = bandTop(r, x);
+    ASSERT_GE(top, 0) << x;
+    const uint32_t band = front(x, top + 1);
+    const int red = int((band >> 16) & 0xFF), green = int((band >> 8) & 0xFF);
+    EXPECT_NEAR(red + green, 255, 2) << x;  // a mix of the dark and the light art, nothing else
+    darkest = std::max(darkest, red);
+    lightest = std::max(lightest, green);
+    if (x == 0) continue;
+    EXPECT_LE(std::abs(top - bandTop(r, x - 1)), 1) << "a step at " << x;
+    const int prevRed = int((front(x - 1, bandTop(r, x - 1) + 1) >> 16) & 0xFF);
+    EXPECT_LE(std::abs(red - prevRed), 255 / (BGRenderer::WAVESHADES - 1) + 1) << "a seam at " << x;
+  }
+  // Falling to the right it is dark, rising light.
+  EXPECT_EQ(darkest, 255);
+  EXPECT_EQ(lightest, 255);
+  const int fallingMiddle = -30 + 62 + 31, risingMiddle = -30 + 2 * 62 + 31;  // nodes 0 to 1, 1 to 2
+  EXPECT_EQ(front(fallingMiddle, bandTop(r, fallingMiddle) + 1), DARKWAVE);
+  EXPECT_EQ(front(risingMiddle, bandTop(r, risingMiddle) + 1), LIGHTWAVE);
+}
+
+TEST_F(SceneTest, RowAboveTheBandTakesTheLinesShareOfIt) {
   start(800);
   sim.update();
   r.moveTo(0, -300);
-  for (auto& n : sim.nodes) n.height = 8.1;
-  sim.nodes[0].height = 1.9;  // line starts at 50 + 1, slope 2 * 6.2 / 62 = 0.2 a strip
+  for (auto& n : sim.nodes) n.height = 1.4;  // the line at view y 351.4
   r.render();
-  // First interval: strips at x -1, 7, ..., 55, falling to the right, so dark.
-  EXPECT_EQ(front(3, 351), DARKWAVE);
-  EXPECT_EQ(front(3, 350), 0u);
-  EXPECT_EQ(front(58, 352), DARKWAVE);  // 351 + 7 * 0.2
-  EXPECT_EQ(front(58, 351), 0u);
-  // Then level: 351 + 8 * 0.2 = 352.6, light, not at node 1's own line (50 + 8.1).
-  EXPECT_EQ(front(66, 353), LIGHTWAVE);
-  EXPECT_EQ(front(66, 352), 0u);
-  EXPECT_EQ(front(600, 353), LIGHTWAVE);
-  EXPECT_EQ(front(600, 358), 0u);
-  // The sea top follows the line: two below it.
-  EXPECT_EQ(bg(66, 354), SEATOP);
-  EXPECT_EQ(decode(bg(66, 355), PLAINSKY), 110 + 355);
+  for (int x : {0, 300, 619}) {
+    EXPECT_EQ(front(x, 352), LIGHTWAVE) << x;
+    EXPECT_EQ(front(x, 350), 0u) << x;
+    const uint32_t edge = front(x, 351);
+    // Three fifths of the row lie under the line.
+    EXPECT_NEAR(double(edge >> 24), 0.6 * 255, 2) << x;
+    // The sea top follows the line down to two rows into the band.
+    EXPECT_EQ(bg(x, 353), SEATOP) << x;
+    EXPECT_EQ(decode(bg(x, 354), PLAINSKY), 110 + 354) << x;
+  }
 }
 
-TEST_F(SceneTest, RisingStretchUsesTheLightBand) {
+TEST_F(SceneTest, LineRunsOnLevelPastTheLastNode) {
   start(800);
   sim.update();
   r.moveTo(0, -300);
-  for (auto& n : sim.nodes) n.height = -5;
-  sim.nodes[0].height = 1;  // rising to the right from the first node
+  r.waterSimNodeDistance = 16;  // the chain ends at x = 16 * 15 = 240
+  for (auto& n : sim.nodes) n.height = 1;
+  sim.nodes.back().height = 4;
   r.render();
-  EXPECT_EQ(front(3, 351), LIGHTWAVE);
-  // 8 strips of 2 * -6 / 62 each: 351 - 96 / 62 = 349.45, so row 349 from x 63.
-  EXPECT_EQ(front(66, 349), LIGHTWAVE);
-}
-
-TEST_F(SceneTest, LineEndsAfterNodeCountLessOneIntervals) {
-  start(800);
-  sim.update();
-  r.moveTo(0, -300);
-  r.waterSimNodeDistance = 16;  // two strips an interval: 14 intervals reach x = -1 + 28 * 8 = 223
-  r.render();
-  EXPECT_EQ(front(0, 351), LIGHTWAVE);
-  EXPECT_EQ(front(222, 351), LIGHTWAVE);
-  EXPECT_EQ(front(223, 351), 0u);
-  EXPECT_EQ(front(500, 351), 0u);
-  EXPECT_EQ(bg(222, 320), SEATOP);
-  EXPECT_EQ(decode(bg(223, 320), PLAINSKY), 110 + 320);
-}
-
-TEST_F(SceneTest, StripsLeftOfTheViewAreSkippedButStillAdvanceTheLine) {
-  start(800);
-  sim.update();
-  r.moveTo(30, -300);  // waterSimXOff -30: strips from x -31, the first drawn at -7
-  sim.nodes[1].height = 1 + 6.2;  // 0.2 down a strip over the first interval (x -31 .. 32)
-  r.render();
-  EXPECT_EQ(front(0, 352), DARKWAVE);  // fourth strip: 351 + 3 * 0.2 = 351.6
-  EXPECT_EQ(front(0, 351), 0u);
-  EXPECT_EQ(front(32, 352), DARKWAVE);  // eighth strip: 352.4
-  EXPECT_EQ(front(33, 353), LIGHTWAVE);  // then rising back: 352.6
-  EXPECT_EQ(front(33, 352), 0u);
+  EXPECT_EQ(bandTop(r, 0), 351);
+  EXPECT_EQ(bandTop(r, 240), 354);
+  EXPECT_EQ(bandTop(r, 619), 354);
+  EXPECT_EQ(front(619, 355), LIGHTWAVE);
+  EXPECT_EQ(bg(619, 320), SEATOP);
 }
 
 // The picture made inside initBG has the camera on the floor and no chain step yet.

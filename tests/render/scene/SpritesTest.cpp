@@ -206,6 +206,82 @@ TEST_F(SceneTest, ToxicSeaThrowsNoDroplets) {
   EXPECT_EQ(front(100, 320), 0u);
 }
 
+// Pixels of the layer in the rows [fromY, toY) that show a droplet, or a bubble, image.
+int dropletPixels(const rt::BitmapData& layer, int fromY, int toY) {
+  int n = 0;
+  for (int y = std::max(fromY, 0); y < std::min(toY, layer.height()); ++y)
+    for (int x = 0; x < layer.width(); ++x)
+      for (int f = 0; f < 6; ++f) n += layer.getPixel32(x, y) == dropletColour(f);
+  return n;
+}
+int bubblePixels(const rt::BitmapData& layer, int fromY, int toY) {
+  int n = 0;
+  for (int y = std::max(fromY, 0); y < std::min(toY, layer.height()); ++y)
+    for (int x = 0; x < layer.width(); ++x)
+      for (int f = 0; f < 6; ++f) n += layer.getPixel32(x, y) == bubbleColour(f);
+  return n;
+}
+
+// A splash reads as one both ways: leaping out (thrown from above the line) and diving in (made
+// from under it, where the fish is when the dive is noticed). For several ticks droplets fly above
+// the line, more than the six of the droplet slots; a dive also bursts bubbles under the line.
+TEST_F(SceneTest, LeapAndDiveEachThrowAVisibleSplash) {
+  struct Case {
+    const char* what;
+    double heroY;
+    bool bubbles;
+  } cases[] = {{"leap out", 30, false}, {"dive in", 51 + 70, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    start(800);
+    sim.update();
+    r.moveTo(0, -300);  // world y 51, the line at rest, on view row 351
+    parkBubbles();
+    r.trailbubbles.clear();
+    r.doTrailBubble = 1000;
+    r.render();
+    r.addSplashes(300, c.heroY - 20);
+    int mostDroplets = 0, bubbleTicks = 0;
+    for (int tick = 1; tick <= 6; ++tick) {
+      r.render();
+      const int above = dropletPixels(*r.waterFrontBitmap, 0, 351);
+      EXPECT_GT(above, 0) << "tick " << tick;
+      mostDroplets = std::max(mostDroplets, above);
+      bubbleTicks += bubblePixels(*r.distortedBitmap, 352, 410) > 0;
+    }
+    // More than six 4 x 4 droplets' worth.
+    EXPECT_GT(mostDroplets, 6 * SPRITE * SPRITE);
+    EXPECT_EQ(bubbleTicks, c.bubbles ? 6 : 0);
+  }
+}
+
+TEST_F(SceneTest, SplashSprayDrawsNothingFromTheGamesRandomSource) {
+  start(800);
+  sim.update();
+  r.moveTo(0, -300);
+  r.render();
+  rt::Random::seed(77);
+  r.addSplashes(300, 100);  // a dive: droplets, spray and bubbles
+  const double after = rt::Random::random();
+  // The six droplets take six draws each: the place (two) and the throw (four).
+  rt::Random::seed(77);
+  for (int i = 0; i < 6 * 6; ++i) rt::Random::random();
+  EXPECT_EQ(after, rt::Random::random());
+}
+
+TEST_F(SceneTest, ToxicSeaThrowsNoSprayNorBurst) {
+  r.toxic = true;
+  start(800);
+  sim.update();
+  r.moveTo(0, -300);
+  parkBubbles();
+  r.addSplashes(300, 100);
+  r.render();
+  EXPECT_EQ(dropletPixels(*r.waterFrontBitmap, 0, 410), 0);
+  EXPECT_EQ(bubblePixels(*r.distortedBitmap, 352, 410), 0);
+}
+
 struct DropletDrawCase {
   double worldY;  // before the tick's move; the droplet stands still but for gravity
   bool drawn;

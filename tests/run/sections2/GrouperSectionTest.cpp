@@ -216,11 +216,15 @@ TEST_F(GrouperTest, TheFinScaresAGrouperFromBehindWithinReach) {
     EXPECT_EQ(g.scared, c.scared);
     EXPECT_EQ(DrubbleMain::groupersScared, c.scared ? 1 : 0);
     if (c.scared) {
-      // It turns where it swam: a length ahead, mirrored, and darts off.
+      // It turns where it swam (a length ahead, turning to face right), then darts off.
       EXPECT_EQ(g.worldX, 1298 + GrouperSectionItem::SCAREJUMP);
       ASSERT_TRUE(g.clip);
-      EXPECT_EQ(g.clip->scaleX(), -1);
+      EXPECT_LT(g.clip->scaleX(), 1);
+      EXPECT_GT(g.clip->scaleX(), 0);
       hero.wx = 0;
+      for (int t = 1; t < GrouperSectionItem::TURNTICKS; ++t) tick(s);
+      EXPECT_EQ(g.worldX, 1298 + GrouperSectionItem::SCAREJUMP);
+      EXPECT_EQ(g.clip->scaleX(), -1);
       tick(s);
       EXPECT_EQ(g.worldX, 1298 + GrouperSectionItem::SCAREJUMP + 32);
     } else {
@@ -260,6 +264,8 @@ TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
   tick(s);
   ASSERT_TRUE(g.scared);
   EXPECT_EQ(g.worldX, 1098 + 390);  // one and a half lengths
+  hero.wx = 0;
+  for (int t = 1; t < GrouperSectionItem::TURNTICKS; ++t) tick(s);
   ASSERT_TRUE(g.clip);
   EXPECT_EQ(g.clip->scaleX(), -1.5);
   EXPECT_EQ(g.clip->scaleY(), 1.5);
@@ -287,6 +293,7 @@ TEST_F(GrouperTest, AScaredGrouperStillSwallowsAHeroInItsMouth) {
   auto& g = level(s, 1502, 400);
   showIt(s);
   g.scared = true;
+  g.turnTick = GrouperSectionItem::TURNTICKS;  // turned, darting
   g.scaleClip();
   hero.wx = 1532 + 32;  // it darts 32 to the right before the test
   hero.wy = 420;
@@ -303,12 +310,14 @@ TEST_F(GrouperTest, RetiresFarBehindOrFledFarAheadAndTheSectionEndsWithTheLast) 
   GrouperSection s;
   level(s, int(VIEWX) - 222, 400, 2);
   auto& fleeing = static_cast<GrouperSectionItem&>(*s.sectionItems[1]);
-  fleeing.worldX = int(VIEWX) + 844 - 32;
+  // Fled: gone once its body (a length left of its position) has passed the view's right edge.
+  fleeing.worldX = int(VIEWX) + 620 + GrouperSectionItem::SCAREJUMP - 64;
   fleeing.scared = true;
+  fleeing.turnTick = GrouperSectionItem::TURNTICKS;
   hero.wx = 0;
-  tick(s);  // -224 and +844: both still there
+  tick(s);  // -224 and its body's left edge 32 short of the edge: both still there
   EXPECT_EQ(s.sectionItems.size(), 2u);
-  tick(s);  // -226 and +876
+  tick(s);  // -226 and the body's left edge on the view's right edge
   EXPECT_TRUE(s.sectionItems.empty());
   EXPECT_TRUE(s.live);  // no end mark: it ends at the next tick, with nothing left
   tick(s);
@@ -346,7 +355,7 @@ TEST_F(GrouperTest, AGrouperBackFromThePoolSwallowsAgain) {
 
 namespace {
 
-TEST_F(GrouperTest, AScaredGrouperTurnsRoundWhereItSwamAtEitherSize) {
+TEST_F(GrouperTest, AScaredGrouperIsSeenTurningWhereItSwamAndDartingOffTheView) {
   for (bool big : {false, true}) {
     SCOPED_TRACE(big ? "big" : "standard");
     resetAll();
@@ -354,21 +363,46 @@ TEST_F(GrouperTest, AScaredGrouperTurnsRoundWhereItSwamAtEitherSize) {
     PlibShop::equippedAddOn = PlibShop::FIN;
     if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
     GrouperSection s;
-    auto& g = level(s, 1102, 400);
+    auto& g = level(s, 1302, 400);
     showIt(s);
     const rt::Rect before = g.clip->getBounds(container.get());
-    hero.wx = 1000;
+    const double middle = before.left() + before.width / 2;
+    hero.wx = 1200;
     hero.wy = 400;
     tick(s);
     ASSERT_TRUE(g.scared);
-    ASSERT_TRUE(g.clip);
-    const rt::Rect after = g.clip->getBounds(container.get());
-    // Mirrored about its position and moved on by its length, the body lies where it lay, a
-    // little ahead; without the jump it would cover the fish that scared it.
-    EXPECT_NEAR(after.left(), before.left(), 0.04 * before.width) << before.left() << " to " << after.left();
-    RecordProperty(big ? "bigLeftShift" : "leftShift", int(after.left() - before.left()));
-    EXPECT_NEAR(after.width, before.width, 0.02 * before.width);  // the tail beats meanwhile
-    EXPECT_GT(after.left(), hero.wx);
+    hero.wx = 0;  // the hero stays behind
+    // The turn: the body spins about its middle, narrowing and widening again, turned round.
+    std::vector<double> widths;
+    for (int t = 1; t <= GrouperSectionItem::TURNTICKS; ++t) {
+      ASSERT_TRUE(g.clip) << "tick " << t << " of the turn";
+      ASSERT_TRUE(g.clip->visible());
+      const rt::Rect r = g.clip->getBounds(container.get());
+      EXPECT_NEAR(r.left() + r.width / 2, middle, 0.03 * before.width) << "tick " << t;
+      widths.push_back(r.width);
+      EXPECT_EQ(g.clip->scaleX() < 0, t > GrouperSectionItem::TURNTICKS / 2) << "tick " << t;
+      if (t < GrouperSectionItem::TURNTICKS) tick(s);
+    }
+    EXPECT_LT(*std::min_element(widths.begin(), widths.end()), 0.5 * before.width);
+    EXPECT_NEAR(widths.back(), before.width, 0.03 * before.width);
+    const rt::Rect turned = g.clip->getBounds(container.get());
+    EXPECT_NEAR(turned.left(), before.left(), 0.03 * before.width);
+    EXPECT_GT(turned.left(), 1200);  // clear of the fish that scared it
+    // The dart: it stays on screen, moving right, until its whole body has left the view.
+    double lastLeft = turned.left();
+    int shown = 0;
+    while (!s.sectionItems.empty()) {
+      tick(s);
+      if (s.sectionItems.empty()) break;
+      ASSERT_TRUE(g.clip) << "taken off with its body at " << g.worldX - g.bodyLength() - VIEWX;
+      const rt::Rect r = g.clip->getBounds(container.get());
+      EXPECT_GT(r.left(), lastLeft);
+      lastLeft = r.left();
+      if (r.left() < VIEWX + 620) ++shown;
+      ASSERT_LT(shown, 100);
+    }
+    EXPECT_GE(lastLeft, VIEWX + 620 - 40) << "it vanished while still in view";
+    EXPECT_GE(shown, 3);
   }
 }
 
