@@ -195,7 +195,7 @@ bool App::start(std::string* error, int* exitStatus) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   std::string artDir = artDirectory();
-  // Loaded once per process: clips made from it keep pointers into it.
+  // Loaded once per process; the library refuses another load while clips made from it live.
   auto& library = rt::Library::instance();
   if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
       !library.load(artDir, options_.artDensity, &why)) {

@@ -348,6 +348,7 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
     return fail(file.string() + ": " + e.what());
   }
 
+  if (refuseWhileObjectsLive("load " + file.string(), error)) return false;
   stopWorkers();
   clips_ = std::move(clips);
   drawings_ = std::move(drawings);

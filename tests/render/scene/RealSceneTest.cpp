@@ -46,7 +46,7 @@ class RealScene : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     BGRenderer::reset();
-    rt::Library::instance().clear();
+    testart::clearLibrary();
   }
   void SetUp() override {
     ASSERT_TRUE(loaded);
