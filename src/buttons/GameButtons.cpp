@@ -24,7 +24,7 @@ void panelPage(const char* page) {
 }
 
 void transitionTo(const char* label) {
-  if (Controller::transitioner) Controller::transitioner->goTo(label);
+  if (auto t = Controller::transition()) t->goTo(label);
 }
 
 }  // namespace

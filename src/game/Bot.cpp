@@ -45,7 +45,7 @@ Body bodyOf(int sectionType) {
   }
 }
 
-bool transitionResting() { return !Controller::transitioner || !Controller::transitioner->isPlaying(); }
+bool transitionResting() { return !Controller::transition() || !Controller::transition()->isPlaying(); }
 
 }  // namespace
 

@@ -20,12 +20,12 @@ using nlohmann::ordered_json;
 
 rt::MovieClipPtr Controller::root;
 Main* Controller::main = nullptr;
-Transitioner* Controller::transitioner = nullptr;
+std::weak_ptr<Transitioner> Controller::transitioner;
 std::optional<ordered_json> Controller::gameRecord;
 bool Controller::analyticsReady = false;
 std::string Controller::contentAddress;
 
-void Controller::init(Main* game, Transitioner* transition) {
+void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
   rt::Analytics::client().setEndpoint(rt::Settings::get("analyticsUrl"));
   analyticsReady = true;
@@ -33,7 +33,7 @@ void Controller::init(Main* game, Transitioner* transition) {
   transitioner = transition;
   SoundController::saveSoundSettings = &Controller::saveSoundSettings;
   if (root && root->stage()) Key::initialize(*root->stage());
-  Transitioner::setRoot(root.get());
+  Transitioner::setRoot(root);
   if (!SoundController::soundsClip) {
     auto& lib = rt::Library::instance();
     SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
@@ -64,23 +64,23 @@ void Controller::stopGame() {
 void Controller::newGame() {
   Main::gamePaused = false;
   GamePanel::panelOpen = false;
-  if (transitioner) transitioner->goTo("theGame");
+  if (auto t = transition()) t->goTo("theGame");
 }
 
 void Controller::quitGame() {
   stopGame();
   Main* game = main;
-  if (transitioner) transitioner->goTo("menu", [game] {
+  if (auto t = transition()) t->goTo("menu", [game] {
       if (game) game->cleanUp();
     });
 }
 
 void Controller::showMainMenu() {
-  if (transitioner) transitioner->goTo("menu");
+  if (auto t = transition()) t->goTo("menu");
 }
 
 void Controller::showGameHelp() {
-  if (transitioner) transitioner->goTo("help");
+  if (auto t = transition()) t->goTo("help");
 }
 
 void Controller::analyticsTrackPageView(const std::string& page) {
@@ -221,7 +221,7 @@ std::string Controller::getUTMURL(const std::string& address) {
 void Controller::reset() {
   root.reset();
   main = nullptr;
-  transitioner = nullptr;
+  transitioner.reset();
   gameRecord.reset();
   analyticsReady = false;
   contentAddress.clear();

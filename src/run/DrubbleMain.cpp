@@ -408,5 +408,5 @@ void DrubbleMain::takePhoto() {
 void DrubbleMain::endRun() {
   stopGame();
   bankRun();
-  if (Controller::transitioner) Controller::transitioner->goTo("complete", [this] { cleanUp(); });
+  if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
 }

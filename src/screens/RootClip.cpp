@@ -98,7 +98,7 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(gameObject(), clip_->child<Transitioner>("transition").get());
+  Controller::init(gameObject(), clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
@@ -163,7 +163,7 @@ void RootClip::androidBackButtonPressed() {
   if (!current) return;
   std::string label = current->clip_->currentLabel();
   auto transition = [](const char* to) {
-    if (Controller::transitioner) Controller::transitioner->goTo(to);
+    if (auto t = Controller::transition()) t->goTo(to);
   };
   if (label == "menu") links::open(links::exitPage());
   else if (label == "theGame") Main::pauseGame();
