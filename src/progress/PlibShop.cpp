@@ -167,8 +167,8 @@ nlohmann::ordered_json PlibShop::getShopSaveObject() {
 }
 
 void PlibShop::restoreShopStats(const nlohmann::ordered_json& so) {
-  using storedField::readFlags;
-  using storedField::readInt;
+  using game::storedField::readFlags;
+  using game::storedField::readInt;
   readFlags(so, "ownedAddOns", ownedAddOns, std::array<bool, 5>{});
   readFlags(so, "ownedBlastUpgrades", ownedBlastUpgrades, std::array<bool, 5>{});
   readFlags(so, "boughtBlastUpgrades", boughtBlastUpgrades, std::array<bool, 5>{});

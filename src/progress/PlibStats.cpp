@@ -129,13 +129,13 @@ void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
   const nlohmann::ordered_json& stats = isList && statsArray.size() > 0 ? statsArray[0] : none;
   const nlohmann::ordered_json& shop = isList && statsArray.size() > 1 ? statsArray[1] : none;
 
-  totalCoins = storedField::readInt(stats, "totalCoins", 0);
-  totalDistance = storedField::readInt(stats, "totalDistance", 0);
-  bestCoins = storedField::readInt(stats, "bestCoins", 0);
-  bestDistance = storedField::readInt(stats, "bestDistance", 0);
-  lastCoins = storedField::readInt(stats, "lastCoins", 0);
-  lastDistance = storedField::readInt(stats, "lastDistance", 0);
-  storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
+  totalCoins = game::storedField::readInt(stats, "totalCoins", 0);
+  totalDistance = game::storedField::readInt(stats, "totalDistance", 0);
+  bestCoins = game::storedField::readInt(stats, "bestCoins", 0);
+  bestDistance = game::storedField::readInt(stats, "bestDistance", 0);
+  lastCoins = game::storedField::readInt(stats, "lastCoins", 0);
+  lastDistance = game::storedField::readInt(stats, "lastDistance", 0);
+  game::storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
                          std::array<bool, FLAGCOUNT>{});
   // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
   missionsAccomplished[FLAGCOUNT - 1] = false;
@@ -149,7 +149,7 @@ void PlibStats::reset() {
   missionsAccomplished.fill(false);
 }
 
-int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* key,
+int32_t game::storedField::readInt(const nlohmann::ordered_json& record, const char* key,
                              int32_t fallback, int64_t lo, int64_t hi) {
   if (!record.is_object()) return fallback;
   auto it = record.find(key);

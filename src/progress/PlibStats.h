@@ -92,7 +92,7 @@ class PlibStats {
 };
 
 // Reading fields of a stored record that may have been damaged.
-namespace storedField {
+namespace game::storedField {
 
 // A whole number within [lo, hi]; a fraction is dropped. Anything else gives fallback.
 int32_t readInt(const nlohmann::ordered_json& record, const char* key, int32_t fallback,
@@ -116,4 +116,4 @@ void readFlags(const nlohmann::ordered_json& record, const char* key, std::array
   out = read;
 }
 
-}  // namespace storedField
+}  // namespace game::storedField

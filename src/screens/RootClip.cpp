@@ -156,7 +156,7 @@ void RootClip::showRatingPage(int frame) {
   // in the middle.
   auto email = pop->getChildByName("emailrate");
   auto close = pop->getChildByName("closerate");
-  if (email && close && links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
+  if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
 void RootClip::androidBackButtonPressed() {
@@ -165,7 +165,7 @@ void RootClip::androidBackButtonPressed() {
   auto transition = [](const char* to) {
     if (auto t = Controller::transition()) t->goTo(to);
   };
-  if (label == "menu") links::open(links::exitPage());
+  if (label == "menu") game::links::open(game::links::exitPage());
   else if (label == "theGame") Main::pauseGame();
   else if (label == "complete") transition("menu");
   else if (label == "shop" || label == "missions") transition("complete");
