@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/AnglerFishSection.h"
 
 namespace {
 
 class AnglerTest : public SectionTest {
+ protected:
+  AnglerTest() : SectionTest(5) {}
+
  protected:
   void SetUp() override {
     SectionTest::SetUp();
