@@ -64,7 +64,7 @@ void BM_BotSession(benchmark::State& state) {
     o.seed = 31;
     o.saveDir = save.string();
     o.settingsFile = (save / "settings.json").string();
-    o.artDensity = density;
+    o.density = density;
     {
       host::App app(o);
       host::HeadlessHost headless(app);

@@ -61,8 +61,8 @@ struct RunBench {
   }
   // One tick with the player climbing, leaping and looping, then letting go to fall and dive.
   void step() {
-    if (tick % 150 == 0) Key::keysDown.insert(rt::keys::SPACE);
-    if (tick % 150 == 100) Key::keysDown.erase(rt::keys::SPACE);
+    if (tick % 150 == 0) Key::keysDown.insert(Key::SPACE);
+    if (tick % 150 == 100) Key::keysDown.erase(Key::SPACE);
     ++tick;
     run->update();
   }

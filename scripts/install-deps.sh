@@ -3,9 +3,9 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev nlohmann-json3-dev libstb-dev libspng-dev libcurl4-openssl-dev
+  libsdl2-dev libx11-dev nlohmann-json3-dev libstb-dev libspng-dev libcurl4-openssl-dev
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   libvorbis-dev
   xvfb xdotool sox
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip

@@ -9,7 +9,8 @@ if [ "$preset" = web ]; then
   bash scripts/web.sh --test-deps
   # The desktop build is the reference the page is held to.
   cmake --build --preset release --target drubble
-  exec node --test tests/web/*.test.mjs
+  # Two pages at a time: each is a whole browser, and the machine may have only two cores.
+  exec node --test --test-concurrency=2 tests/web/*.test.mjs
 fi
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<host::SdlHost> window;
   if (o.headless) headless = std::make_unique<host::HeadlessHost>(app);
   else window = std::make_unique<host::SdlHost>(app);
+  // The window comes first: its size decides the density the art is loaded at.
+  if (window && !window->open()) return 1;
   std::string error;
   int failure = 1;
   if (!app.start(&error, &failure)) {

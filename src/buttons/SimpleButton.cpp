@@ -55,7 +55,7 @@ void SimpleButton::click() {
 }
 
 void SimpleButton::keyPressed() {
-  if (Key::isDown(rt::keys::SPACE)) buttonAction();
+  if (Key::isDown(Key::SPACE)) buttonAction();
 }
 
 void SimpleButton::addKeyListener() {

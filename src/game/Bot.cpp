@@ -71,7 +71,7 @@ bool Bot::press(const char* path) {
 }
 
 void Bot::holdKey(uint32_t code, bool down) {
-  bool& held = code == rt::keys::SPACE ? spaceHeld_ : code == rt::keys::LEFT ? leftHeld_ : rightHeld_;
+  bool& held = code == Key::SPACE ? spaceHeld_ : code == Key::LEFT ? leftHeld_ : rightHeld_;
   if (held == down) return;
   held = down;
   send_(down ? Input::KeyDown : Input::KeyUp, code, 0, 0);
@@ -83,9 +83,9 @@ void Bot::beforeTick() {
   if (label != lastLabel_) {
     lastLabel_ = label;
     screenTicks_ = 0;
-    holdKey(rt::keys::SPACE, false);
-    holdKey(rt::keys::LEFT, false);
-    holdKey(rt::keys::RIGHT, false);
+    holdKey(Key::SPACE, false);
+    holdKey(Key::LEFT, false);
+    holdKey(Key::RIGHT, false);
   }
   ++screenTicks_;
   if (label == "menu") onMenu();
@@ -96,8 +96,8 @@ void Bot::beforeTick() {
 
 void Bot::onMenu() {
   if (!transitionResting() || screenTicks_ % 30 != 5) return;
-  holdKey(rt::keys::SPACE, true);
-  holdKey(rt::keys::SPACE, false);
+  holdKey(Key::SPACE, true);
+  holdKey(Key::SPACE, false);
 }
 
 void Bot::onResults() {
@@ -163,15 +163,15 @@ double Bot::targetDepth(const DrubbleMain& g) {
 
 void Bot::onGame() {
   if (GamePanel::panelOpen) {
-    holdKey(rt::keys::SPACE, false);
+    holdKey(Key::SPACE, false);
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;
   }
   const DrubbleMain* g = RootClip::gameObject();
   if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
-    holdKey(rt::keys::SPACE, false);
-    holdKey(rt::keys::LEFT, false);
-    holdKey(rt::keys::RIGHT, false);
+    holdKey(Key::SPACE, false);
+    holdKey(Key::LEFT, false);
+    holdKey(Key::RIGHT, false);
     return;
   }
   const YourPlib& p = *g->thePlib;
@@ -181,10 +181,10 @@ void Bot::onGame() {
   const double heading = p.heading();
   if (DrubbleMain::controlMethod == DrubbleMain::JEPACKCONTROLS) {
     // Held: the nose turns up; let go under water: it turns down. In the air nothing is held.
-    holdKey(rt::keys::SPACE, p.underWater && heading > desired);
+    holdKey(Key::SPACE, p.underWater && heading > desired);
   } else {
-    holdKey(rt::keys::RIGHT, p.underWater && heading < desired - 3);
-    holdKey(rt::keys::LEFT, p.underWater && heading > desired + 3);
+    holdKey(Key::RIGHT, p.underWater && heading < desired - 3);
+    holdKey(Key::LEFT, p.underWater && heading > desired + 3);
   }
 }
 

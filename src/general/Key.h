@@ -1,31 +1,60 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <utility>
 
+#include "platform/Keys.h"
 #include "platform/display/Event.h"
-#include "platform/display/Keys.h"
 
 namespace rt {
 class Stage;
 }
 
-// Which keys are held right now. The stage's key events keep the set; the run's steering and the
-// key-activated buttons ask isDown. The codes are rt::keys.
-class Key {
+// The keys held down: a flat table of at most CAPACITY codes, so pressing and releasing never
+// allocates. A press while the table is full is not recorded (no keyboard reports that many).
+class HeldKeys {
  public:
+  static constexpr int CAPACITY = 32;
+  // False when the key was already held or the table is full.
+  bool insert(uint32_t code);
+  // Number of entries removed (0 or 1).
+  size_t erase(uint32_t code);
+  size_t count(uint32_t code) const { return find(code) < n_ ? 1 : 0; }
+  bool contains(uint32_t code) const { return count(code) != 0; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  void clear() { n_ = 0; }
+  const uint32_t* begin() const { return codes_.data(); }
+  const uint32_t* end() const { return codes_.data() + n_; }
+
+ private:
+  size_t find(uint32_t code) const {
+    size_t i = 0;
+    while (i < n_ && codes_[i] != code) ++i;
+    return i;
+  }
+  std::array<uint32_t, CAPACITY> codes_{};
+  size_t n_ = 0;
+};
+
+// Which keys are held right now. The stage's key events keep the set; the run's steering and the
+// key-activated buttons ask isDown.
+class Key : public rt::KeyCode {
+ public:
+  // The key constants (Key::SPACE, Key::LEFT, ...) are the runtime's (rt::KeyCode).
   struct KeyString {
     uint32_t code;
     const char* name;
   };
   static constexpr int KEYSTRINGCOUNT = 87;
-  // Display names of keys, in the order of their constants' names.
+  // Display names of keys, in the order of their constants' names (the runtime's key table's
+  // labelled keys).
   static const std::array<KeyString, KEYSTRINGCOUNT> KEYSTRINGS;
 
   static bool initialized;
-  static std::set<uint32_t> keysDown;
+  static HeldKeys keysDown;
   static int lastKeyPressed;
 
   // Registers the handlers on the stage once; later calls do nothing. Must come before any other

@@ -14,6 +14,7 @@
 //     runtime's own strings (LocalStore builds them from its folder); a host without a file system
 //     keeps them as keys of its own storage;
 //   - presenting the view bitmap after a tick (present) and the pointer's look (setHandCursor);
+//   - leaving when the game asks to (quit; optional);
 //   - audio: the host pulls 44.1 kHz interleaved stereo float from rt::Mixer::instance().mix() on
 //     its own schedule (an audio callback, a page's audio node, or not at all).
 // Hosts call App::runTick (src/hosts/common) for every tick: the per-tick sequence is written once.
@@ -73,6 +74,10 @@ class Host {
 
   virtual void present(const BitmapData& view) = 0;
   virtual void setHandCursor(bool hand) = 0;
+  // The game asks to leave, as a phone's Back key leaves the app on the menu. The desktop ends
+  // its loop after the current frame; headless runs on (its runs end at their tick count, so a
+  // session's trace is the same either way); a page cannot close itself and stays.
+  virtual void quit() {}
 };
 
 // The host in force. Until a host is set, a stand-in serves that has none of these: every file

@@ -6,6 +6,7 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/services/Timer.h"
 
 std::vector<std::shared_ptr<ClipDescriptor>> ClipPreRenderer::originalClipDescriptors;
@@ -138,7 +139,8 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::preRenderAFrame(rt::Displa
     height = clip.height();
   }
   auto frame = std::make_shared<OnePreRenderedFrame>();
-  frame->frameData = std::make_shared<rt::BitmapData>(int(width), int(height), true, 0x00000000);
+  frame->frameData =
+      std::make_shared<rt::BitmapData>(int(width), int(height), true, 0x00000000, rt::Stage::density());
   // Drawn in the clip's own coordinates: its placement in the parent goes into the offsets.
   const rt::Matrix m = rt::Matrix::translation(-left, -top);
   const rt::Rect maskRect{0, 0, width, height};

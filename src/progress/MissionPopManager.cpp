@@ -13,6 +13,8 @@ void MissionPopManager::init(const std::shared_ptr<rt::MovieClip>& missionPopCli
   if (current && tickListener != 0) current->removeEventListener(tickListener);
   tickListener = 0;
   popClip = missionPopClip;
+  // Its banner and texts come back with every pop-up: the timeline keeps them.
+  if (missionPopClip) missionPopClip->keepTimelineClips();
   if (missionPopClip)
     tickListener = missionPopClip->addEventListener(rt::EventType::EnterFrame,
                                                     [](rt::Event&) { update(); });

@@ -8,6 +8,7 @@
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "promo/OutboundLinks.h"
@@ -58,7 +59,7 @@ std::shared_ptr<rt::BitmapData> scaledPicture(const std::vector<uint8_t>& bytes,
   if (pw <= 0 || ph <= 0 || pw > HouseAd::MAXPICTURESIDE || ph > HouseAd::MAXPICTURESIDE) return nullptr;
   auto src = rt::BitmapData::decodeImage(bytes);
   if (!src || src->width() <= 0 || src->height() <= 0) return nullptr;
-  auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000);
+  auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000, rt::Stage::density());
   out->draw(*src, rt::Matrix::scaling(double(w) / src->width(), double(h) / src->height()), {}, true);
   return out;
 }

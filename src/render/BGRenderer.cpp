@@ -6,6 +6,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
@@ -28,7 +29,8 @@ constexpr int STRIPWIDTH = 8;
 std::shared_ptr<rt::BitmapData> drawFrame(rt::MovieClip& clip, int frame, bool transparent, bool shiftByHeight) {
   clip.gotoAndStop(frame);
   const int w = int(clip.width()), h = int(clip.height());
-  auto image = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu);
+  auto image = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu,
+                                                rt::Stage::density());
   const rt::Matrix m = rt::Matrix::translation(0, shiftByHeight ? h : 0);
   image->draw(clip, m, rt::ColorTransform{}, true);
   return image;
@@ -156,14 +158,28 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
-  bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false);
-  distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
-  waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u);
-  containerClip = std::make_shared<rt::DisplayObjectContainer>();
-  containerClip->addChild(std::make_shared<rt::Bitmap>(bgBitmap));
-  containerClip->addChild(std::make_shared<rt::Bitmap>(distortedBitmap));
-  containerClip->addChild(std::make_shared<rt::Bitmap>(waterFrontBitmap));
-  behindSeabedObjectsClip = std::make_shared<rt::DisplayObjectContainer>();
+  skyShown_ = nullptr;  // the next render copies the whole sky
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
+  // A later run keeps the layers and containers of the one before when the view has the same size
+  // and density, cleared as new ones would be. The layers and the art images are at the view's
+  // density, so copies between them stay 1:1.
+  const int density = rt::Stage::density();
+  if (containerClip && bgBitmap->width() == viewWidth && bgBitmap->height() == viewHeight &&
+      bgBitmap->density() == density) {
+    bgBitmap->fillRect(bgBitmap->rect(), 0xFFFFFFFFu);
+    distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
+    waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
+    behindSeabedObjectsClip->dropChildrenQuietly();
+  } else {
+    bgBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, false, 0xFFFFFFFFu, density);
+    distortedBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u, density);
+    waterFrontBitmap = std::make_shared<rt::BitmapData>(viewWidth, viewHeight, true, 0x00000000u, density);
+    containerClip = std::make_shared<rt::DisplayObjectContainer>();
+    containerClip->addChild(std::make_shared<rt::Bitmap>(bgBitmap));
+    containerClip->addChild(std::make_shared<rt::Bitmap>(distortedBitmap));
+    containerClip->addChild(std::make_shared<rt::Bitmap>(waterFrontBitmap));
+    behindSeabedObjectsClip = std::make_shared<rt::DisplayObjectContainer>();
+  }
 
   // The run starts with the view's bottom on the sea floor.
   xPos = 0;
@@ -246,7 +262,7 @@ void BGRenderer::render() {
 
   // 2. Sky: one to one above the water, slower through the deep.
   const double skyTop = yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
-  copy(*bgBitmap, art.sky.get(), 0, skyTop, viewWidth, viewHeight, 0, 0, false);
+  drawSky(art.sky.get(), skyTop);
 
   // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
   {
@@ -395,7 +411,10 @@ void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
     int end = x + 1;
     while (end < w && end - x < seaTopW && lineRows[size_t(end)] == lineRows[size_t(x)]) ++end;
     const double seaTopH = lineRows[size_t(x)] + yPos + 2;
-    if (seaTopH > 0) copy(*bgBitmap, art.seaTop.get(), 0, 0, end - x, seaTopH, x, -yPos, false);
+    if (seaTopH > 0) {
+      copy(*bgBitmap, art.seaTop.get(), 0, 0, end - x, seaTopH, x, -yPos, false);
+      markSeaTop(x, end, seaTopH);
+    }
     x = end;
   }
   for (int x = 0; x < w;) {
@@ -437,6 +456,37 @@ double BGRenderer::dropletStartLimit(double wX) const {
   int tallest = 0;
   for (const auto& img : dropletImages) tallest = std::max(tallest, heightOf(img));
   return getWaterHeight(wX) + 45 - std::max(tallest, 6);
+}
+
+void BGRenderer::markSeaTop(int x0, int x1, double seaTopH) {
+  // Rows the copy may have covered, a pixel wider each way than the rounding can reach.
+  const int top = int(std::floor(-yPos)) - 1, bottom = int(std::ceil(-yPos + seaTopH)) + 2;
+  if (seaTopX1_ <= seaTopX0_) {
+    seaTopX0_ = x0 - 1;
+    seaTopY0_ = top;
+    seaTopX1_ = x1 + 1;
+    seaTopY1_ = bottom;
+  } else {
+    seaTopX0_ = std::min(seaTopX0_, x0 - 1);
+    seaTopY0_ = std::min(seaTopY0_, top);
+    seaTopX1_ = std::max(seaTopX1_, x1 + 1);
+    seaTopY1_ = std::max(seaTopY1_, bottom);
+  }
+}
+
+void BGRenderer::drawSky(const rt::BitmapData* sky, double skyTop) {
+  // The copy's first source row, by the rounding rule; the layer's rows follow it one to one.
+  const int row = int(std::floor(skyTop + 0.5));
+  if (sky != skyShown_ || row != skyRow_) {
+    copy(*bgBitmap, sky, 0, skyTop, viewWidth, viewHeight, 0, 0, false);
+    skyShown_ = sky;
+    skyRow_ = row;
+  } else if (seaTopX1_ > seaTopX0_) {
+    const int x0 = std::max(seaTopX0_, 0), y0 = std::max(seaTopY0_, 0);
+    const int x1 = std::min(seaTopX1_, viewWidth), y1 = std::min(seaTopY1_, viewHeight);
+    if (x1 > x0 && y1 > y0) copy(*bgBitmap, sky, x0, row + y0, x1 - x0, y1 - y0, x0, y0, false);
+  }
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
 }
 
 void BGRenderer::renderClipToDistBitmap(const rt::DisplayObjectContainer& clip) {

@@ -109,5 +109,14 @@ class BGRenderer {
   // Highest start of a droplet's top edge at world x: clear of the water line, so a splash made
   // from under the surface (a dive) still shows.
   double dropletStartLimit(double wX) const;
+  // The background layer holds the sky copied from skyShown_ at row skyRow_, except where the sea's
+  // top was drawn over it since (seaTopOver_, whole pixels of the layer): while the sky stays put
+  // only that part is copied again.
+  void drawSky(const rt::BitmapData* sky, double skyTop);
+  // Notes columns x0..x1 of the sea's top drawn over the sky, seaTopH rows from world y 0.
+  void markSeaTop(int x0, int x1, double seaTopH);
+  const rt::BitmapData* skyShown_ = nullptr;
+  int skyRow_ = 0;
+  int seaTopX0_ = 0, seaTopY0_ = 0, seaTopX1_ = 0, seaTopY1_ = 0;
   void startTrailSprite(BGBubble& b);
 };

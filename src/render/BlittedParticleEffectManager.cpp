@@ -1,5 +1,7 @@
 #include "render/BlittedParticleEffectManager.h"
 
+#include <algorithm>
+
 #include "render/ExplosionSmokeParticles.h"
 #include "render/MineExplosionParticles.h"
 #include "render/PlibBitsParticles.h"
@@ -7,6 +9,7 @@
 
 std::optional<std::vector<std::shared_ptr<BlittedParticleEffect>>> BlittedParticleEffectManager::liveEffects;
 std::vector<std::shared_ptr<BlittedParticleEffect>> BlittedParticleEffectManager::retired_;
+bool BlittedParticleEffectManager::prepared_ = false;
 
 namespace {
 // Room for the busiest moments of a run, so the lists rarely grow during one.
@@ -39,6 +42,29 @@ void BlittedParticleEffectManager::add(double worldX, double worldY) {
   if (!effect) effect = std::make_shared<Kind>();
   effect->newEffect(worldX, worldY);
   liveEffects->push_back(std::move(effect));
+}
+
+template <class Kind>
+void BlittedParticleEffectManager::makeSpare(int count) {
+  constexpr size_t PARTICLES = 16;  // more than any kind throws
+  for (int i = 0; i < count; ++i) {
+    auto e = std::make_shared<Kind>();
+    e->bitmaps.reserve(PARTICLES);
+    e->xPoses.reserve(PARTICLES);
+    e->yPoses.reserve(PARTICLES);
+    e->vxs.reserve(PARTICLES);
+    e->vys.reserve(PARTICLES);
+    retired_.push_back(std::move(e));
+  }
+}
+
+void BlittedParticleEffectManager::prepare(int perKind) {
+  if (prepared_) return;
+  prepared_ = true;
+  retired_.reserve(std::max(2 * ROOM, retired_.size() + 3 * size_t(perKind)));
+  makeSpare<MineExplosionParticles>(perKind);
+  makeSpare<ExplosionSmokeParticles>(perKind);
+  makeSpare<PlibBitsParticles>(perKind);
 }
 
 void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
@@ -75,5 +101,6 @@ void BlittedParticleEffectManager::updateAndRender(rt::BitmapData& target, doubl
 void BlittedParticleEffectManager::reset() {
   liveEffects.reset();
   retired_.clear();
+  prepared_ = false;
   BlittedParticleEffect::reset();
 }

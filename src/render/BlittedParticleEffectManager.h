@@ -25,6 +25,10 @@ class BlittedParticleEffectManager {
   // worldY) and removes the rest. So the oldest live effect ends up on top.
   static void updateAndRender(rt::BitmapData& target, double worldX, double worldY);
 
+  // Makes `perKind` effects of each kind ahead of use, their lists with room for their particles,
+  // so a run's busiest moments make none. Once per process; later calls do nothing.
+  static void prepare(int perKind);
+
   // Back to the process-start state: no list.
   static void reset();
 
@@ -33,4 +37,7 @@ class BlittedParticleEffectManager {
   static std::vector<std::shared_ptr<BlittedParticleEffect>> retired_;
   template <class Kind>
   static void add(double worldX, double worldY);
+  template <class Kind>
+  static void makeSpare(int count);
+  static bool prepared_;
 };

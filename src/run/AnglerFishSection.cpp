@@ -10,6 +10,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
 
@@ -45,12 +46,12 @@ void AnglerFishSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
   d = depth;
   sectionEnd = static_cast<int>(x + game::VIEWWIDTH);
-  auto a = std::make_unique<AnglerFishSectionItem>(static_cast<int>(x),
+  auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
                                                     static_cast<int>(y + game::VIEWHEIGHT / 1.5));
   a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
-  a->clip = rt::Library::instance().createClip(clipClass());
+  a->clip = ClipPool::take(clipClass());
   if (a->clip) {
     if (auto shape = a->clip->getChildByName(HITSHAPE)) shape->setVisible(false);
   }
@@ -58,7 +59,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionItems.push_back(std::move(a));
   layoutDone();
 
-  anglerHealthBar = rt::Library::instance().createClip("AnglerFishHealth");
+  anglerHealthBar = ClipPool::take("AnglerFishHealth");
   if (anglerHealthBar) {
     anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
@@ -123,8 +124,9 @@ void AnglerFishSection::steer(AnglerFishSectionItem& a, double viewX, double her
 void AnglerFishSection::stalk(AnglerFishSectionItem& a, double viewX, YourPlib& hero) {
   if (a.wXOff < a.maxWXOff) a.wXOff += a.vX;
   steer(a, viewX, hero.wy, false);
-  if (auto field = mineField.lock()) {
-    if (field->live && field->sectionType == MINES) testMines(a, *field);
+  // The field leaves the run the tick it dies (the run walks its sections last to first).
+  if (auto field = mineField.lock(); field && field->live) {
+    if (field->sectionType == MINES) testMines(a, *field);
   } else {
     a.goForPlib = true;  // the mine field is gone
   }

@@ -51,7 +51,7 @@ class AnglerFishSection : public GameSection {
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 
   AnglerFishSectionItem* angler();
-  // The mine field laid with this fight; once it has left the run the angler fish closes in.
+  // The mine field laid with this fight; once it is over the angler fish closes in.
   std::weak_ptr<GameSection> mineField;
 
   static void reset();

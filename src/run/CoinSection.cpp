@@ -8,6 +8,7 @@
 #include "progress/PlibShop.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 
 using rt::Random;
@@ -107,7 +108,7 @@ void CoinSection::layPattern(const Pattern& p, int x, int topY) {
     int phase = columnPhase;
     for (int r = 0; r < p.rows; ++r) {
       if (!p.coinAt(r, c)) continue;
-      auto coin = std::make_unique<CoinSectionItem>(x + c * CELL, topY + r * CELL);
+      auto coin = newItem<CoinSectionItem>(x + c * CELL, topY + r * CELL);
       coin->animDelay = phase;
       coin->init();
       sectionItems.push_back(std::move(coin));
@@ -151,7 +152,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
         coin.live = false;
         removeClip(i);
         markForRemoval(i);
-        if (auto sparkle = rt::Library::instance().createClip(kSparkle)) {
+        if (auto sparkle = ClipPool::take(kSparkle)) {
           sparkle->setX(cx);
           sparkle->setY(cy);
           container.addChild(sparkle);

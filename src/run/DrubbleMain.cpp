@@ -56,8 +56,17 @@ DrubbleMain::~DrubbleMain() { cleanUp(); }
 
 void DrubbleMain::switchControlType() {
   controlMethod = controlMethod == PLANELOOPYCONTROLS ? JEPACKCONTROLS : PLANELOOPYCONTROLS;
-  if (Controller::root)
-    if (auto indicator = Controller::root->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(controlMethod + 1);
+  showControlType();
+}
+
+void DrubbleMain::showControlType() {
+  if (!Controller::root) return;
+  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  if (!indicator) return;
+  // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's.
+  const rt::Stage* stage = Controller::root->stage();
+  const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
+  indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
 }
 
 void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
@@ -165,7 +174,8 @@ void DrubbleMain::initGame() {
   lastRunEndedBy = -1;
   takePhotoIn = rt::Random::intRange(100, 399);
   if (!photoForPaper)
-    photoForPaper = std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000);
+    photoForPaper =
+        std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
   headStart = (PlibShop::boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
               (PlibShop::boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
@@ -174,19 +184,22 @@ void DrubbleMain::initGame() {
   poisonPills = PlibShop::boostWaiting(PlibShop::POISON);
   PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
+  // The first run makes what any run can need at once; later ones find it all made.
+  GameSection::prepare();
+  BlittedParticleEffectManager::prepare(6);
   BlittedParticleEffectManager::init();
   GameSection::firstSection = true;
   GameSection::currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
-  // The old scene goes before the surface it reads.
-  bgRenderer.reset();
-  waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  // The surface, the scene and the main container are made by the first run and set up again by
+  // every later one, so a run's lists and layers already have their room.
+  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
   waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
   waterSurfaceSim->randomRipples(1, 3);
 
-  bgRenderer = std::make_unique<BGRenderer>();
+  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
   bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
@@ -195,14 +208,23 @@ void DrubbleMain::initGame() {
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
+      holder->reserveChildren(8);  // the scene and the angler fish's health bars
       if (bgClip) holder->addChild(bgClip);
     }
   }
 
-  mainContentClip = std::make_shared<rt::DisplayObjectContainer>();
+  if (mainContentClip) mainContentClip->dropChildrenQuietly();
+  else mainContentClip = std::make_shared<rt::DisplayObjectContainer>();
+  // Room for the hero, every section clip and sparkle there can be at once.
+  constexpr size_t MOSTCLIPS = 512;
+  mainContentClip->reserveChildren(MOSTCLIPS);
+  bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
   thePlib = std::make_unique<YourPlib>();
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
+  // The last run's sections give their items and clips back for this one.
+  for (auto& s : gameSections)
+    if (s) s->kill();
   gameSections.clear();
   lastPlibSplashDir = 0;
   mouseDown = false;
@@ -302,11 +324,11 @@ void DrubbleMain::showCounters() {
 void DrubbleMain::steer() {
   YourPlib& plib = *thePlib;
   if (controlMethod == JEPACKCONTROLS) {
-    if (Key::isDown(rt::keys::SPACE) || mouseDown) plib.rotatePlib(-1);
+    if (Key::isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
     else if (plib.underWater) plib.rotatePlib(1);
   } else {
-    if (Key::isDown(rt::keys::RIGHT)) plib.rotatePlib(1);
-    else if (Key::isDown(rt::keys::LEFT)) plib.rotatePlib(-1);
+    if (Key::isDown(Key::RIGHT)) plib.rotatePlib(1);
+    else if (Key::isDown(Key::LEFT)) plib.rotatePlib(-1);
   }
 }
 

@@ -57,6 +57,9 @@ class DrubbleMain : public Main {
 
   // Toggles the steering method and shows it on the game screen's indicator.
   static void switchControlType();
+  // The game screen's controls indicator shows the method in force, with the pad's buttons while
+  // a game controller is connected.
+  static void showControlType();
   // The Back key's action, which depends on the screen.
   static void androidBackButtonPressed();
 

@@ -1,6 +1,7 @@
 #include "run/GameSection.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
@@ -15,14 +16,18 @@
 #include "run/StarPlibSection.h"
 #include "run/TentieSection.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 
 bool GameSection::firstSection = true;
+namespace {
+bool prepared = false;
+}
 double GameSection::currentMaxSectionDifficulty = 2;
 int GameSection::lastSection = -1;
 
 namespace {
 
-std::shared_ptr<GameSection> construct(int type) {
+std::shared_ptr<GameSection> make(int type) {
   switch (type) {
     case GameSection::COINS:
       return std::make_shared<CoinSection>();
@@ -41,6 +46,35 @@ std::shared_ptr<GameSection> construct(int type) {
     default:
       return nullptr;
   }
+}
+
+// Sections made so far, by kind; one is free again once only this list holds it. Never destroyed,
+// like the items' pools below, so sections outliving every static can still leave at exit.
+std::vector<std::shared_ptr<GameSection>>& sectionPool(int type) {
+  static auto* pools = new std::vector<std::shared_ptr<GameSection>>[GameSection::MAXDIFF];
+  return pools[type];
+}
+
+std::shared_ptr<GameSection> construct(int type) {
+  if (type < 0 || type >= GameSection::MAXDIFF) return make(type);
+  auto& pool = sectionPool(type);
+  for (auto& s : pool)
+    if (s.use_count() == 1) return s;
+  auto s = make(type);
+  if (s) pool.push_back(s);
+  return s;
+}
+
+using ItemPools = std::vector<std::pair<std::type_index, std::vector<std::unique_ptr<SectionItem>>>>;
+ItemPools& itemPools() {
+  static auto* pools = new ItemPools();
+  return *pools;
+}
+
+std::vector<std::unique_ptr<SectionItem>>& itemPool(const std::type_info& kind) {
+  for (auto& [k, pool] : itemPools())
+    if (k == std::type_index(kind)) return pool;
+  return itemPools().emplace_back(std::type_index(kind), std::vector<std::unique_ptr<SectionItem>>{}).second;
 }
 
 bool excluded(int s) {
@@ -72,7 +106,7 @@ std::shared_ptr<GameSection> GameSection::getNewSection(double x, double y, int 
   } while (excluded(s));
   lastSection = s;
   std::shared_ptr<GameSection> section = construct(s);
-  if (secondSection && s == MINES) static_cast<MineSection&>(*section).extraMines = true;
+  if (s == MINES) static_cast<MineSection&>(*section).extraMines = secondSection;
   section->init(x, y, depth);
   return section;
 }
@@ -100,7 +134,73 @@ void GameSection::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections
   if (mayhem) sections.push_back(getNewSection(xPos, yPos, waterDepth, true, MINES));
 }
 
+namespace {
+
+template <class Item>
+void keepNewItems(int count, std::vector<std::unique_ptr<SectionItem>>& out) {
+  for (int i = 0; i < count; ++i) out.push_back(std::make_unique<Item>(0, 0));
+}
+
+}  // namespace
+
+void GameSection::prepare() {
+  if (prepared) return;
+  prepared = true;
+  int mostCoins = 0;
+  for (const CoinSection::Pattern* p : CoinSection::coinPatterns) {
+    int n = 0;
+    for (int r = 0; r < p->rows; ++r)
+      for (int c = 0; c < p->columns; ++c) n += p->coinAt(r, c);
+    mostCoins = std::max(mostCoins, n);
+  }
+  mostCoins *= CoinSection::MAXPATTERNSINSECTION;
+  // A batch comes only once the one before has gone: at most the drawn section, its companion and
+  // the mayhem field, so two mine fields (the widest and a dense one) and two anemone beds.
+  struct Need {
+    int type, sections, items;
+  };
+  const Need needs[] = {
+      {COINS, 1, mostCoins}, {MINES, 2, 19 + MineSection::DENSECOUNT}, {TENTIES, 2, 2 * 5},
+      {OYSTER, 1, 4},        {GROUPER, 1, 5},                          {STARFISH, 1, 9},
+      {ANGLER, 1, 1},
+  };
+  std::vector<std::shared_ptr<GameSection>> made;
+  std::vector<std::unique_ptr<SectionItem>> items;
+  for (const Need& n : needs) {
+    for (int i = 0; i < n.sections; ++i) {
+      made.push_back(construct(n.type));
+      made.back()->sectionItems.reserve(size_t(n.items));
+      made.back()->clipPool.reserve(size_t(n.items));
+    }
+    switch (n.type) {
+      case COINS: keepNewItems<CoinSectionItem>(n.items, items); break;
+      case MINES: keepNewItems<MineSectionItem>(n.items, items); break;
+      case TENTIES: keepNewItems<TentieSectionItem>(n.items, items); break;
+      case OYSTER: keepNewItems<OysterSectionItem>(n.items, items); break;
+      case GROUPER: keepNewItems<GrouperSectionItem>(n.items, items); break;
+      case STARFISH: keepNewItems<StarPlibSectionItem>(n.items, items); break;
+      case ANGLER: keepNewItems<AnglerFishSectionItem>(n.items, items); break;
+      default: break;
+    }
+    ClipPool::prepare(made.back()->clipClass(), n.items);
+  }
+  // Room in the pools for every item at once, then the items themselves.
+  for (auto& it : items) {
+    auto& pool = itemPool(typeid(*it));
+    if (pool.capacity() < pool.size() + items.size()) pool.reserve(pool.size() + items.size());
+  }
+  for (auto& it : items) keepItem(std::move(it));
+  // Every coin or pearl taken shows a sparkle for a few ticks; the angler fish's health bar lasts
+  // past the fight, so a second one may come while it goes.
+  ClipPool::prepare("CoinSparkle", 24);
+  ClipPool::prepare("AnglerFishHealth", 2);
+}
+
 void GameSection::reset() {
+  prepared = false;
+  for (int t = 0; t < MAXDIFF; ++t) sectionPool(t).clear();
+  itemPools().clear();
+  ClipPool::reset();
   firstSection = true;
   currentMaxSectionDifficulty = 2;
   lastSection = -1;
@@ -108,13 +208,34 @@ void GameSection::reset() {
 
 GameSection::GameSection(int type, std::string clipClass) : sectionType(type), clipClass_(std::move(clipClass)) {}
 
-GameSection::~GameSection() = default;
+GameSection::~GameSection() { keepAllItems(); }
+
+std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) {
+  auto& pool = itemPool(kind);
+  if (pool.empty()) return nullptr;
+  std::unique_ptr<SectionItem> item = std::move(pool.back());
+  pool.pop_back();
+  return item;
+}
+
+void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
+  if (!item) return;
+  item->clip.reset();
+  auto& pool = itemPool(typeid(*item));
+  pool.push_back(std::move(item));
+}
+
+void GameSection::keepAllItems() {
+  for (auto& item : sectionItems) keepItem(std::move(item));
+  sectionItems.clear();
+}
 
 void GameSection::init(double x, double /*y*/, int /*depth*/) {
   sectionStart = sectionEnd = static_cast<int>(x);
-  sectionItems.clear();
+  keepAllItems();
   clipPool.clear();
   live = true;
+  clipsMade_ = 0;
 }
 
 void GameSection::update(rt::DisplayObjectContainer& /*container*/, double viewX, double /*viewY*/,
@@ -137,9 +258,11 @@ void GameSection::kill() {
     item->live = false;
     if (item->clip) {
       if (auto* parent = item->clip->parent()) parent->removeChild(item->clip.get());
+      ClipPool::rest(*item->clip);
     }
   }
-  sectionItems.clear();
+  keepAllItems();
+  for (auto& clip : clipPool) ClipPool::rest(*clip);
   clipPool.clear();
 }
 
@@ -150,7 +273,7 @@ rt::MovieClip* GameSection::takeClip(int i, rt::DisplayObjectContainer& containe
     item.clip = std::move(clipPool.back());
     clipPool.pop_back();
   } else {
-    item.clip = rt::Library::instance().createClip(clipClass_);
+    item.clip = ClipPool::take(clipClass_);
     if (!item.clip) return nullptr;
     ++clipsMade_;
   }
@@ -163,9 +286,22 @@ void GameSection::removeMarkedItems() {
   for (int i = 0; i < n; ++i)
     if (sectionItems[i]->markedForRemoval) removeClip(i);  // a marked item keeps no clip on show
   // One pass keeps the order; the same as erasing the marked ones from the highest index down.
-  auto keep = std::remove_if(sectionItems.begin(), sectionItems.end(),
-                             [](const std::unique_ptr<SectionItem>& it) { return it->markedForRemoval; });
-  sectionItems.erase(keep, sectionItems.end());
+  size_t kept = 0;
+  for (auto& it : sectionItems) {
+    if (it->markedForRemoval) keepItem(std::move(it));
+    else sectionItems[kept++] = std::move(it);
+  }
+  sectionItems.resize(kept);
 }
 
-void GameSection::layoutDone() { clipPool.reserve(sectionItems.size()); }
+void GameSection::layoutDone() {
+  clipPool.reserve(sectionItems.size());
+  // The items' pool gets room for these too, so the walk that retires them never grows it.
+  const std::type_info* last = nullptr;
+  for (auto& it : sectionItems) {
+    if (last && typeid(*it) == *last) continue;
+    last = &typeid(*it);
+    auto& pool = itemPool(*last);
+    pool.reserve(pool.size() + sectionItems.size());
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "run/ItemScan.h"
@@ -42,6 +43,9 @@ class GameSection {
   // groupers, and a dense mine field with every batch under the mayhem upgrade).
   static void spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
                          int waterDepth);
+  // Makes, once per process, as many sections, items and clips of every kind as can be out at
+  // once, so no later tick of any run has to make one.
+  static void prepare();
   // Back to the process-start state.
   static void reset();
 
@@ -83,6 +87,20 @@ class GameSection {
   // Called at the end of a layout: makes room in the pool for every item, so returning clips
   // never allocates.
   void layoutDone();
+
+  // A new item of a layout: one that left an earlier section, set up again as new, or a new one.
+  template <class Item>
+  std::unique_ptr<Item> newItem(int x, int y) {
+    std::unique_ptr<SectionItem> kept = reuseItem(typeid(Item));
+    if (!kept) return std::make_unique<Item>(x, y);
+    auto* item = static_cast<Item*>(kept.release());
+    *item = Item(x, y);
+    return std::unique_ptr<Item>(item);
+  }
+  // Items leave a section into a pool by kind, for later layouts; their clips are let go.
+  static std::unique_ptr<SectionItem> reuseItem(const std::type_info& kind);
+  static void keepItem(std::unique_ptr<SectionItem> item);
+  void keepAllItems();
 
   template <class Item>
   Item& itemAt(int i) {

@@ -81,7 +81,7 @@ void GrouperSection::init(double x, double y, int depth) {
     py = std::min(std::max(py, 220), depth - 200);
     px += Random::intRange(260, 379);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
-    auto item = std::make_unique<GrouperSectionItem>(static_cast<int>(px), py);
+    auto item = newItem<GrouperSectionItem>(static_cast<int>(px), py);
     item->init();
     sectionItems.push_back(std::move(item));
   }

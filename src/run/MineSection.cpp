@@ -33,7 +33,7 @@ void MineSection::init(double x, double y, int depth) {
     const int my = Random::intRange(120, depth - 101);
     mx += Random::intRange(120, 239);
     sectionEnd = static_cast<int>(mx + 310);
-    auto mine = std::make_unique<MineSectionItem>(static_cast<int>(mx), my);
+    auto mine = newItem<MineSectionItem>(static_cast<int>(mx), my);
     mine->init();
     sectionItems.push_back(std::move(mine));
   }

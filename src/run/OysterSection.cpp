@@ -9,6 +9,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "run/ClipPool.h"
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
 
@@ -47,7 +48,7 @@ void OysterSection::init(double x, double y, int depth) {
   for (int n = 0; n < count; ++n) {
     px += Random::intRange(440, 679);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
-    auto item = std::make_unique<OysterSectionItem>(static_cast<int>(px), depth);
+    auto item = newItem<OysterSectionItem>(static_cast<int>(px), depth);
     item->init();
     sectionItems.push_back(std::move(item));
   }
@@ -75,7 +76,7 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
     } else if (o.hasPearl && std::fabs(hero.wx - o.worldX) < PEARLREACH) {
       o.hasPearl = false;
       showPearl(s, false);
-      if (auto sparkle = rt::Library::instance().createClip("CoinSparkle")) {
+      if (auto sparkle = ClipPool::take("CoinSparkle")) {
         sparkle->setX(o.worldX);
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);

@@ -28,7 +28,7 @@ void StarPlibSection::init(double x, double y, int depth) {
     py = std::min(std::max(py, 220), depth - 200);
     px += Random::intRange(120, 239);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
-    auto item = std::make_unique<StarPlibSectionItem>(static_cast<int>(px), py);
+    auto item = newItem<StarPlibSectionItem>(static_cast<int>(px), py);
     item->init();
     sectionItems.push_back(std::move(item));
   }

@@ -25,7 +25,7 @@ void TentieSection::init(double x, double y, int depth) {
   for (int n = 0; n < count; ++n) {
     ax += Random::intRange(440, 679);
     sectionEnd = static_cast<int>(ax + 310);
-    auto a = std::make_unique<TentieSectionItem>(static_cast<int>(ax), depth - ABOVESEABED);
+    auto a = newItem<TentieSectionItem>(static_cast<int>(ax), depth - ABOVESEABED);
     a->type = Random::intRange(0, 2);
     a->init();
     sectionItems.push_back(std::move(a));

@@ -10,6 +10,7 @@
 #include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
 #include "progress/Missions.h"
+#include "run/ClipPool.h"
 
 bool YourPlib::addOnActive = true;
 
@@ -39,7 +40,7 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   vx = pspeed;
   vy = 0;
 
-  plibClip = rt::Library::instance().createClip("plib" + std::to_string(PlibShop::equippedPlib));
+  plibClip = ClipPool::take("plib" + std::to_string(PlibShop::equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);

@@ -4,6 +4,7 @@
 #include "game/Main.h"
 #include "game/Outward.h"
 #include "general/Transitioner.h"
+#include "platform/Host.h"
 #include "platform/display/Stage.h"
 #include "progress/MissionPopManager.h"
 #include "promo/HouseAd.h"
@@ -45,6 +46,7 @@ RootClip::~RootClip() {
     s->removeEventListener(keyListener_);
     s->removeEventListener(activateListener_);
     s->removeEventListener(deactivateListener_);
+    s->removeEventListener(gamepadListener_);
   }
   // The clip may outlive this object; its screen scripts must not.
   if (const rt::ClipDef* def = clip_->definition())
@@ -85,6 +87,7 @@ void RootClip::boot() {
     keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
+    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
   }
   clip_->play();
 }
@@ -125,7 +128,7 @@ void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
   // The indicator shows the method in force (it survives from run to run), not the art's first frame.
-  if (auto indicator = clip_->child<rt::MovieClip>("controlType")) indicator->gotoAndStop(DrubbleMain::controlMethod + 1);
+  DrubbleMain::showControlType();
   Controller::startLevel();
   Controller::analyticsTrackPageView("playGame");
   gameOverCounted = false;
@@ -165,7 +168,12 @@ void RootClip::androidBackButtonPressed() {
   auto transition = [](const char* to) {
     if (auto t = Controller::transition()) t->goTo(to);
   };
-  if (label == "menu") game::links::open(game::links::exitPage());
+  if (label == "menu") {
+    // The exit page first (when there is one), then the game leaves.
+    game::links::open(game::links::exitPage());
+    Outward::emit("quit", true);
+    rt::host().quit();
+  }
   else if (label == "theGame") Main::pauseGame();
   else if (label == "complete") transition("menu");
   else if (label == "shop" || label == "missions") transition("complete");
@@ -173,6 +181,8 @@ void RootClip::androidBackButtonPressed() {
 
 void RootClip::handleAndroidKeys(uint32_t code) {
   if (code == rt::keys::BACK) DrubbleMain::androidBackButtonPressed();
+  // The Pause key (a pad's Start) pauses a run as the pause button does; elsewhere it does nothing.
+  if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame") Main::pauseGame();
 }
 
 void RootClip::handleDeactivate() {

@@ -47,6 +47,6 @@ class RootClip {
   void screenEntered(const char* label);
 
   rt::MovieClipPtr clip_;
-  rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0;
+  rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

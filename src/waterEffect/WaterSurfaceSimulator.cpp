@@ -8,6 +8,7 @@ void WaterSurfaceSimulator::init(int nodeCount, double tension_, double dampenin
   tension = tension_;
   dampening = dampening_;
   spread = spread_;
+  highestNodeHeight = 0;
   if (nodeCount < 0) nodeCount = 0;
   nodes.assign(size_t(nodeCount), WaterNode{});
   lDeltas.assign(size_t(nodeCount), 0.0);

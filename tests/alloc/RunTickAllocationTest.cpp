@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/Controller.h"
 #include "game/Main.h"
@@ -9,8 +11,10 @@
 #include "general/Transitioner.h"
 #include "platform/display/MovieClip.h"
 #include "preRenderer/ClipPreRenderer.h"
+#include "progress/MissionPopManager.h"
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "render/MineExplosionParticles.h"
 #include "run/DrubbleMain.h"
 #include "run/GameSection.h"
 #include "run/YourPlib.h"
@@ -54,7 +58,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   ASSERT_TRUE(g.started()) << g.startError();
   ASSERT_TRUE(g.tickUntilScreen("menu"));
   g.ticks(2);
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
@@ -89,8 +93,8 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   int quietTicks = 0;
   for (int t = 0; t < 600; ++t) {
     // Leap, loop, fall, splash and dive.
-    if (t % 150 == 0) Key::keysDown.insert(rt::keys::SPACE);
-    if (t % 150 == 100) Key::keysDown.erase(rt::keys::SPACE);
+    if (t % 150 == 0) Key::keysDown.insert(Key::SPACE);
+    if (t % 150 == 100) Key::keysDown.erase(Key::SPACE);
     if (t == 300) {  // the second lost life: the eyeball and another burst of bits
       run->thePlib->hitCountDown = 0;
       run->thePlib->registerHit();
@@ -118,6 +122,82 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   EXPECT_EQ(run->thePlib->lives, 1);
   EXPECT_GT(quietTicks, 400);  // most ticks make nothing, and those allocate nothing
   EXPECT_EQ(counted, 0);
+}
+
+int explosions() {
+  int n = 0;
+  if (BlittedParticleEffectManager::liveEffects)
+    for (auto& e : *BlittedParticleEffectManager::liveEffects)
+      if (dynamic_cast<const MineExplosionParticles*>(e.get())) ++n;
+  return n;
+}
+
+// After the first run of the process has filled the pools, a whole run of the bot's play (leaps,
+// splashes, coins, sections coming and going, mines hitting the fish and exploding, the fish
+// dying) allocates nothing in any tick: the host's input, the stage's tick and the view drawn.
+TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
+  host::Options o;
+  o.bot = true;
+  o.seed = 4;
+  GameHarness g(o);
+  ASSERT_TRUE(g.started()) << g.startError();
+  auto running = [] {
+    auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+    return run && run->runTick > 0 && Controller::root->currentLabel() == "theGame";
+  };
+  // The first run, to its results screen, drawn as a host draws every tick.
+  auto tickAndDraw = [&] {
+    g.ticks(1);
+    g.app().renderView();
+  };
+  for (int t = 0; t < 1000 && !running(); ++t) tickAndDraw();
+  ASSERT_TRUE(running());
+  for (int t = 0; t < 20000 && g.screen() != "complete"; ++t) tickAndDraw();
+  ASSERT_EQ(g.screen(), "complete");
+  ASSERT_EQ(DrubbleMain::runCount, 1);
+  // The second, from its first update to its last.
+  for (int t = 0; t < 2000 && !running(); ++t) tickAndDraw();
+  ASSERT_TRUE(running());
+  ASSERT_EQ(DrubbleMain::runCount, 2);
+  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  auto pop = MissionPopManager::popClip.lock();
+  ASSERT_TRUE(pop);
+  // The host's sound sink keeps a log of every sound for its own tests; the run only asks for the
+  // sound, which this sink takes without allocating.
+  rt::MovieClip::setSoundHandler([](const std::string&, bool) {});
+
+  std::vector<std::string> faults;
+  int ticks = 0, flights = 0, livesLost = 0, blasts = 0;
+  bool wasUnder = run->thePlib->underWater;
+  int lives = run->thePlib->lives, shown = explosions();
+  while (ticks < 20000) {
+    const int runTick = run->runTick, popFrame = pop->currentFrame();
+    armed = true;
+    tickAndDraw();
+    armed = false;
+    const long made = allocations.exchange(0);
+    // Only the ticks the run updates in: after its last the screen changes.
+    if (run->runTick == runTick) break;
+    ++ticks;
+    // A mission's message is made the first time its pop-up shows it: once in a player's life.
+    const bool newMission = popFrame == 1 && pop->currentFrame() != 1;
+    if (made != 0 && !newMission && faults.size() < 10)
+      faults.push_back("run tick " + std::to_string(run->runTick) + ": " + std::to_string(made));
+    const YourPlib& hero = *run->thePlib;
+    if (wasUnder && !hero.underWater) ++flights;
+    wasUnder = hero.underWater;
+    if (hero.lives < lives) livesLost += lives - hero.lives;
+    lives = hero.lives;
+    const int now = explosions();
+    if (now > shown) blasts += now - shown;
+    shown = now;
+  }
+  EXPECT_TRUE(run->thePlib->killed) << "the run went to its end";
+  EXPECT_GT(ticks, 1000);
+  EXPECT_GE(flights, 2) << "the bot leaps now and then";
+  EXPECT_GE(livesLost, 2);
+  EXPECT_GE(blasts, 1) << "a mine met the fish";
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 // The counter itself works: a tick that makes something is seen.

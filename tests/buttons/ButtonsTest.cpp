@@ -105,18 +105,18 @@ TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   Key::initialize(*stage);  // the tracker is registered first, as the game does
   auto b = place<KeyButton>("PlayButton");
   ASSERT_TRUE(b);
-  stage->keyDown(rt::keys::SPACE);
-  stage->keyUp(rt::keys::SPACE);
+  stage->keyDown(Key::SPACE);
+  stage->keyUp(Key::SPACE);
   EXPECT_EQ(b->presses, 1);
-  stage->keyDown(rt::keys::A);  // another key does nothing
-  stage->keyUp(rt::keys::A);
+  stage->keyDown(Key::A);  // another key does nothing
+  stage->keyUp(Key::A);
   EXPECT_EQ(b->presses, 1);
   stage->removeChild(b.get());
-  stage->keyDown(rt::keys::SPACE);
-  stage->keyUp(rt::keys::SPACE);
+  stage->keyDown(Key::SPACE);
+  stage->keyUp(Key::SPACE);
   EXPECT_EQ(b->presses, 1);
   stage->addChild(b);
-  stage->keyDown(rt::keys::SPACE);
+  stage->keyDown(Key::SPACE);
   EXPECT_EQ(b->presses, 2);
   game::buttons::registerClasses();
 }
@@ -139,7 +139,7 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));
   EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
   ASSERT_TRUE(indicator);
@@ -156,7 +156,7 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
 TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(20);
   ASSERT_TRUE(g.click("pauseButton"));
@@ -177,7 +177,7 @@ TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
 TEST(Buttons, TheInGameMenuButtonQuitsToTheMenuAfterThePanelCloses) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(20);
   ASSERT_TRUE(g.click("pauseButton"));

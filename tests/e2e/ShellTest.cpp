@@ -131,12 +131,25 @@ TEST(Shell, BackKeyOnEachScreen) {
   std::ofstream(settings) << R"({"moreGamesBaseUrl": "https://games.example"})";
   host::Options o;
   o.settingsFile = settings.string();
+  o.eventsOut = (dir.path() / "events.jsonl").string();
   AtMenu g(o);
   g.back();
   g.ticks(1);
   ASSERT_EQ(rt::Links::opened().size(), 1u);
   EXPECT_EQ(rt::Links::opened()[0], "https://games.example/a/websites/android/moregames/exit.php");
+  // The game leaves after opening the exit page; headless plays on.
+  EXPECT_EQ(g.host().quitRequests(), 1);
   EXPECT_EQ(g.screen(), "menu");
+  {
+    std::ifstream in(o.eventsOut);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+      auto j = ordered_json::parse(line);
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() == "link" || it.key() == "quit") keys.push_back(it.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"link", "quit"}));
+  }
 
   g.go("missionsBut", "missions");
   g.backTo("complete");
@@ -144,7 +157,7 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.backTo("complete");
   g.backTo("menu");
 
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   g.back();
@@ -160,11 +173,40 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.ticks(5);
   EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
   EXPECT_EQ(g.screen(), "theGame");
+  // Only Back on the menu asks to leave.
+  EXPECT_EQ(g.host().quitRequests(), 1);
+}
+
+TEST(Shell, BackOnTheMenuLeavesEvenWithNoExitPage) {
+  AtMenu g;
+  g.back();
+  g.ticks(1);
+  EXPECT_TRUE(rt::Links::opened().empty());
+  EXPECT_EQ(g.host().quitRequests(), 1);
+}
+
+TEST(Shell, ThePauseKeyPausesARunAndNothingElse) {
+  AtMenu g;
+  g.key(rt::keys::PAUSE);
+  g.ticks(20);
+  EXPECT_EQ(g.screen(), "menu");
+  EXPECT_FALSE(GamePanel::panelOpen);
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.settle();
+  EXPECT_FALSE(Main::gamePaused);
+  g.key(rt::keys::PAUSE);
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  auto panel = Main::inGamePanel.lock();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
+  EXPECT_EQ(g.host().quitRequests(), 0);
 }
 
 TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
   AtMenu g;
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   rt::Mixer::instance().clearLog();
@@ -203,7 +245,7 @@ TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
 
 TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
   AtMenu g;
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   int opened = 0;
@@ -225,12 +267,12 @@ TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
 TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
   AtMenu g;
   g.go("missionsBut", "missions");
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   g.ticks(30);
   EXPECT_EQ(g.screen(), "missions");
   g.backTo("complete");
   g.backTo("menu");
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   EXPECT_TRUE(g.tickUntilScreen("theGame", 30));
 }
 
@@ -295,7 +337,7 @@ class BackgroundWithPanel : public ::testing::TestWithParam<BackgroundCase> {};
 
 TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
   AtMenu g;
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   g.ticks(40);
@@ -356,7 +398,7 @@ class QuitWhileClosing : public ::testing::TestWithParam<QuitInterruption> {};
 
 TEST_P(QuitWhileClosing, StillReachesTheMenu) {
   AtMenu g;
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   ASSERT_TRUE(g.click("pauseButton"));
@@ -371,7 +413,7 @@ TEST_P(QuitWhileClosing, StillReachesTheMenu) {
   // The next run starts with a working pause.
   g.stage().setActive(true);
   g.settle();
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   g.back();

@@ -15,31 +15,31 @@ class KeyStageTest : public ::testing::Test {
 TEST_F(KeyStageTest, TracksTheStagesKeyEvents) {
   Key::initialize(stage);
   EXPECT_TRUE(Key::isReady());
-  stage.keyDown(rt::keys::SPACE);
-  stage.keyDown(rt::keys::RIGHT);
-  EXPECT_TRUE(Key::isDown(rt::keys::SPACE));
-  EXPECT_TRUE(Key::isDown(rt::keys::RIGHT));
-  stage.keyUp(rt::keys::SPACE);
-  EXPECT_FALSE(Key::isDown(rt::keys::SPACE));
-  EXPECT_TRUE(Key::isDown(rt::keys::RIGHT));
+  stage.keyDown(Key::SPACE);
+  stage.keyDown(Key::RIGHT);
+  EXPECT_TRUE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::RIGHT));
+  stage.keyUp(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::RIGHT));
 }
 
 TEST_F(KeyStageTest, KeyPressedAndReleasedBetweenTwoReadsIsNotSeen) {
   Key::initialize(stage);
-  stage.keyDown(rt::keys::SPACE);
-  stage.keyUp(rt::keys::SPACE);
-  EXPECT_FALSE(Key::isDown(rt::keys::SPACE));
-  EXPECT_EQ(Key::lastKeyPressed, int(rt::keys::SPACE));
+  stage.keyDown(Key::SPACE);
+  stage.keyUp(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_EQ(Key::lastKeyPressed, int(Key::SPACE));
 }
 
 TEST_F(KeyStageTest, DeactivationReleasesHeldKeysUntilPressedAgain) {
   Key::initialize(stage);
-  stage.keyDown(rt::keys::LEFT);
+  stage.keyDown(Key::LEFT);
   stage.setActive(false);
   stage.setActive(true);
-  EXPECT_FALSE(Key::isDown(rt::keys::LEFT));
-  stage.keyDown(rt::keys::LEFT);
-  EXPECT_TRUE(Key::isDown(rt::keys::LEFT));
+  EXPECT_FALSE(Key::isDown(Key::LEFT));
+  stage.keyDown(Key::LEFT);
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
 }
 
 TEST_F(KeyStageTest, SecondInitializeRegistersNothingMore) {
@@ -48,28 +48,28 @@ TEST_F(KeyStageTest, SecondInitializeRegistersNothingMore) {
   Key::terminate(stage);
   EXPECT_FALSE(Key::isReady());
   // Were a second set of handlers left behind, this would record the key again.
-  stage.keyDown(rt::keys::SPACE);
+  stage.keyDown(Key::SPACE);
   EXPECT_TRUE(Key::keysDown.empty());
   EXPECT_EQ(Key::lastKeyPressed, -1);
 }
 
 TEST_F(KeyStageTest, TerminateForgetsHeldKeys) {
   Key::initialize(stage);
-  stage.keyDown(rt::keys::UP);
+  stage.keyDown(Key::UP);
   Key::terminate(stage);
   EXPECT_TRUE(Key::keysDown.empty());
-  EXPECT_FALSE(Key::isDown(rt::keys::UP));
+  EXPECT_FALSE(Key::isDown(Key::UP));
   Key::terminate(stage);  // a second call does nothing
   Key::initialize(stage);
-  stage.keyDown(rt::keys::DOWN);
-  EXPECT_TRUE(Key::isDown(rt::keys::DOWN));
+  stage.keyDown(Key::DOWN);
+  EXPECT_TRUE(Key::isDown(Key::DOWN));
 }
 
 TEST_F(KeyStageTest, LaterKeyListenersSeeTheKeyAlreadyDown) {
   Key::initialize(stage);
   bool seenDown = false;
-  stage.addEventListener(rt::EventType::KeyDown, [&](rt::Event&) { seenDown = Key::isDown(rt::keys::SPACE); });
-  stage.keyDown(rt::keys::SPACE);
+  stage.addEventListener(rt::EventType::KeyDown, [&](rt::Event&) { seenDown = Key::isDown(Key::SPACE); });
+  stage.keyDown(Key::SPACE);
   EXPECT_TRUE(seenDown);
 }
 

@@ -5,6 +5,7 @@
 
 #include "general/Key.h"
 #include "platform/display/Event.h"
+#include "platform/display/Stage.h"
 
 namespace {
 
@@ -37,23 +38,23 @@ TEST_F(KeyTest, KeyNamesOfSpecialKeys) {
     const char* name;
   };
   const Case cases[] = {
-      {rt::keys::ESCAPE, ""},         {rt::keys::NUMPAD_ENTER, "NPADENT"}, {rt::keys::SHIFT, "SHFT"},
-      {rt::keys::COMMAND, "CMD"},     {rt::keys::CONTROL, "CTRL"},         {rt::keys::BACKQUOTE, "`"},
-      {rt::keys::BACKSLASH, "\\"},    {rt::keys::QUOTE, "'"},              {rt::keys::EQUAL, "="},
-      {rt::keys::MINUS, "-"},         {rt::keys::COMMA, ","},              {rt::keys::PERIOD, "."},
-      {rt::keys::SLASH, "/"},         {rt::keys::SEMICOLON, ";"},          {rt::keys::LEFTBRACKET, "["},
-      {rt::keys::RIGHTBRACKET, "]"},  {rt::keys::NUMPAD_ADD, "NPAD+"},     {rt::keys::NUMPAD_DECIMAL, "NPAD."},
-      {rt::keys::NUMPAD_DIVIDE, "NPAD/"}, {rt::keys::NUMPAD_MULTIPLY, "NPAD*"},
-      {rt::keys::NUMPAD_SUBTRACT, "NPAD-"}, {rt::keys::SPACE, "SPACE"},    {rt::keys::LEFT, "LEFT"},
-      {rt::keys::RIGHT, "RIGHT"},     {rt::keys::UP, "UP"},                {rt::keys::DOWN, "DOWN"},
-      {rt::keys::ENTER, "ENTER"},     {rt::keys::A, "A"},                  {rt::keys::Z, "Z"},
-      {rt::keys::NUMBER_0, "0"},      {rt::keys::NUMBER_9, "9"},           {rt::keys::F1, "F1"},
-      {rt::keys::F15, "F15"},         {rt::keys::NUMPAD_0, "NPAD0"},       {rt::keys::NUMPAD_9, "NPAD9"},
+      {Key::ESCAPE, ""},         {Key::NUMPAD_ENTER, "NPADENT"}, {Key::SHIFT, "SHFT"},
+      {Key::COMMAND, "CMD"},     {Key::CONTROL, "CTRL"},         {Key::BACKQUOTE, "`"},
+      {Key::BACKSLASH, "\\"},    {Key::QUOTE, "'"},              {Key::EQUAL, "="},
+      {Key::MINUS, "-"},         {Key::COMMA, ","},              {Key::PERIOD, "."},
+      {Key::SLASH, "/"},         {Key::SEMICOLON, ";"},          {Key::LEFTBRACKET, "["},
+      {Key::RIGHTBRACKET, "]"},  {Key::NUMPAD_ADD, "NPAD+"},     {Key::NUMPAD_DECIMAL, "NPAD."},
+      {Key::NUMPAD_DIVIDE, "NPAD/"}, {Key::NUMPAD_MULTIPLY, "NPAD*"},
+      {Key::NUMPAD_SUBTRACT, "NPAD-"}, {Key::SPACE, "SPACE"},    {Key::LEFT, "LEFT"},
+      {Key::RIGHT, "RIGHT"},     {Key::UP, "UP"},                {Key::DOWN, "DOWN"},
+      {Key::ENTER, "ENTER"},     {Key::A, "A"},                  {Key::Z, "Z"},
+      {Key::NUMBER_0, "0"},      {Key::NUMBER_9, "9"},           {Key::F1, "F1"},
+      {Key::F15, "F15"},         {Key::NUMPAD_0, "NPAD0"},       {Key::NUMPAD_9, "NPAD9"},
       // Keys without a name.
-      {rt::keys::ALTERNATE, ""},      {rt::keys::BACKSPACE, ""},           {rt::keys::CAPS_LOCK, ""},
-      {rt::keys::DELETE, ""},         {rt::keys::END, ""},                 {rt::keys::HOME, ""},
-      {rt::keys::INSERT, ""},         {rt::keys::NUMPAD, ""},              {rt::keys::PAGE_DOWN, ""},
-      {rt::keys::PAGE_UP, ""},        {rt::keys::TAB, ""},                 {999u, ""},
+      {Key::ALTERNATE, ""},      {Key::BACKSPACE, ""},           {Key::CAPS_LOCK, ""},
+      {Key::DELETE, ""},         {Key::END, ""},                 {Key::HOME, ""},
+      {Key::INSERT, ""},         {Key::NUMPAD, ""},              {Key::PAGE_DOWN, ""},
+      {Key::PAGE_UP, ""},        {Key::TAB, ""},                 {999u, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Key::getKeyString(c.code), c.name) << "code " << c.code;
 }
@@ -61,54 +62,87 @@ TEST_F(KeyTest, KeyNamesOfSpecialKeys) {
 TEST_F(KeyTest, EveryLetterDigitFunctionAndPadKeyIsNamed) {
   for (uint32_t c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(Key::getKeyString(c), std::string(1, char(c)));
   for (uint32_t d = 0; d <= 9; ++d) {
-    EXPECT_EQ(Key::getKeyString(rt::keys::NUMBER_0 + d), std::to_string(d));
-    EXPECT_EQ(Key::getKeyString(rt::keys::NUMPAD_0 + d), std::string("NPAD").append(std::to_string(d)));
+    EXPECT_EQ(Key::getKeyString(Key::NUMBER_0 + d), std::to_string(d));
+    EXPECT_EQ(Key::getKeyString(Key::NUMPAD_0 + d), std::string("NPAD").append(std::to_string(d)));
   }
   for (uint32_t f = 1; f <= 15; ++f)
-    EXPECT_EQ(Key::getKeyString(rt::keys::F1 + f - 1), std::string("F").append(std::to_string(f)));
+    EXPECT_EQ(Key::getKeyString(Key::F1 + f - 1), std::string("F").append(std::to_string(f)));
 }
 
 TEST_F(KeyTest, CodesOfTheKeysTheGameReads) {
-  EXPECT_EQ(rt::keys::SPACE, 32u);
-  EXPECT_EQ(rt::keys::LEFT, 37u);
-  EXPECT_EQ(rt::keys::RIGHT, 39u);
-  EXPECT_EQ(rt::keys::NUMPAD_DIVIDE, 111u);
-  EXPECT_EQ(rt::keys::F15, 126u);
-  EXPECT_EQ(rt::keys::QUOTE, 222u);
+  EXPECT_EQ(Key::SPACE, 32u);
+  EXPECT_EQ(Key::LEFT, 37u);
+  EXPECT_EQ(Key::RIGHT, 39u);
+  EXPECT_EQ(Key::NUMPAD_DIVIDE, 111u);
+  EXPECT_EQ(Key::F15, 126u);
+  EXPECT_EQ(Key::QUOTE, 222u);
 }
 
 TEST_F(KeyTest, NothingCountsAsDownBeforeTracking) {
   EXPECT_FALSE(Key::isReady());
-  press(rt::keys::SPACE);
-  EXPECT_FALSE(Key::isDown(rt::keys::SPACE));
+  press(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
 }
 
 TEST_F(KeyTest, DownUpAndRepeatWhileTracking) {
   Key::initialized = true;
   EXPECT_EQ(Key::lastKeyPressed, -1);
-  press(rt::keys::SPACE);
-  press(rt::keys::SPACE);  // auto-repeat of a held key
-  press(rt::keys::LEFT);
-  EXPECT_TRUE(Key::isDown(rt::keys::SPACE));
-  EXPECT_TRUE(Key::isDown(rt::keys::LEFT));
-  EXPECT_FALSE(Key::isDown(rt::keys::RIGHT));
-  EXPECT_EQ(Key::lastKeyPressed, int(rt::keys::LEFT));
-  release(rt::keys::SPACE);
-  EXPECT_FALSE(Key::isDown(rt::keys::SPACE));
-  EXPECT_TRUE(Key::isDown(rt::keys::LEFT));
-  release(rt::keys::RIGHT);  // never pressed
-  EXPECT_TRUE(Key::isDown(rt::keys::LEFT));
+  press(Key::SPACE);
+  press(Key::SPACE);  // auto-repeat of a held key
+  press(Key::LEFT);
+  EXPECT_TRUE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  EXPECT_FALSE(Key::isDown(Key::RIGHT));
+  EXPECT_EQ(Key::lastKeyPressed, int(Key::LEFT));
+  release(Key::SPACE);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  release(Key::RIGHT);  // never pressed
+  EXPECT_TRUE(Key::isDown(Key::LEFT));
   EXPECT_EQ(Key::keysDown.size(), 1u);
 }
 
 TEST_F(KeyTest, ClearingReleasesEveryHeldKey) {
   Key::initialized = true;
-  press(rt::keys::SPACE);
-  press(rt::keys::RIGHT);
+  press(Key::SPACE);
+  press(Key::RIGHT);
   Key::clearKeys();
-  EXPECT_FALSE(Key::isDown(rt::keys::SPACE));
-  EXPECT_FALSE(Key::isDown(rt::keys::RIGHT));
-  EXPECT_EQ(Key::lastKeyPressed, int(rt::keys::RIGHT));
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_FALSE(Key::isDown(Key::RIGHT));
+  EXPECT_EQ(Key::lastKeyPressed, int(Key::RIGHT));
+}
+
+}  // namespace
+
+namespace {
+
+// The held-key table: presses, repeats, releases in any order, codes past one byte, and a full
+// table that keeps what it has.
+TEST(HeldKeysTest, PressRepeatReleaseAndAFullTable) {
+  HeldKeys held;
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(held.insert(Key::SPACE));
+  EXPECT_FALSE(held.insert(Key::SPACE));  // a repeat is one entry
+  EXPECT_TRUE(held.insert(rt::keys::BACK));
+  EXPECT_TRUE(held.insert(Key::LEFT));
+  EXPECT_EQ(held.size(), 3u);
+  EXPECT_EQ(held.erase(Key::RIGHT), 0u);
+  EXPECT_EQ(held.erase(Key::SPACE), 1u);  // from the front: the others stay
+  EXPECT_FALSE(held.contains(Key::SPACE));
+  EXPECT_TRUE(held.contains(rt::keys::BACK));
+  EXPECT_TRUE(held.contains(Key::LEFT));
+  EXPECT_EQ(held.erase(Key::SPACE), 0u);
+  held.clear();
+  EXPECT_TRUE(held.empty());
+  EXPECT_FALSE(held.contains(Key::LEFT));
+
+  for (uint32_t c = 0; c < HeldKeys::CAPACITY; ++c) EXPECT_TRUE(held.insert(1000 + c));
+  EXPECT_FALSE(held.insert(Key::SPACE));
+  EXPECT_FALSE(held.contains(Key::SPACE));
+  EXPECT_EQ(held.size(), size_t(HeldKeys::CAPACITY));
+  EXPECT_EQ(held.erase(1000 + 5), 1u);  // room again
+  EXPECT_TRUE(held.insert(Key::SPACE));
+  for (uint32_t c = 0; c < HeldKeys::CAPACITY; ++c) EXPECT_EQ(held.contains(1000 + c), c != 5) << c;
 }
 
 }  // namespace

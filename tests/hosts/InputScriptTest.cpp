@@ -19,10 +19,13 @@ TEST(InputScript, ReadsEveryEventKindInFileOrder) {
                                      "6 back\n"
                                      "7 deactivate\n"
                                      "8 activate\n"
-                                     "9 keydown NUMPAD_ENTER\n",
+                                     "9 keydown NUMPAD_ENTER\n"
+                                     "10 gamepad on\n"
+                                     "11 gamepad off\n"
+                                     "12 keydown PAUSE\n",
                                      ev, &err))
       << err;
-  ASSERT_EQ(ev.size(), 9u);
+  ASSERT_EQ(ev.size(), 12u);
   EXPECT_EQ(ev[0].kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(ev[0].code, 32u);
   EXPECT_EQ(ev[1].kind, InputEvent::Kind::KeyUp);
@@ -35,11 +38,16 @@ TEST(InputScript, ReadsEveryEventKindInFileOrder) {
   EXPECT_EQ(ev[7].kind, InputEvent::Kind::Activate);
   EXPECT_EQ(ev[8].code, 108u);
   EXPECT_EQ(ev[8].tick, 9);
+  EXPECT_EQ(ev[9].kind, InputEvent::Kind::Gamepad);
+  EXPECT_EQ(ev[9].code, 1u);
+  EXPECT_EQ(ev[10].kind, InputEvent::Kind::Gamepad);
+  EXPECT_EQ(ev[10].code, 0u);
+  EXPECT_EQ(ev[11].code, rt::keys::PAUSE);
 }
 
 TEST(InputScript, FormatReadsBack) {
   std::vector<InputEvent> ev;
-  ASSERT_TRUE(host::parseInputScript("2 pointermove 0.1 409.99\n5 keyup LEFT\n6 back\n", ev, nullptr));
+  ASSERT_TRUE(host::parseInputScript("2 pointermove 0.1 409.99\n5 keyup LEFT\n6 back\n7 gamepad on\n8 gamepad off\n", ev, nullptr));
   std::string text;
   for (auto& e : ev) text += host::formatInputEvent(e) + "\n";
   std::vector<InputEvent> again;
@@ -73,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(BadLines, InputScriptRejects,
                                            Bad{"1 keydown\n", "line 1:"}, Bad{"1 keydown SPACE\n2 keydown FOO", "line 2:"},
                                            Bad{"1 pointerdown 3", "line 1:"}, Bad{"1 pointerdown 3 y", "line 1:"},
                                            Bad{"1 jump", "line 1:"}, Bad{"# c\n\n1 back now", "line 3:"},
-                                           Bad{"5 back\n4 back", "line 2:"}, Bad{"1", "line 1:"}));
+                                           Bad{"5 back\n4 back", "line 2:"}, Bad{"1", "line 1:"},
+                                           Bad{"1 gamepad", "line 1:"}, Bad{"1 gamepad 1", "line 1:"},
+                                           Bad{"1 gamepad on off", "line 1:"}));
 
 }  // namespace

@@ -37,6 +37,26 @@ TEST(Options, DefaultsWithNoArguments) {
   EXPECT_FALSE(r.options.headless);
   EXPECT_EQ(r.options.ticks, -1);
   EXPECT_FALSE(r.options.seed.has_value());
+  EXPECT_EQ(r.options.density, 0);  // from the window
+  EXPECT_FALSE(r.options.fullscreen);
+}
+
+TEST(Options, DensityAndFullScreen) {
+  struct Case {
+    std::vector<std::string> args;
+    int density;
+    bool fullscreen;
+  };
+  const Case cases[] = {{{"--density", "1"}, 1, false},
+                        {{"--density", "2", "--fullscreen"}, 2, true},
+                        {{"--headless", "--density", "2"}, 2, false},
+                        {{"--fullscreen"}, 0, true}};
+  for (const Case& c : cases) {
+    auto r = parse(c.args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.density, c.density);
+    EXPECT_EQ(r.options.fullscreen, c.fullscreen);
+  }
 }
 
 struct BadCase {
@@ -60,12 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--settings", ""}, "--settings"}, BadCase{{"--screenshot", "10"}, "--screenshot"},
                       BadCase{{"--screenshot", "0:/tmp/a.png"}, "--screenshot"},
                       BadCase{{"--screenshot", "5:"}, "--screenshot"}, BadCase{{"--screenshot", "x:/a.png"}, "--screenshot"},
+                      BadCase{{"--density"}, "--density"}, BadCase{{"--density", "3"}, "--density"},
+                      BadCase{{"--density", "0"}, "--density"}, BadCase{{"--density", "1.5"}, "--density"},
+                      BadCase{{"--density", "2x"}, "--density"},
+                      BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
+                      BadCase{{"--headless", "--frame-stats"}, "--frame-stats"},
                       BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"}));
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();
-  for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--audio-out", "--help",
-                          "--version"})
+  for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--density",
+                          "--fullscreen", "--frame-stats", "--audio-out", "--help", "--version"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

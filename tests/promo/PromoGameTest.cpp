@@ -67,7 +67,7 @@ struct Game : SettingsFile, testgame::GameHarness {
   }
   // From the menu or the results screen: a run that ends in a game over, up to its results.
   void runToResults() {
-    if (screen() == "menu") key(rt::keys::SPACE);
+    if (screen() == "menu") key(Key::SPACE);
     else ASSERT_TRUE(click("gameEndScreen/playAgain"));
     ASSERT_TRUE(tickUntilScreen("theGame"));
     settle();
@@ -270,7 +270,7 @@ TEST(PromoGame, ResultsScreensWithoutAGameOverAreNotCounted) {
   g.resultsWithoutARun();
   g.backTo("menu");
   // A run left through the in-game menu ends in no game over either.
-  g.key(rt::keys::SPACE);
+  g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   ASSERT_TRUE(g.click("pauseButton"));

@@ -149,9 +149,9 @@ TEST_F(RunLoopTest, EachControlMethodTurnsByItsOwnInputs) {
   start();
   for (const Case& c : cases) {
     Key::clearKeys();
-    if (c.space) stage->keyDown(rt::keys::SPACE);
-    if (c.right) stage->keyDown(rt::keys::RIGHT);
-    if (c.left) stage->keyDown(rt::keys::LEFT);
+    if (c.space) stage->keyDown(Key::SPACE);
+    if (c.right) stage->keyDown(Key::RIGHT);
+    if (c.left) stage->keyDown(Key::LEFT);
     DrubbleMain::mouseDown = c.mouse;
     DrubbleMain::controlMethod = c.method;
     YourPlib& p = hero();

@@ -21,7 +21,7 @@ struct InARun : GameHarness {
     EXPECT_TRUE(started()) << startError();
     EXPECT_TRUE(tickUntilScreen("menu"));
     ticks(2);
-    key(rt::keys::SPACE);
+    key(Key::SPACE);
     EXPECT_TRUE(tickUntilScreen("theGame"));
     tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
     run = dynamic_cast<DrubbleMain*>(Controller::main);
@@ -46,8 +46,8 @@ TEST(RunFlow, HoldingAndLettingGoLeapsAndDivesWhileTheViewOnlyScrollsOn) {
   double deepest = 0;
   for (int t = 0; t < 900; ++t) {
     // Hold long enough to climb out of the deep and loop, then let go to fall back and dive.
-    if (t % 150 == 0) g.stage().keyDown(rt::keys::SPACE);
-    if (t % 150 == 100) g.stage().keyUp(rt::keys::SPACE);
+    if (t % 150 == 0) g.stage().keyDown(Key::SPACE);
+    if (t % 150 == 100) g.stage().keyUp(Key::SPACE);
     // The sections' hazards are kept off the fish: this is about its own flight.
     if (g.run->thePlib->hitCountDown < 50) g.run->thePlib->hitCountDown = 50;
     g.ticks(1);

@@ -24,6 +24,7 @@ void GameHarness::resetEverything() {
   rt::Mixer::instance().reset();
   rt::Links::reset();
   rt::Analytics::reset();
+  rt::Stage::setDensity(1);
   game::defineSettings();
 }
 

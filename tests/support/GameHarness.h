@@ -20,6 +20,7 @@ class GameHarness {
   bool started() const { return started_; }
   const std::string& startError() const { return error_; }
   host::App& app() { return *app_; }
+  host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
 
   // Runs n ticks (input first, as the host delivers it).

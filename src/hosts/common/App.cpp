@@ -78,6 +78,8 @@ bool App::readRecording(const std::string& path, Recording& out, std::string* er
   return true;
 }
 
+uint32_t App::barColour() { return Config::DEEPSEACOLOUR & 0xFFFFFFu; }
+
 #ifndef DRUBBLE_DATA_FROM_BIN
 #define DRUBBLE_DATA_FROM_BIN "../share/drubble"
 #endif
@@ -188,6 +190,13 @@ bool App::start(std::string* error, int* exitStatus) {
     return false;
   }
 
+  // Chosen before the art loads: the art's pages and the images made for the view are at it.
+  const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
+  if (!rt::Stage::setDensity(density)) {
+    if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
+    return false;
+  }
+
 #if defined(__GLIBC__)
   // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
   // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
@@ -197,8 +206,8 @@ bool App::start(std::string* error, int* exitStatus) {
   std::string artDir = artDirectory();
   // Loaded once per process; the library refuses another load while clips made from it live.
   auto& library = rt::Library::instance();
-  if ((!library.loaded() || library.directory() != artDir || library.density() != options_.artDensity) &&
-      !library.load(artDir, options_.artDensity, &why)) {
+  if ((!library.loaded() || library.directory() != artDir || library.density() != density) &&
+      !library.load(artDir, density, &why)) {
     if (error) *error = "cannot load the art library from " + artDir + ": " + why;
     return false;
   }
@@ -211,7 +220,7 @@ bool App::start(std::string* error, int* exitStatus) {
   });
 
   stage_ = std::make_shared<rt::Stage>();
-  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000);
+  view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
   root_ = game::createRoot(*stage_);
   if (!root_) {

@@ -23,6 +23,12 @@ class App {
   explicit App(Options options);
   ~App();
 
+  // The density a host found for its window, used when the command line names none. Must come
+  // before start(): the art and every image made for the view are made at it.
+  void setWindowDensity(int density) { windowDensity_ = density; }
+  // The density in force (after start).
+  int density() const { return view_ ? view_->density() : 0; }
+
   // Sets up services, loads the art and sounds, makes the stage and the root clip.
   // False with a reason when the game cannot start; *exitStatus is then 2 for bad input (a bad
   // scripted-input line), else 1.
@@ -57,6 +63,9 @@ class App {
   const rt::BitmapData& view() const { return *view_; }
   const Options& options() const { return options_; }
 
+  // The colour of the bars around the view in a window of another shape (straight RGB, 0xRRGGBB).
+  static uint32_t barColour();
+
   // Where the compiled art is: $DRUBBLE_ART_DIR, else "art" beside the executable (a build tree),
   // else the installed data folder, DRUBBLE_DATA_FROM_BIN from the executable's folder.
   static std::string artDirectory();
@@ -87,6 +96,7 @@ class App {
   Trace trace_;
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;
+  int windowDensity_ = 1;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 

@@ -17,6 +17,11 @@ bool number(const std::string& s, T& out) {
 
 }  // namespace
 
+uint32_t keyCodeByName(const std::string& name) {
+  const rt::keys::KeyInfo* k = rt::keys::byName(name);
+  return k ? k->code : 0;
+}
+
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string* error) {
   std::istringstream in(text);
   std::string line;
@@ -43,7 +48,7 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       if (!args(1)) return fail(ev + " needs one key name or code");
       e.kind = ev == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       uint32_t code = 0;
-      if (!number(w[2], code)) code = rt::keys::codeByName(w[2]);
+      if (!number(w[2], code)) code = keyCodeByName(w[2]);
       if (code == 0) return fail("unknown key '" + w[2] + "'");
       e.code = code;
     } else if (ev == "pointerdown" || ev == "pointerup" || ev == "pointermove") {
@@ -64,6 +69,10 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       e.kind = ev == "back" ? InputEvent::Kind::Back
                : ev == "deactivate" ? InputEvent::Kind::Deactivate
                                     : InputEvent::Kind::Activate;
+    } else if (ev == "gamepad") {
+      if (!args(1) || (w[2] != "on" && w[2] != "off")) return fail("gamepad needs on or off");
+      e.kind = InputEvent::Kind::Gamepad;
+      e.code = w[2] == "on" ? 1 : 0;
     } else {
       return fail("unknown event '" + ev + "'");
     }
@@ -102,6 +111,7 @@ std::string formatInputEvent(const InputEvent& e) {
     case InputEvent::Kind::Back: o << "back"; break;
     case InputEvent::Kind::Deactivate: o << "deactivate"; break;
     case InputEvent::Kind::Activate: o << "activate"; break;
+    case InputEvent::Kind::Gamepad: o << "gamepad " << (e.code ? "on" : "off"); break;
   }
   return o.str();
 }
@@ -119,6 +129,7 @@ void deliver(const InputEvent& e, rt::Stage& stage) {
       break;
     case InputEvent::Kind::Deactivate: stage.setActive(false); break;
     case InputEvent::Kind::Activate: stage.setActive(true); break;
+    case InputEvent::Kind::Gamepad: stage.setGamepad(e.code != 0); break;
   }
 }
 

@@ -29,11 +29,17 @@ std::string usageText() {
          "  --seed N              seed the game's random source (default: from the clock)\n"
          "  --save-dir DIR        keep progress in DIR instead of the default folder\n"
          "  --settings FILE       read the settings from FILE instead of the user's settings\n"
-         "  --screenshot T:FILE   save the 620 x 410 view as drawn at the end of tick T as a PNG\n"
-         "                        (may be given more than once)\n"
+         "  --screenshot T:FILE   save the view as drawn at the end of tick T as a PNG, at the density\n"
+         "                        in force (620 x 410 at 1, 1240 x 820 at 2; may be given more than once)\n"
+         "  --density 1|2         draw the view at 1 or 2 pixels per unit (default: 2 when the window\n"
+         "                        is at least 1240 x 820 pixels at start, else 1; headless: 1)\n"
+         "  --fullscreen          start in full screen (F11 toggles it)\n"
+         "  --frame-stats         print how long the frames took at exit: the game's work per tick,\n"
+         "                        drawing the view and presenting it\n"
          "  --input FILE          headless: scripted input, one event per line: <tick> <event> [args]\n"
          "                        (keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y, pointerup X Y,\n"
-         "                        pointermove X Y, back, deactivate, activate; # starts a comment)\n"
+         "                        pointermove X Y, back, deactivate, activate, gamepad on|off;\n"
+         "                        # starts a comment)\n"
          "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
          "  --play                headless: press play as soon as the menu is up\n"
          "  --bot                 an autopilot plays: presses play, steers clear of hazards, takes\n"
@@ -99,6 +105,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
     } else if (a == "--replay") {
       if (!value(o.replay) || o.replay.empty()) return fail("--replay needs a file");
+    } else if (a == "--density") {
+      if (!value(v) || (v != "1" && v != "2")) return fail("--density needs 1 or 2");
+      o.density = v[0] - '0';
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--frame-stats") {
+      o.frameStats = true;
     } else if (a == "--audio-out") {
       if (!value(o.audioOut) || o.audioOut.empty()) return fail("--audio-out needs a file");
     } else if (a == "--events-out") {
@@ -109,6 +122,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
   if (o.play && !o.headless) return fail("--play only applies to --headless runs");
+  if (o.fullscreen && o.headless) return fail("--fullscreen only applies to runs with a window");
+  if (o.frameStats && o.headless) return fail("--frame-stats only applies to runs with a window");
   if (!o.audioOut.empty() && !o.headless) return fail("--audio-out only applies to --headless runs");
   if (!o.replay.empty()) {
     if (!o.headless) return fail("--replay only applies to --headless runs");

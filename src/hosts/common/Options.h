@@ -22,8 +22,11 @@ struct Options {
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run
   bool bot = false;        // an autopilot plays, run after run
+  int density = 0;         // view pixels per unit, 1 or 2, and the art pages loaded; 0: from the
+                           // window (headless: 1)
+  bool fullscreen = false; // desktop: start in full screen
+  bool frameStats = false; // desktop: print how long frames took at exit
   std::string audioOut;    // headless: the mixer's output of every tick, as a WAV file
-  int artDensity = 1;      // the art's pages at this many device pixels a unit (1 or 2)
   bool help = false;
   bool version = false;
 };

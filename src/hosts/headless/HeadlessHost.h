@@ -17,9 +17,14 @@ class HeadlessHost : public DesktopHost {
   bool step(std::string* error);
 
   double nowMs() override;
+  // Headless runs on when the game asks to leave: its sessions end at their tick count, so a
+  // trace does not change with where Back was pressed. The request is remembered for tests.
+  void quit() override { quitRequests_++; }
+  int quitRequests() const { return quitRequests_; }
 
  private:
   App& app_;
+  int quitRequests_ = 0;
   rt::WavWriter audio_;
   std::vector<float> mix_;
 };

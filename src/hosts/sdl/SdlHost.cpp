@@ -2,63 +2,66 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
 #include "platform/bitmap/Pixel.h"
 #include "platform/services/Timer.h"
+#include "hosts/common/Letterbox.h"
+#include "hosts/sdl/WindowManager.h"
 
 namespace host {
 
+namespace {
+
+using K = rt::KeyCode;
+
+// SDL keys that are keys of the game, by the runtime's key table. Letters, digits, F1-F15 and the
+// pad's digits come in runs and are mapped by offset below.
+struct SdlKey {
+  SDL_Keycode sdl;
+  uint32_t code;
+};
+constexpr SdlKey kSdlKeys[] = {
+    {SDLK_KP_0, K::NUMPAD_0},         {SDLK_BACKSPACE, K::BACKSPACE},
+    {SDLK_TAB, K::TAB},               {SDLK_RETURN, K::ENTER},
+    {SDLK_LSHIFT, K::SHIFT},          {SDLK_RSHIFT, K::SHIFT},
+    {SDLK_LCTRL, K::CONTROL},         {SDLK_RCTRL, K::CONTROL},
+    {SDLK_LALT, K::ALTERNATE},        {SDLK_RALT, K::ALTERNATE},
+    {SDLK_LGUI, K::COMMAND},          {SDLK_RGUI, K::COMMAND},
+    {SDLK_CAPSLOCK, K::CAPS_LOCK},
+    {SDLK_ESCAPE, K::BACK},  // the system Back key on the desktop
+    {SDLK_AC_BACK, K::BACK},          {SDLK_SPACE, K::SPACE},
+    {SDLK_PAGEUP, K::PAGE_UP},        {SDLK_PAGEDOWN, K::PAGE_DOWN},
+    {SDLK_END, K::END},               {SDLK_HOME, K::HOME},
+    {SDLK_LEFT, K::LEFT},             {SDLK_UP, K::UP},
+    {SDLK_RIGHT, K::RIGHT},           {SDLK_DOWN, K::DOWN},
+    {SDLK_INSERT, K::INSERT},         {SDLK_DELETE, K::DELETE},
+    {SDLK_KP_MULTIPLY, K::NUMPAD_MULTIPLY}, {SDLK_KP_PLUS, K::NUMPAD_ADD},
+    {SDLK_KP_ENTER, K::NUMPAD_ENTER}, {SDLK_KP_MINUS, K::NUMPAD_SUBTRACT},
+    {SDLK_KP_PERIOD, K::NUMPAD_DECIMAL}, {SDLK_KP_DIVIDE, K::NUMPAD_DIVIDE},
+    {SDLK_SEMICOLON, K::SEMICOLON},   {SDLK_EQUALS, K::EQUAL},
+    {SDLK_COMMA, K::COMMA},           {SDLK_MINUS, K::MINUS},
+    {SDLK_PERIOD, K::PERIOD},         {SDLK_SLASH, K::SLASH},
+    {SDLK_BACKQUOTE, K::BACKQUOTE},   {SDLK_LEFTBRACKET, K::LEFTBRACKET},
+    {SDLK_BACKSLASH, K::BACKSLASH},   {SDLK_RIGHTBRACKET, K::RIGHTBRACKET},
+    {SDLK_QUOTE, K::QUOTE},
+};
+
+}  // namespace
+
 uint32_t SdlHost::virtualKey(int32_t k) {
-  if (k >= SDLK_a && k <= SDLK_z) return uint32_t(rt::keys::A + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return uint32_t(rt::keys::NUMBER_0 + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return uint32_t(rt::keys::F1 + (k - SDLK_F1));
-  if (k >= SDLK_F13 && k <= SDLK_F15) return uint32_t(rt::keys::F13 + (k - SDLK_F13));
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return uint32_t(rt::keys::NUMPAD_1 + (k - SDLK_KP_1));
-  switch (k) {
-    case SDLK_KP_0: return rt::keys::NUMPAD_0;
-    case SDLK_BACKSPACE: return rt::keys::BACKSPACE;
-    case SDLK_TAB: return rt::keys::TAB;
-    case SDLK_RETURN: return rt::keys::ENTER;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return rt::keys::SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return rt::keys::CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return rt::keys::ALTERNATE;
-    case SDLK_LGUI: case SDLK_RGUI: return rt::keys::COMMAND;
-    case SDLK_CAPSLOCK: return rt::keys::CAPS_LOCK;
-    case SDLK_ESCAPE: return rt::keys::BACK;  // the system Back key on the desktop
-    case SDLK_AC_BACK: return rt::keys::BACK;
-    case SDLK_SPACE: return rt::keys::SPACE;
-    case SDLK_PAGEUP: return rt::keys::PAGE_UP;
-    case SDLK_PAGEDOWN: return rt::keys::PAGE_DOWN;
-    case SDLK_END: return rt::keys::END;
-    case SDLK_HOME: return rt::keys::HOME;
-    case SDLK_LEFT: return rt::keys::LEFT;
-    case SDLK_UP: return rt::keys::UP;
-    case SDLK_RIGHT: return rt::keys::RIGHT;
-    case SDLK_DOWN: return rt::keys::DOWN;
-    case SDLK_INSERT: return rt::keys::INSERT;
-    case SDLK_DELETE: return rt::keys::DELETE;
-    case SDLK_KP_MULTIPLY: return rt::keys::NUMPAD_MULTIPLY;
-    case SDLK_KP_PLUS: return rt::keys::NUMPAD_ADD;
-    case SDLK_KP_ENTER: return rt::keys::NUMPAD_ENTER;
-    case SDLK_KP_MINUS: return rt::keys::NUMPAD_SUBTRACT;
-    case SDLK_KP_PERIOD: return rt::keys::NUMPAD_DECIMAL;
-    case SDLK_KP_DIVIDE: return rt::keys::NUMPAD_DIVIDE;
-    case SDLK_SEMICOLON: return rt::keys::SEMICOLON;
-    case SDLK_EQUALS: return rt::keys::EQUAL;
-    case SDLK_COMMA: return rt::keys::COMMA;
-    case SDLK_MINUS: return rt::keys::MINUS;
-    case SDLK_PERIOD: return rt::keys::PERIOD;
-    case SDLK_SLASH: return rt::keys::SLASH;
-    case SDLK_BACKQUOTE: return rt::keys::BACKQUOTE;
-    case SDLK_LEFTBRACKET: return rt::keys::LEFTBRACKET;
-    case SDLK_BACKSLASH: return rt::keys::BACKSLASH;
-    case SDLK_RIGHTBRACKET: return rt::keys::RIGHTBRACKET;
-    case SDLK_QUOTE: return rt::keys::QUOTE;
-    default: return 0;
-  }
+  if (k >= SDLK_a && k <= SDLK_z) return K::A + uint32_t(k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return K::NUMBER_0 + uint32_t(k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return K::F1 + uint32_t(k - SDLK_F1);
+  if (k >= SDLK_F13 && k <= SDLK_F15) return K::F13 + uint32_t(k - SDLK_F13);
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return K::NUMPAD_1 + uint32_t(k - SDLK_KP_1);
+  for (const SdlKey& m : kSdlKeys)
+    if (m.sdl == k) return m.code;
+  return 0;
 }
 
 namespace {
@@ -73,19 +76,42 @@ SdlHost::SdlHost(App& app) : app_(app) {}
 
 SdlHost::~SdlHost() { close(); }
 
+namespace {
+
+// The largest size of the view's shape, up to twice the view, that fits the display's usable area.
+void firstWindowSize(int* w, int* h) {
+  *w = rt::Stage::WIDTH * 2;
+  *h = rt::Stage::HEIGHT * 2;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  if (*w <= usable.w && *h <= usable.h) return;
+  Letterbox b = Letterbox::fit(usable.w, usable.h, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  if (b.w > 0 && b.h > 0) {
+    *w = b.w;
+    *h = b.h;
+  }
+}
+
+}  // namespace
+
 bool SdlHost::open() {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (window_) return true;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::cerr << "drubble: cannot start SDL: " << SDL_GetError() << "\n";
     return false;
   }
   sdlStarted_ = true;
-  window_ = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, rt::Stage::WIDTH * 2,
-                             rt::Stage::HEIGHT * 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int w = 0, h = 0;
+  firstWindowSize(&w, &h);
+  fullscreen_ = app_.options().fullscreen;
+  window_ = SDL_CreateWindow("Drubble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::cerr << "drubble: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
+  windowedW_ = w;
+  windowedH_ = h;
   setWindowIcon();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -93,16 +119,16 @@ bool SdlHost::open() {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
     return false;
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rt::Stage::WIDTH,
-                               rt::Stage::HEIGHT);
-  if (!texture_) {
-    std::cerr << "drubble: cannot make the view's texture: " << SDL_GetError() << "\n";
-    return false;
-  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
+  if (fullscreen_) applyFullscreen();
+  // The density follows the window's pixels at start: 2 when the window holds the view twice over.
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  app_.setWindowDensity(outW >= rt::Stage::WIDTH * 2 && outH >= rt::Stage::HEIGHT * 2 ? 2 : 1);
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-  SDL_GetWindowSize(window_, &windowW_, &windowH_);
   return true;
 }
 
@@ -134,6 +160,7 @@ void SdlHost::openAudio() {
 }
 
 void SdlHost::close() {
+  pads_.closeAll();
   if (audio_) SDL_CloseAudioDevice(audio_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (hand_) SDL_FreeCursor(hand_);
@@ -157,11 +184,71 @@ double SdlHost::nowMs() {
 
 bool SdlHost::openLink(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
+void SdlHost::outputSize(int* w, int* h) const {
+  if (SDL_GetRendererOutputSize(renderer_, w, h) != 0 || *w <= 0 || *h <= 0) SDL_GetWindowSize(window_, w, h);
+}
+
+void SdlHost::applyFullscreen() {
+  SDL_Rect screen{0, 0, 0, 0};
+  const bool managed = hasWindowManager(window_);
+  if (!managed && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+  if (fullscreen_) {
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    if (managed) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      // Nobody would answer a request for full screen: the window covers the display itself.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    }
+  } else if (managed) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  }
+}
+
+void SdlHost::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  applyFullscreen();
+}
+
 void SdlHost::present(const rt::BitmapData& view) {
+  presentStartMs_ = nowMs();
+  const int tw = view.pixelWidth(), th = view.pixelHeight();
+  if (!texture_ || textureW_ != tw || textureH_ != th) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    if (!texture_) {
+      std::cerr << "drubble: cannot make the view's texture: " << SDL_GetError() << "\n";
+      running_ = false;
+      return;
+    }
+    textureW_ = tw;
+    textureH_ = th;
+    textureScale_ = -1;
+  }
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  const Letterbox box = Letterbox::fit(outW, outH, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  // Shown pixel for pixel, the picture is copied as it is; any other size is filtered.
+  const int scale = box.exact(rt::Stage::WIDTH, rt::Stage::HEIGHT, view.density()) ? 0 : 1;
+  if (scale != textureScale_) {
+    SDL_SetTextureScaleMode(texture_, scale ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    textureScale_ = scale;
+  }
   SDL_UpdateTexture(texture_, nullptr, view.pixels(), view.pixelWidth() * 4);
+  const uint32_t bar = App::barColour();
+  SDL_SetRenderDrawColor(renderer_, Uint8(bar >> 16), Uint8(bar >> 8), Uint8(bar), 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect dest{box.x, box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
+  presentMs_ = nowMs() - presentStartMs_;
 }
 
 void SdlHost::setHandCursor(bool hand) {
@@ -170,19 +257,36 @@ void SdlHost::setHandCursor(bool hand) {
   handShown_ = hand;
 }
 
-double SdlHost::viewX(int windowX) const { return double(windowX) * rt::Stage::WIDTH / windowW_; }
-double SdlHost::viewY(int windowY) const { return double(windowY) * rt::Stage::HEIGHT / windowH_; }
+void SdlHost::quit() { running_ = false; }
+
+Letterbox SdlHost::windowBox(double* pixelsPerPoint) const {
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  outputSize(&outW, &outH);
+  SDL_GetWindowSize(window_, &winW, &winH);
+  *pixelsPerPoint = winW > 0 ? double(outW) / winW : 1.0;
+  return Letterbox::fit(outW, outH, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+}
+
+rt::Point SdlHost::viewPoint(int windowX, int windowY) const {
+  double perPoint = 1;
+  const Letterbox box = windowBox(&perPoint);
+  return {box.viewX(windowX * perPoint, rt::Stage::WIDTH), box.viewY(windowY * perPoint, rt::Stage::HEIGHT)};
+}
 
 void SdlHost::handle(const SDL_Event& ev) {
   // Input arrives between ticks and belongs to the next one.
   const long long next = app_.tickNumber() + 1;
   using Kind = InputEvent::Kind;
   auto send = [&](Kind k, uint32_t code = 0, double x = 0, double y = 0) { app_.deliverInput({next, k, code, x, y}); };
+  auto pointer = [&](Kind k, int x, int y) {
+    const rt::Point p = viewPoint(x, y);
+    send(k, 0, p.x, p.y);
+  };
+  if (pads_.handle(ev, [&](Kind k, uint32_t code) { send(k, code); })) return;
   switch (ev.type) {
     case SDL_QUIT: running_ = false; break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: SDL_GetWindowSize(window_, &windowW_, &windowH_); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: send(Kind::Deactivate); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -193,8 +297,7 @@ void SdlHost::handle(const SDL_Event& ev) {
     case SDL_KEYDOWN:
       if (ev.key.repeat) break;
       if (ev.key.keysym.sym == SDLK_F11) {
-        fullscreen_ = !fullscreen_;
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        toggleFullscreen();
       } else if (uint32_t k = virtualKey(ev.key.keysym.sym)) {
         send(Kind::KeyDown, k);
       }
@@ -202,13 +305,14 @@ void SdlHost::handle(const SDL_Event& ev) {
     case SDL_KEYUP:
       if (uint32_t k = virtualKey(ev.key.keysym.sym); k && ev.key.keysym.sym != SDLK_F11) send(Kind::KeyUp, k);
       break;
-    // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both.
-    case SDL_MOUSEMOTION: send(Kind::PointerMove, 0, viewX(ev.motion.x), viewY(ev.motion.y)); break;
+    // Touches arrive as mouse events too (SDL synthesises them), so one pointer serves both, and
+    // both go through the same box as the picture.
+    case SDL_MOUSEMOTION: pointer(Kind::PointerMove, ev.motion.x, ev.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerDown, 0, viewX(ev.button.x), viewY(ev.button.y));
+      if (ev.button.button == SDL_BUTTON_LEFT) pointer(Kind::PointerDown, ev.button.x, ev.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (ev.button.button == SDL_BUTTON_LEFT) send(Kind::PointerUp, 0, viewX(ev.button.x), viewY(ev.button.y));
+      if (ev.button.button == SDL_BUTTON_LEFT) pointer(Kind::PointerUp, ev.button.x, ev.button.y);
       break;
     default: break;
   }
@@ -246,8 +350,18 @@ int SdlHost::run() {
     SDL_Event ev;
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
     if (!running_) break;
+    const double t0 = nowMs();
+    const long long ticksBefore = app_.tickNumber();
     if (runDueTicks(&status)) {
+      const double t1 = nowMs();
       app_.present();
+      const double t2 = nowMs();
+      if (app_.options().frameStats) {
+        const long long n = app_.tickNumber() - ticksBefore;
+        if (n > 0) stats_.tickMs.push_back((t1 - t0) / double(n));
+        stats_.drawMs.push_back(t2 - t1 - presentMs_);
+        stats_.presentMs.push_back(presentMs_);
+      }
     } else {
       // Idle time between ticks is also between ticks for timers: short timers (the particle
       // pre-render's) then fire at their own pace rather than once a tick.
@@ -257,7 +371,24 @@ int SdlHost::run() {
     }
   }
   close();
+  if (app_.options().frameStats) stats_.print(app_.density(), rendererName_);
   return status;
+}
+
+void SdlHost::FrameStats::print(int density, const std::string& renderer) const {
+  auto line = [](const char* what, std::vector<double> v) {
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v) sum += x;
+    std::fprintf(stderr, "  %-8s mean %.3f ms, median %.3f, 95%% %.3f, max %.3f\n", what, sum / double(v.size()),
+                 v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back());
+  };
+  std::fprintf(stderr, "drubble: %zu frames at density %d, %s renderer\n", presentMs.size(), density,
+               renderer.c_str());
+  line("tick", tickMs);
+  line("draw", drawMs);
+  line("present", presentMs);
 }
 
 }  // namespace host

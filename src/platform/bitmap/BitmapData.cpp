@@ -16,7 +16,21 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
       transparent_(transparent),
       pw_(width_ * density_),
       ph_(height_ * density_),
-      px_(size_t(pw_) * size_t(ph_), transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u)) {}
+      px_(size_t(pw_) * size_t(ph_), transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u)) {
+  if (!transparent || px::premultiply(fillColor) != 0) ink_ = {0, 0, pw_, ph_};
+}
+
+void InkAccess::mark(BitmapData& b, int x0, int y0, int x1, int y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  PixelRect& k = b.ink_;
+  if (k.w <= 0 || k.h <= 0) {
+    k = {x0, y0, x1 - x0, y1 - y0};
+    return;
+  }
+  const int l = std::min(k.x, x0), t = std::min(k.y, y0);
+  const int r = std::max(k.x + k.w, x1), btm = std::max(k.y + k.h, y1);
+  k = {l, t, r - l, btm - t};
+}
 
 std::shared_ptr<BitmapData> BitmapData::ofPixelSize(int w, int h, int density) {
   auto bmp = std::make_shared<BitmapData>(0, 0, true, 0, density);
@@ -34,10 +48,23 @@ void BitmapData::fillRect(const Rect& r, uint32_t argb) {
   comp::Box b = comp::deviceBox(r, density_).intersect({0, 0, pw_, ph_});
   if (b.empty()) return;
   uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
-  for (int y = b.y0; y < b.y1; ++y) {
-    uint32_t* row = px_.data() + size_t(y) * size_t(pw_);
-    std::fill(row + b.x0, row + b.x1, p);
+  if (transparent_ && p == 0) {
+    // Clearing: only the inked part can hold anything; clearing all of it leaves nothing inked.
+    const comp::Box ink{ink_.x, ink_.y, ink_.x + ink_.w, ink_.y + ink_.h};
+    const comp::Box hit = b.intersect(ink);
+    if (hit.empty()) return;
+    if (hit.x0 == ink.x0 && hit.y0 == ink.y0 && hit.x1 == ink.x1 && hit.y1 == ink.y1) ink_ = {};
+    b = hit;
+  } else {
+    InkAccess::mark(*this, b.x0, b.y0, b.x1, b.y1);
   }
+  // Whole rows are one run of pixels.
+  if (b.x0 == 0 && b.x1 == pw_) {
+    comp::fillPixels(px_.data() + size_t(b.y0) * size_t(pw_), size_t(b.y1 - b.y0) * size_t(pw_), p);
+    return;
+  }
+  for (int y = b.y0; y < b.y1; ++y)
+    comp::fillPixels(px_.data() + size_t(y) * size_t(pw_) + size_t(b.x0), size_t(b.x1 - b.x0), p);
 }
 
 void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, const Point& destPoint, bool mergeAlpha) {
@@ -70,6 +97,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   // A logical pixel is a density x density block of device pixels.
   uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
   int x1 = std::min((x + 1) * density_, pw_), y1 = std::min((y + 1) * density_, ph_);
+  InkAccess::mark(*this, x * density_, y * density_, x1, y1);
   for (int dy = y * density_; dy < y1; ++dy)
     for (int dx = x * density_; dx < x1; ++dx) px_[size_t(dy) * size_t(pw_) + size_t(dx)] = p;
 }

@@ -16,8 +16,9 @@ struct PixelRect {
 };
 
 // 32-bit premultiplied ARGB pixels (0xAARRGGBB), opaque or transparent.
-// Sizes and positions are logical units; `density` device pixels make one unit (1 for the view,
-// 2 for atlas pages). Game code never touches pixels: only this class and the compositor do.
+// Sizes and positions are logical units; `density` device pixels make one unit (the view's
+// density, Stage::density(), for the view and the images made for it; 2 for atlas pages).
+// Game code never touches pixels: only this class and the compositor do.
 // Fractional positions: a logical coordinate v maps to device pixel floor(v * density + 0.5), for
 // both edges of every rectangle and for the origin of every copy and every unrotated draw; rotated
 // draws are placed exactly. Arithmetic, sampling and fast paths: docs/bitmap.md.
@@ -56,8 +57,17 @@ class BitmapData {
 
   int pixelWidth() const { return pw_; }
   int pixelHeight() const { return ph_; }
-  uint32_t* pixels() { return px_.data(); }
+  // Writable pixels: whatever is written through them may land anywhere, so the whole bitmap
+  // counts as inked from here on (see inked()).
+  uint32_t* pixels() {
+    ink_ = {0, 0, pw_, ph_};
+    return px_.data();
+  }
   const uint32_t* pixels() const { return px_.data(); }
+  // Device pixels outside which every pixel is known to be clear (0): what the fills and draws
+  // since the last clear of it touched. Clearing fills only touch this part, and blended 1:1 copies
+  // of this bitmap read only it. Opaque bitmaps are inked everywhere.
+  const PixelRect& inked() const { return ink_; }
   // Premultiplied pixel at device coordinates, no bounds check.
   uint32_t rawPixel(int px, int py) const { return px_[size_t(py) * size_t(pw_) + size_t(px)]; }
 
@@ -78,6 +88,17 @@ class BitmapData {
   bool transparent_;
   int pw_, ph_;
   std::vector<uint32_t> px_;
+  PixelRect ink_;
+
+  friend class InkAccess;
+};
+
+// The compositor's way in: pixels written without giving up the ink bounds, which it keeps itself.
+class InkAccess {
+ public:
+  static uint32_t* pixels(BitmapData& b) { return b.px_.data(); }
+  // Adds device pixels [x0, x1) x [y0, y1) (already clipped to the bitmap) to the inked part.
+  static void mark(BitmapData& b, int x0, int y0, int x1, int y1);
 };
 
 }  // namespace rt

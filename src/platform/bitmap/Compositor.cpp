@@ -42,6 +42,51 @@ inline void blend4(uint32_t* o, __m128i s) {
 
 inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
+// A row of source pixels laid over a row of target pixels, four at a time (SSE2).
+inline int blendRowSse2(uint32_t* o, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DRUBBLE_AVX2_ROWS 1
+// The same, eight at a time where the processor has AVX2 (checked once at run time). Each 128-bit
+// half does exactly what over4 does, so the pixels are the same.
+__attribute__((target("avx2"))) int blendRowAvx2(uint32_t* o, const uint32_t* s, int n) {
+  const __m256i amask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
+  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i sa = _mm256_and_si256(sv, amask);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;  // all clear
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {           // all opaque
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), sv);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + i));
+    const __m256i a = _mm256_srli_epi32(sv, 24);
+    const __m256i inv = _mm256_sub_epi16(c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(inv, inv));
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(inv, inv));
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_add_epi8(sv, _mm256_packus_epi16(lo, hi)));
+  }
+  return i;
+}
+
+bool hasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+#if defined(__SSE2__)
+
 // The 2x2 box means of eight consecutive pixels of two rows: four target pixels.
 inline __m128i box8(const uint32_t* r0, const uint32_t* r1) {
   const __m128i zero = _mm_setzero_si128();
@@ -85,6 +130,58 @@ inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, u
   __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p01)));
   __m128i bot = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p10)), _mm_cvtsi32_si128(int(p11)));
   return uint32_t(_mm_cvtsi128_si32(bilerp2(top, bot, fx, fy)));
+}
+
+// Horizontal then vertical mix of two pixels' taps (lanes 0-3 the first pixel's channels, 4-7 the
+// second's), weights w and 256 - w per pixel, each step rounded as px::lerp rounds.
+inline __m128i mix16(__m128i p, __m128i q, __m128i w) {
+  const __m128i c128 = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(q, w));
+  return _mm_srli_epi16(_mm_add_epi16(t, c128), 8);
+}
+
+// The smoothed samples of four consecutive target pixels laid over them, when every pixel's centre
+// maps inside the source box with all four taps inside it; false (nothing drawn) otherwise.
+inline bool smooth4(uint32_t* o, const uint32_t* base, ptrdiff_t stride, ptrdiff_t oy, int64_t U, int64_t V,
+                    int64_t du, int64_t dv, int bx0, int by0, int bx1, int by1) {
+  alignas(16) int16_t wx[8], wy[8];
+  const uint32_t* r[4];
+  for (int i = 0; i < 4; ++i, U += du, V += dv) {
+    const int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
+    const int x0 = int(us >> 16), y0 = int(vs >> 16);
+    // Inside the taps' box also puts the centre inside the source box.
+    if (x0 < bx0 || x0 >= bx1 || y0 < by0 || y0 >= by1) return false;
+    r[i] = base + (y0 - oy) * stride + x0;
+    wx[i] = int16_t(uint32_t(us >> 8) & 255);
+    wy[i] = int16_t(uint32_t(vs >> 8) & 255);
+  }
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [](const uint32_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+  // Per pixel i: left taps in lanes of p, right taps in lanes of q, as 16-bit channels.
+  __m128i t01 = _mm_unpacklo_epi64(pair(r[0]), pair(r[1]));  // p00 q00 p01 q01 (pixel 0, pixel 1)
+  __m128i t23 = _mm_unpacklo_epi64(pair(r[2]), pair(r[3]));
+  __m128i b01 = _mm_unpacklo_epi64(pair(r[0] + stride), pair(r[1] + stride));
+  __m128i b23 = _mm_unpacklo_epi64(pair(r[2] + stride), pair(r[3] + stride));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(t01, t23), _mm_or_si128(b01, b23)), zero)) ==
+      0xFFFF)
+    return true;  // every tap clear: nothing to lay over
+  auto left = [](__m128i t) { return _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0)); };  // p0 p1 q0 q1
+  t01 = left(t01);
+  t23 = left(t23);
+  b01 = left(b01);
+  b23 = left(b23);
+  // Weights: pixel 0 in lanes 0-3, pixel 1 in 4-7 (and pixels 2, 3 in the second register).
+  const __m128i w01x = _mm_set_epi16(wx[1], wx[1], wx[1], wx[1], wx[0], wx[0], wx[0], wx[0]);
+  const __m128i w23x = _mm_set_epi16(wx[3], wx[3], wx[3], wx[3], wx[2], wx[2], wx[2], wx[2]);
+  const __m128i w01y = _mm_set_epi16(wy[1], wy[1], wy[1], wy[1], wy[0], wy[0], wy[0], wy[0]);
+  const __m128i w23y = _mm_set_epi16(wy[3], wy[3], wy[3], wy[3], wy[2], wy[2], wy[2], wy[2]);
+  __m128i top01 = mix16(_mm_unpacklo_epi8(t01, zero), _mm_unpackhi_epi8(t01, zero), w01x);
+  __m128i bot01 = mix16(_mm_unpacklo_epi8(b01, zero), _mm_unpackhi_epi8(b01, zero), w01x);
+  __m128i top23 = mix16(_mm_unpacklo_epi8(t23, zero), _mm_unpackhi_epi8(t23, zero), w23x);
+  __m128i bot23 = mix16(_mm_unpacklo_epi8(b23, zero), _mm_unpackhi_epi8(b23, zero), w23x);
+  __m128i s = _mm_packus_epi16(mix16(top01, bot01, w01y), mix16(top23, bot23, w23y));
+  blend4(o, s);
+  return true;
 }
 
 // Pixels 1, 3, 5 and 7 of eight consecutive ones.
@@ -143,12 +240,17 @@ int floorDiv2(int a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 int ceilDiv2(int a) { return -floorDiv2(-a); }
 
 // Translation by whole device pixels: rows of the source straight onto rows of the target.
-void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
-          const px::Tint& tint, bool srcOpaque) {
+Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
+         const px::Tint& tint, bool srcOpaque) {
   Box d = Box{vb.x0 + offX, vb.y0 + offY, vb.x1 + offX, vb.y1 + offY}.intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   const int n = d.x1 - d.x0;
   const bool rowCopy = tint.identity && (srcOpaque || (mode == Mode::Replace && !t.opaque));
+  // Whole rows of equal strides are one run of memory: one copy.
+  if (rowCopy && n == t.pw && n == v.stride) {
+    std::memcpy(t.row(d.y0) + d.x0, v.row(d.y0 - offY) + (d.x0 - offX), size_t(n) * size_t(d.y1 - d.y0) * 4);
+    return d;
+  }
   for (int y = d.y0; y < d.y1; ++y) {
     const uint32_t* s = v.row(y - offY) + (d.x0 - offX);
     uint32_t* o = t.row(y) + d.x0;
@@ -158,8 +260,11 @@ void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, con
       for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
     } else if (tint.identity) {
       int i = 0;
+#if defined(DRUBBLE_AVX2_ROWS)
+      if (hasAvx2()) i = blendRowAvx2(o, s, n);
+#endif
 #if defined(__SSE2__)
-      for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
+      i += blendRowSse2(o + i, s + i, n - i);
 #endif
       for (; i < n; ++i) {
         uint32_t p = s[i], sa = p >> 24;
@@ -172,18 +277,19 @@ void blit(const Target& t, const View& v, const Box& vb, int offX, int offY, con
       });
     }
   }
+  return d;
 }
 
 // Scale of exactly one half (a 2x source into a 1x target), translation only: each target pixel
 // takes the 2x2 block under it, averaged when smoothing, else the block's sample at the pixel's
 // centre (its bottom-right pixel), as the general path would pick.
-void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox, int oy, const Box& clip, Mode mode,
-          const px::Tint& tint, bool smoothing) {
+Box half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox, int oy, const Box& clip, Mode mode,
+         const px::Tint& tint, bool smoothing) {
   // Target pixel ox + k samples source rx + 2k + 1 at its centre; keep those inside vb.
   Box d = Box{ox + ceilDiv2(vb.x0 - rx - 1), oy + ceilDiv2(vb.y0 - ry - 1), ox + ceilDiv2(vb.x1 - rx - 1),
               oy + ceilDiv2(vb.y1 - ry - 1)}
               .intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   withPut(mode, tint, t.opaque, [&](auto put) {
     for (int y = d.y0; y < d.y1; ++y) {
       int sy1 = ry + 2 * (y - oy) + 1, sy0 = std::max(sy1 - 1, vb.y0);
@@ -219,6 +325,7 @@ void half(const Target& t, const View& v, const Box& vb, int rx, int ry, int ox,
       }
     }
   });
+  return d;
 }
 
 // Narrows [lo, hi] to the x for which base + slope * x lies in [b0, b1).
@@ -234,14 +341,14 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
 
 // Any affine map M (source device -> target device): walks the target pixels inside the mapped
 // source box, row by row, mapping each pixel centre back through M's inverse in 16.16 fixed point.
-void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
-            const px::Tint& tint, bool smoothing) {
-  if (M.determinant() == 0) return;
+Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
+           const px::Tint& tint, bool smoothing) {
+  if (M.determinant() == 0) return {};
   Matrix inv = M.inverted();
   Rect bb = M.transformRect({double(vb.x0), double(vb.y0), double(vb.x1 - vb.x0), double(vb.y1 - vb.y0)});
   Box d = Box{snap(std::floor(bb.x)), snap(std::floor(bb.y)), snap(std::ceil(bb.right())), snap(std::ceil(bb.bottom()))}
               .intersect(clip);
-  if (d.empty()) return;
+  if (d.empty()) return {};
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
   const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
@@ -263,6 +370,18 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
       const ptrdiff_t stride = v.stride, oy = v.oy;
       const int64_t u0 = U0, u1 = U1, v0 = V0, v1 = V1, du = dU, dv = dV;
       for (int x = xs; x <= xe; ++x, U += du, V += dv) {
+#if defined(__SSE2__)
+        if constexpr (decltype(put)::plainBlend) {
+          // Four pixels at once where all four have all their taps inside: the same sums as the
+          // one-pixel path below, four lanes wide.
+          if (smoothing && x + 3 <= xe && smooth4(o + x, base, stride, oy, U, V, du, dv, bx0, by0, bx1, by1)) {
+            x += 3;
+            U += 3 * du;
+            V += 3 * dv;
+            continue;
+          }
+        }
+#endif
         if (U < u0 || U >= u1 || V < v0 || V >= v1) continue;
         uint32_t s;
         if (!smoothing) {
@@ -308,6 +427,7 @@ void affine(const Target& t, const View& v, const Box& vb, const Matrix& M, cons
       }
     }
   });
+  return d;
 }
 
 // A bitmap drawn into itself reads from a copy of the source box, kept between calls.
@@ -319,6 +439,22 @@ bool finite(const Matrix& m) {
 }
 
 }  // namespace
+
+void fillPixels(uint32_t* p, size_t n, uint32_t v) {
+  const uint32_t b = v & 0xFF;
+  if (v == b * 0x01010101u) {
+    std::memset(p, int(b), n * 4);
+    return;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Short runs cost more to start than to store.
+  if (n >= 64) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(v) : "memory");
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) p[i] = v;
+}
 
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
@@ -347,21 +483,31 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
     M.ty = snap(M.ty);
   }
 
+  const bool oneToOne = M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1;
+  // Laid 1:1 over the target, clear pixels change nothing: only the source's inked part is read.
+  if (oneToOne && mode == Mode::Blend && src.transparent()) {
+    const PixelRect& k = src.inked();
+    vb = vb.intersect({k.x, k.y, k.x + k.w, k.y + k.h});
+    if (vb.empty()) return;
+  }
+
   View v{src.pixels(), src.pixelWidth(), 0};
   if (&src == &dst) {
     const size_t w = size_t(src.pixelWidth());
     selfCopy.assign(src.pixels() + size_t(vb.y0) * w, src.pixels() + size_t(vb.y1) * w);
     v = View{selfCopy.data(), src.pixelWidth(), vb.y0};
   }
-  const Target t{dst.pixels(), dst.pixelWidth(), !dst.transparent()};
+  const Target t{InkAccess::pixels(dst), dst.pixelWidth(), !dst.transparent()};
 
-  if (M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1) {
-    blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
+  Box touched;
+  if (oneToOne) {
+    touched = blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
   } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
-    half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
+    touched = half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
   } else {
-    affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
+    touched = affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
   }
+  InkAccess::mark(dst, touched.x0, touched.y0, touched.x1, touched.y1);
 }
 
 }  // namespace rt::comp

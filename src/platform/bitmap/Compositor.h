@@ -32,6 +32,10 @@ inline Box deviceBox(const Rect& r, int density) {
           snap((r.y + r.height) * density)};
 }
 
+// Sets n pixels to v at the speed of memset (one string store on x86, memset where the four
+// bytes are alike); a plain loop elsewhere.
+void fillPixels(uint32_t* p, size_t n, uint32_t v);
+
 enum class Mode { Blend, Replace };
 
 // Draws the device-pixel region of src through m (region logical -> dst logical) into dst.

@@ -79,6 +79,8 @@ std::shared_ptr<BitmapData> BitmapData::fromRgba(const uint8_t* rgba, int w, int
     const uint8_t* p = rgba + i * 4;
     bmp->px_[i] = px::premultiply(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
   }
+  // A picture may have ink anywhere.
+  bmp->ink_ = {0, 0, w, h};
   return bmp;
 }
 

@@ -46,6 +46,13 @@ void DisplayObject::setRotation(double deg) {
 
 Stage* DisplayObject::stage() const { return stage_; }
 
+void DisplayObject::resetDisplayState() {
+  name_.clear();
+  x_ = y_ = rotation_ = 0;
+  scaleX_ = scaleY_ = alpha_ = 1;
+  visible_ = mouseEnabled_ = true;
+}
+
 void DisplayObject::setStageRecursive(Stage* s) { stage_ = s; }
 
 Matrix DisplayObject::concatenatedMatrix() const {
@@ -202,10 +209,15 @@ void sendToSubtree(DisplayObject* o, EventType type) {
 
 DisplayObjectContainer::~DisplayObjectContainer() {
   // Children that live on elsewhere are orphaned quietly: no events from a dying parent.
+  dropChildrenQuietly();
+}
+
+void DisplayObjectContainer::dropChildrenQuietly() {
   for (auto& c : children_) {
     c->parent_ = nullptr;
     c->setStageRecursive(nullptr);
   }
+  children_.clear();
 }
 
 DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {

@@ -43,6 +43,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool mouseEnabled() const { return mouseEnabled_; }
   void setMouseEnabled(bool v) { mouseEnabled_ = v; }
 
+  // Name, placement, visibility and pointer switch back to a new object's.
+  void resetDisplayState();
+
   DisplayObjectContainer* parent() const { return parent_; }
   // The stage this object is on, or null.
   Stage* stage() const;

@@ -21,6 +21,11 @@ class DisplayObjectContainer : public DisplayObject {
   DisplayObjectPtr removeChild(const DisplayObject* child);
   DisplayObjectPtr removeChildAt(int index);
   void removeChildren();
+  // Lets go of every child without a word, as a container that dies does (no events); keeps its
+  // room for as many children.
+  void dropChildrenQuietly();
+  // Room for n children, so adding up to that many never allocates.
+  void reserveChildren(size_t n) { children_.reserve(n); }
   int numChildren() const { return int(children_.size()); }
   DisplayObjectPtr getChildAt(int index) const;
   // First child with the name, or null.

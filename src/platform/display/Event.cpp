@@ -49,6 +49,13 @@ void EventDispatcher::removeAllListeners(EventType type) {
   listenersChanged(type);
 }
 
+bool EventDispatcher::hasAnyListener() const {
+  for (auto* list : {&listeners_, &pending_})
+    for (auto& e : *list)
+      if (!e.removed) return true;
+  return false;
+}
+
 bool EventDispatcher::hasEventListener(EventType type) const {
   for (auto* list : {&listeners_, &pending_})
     for (auto& e : *list)

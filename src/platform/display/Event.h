@@ -16,6 +16,7 @@ enum class EventType : uint8_t {
   MouseOver, MouseOut, MouseDown, MouseUp, MouseMove, Click,  // bubble
   KeyDown, KeyUp,    // stage only
   Activate, Deactivate,  // stage only
+  GamepadChange,         // stage only: a game controller came or the last one went
 };
 
 struct Event {
@@ -42,6 +43,8 @@ class EventDispatcher {
   void removeEventListener(ListenerId id);
   void removeAllListeners(EventType type);
   bool hasEventListener(EventType type) const;
+  // Any listener at all, of any type.
+  bool hasAnyListener() const;
   // Runs this object's listeners for e.type with e.currentTarget = this.
   void notify(Event& e);
 

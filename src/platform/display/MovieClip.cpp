@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <typeinfo>
+
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 
 namespace rt {
@@ -42,7 +47,7 @@ MovieClip::MovieClip() {
 }
 
 MovieClip::~MovieClip() {
-  registry()[registryIndex_] = nullptr;
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
   --liveClips;
 }
 
@@ -123,8 +128,17 @@ void MovieClip::removeStaleChildren(int frame) {
     int k = scratch_[i];
     if (k < 0) {
       auto o = s.obj.lock();
+      auto spare = std::move(s.spare);
       s = Slot{};
+      s.spare = std::move(spare);
       if (o && o->parent() == this) {
+        // Plain drawings are kept for the instance's return (a spinning coin's glints come and go
+        // every few frames); anything else code may hold on to, so it goes.
+        const std::type_info& kind = typeid(*o);
+        if (kind == typeid(Shape) || (keepsClips_ && (kind == typeid(MovieClip) || kind == typeid(TextField))))
+          s.spare = o;
+        // A kept clip rests out of the tick until it is shown again.
+        if (s.spare == o && kind == typeid(MovieClip)) static_cast<MovieClip&>(*o).suspend();
         removeChild(o.get());
         if (frameEntry_ != entry) return;  // a listener sent this clip elsewhere
       }
@@ -151,7 +165,8 @@ void MovieClip::constructChildren(int frame) {
     if (s.present) continue;
     s.present = true;
     s.last = p;
-    auto obj = lib.createInstance(def_->instances[size_t(p.instance)], false);
+    auto obj = takeSpare(s, def_->instances[size_t(p.instance)]);
+    if (!obj) obj = lib.createInstance(def_->instances[size_t(p.instance)], false);
     if (!obj) continue;
     s.obj = obj;
     applyPlacement(*obj, p);
@@ -167,7 +182,10 @@ void MovieClip::constructChildren(int frame) {
       }
     }
     addChildAt(obj, at);
-    if (auto* mc = dynamic_cast<MovieClip*>(obj.get())) mc->runInitialScripts();
+    if (auto* mc = dynamic_cast<MovieClip*>(obj.get())) {
+      if (keepsClips_) mc->keepTimelineClips();
+      mc->runInitialScripts();
+    }
     if (frameEntry_ != entry || currentFrame_ != frame) return;
   }
   // Kept objects follow the frame's order among themselves; code-added children stay put.
@@ -180,6 +198,147 @@ void MovieClip::constructChildren(int frame) {
     if (ci < prev) setChildIndex(o.get(), prev);
     else prev = ci;
   }
+}
+
+// The slot's kept drawing, made again as the library would make the instance, when nothing else
+// can tell it from a new one: no other owner, no parent, no listener, not under the pointer.
+std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& def) {
+  if (!s.spare) return nullptr;
+  std::shared_ptr<DisplayObject> o = std::move(s.spare);
+  if (o.use_count() != 1 || o->parent() || o->hasAnyListener()) return nullptr;
+  if (const Stage* st = Stage::current(); st && st->pointerRefersTo(o.get())) return nullptr;
+  if (auto* mc = dynamic_cast<MovieClip*>(o.get())) {
+    if (def.kind != InstanceKind::Clip || !mc->def_ || mc->def_->name != def.symbol) return nullptr;
+    // Its first frame's scripts wait until the timeline has placed it, as a new one's do.
+    mc->resetDisplayState();
+    mc->restartTimeline();
+    mc->setName(def.name);
+    mc->setMouseEnabled(def.mouseEnabled);
+    return o;
+  }
+  if (auto* tf = dynamic_cast<TextField*>(o.get())) {
+    if (def.kind != InstanceKind::Text) return nullptr;
+    tf->resetDisplayState();
+    tf->setFormat(def.format);
+    tf->setBox(def.box);
+    if (tf->text() != def.text) tf->setText(def.text);
+    tf->setName(def.name);
+    tf->setMouseEnabled(def.mouseEnabled);
+    return o;
+  }
+  auto& shape = static_cast<Shape&>(*o);
+  if (def.kind == InstanceKind::Drawing) {
+    const Library& lib = Library::instance();
+    const DrawingDef* d = def.drawing >= 0 ? lib.drawing(def.drawing) : lib.drawing(def.symbol);
+    if (!d) return nullptr;
+    shape.resetTo(d, {});
+  } else if (def.kind == InstanceKind::Rect) {
+    shape.resetTo(nullptr, def.box);
+  } else {
+    return nullptr;
+  }
+  shape.resetDisplayState();
+  shape.setName(def.name);
+  shape.setMouseEnabled(def.mouseEnabled);
+  return o;
+}
+
+int MovieClip::scriptsHeld_ = 0;
+
+void MovieClip::reRegister() {
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
+  registryIndex_ = registry().size();
+  registry().push_back(this);
+}
+
+void MovieClip::keepTimelineClips() {
+  keepsClips_ = true;
+  for (auto& sl : slots_)
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock())) mc->keepTimelineClips();
+}
+
+void MovieClip::prepareEveryFrame() {
+  if (!def_) return;
+  auto keep = weak_from_this().lock();
+  ++scriptsHeld_;
+  const int n = def_->totalFrames();
+  for (int f = 1; f <= n + 1; ++f) {
+    const int frame = f > n ? 1 : f;
+    if (frame != currentFrame_) {
+      removeStaleChildren(frame);
+      constructChildren(frame);
+    }
+    if (f > n) break;
+    for (auto& sl : slots_)
+      if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock()); mc && sl.present) mc->prepareEveryFrame();
+  }
+  --scriptsHeld_;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  initialScriptsPending_ = true;
+}
+
+void MovieClip::suspend() {
+  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
+  registryIndex_ = SIZE_MAX;
+  playing_ = false;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  for (auto& sl : slots_) {
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock())) mc->suspend();
+    if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.spare)) mc->suspend();
+  }
+}
+
+void MovieClip::restart() {
+  auto keep = weak_from_this().lock();
+  resetDisplayState();
+  restartTimeline();
+  runInitialScripts();
+}
+
+// Everything of restart() but the scripts: registered again, then frame 1 rebuilt, then the nested
+// clips in frame order, each registered after its parent as creation would.
+void MovieClip::restartTimeline() {
+  reRegister();
+  playing_ = true;
+  frameChangedThisTick_ = pendingConstruct_ = false;
+  // Children the timeline did not place go, as a new clip has none.
+  for (size_t i = children_.size(); i-- > 0;) {
+    if (i >= children_.size()) continue;
+    DisplayObject* c = children_[i].get();
+    bool placed = false;
+    for (auto& sl : slots_)
+      if (sl.present && sl.obj.lock().get() == c) placed = true;
+    if (!placed) removeChild(c);
+  }
+  if (!def_ || def_->totalFrames() == 0) return;
+  for (auto& sl : slots_) sl.kept = sl.present;
+  if (currentFrame_ != 1) {
+    removeStaleChildren(1);
+    constructChildren(1);
+  }
+  currentFrame_ = 1;
+  ++frameEntry_;
+  const FrameDef& fr = def_->frames[0];
+  for (const Placement& p : fr.placements) {
+    if (p.instance < 0 || size_t(p.instance) >= slots_.size()) continue;
+    Slot& sl = slots_[size_t(p.instance)];
+    auto o = sl.obj.lock();
+    if (!sl.present || !o || o->parent() != this) continue;
+    const InstanceDef& def = def_->instances[size_t(p.instance)];
+    sl.last = p;
+    o->setName(def.name);
+    o->setMouseEnabled(def.mouseEnabled);
+    applyPlacement(*o, p);
+    if (!sl.kept) continue;  // made just now by the rebuild: new already
+    sl.kept = false;
+    if (auto* mc = dynamic_cast<MovieClip*>(o.get())) {
+      mc->restartTimeline();
+      mc->initialScriptsPending_ = true;
+      mc->runInitialScripts();
+    }
+  }
+  for (auto& sl : slots_) sl.kept = false;
+  initialScriptsPending_ = true;
 }
 
 void MovieClip::runInitialScripts() {
@@ -209,6 +368,7 @@ void MovieClip::runAction(const FrameAction& a) {
 }
 
 void MovieClip::runScriptsOf(int frame) {
+  if (scriptsHeld_ > 0) return;
   // Held so a script that drops the last reference to this clip does not pull it from under us.
   auto keep = weak_from_this().lock();
   uint64_t entry = ++frameEntry_;

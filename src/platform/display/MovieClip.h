@@ -45,6 +45,31 @@ class MovieClip : public DisplayObjectContainer {
   void nextFrame();
   void prevFrame();
 
+  // Starts the clip over as the library makes it, for pools that hand clips out again: placement
+  // and name cleared, children code added taken away, frame 1 built and placed as the art places
+  // it, nested timeline clips started over the same way, playing, and the clip takes part in the
+  // tick as if just made (after every clip made before). Then frame 1's scripts run, the nested
+  // clips' first, as on creation. Only for clips without a code class: code keeps its own state.
+  void restart();
+  // The timeline also keeps the plain clips (no code class) and text fields it takes away, for
+  // the instance's return, started over (restart) or set up again instead of made again. For clips whose children no code keeps
+  // a reference to, such as pooled ones; set on this clip and every clip it holds or makes.
+  void keepTimelineClips();
+  // For pools that make clips ahead of use: builds every frame of this clip and of the clips it
+  // holds once, so the kept timeline objects all exist (see keepTimelineClips), and ends on frame
+  // 1. No script runs meanwhile, not even frame 1's: restart() runs those when the clip is used.
+  void prepareEveryFrame();
+  // While one exists, no frame script runs (clips made meanwhile keep their first frame's scripts
+  // for restart()).
+  struct ScriptHold {
+    ScriptHold() { ++scriptsHeld_; }
+    ~ScriptHold() { --scriptsHeld_; }
+    ScriptHold(const ScriptHold&) = delete;
+    ScriptHold& operator=(const ScriptHold&) = delete;
+  };
+  // Takes the clip and the clips it holds out of the tick until restart(): a pooled clip at rest.
+  void suspend();
+
   // Runs after the art's own actions each time `frame` is entered. Several may be added.
   void addFrameScript(int frame, std::function<void()> fn);
   void clearFrameScripts(int frame);
@@ -81,6 +106,10 @@ class MovieClip : public DisplayObjectContainer {
     std::weak_ptr<DisplayObject> obj;  // what the timeline placed (may be gone or moved by code)
     Placement last;                    // the placement last applied
     bool present = false;              // the timeline holds the instance on the current frame
+    // The drawing the timeline last took away, kept to stand in for a new one when the instance
+    // comes back (see takeSpare).
+    std::shared_ptr<DisplayObject> spare;
+    bool kept = false;  // restart(): the object was there before frame 1 was rebuilt
   };
   using Script = std::shared_ptr<std::function<void()>>;
 
@@ -91,6 +120,8 @@ class MovieClip : public DisplayObjectContainer {
   bool frameChangedThisTick_ = false;
   bool pendingConstruct_ = false;
   bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
+  bool keepsClips_ = false;
+  static int scriptsHeld_;  // prepareEveryFrame runs: frame scripts wait
   size_t registryIndex_ = 0;
   uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
   std::vector<Slot> slots_;  // by instance index of the definition
@@ -98,9 +129,12 @@ class MovieClip : public DisplayObjectContainer {
   std::map<int, std::vector<Script>> frameScripts_;
 
   void removeStaleChildren(int frame);
+  std::shared_ptr<DisplayObject> takeSpare(Slot& s, const InstanceDef& def);
   void constructChildren(int frame);
   void gotoFrame(int frame, bool andPlay);
   void runInitialScripts();
+  void restartTimeline();
+  void reRegister();
   void runAction(const FrameAction& a);
   static void compactRegistry();
 };

@@ -15,6 +15,14 @@ class Shape : public DisplayObject {
   // A filled rectangle (straight ARGB).
   static std::shared_ptr<Shape> filledRect(const Rect& r, uint32_t argb);
 
+  // Back to a new shape's content: the drawing, or an invisible rectangle when null.
+  void resetTo(const DrawingDef* drawing, const Rect& rect) {
+    drawing_ = drawing;
+    rect_ = rect;
+    fill_ = 0;
+    fillPixel_.reset();
+  }
+
   const DrawingDef* drawing() const { return drawing_; }
   void setDrawing(const DrawingDef* d) { drawing_ = d; }
 

@@ -62,6 +62,12 @@ Stage::~Stage() {
 
 Stage* Stage::current() { return currentStage; }
 
+bool Stage::setDensity(int d) {
+  if (d != 1 && d != 2) return false;
+  density_ = d;
+  return true;
+}
+
 void Stage::tick() {
   ++ticks_;
   MovieClip::advanceAll();
@@ -87,6 +93,10 @@ bool Stage::wantsHandCursor() const {
     if (mc && mc->buttonMode() && mc->useHandCursor()) return true;
   }
   return false;
+}
+
+bool Stage::pointerRefersTo(const DisplayObject* o) const {
+  return over_.lock().get() == o || pressed_.lock().get() == o;
 }
 
 void Stage::pointerEvent(EventType type, DisplayObject* target) {
@@ -184,6 +194,13 @@ void Stage::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
   Event e{active ? EventType::Activate : EventType::Deactivate};
+  dispatchEvent(e);
+}
+
+void Stage::setGamepad(bool connected) {
+  if (connected == gamepad_) return;
+  gamepad_ = connected;
+  Event e{EventType::GamepadChange};
   dispatchEvent(e);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
+#include "platform/Keys.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/display/Keys.h"
 
 namespace rt {
 
@@ -27,8 +27,15 @@ class Stage : public DisplayObjectContainer {
 
   // One tick: advance, construct, enterFrame, frame scripts. Rendering is separate.
   void tick();
-  // Renders the whole tree into a 620 x 410 bitmap.
+  // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
+
+  // Device pixels per view unit of the view and of every image made to be drawn into it (the
+  // scene's layers and pre-drawn pictures): 1 or 2. Chosen once at start, before the art is
+  // loaded; what the game does never depends on it, only how sharp it looks.
+  static int density() { return density_; }
+  // Values other than 1 and 2 are refused (false).
+  static bool setDensity(int d);
 
   // Input, delivered between ticks (view coordinates).
   void pointerMove(double x, double y);
@@ -38,6 +45,9 @@ class Stage : public DisplayObjectContainer {
   void keyUp(uint32_t code);
   void setActive(bool active);  // Activate / Deactivate events on a change
   bool active() const { return active_; }
+  // Whether a game controller is connected; GamepadChange events on a change.
+  void setGamepad(bool connected);
+  bool gamepad() const { return gamepad_; }
 
   // Topmost visible, mouse-enabled object under the stage point (drawings count where opaque).
   DisplayObject* hitTarget(double x, double y) const;
@@ -45,10 +55,14 @@ class Stage : public DisplayObjectContainer {
   // own buttons: the stage shows the look that fits the pointer (see docs/runtime.md).
   // Whether the pointer is over something with buttonMode and a hand cursor.
   bool wantsHandCursor() const;
+  // Whether the pointer's bookkeeping (what it is over, what it went down on) names o.
+  bool pointerRefersTo(const DisplayObject* o) const;
   uint64_t tickCount() const { return ticks_; }
 
  private:
+  static inline int density_ = 1;
   bool active_ = true;
+  bool gamepad_ = false;
   double px_ = -1, py_ = -1;
   uint64_t ticks_ = 0;
   std::weak_ptr<DisplayObject> over_;     // object under the pointer

@@ -61,6 +61,16 @@ bool Library::clear(std::string* error) {
 
 namespace {
 
+// How many more threads may help decode: none where the build has no threads (the web page).
+size_t spareThreads(size_t want) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)want;
+  return 0;
+#else
+  return std::min<size_t>(want, std::thread::hardware_concurrency());
+#endif
+}
+
 // Decodes the pages on this thread and a few more, each page once; returns when all are in.
 void decodeAcross(const std::vector<AtlasPage*>& pages) {
   std::atomic<size_t> next{0};
@@ -68,7 +78,7 @@ void decodeAcross(const std::vector<AtlasPage*>& pages) {
     for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->bitmap();
   };
   // The machine is shared with whatever else runs: a few threads are plenty for a few pages.
-  const size_t helpers = std::min<size_t>({pages.size() ? pages.size() - 1 : 0, 3, std::thread::hardware_concurrency()});
+  const size_t helpers = spareThreads(std::min<size_t>(pages.size() ? pages.size() - 1 : 0, 3));
   std::vector<std::thread> pool;
   for (size_t i = 0; i < helpers; ++i) pool.emplace_back(work);
   work();
@@ -84,7 +94,7 @@ void Library::decodeInBackground() {
     if (!p->drawnOnce() && !p->decoded()) queue->push_back(p);
   if (queue->empty()) return;
   auto next = std::make_shared<std::atomic<size_t>>(0);
-  const size_t threads = std::min<size_t>({queue->size(), 2, std::thread::hardware_concurrency()});
+  const size_t threads = spareThreads(std::min<size_t>(queue->size(), 2));
   for (size_t i = 0; i < threads; ++i)
     workers_.emplace_back([this, queue, next] {
       for (size_t k; !stopWorkers_ && (k = next->fetch_add(1)) < queue->size();) (*queue)[k]->prefetch();

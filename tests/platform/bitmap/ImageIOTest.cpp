@@ -46,6 +46,22 @@ TEST(Png, RoundTripGivesTheSameStraightPixels) {
   EXPECT_EQ(back->getPixel32(1, 0), 0x80FF8040u);
 }
 
+// A read picture is ink all over: a blended copy of it must show every pixel, not only what the
+// compositor saw drawn.
+TEST(Png, AReadPictureShowsWhenLaidOverAnother) {
+  testpaths::TempDir dir;
+  BitmapData b(4, 2, true, 0);
+  b.setPixel32(3, 1, 0xFF00FF00);
+  std::string path = (dir.path() / "ink.png").string();
+  ASSERT_TRUE(b.savePng(path));
+  for (auto back : {BitmapData::loadPng(path, 1), BitmapData::decodeImage(readFile(path))}) {
+    ASSERT_TRUE(back);
+    BitmapData view(4, 2, false, 0xFF000000);
+    view.copyPixels(*back, {0, 0, 4, 2}, {0, 0}, true);
+    EXPECT_EQ(bitmaptest::hex(view.getPixel32(3, 1)), bitmaptest::hex(0xFF00FF00u));
+  }
+}
+
 TEST(Png, OpaqueBitmapSavesOpaqueAndDensityKeepsDevicePixels) {
   testpaths::TempDir dir;
   BitmapData o(2, 1, false, 0x00336699);

@@ -194,6 +194,25 @@ TEST_F(AnglerTest, MinesOfADeadOrOtherSecondSectionDoNoHarm) {
   EXPECT_EQ(a.hits, 0);
 }
 
+// It closes in once its own mine field is over, whoever still holds the field (the fixture here,
+// the factory's pool in a run), and not while the field lives.
+TEST_F(AnglerTest, ItClosesInOnceItsMineFieldIsOverWhoeverStillHoldsIt) {
+  struct Case {
+    const char* what;
+    bool withMines, fieldLive, closes;
+  };
+  const Case cases[] = {{"field live", true, true, false},
+                        {"field over but held", true, false, true},
+                        {"no field", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& a = fight(4, c.withMines);
+    mines->live = c.fieldLive;
+    tick(*angler);
+    EXPECT_EQ(a.goForPlib, c.closes);
+  }
+}
+
 TEST_F(AnglerTest, TheFifthHitBeatsItOnceHoweverManyMinesComeThroughTogether) {
   fight();
   auto& a = parked(500);

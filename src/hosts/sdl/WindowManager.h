@@ -1,0 +1,10 @@
+#pragma once
+#include <SDL.h>
+
+namespace host {
+
+// Whether something manages the window's placement: true on every system but an X server with no
+// window manager running (a bare X server, a kiosk), where nobody answers a request for full screen.
+bool hasWindowManager(SDL_Window* window);
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The page build has no libspng: its atlas pages go through the game's own PNG reader. They are
+// the art compiler's files, packed with the page, never pictures from outside.
+#include "platform/bitmap/PagePng.h"
+
+#include <fstream>
+#include <vector>
+
+#include <stb_image.h>
+
+namespace rt {
+
+bool readPngSize(const std::string& path, int* width, int* height, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  unsigned char head[33] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  int w = 0, h = 0, comp = 0;
+  if (in.gcount() < std::streamsize(sizeof head) || !stbi_info_from_memory(head, int(sizeof head), &w, &h, &comp) ||
+      head[0] != 0x89 || head[1] != 'P') {
+    if (error) *error = path + ": not a PNG image";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxPageSide || h > kMaxPageSide) {
+    if (error) *error = path + ": a page larger than " + std::to_string(kMaxPageSide) + " pixels a side";
+    return false;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
+std::shared_ptr<BitmapData> decodePagePng(const std::string& path, int density, std::string* error) {
+  int w = 0, h = 0;
+  if (!readPngSize(path, &w, &h, error)) return nullptr;
+  return BitmapData::loadPng(path, density, error);
+}
+
+}  // namespace rt

@@ -1,0 +1,237 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "hosts/sdl/Gamepads.h"
+#include "panels/GamePanel.h"
+#include "platform/display/MovieClip.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using Kind = host::InputEvent::Kind;
+using K = rt::KeyCode;
+
+struct Sent {
+  Kind kind;
+  uint32_t code;
+  bool operator==(const Sent&) const = default;
+};
+
+std::string describe(const std::vector<Sent>& v) {
+  std::string s;
+  for (const Sent& e : v) s += std::to_string(int(e.kind)) + ":" + std::to_string(e.code) + " ";
+  return s;
+}
+
+// SDL's virtual game controller: 15 buttons and 6 axes in the order of SDL's controller enums.
+class VirtualPad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    pump();  // whatever SDL had to say at start
+  }
+  void TearDown() override {
+    unplug();
+    pads.closeAll();
+    SDL_Quit();
+  }
+
+  void plug() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    index_ = index;
+    joystick_ = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+    pump();
+  }
+  void unplug() {
+    if (!joystick_) return;
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    SDL_JoystickDetachVirtual(index_);
+    pump();
+  }
+  void button(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+    pump();
+  }
+  void axis(SDL_GameControllerAxis a, int16_t value) {
+    SDL_JoystickSetVirtualAxis(joystick_, a, value);
+    pump();
+  }
+  // Feeds SDL's events to the pads; what they send is collected (and passed on, when a game is on).
+  void pump() {
+    SDL_PumpEvents();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+      pads.handle(ev, [this](Kind k, uint32_t code) {
+        sent.push_back({k, code});
+        if (onSend) onSend(k, code);
+      });
+  }
+  std::vector<Sent> take() {
+    std::vector<Sent> out;
+    out.swap(sent);
+    return out;
+  }
+
+  host::Gamepads pads;
+  std::vector<Sent> sent;
+  std::function<void(Kind, uint32_t)> onSend;
+  SDL_Joystick* joystick_ = nullptr;
+  int index_ = -1;
+};
+
+TEST_F(VirtualPad, PluggingInAndOutTellsTheGame) {
+  plug();
+  EXPECT_EQ(pads.connected(), 1);
+  EXPECT_EQ(take(), (std::vector<Sent>{{Kind::Gamepad, 1}}));
+  unplug();
+  EXPECT_EQ(pads.connected(), 0);
+  EXPECT_EQ(take(), (std::vector<Sent>{{Kind::Gamepad, 0}}));
+}
+
+// Each step moves one control; the keys the game gets from it follow.
+struct Step {
+  enum { Button, Axis } what;
+  int control;
+  int value;
+  std::vector<Sent> expect;
+};
+
+TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
+  using B = SDL_GameControllerButton;
+  const Sent spaceDown{Kind::KeyDown, K::SPACE}, spaceUp{Kind::KeyUp, K::SPACE};
+  const Sent backDown{Kind::KeyDown, K::BACK}, backUp{Kind::KeyUp, K::BACK};
+  const Step steps[] = {
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {spaceDown}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
+      // The right trigger is Space too; with A held as well it stays one press.
+      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {spaceDown}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_B, 1, {backDown}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_BACK, 1, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_B, 0, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_BACK, 0, {backUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_START, 1, {{Kind::KeyDown, K::PAUSE}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_START, 0, {{Kind::KeyUp, K::PAUSE}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, {{Kind::KeyDown, K::LEFT}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {{Kind::KeyUp, K::LEFT}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1, {{Kind::KeyDown, K::RIGHT}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, {{Kind::KeyUp, K::RIGHT}}},
+      // The stick presses past PRESS and lets go inside RELEASE; in between nothing changes.
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {{Kind::KeyDown, K::LEFT}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -5000, {{Kind::KeyUp, K::LEFT}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 20000, {{Kind::KeyDown, K::RIGHT}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 0, {{Kind::KeyUp, K::RIGHT}}},
+      // The d-pad and the stick together make one Left.
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, {{Kind::KeyDown, K::LEFT}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 0, {{Kind::KeyUp, K::LEFT}}},
+      // Controls the game does not use.
+      {Step::Button, SDL_CONTROLLER_BUTTON_X, 1, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_Y, 1, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 1, {}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 32767, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_RIGHTX, -32768, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
+  };
+  plug();
+  take();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    if (s.what == Step::Button) button(B(s.control), s.value != 0);
+    else axis(SDL_GameControllerAxis(s.control), int16_t(s.value));
+    const auto got = take();
+    EXPECT_EQ(got, s.expect) << "step " << i << ": got " << describe(got);
+  }
+}
+
+TEST_F(VirtualPad, UnpluggingReleasesWhatItHeld) {
+  plug();
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  take();
+  unplug();
+  const auto got = take();
+  EXPECT_EQ(got, (std::vector<Sent>{{Kind::KeyUp, K::SPACE}, {Kind::KeyUp, K::RIGHT}, {Kind::Gamepad, 0}}))
+      << describe(got);
+}
+
+TEST_F(VirtualPad, PlaysARun) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.started()) << g.startError();
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.ticks(2);
+  onSend = [&](Kind k, uint32_t code) { g.app().deliverInput({g.app().tickNumber() + 1, k, code, 0, 0}); };
+  double lowestWy = 1e9, startWy = 0;
+  bool seenRun = false, leftWater = false;
+  DrubbleMain::afterUpdate = [&](const DrubbleMain& m) {
+    if (!m.thePlib) return;
+    if (!seenRun) startWy = m.thePlib->wy;
+    seenRun = true;
+    lowestWy = std::min(lowestWy, m.thePlib->wy);
+    if (!m.thePlib->underWater) leftWater = true;
+  };
+
+  plug();
+  g.ticks(1);
+  EXPECT_TRUE(g.stage().gamepad());
+
+  // A on the menu presses Play, as Space does.
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  g.ticks(1);
+  button(SDL_CONTROLLER_BUTTON_A, false);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+  // The controls indicator names the pad's button.
+  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  ASSERT_TRUE(indicator);
+  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(indicator->currentFrame(), 4);
+
+  // Holding the trigger lifts the fish out of the water.
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  g.tickUntil([&] { return leftWater; }, 150);
+  EXPECT_TRUE(Key::isDown(Key::SPACE));
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  g.ticks(1);
+  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(seenRun);
+  EXPECT_TRUE(leftWater);
+  EXPECT_LT(lowestWy, startWy - 100);
+
+  // Start pauses the run.
+  button(SDL_CONTROLLER_BUTTON_START, true);
+  g.ticks(1);
+  button(SDL_CONTROLLER_BUTTON_START, false);
+  g.ticks(12);
+  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(GamePanel::panelOpen);
+
+  // Without the pad the indicator shows the keys again.
+  unplug();
+  g.ticks(1);
+  EXPECT_FALSE(g.stage().gamepad());
+  EXPECT_EQ(indicator->currentFrame(), 2);
+  DrubbleMain::afterUpdate = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "hosts/sdl/SdlHost.h"
+#include "platform/Keys.h"
+
+namespace {
+
+using K = rt::KeyCode;
+
+TEST(SdlKeysTest, DesktopKeysMapToTheGamesCodes) {
+  struct Case {
+    SDL_Keycode sdl;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {SDLK_a, K::A},           {SDLK_z, K::Z},           {SDLK_0, K::NUMBER_0},   {SDLK_9, K::NUMBER_9},
+      {SDLK_F1, K::F1},         {SDLK_F12, K::F12},       {SDLK_F13, K::F13},      {SDLK_F15, K::F15},
+      {SDLK_KP_0, K::NUMPAD_0}, {SDLK_KP_1, K::NUMPAD_1}, {SDLK_KP_9, K::NUMPAD_9}, {SDLK_KP_ENTER, K::NUMPAD_ENTER},
+      {SDLK_SPACE, K::SPACE},   {SDLK_LEFT, K::LEFT},     {SDLK_RIGHT, K::RIGHT},  {SDLK_UP, K::UP},
+      {SDLK_DOWN, K::DOWN},     {SDLK_RETURN, K::ENTER},  {SDLK_LSHIFT, K::SHIFT}, {SDLK_RSHIFT, K::SHIFT},
+      {SDLK_QUOTE, K::QUOTE},   {SDLK_BACKQUOTE, K::BACKQUOTE},
+      // Escape is the system Back key on the desktop, as the Back key of a phone.
+      {SDLK_ESCAPE, K::BACK},   {SDLK_AC_BACK, K::BACK},
+      // Keys the game has no code for.
+      {SDLK_F16, 0},            {SDLK_PRINTSCREEN, 0},    {SDLK_MENU, 0},          {SDLK_UNKNOWN, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::SdlHost::virtualKey(c.sdl), c.code) << SDL_GetKeyName(c.sdl);
+}
+
+TEST(SdlKeysTest, EveryMappedKeyIsInTheGamesKeyTable) {
+  for (SDL_Keycode k = 0; k < 0x80; ++k)
+    if (uint32_t code = host::SdlHost::virtualKey(k)) {
+      EXPECT_NE(rt::keys::byCode(code), nullptr) << k;
+    }
+  for (SDL_Scancode s = SDL_SCANCODE_CAPSLOCK; s < SDL_NUM_SCANCODES; s = SDL_Scancode(s + 1)) {
+    SDL_Keycode k = SDL_SCANCODE_TO_KEYCODE(s);
+    if (uint32_t code = host::SdlHost::virtualKey(k)) {
+      EXPECT_NE(rt::keys::byCode(code), nullptr) << SDL_GetKeyName(k);
+    }
+  }
+}
+
+}  // namespace
