@@ -103,9 +103,7 @@ TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
   ASSERT_EQ(s.clipsMade(), 10);
   long a = 0;
   for (int t = 0; t < 62; ++t) {
-    rt::MovieClip::advanceAll();
-    rt::MovieClip::constructAll();
-    rt::MovieClip::runFrameScripts();
+    rt::Stage::runTickSteps(false);
     a += countUpdates(s, viewX, 0, 0, 1);
   }
   EXPECT_EQ(a, 0);

@@ -9,6 +9,7 @@
 #include "game/Controller.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
 #include "progress/MissionPopManager.h"
@@ -87,9 +88,7 @@ class SectionTest : public ::testing::Test {
   // What the platform does for every clip between two game ticks: playheads advance, new
   // children are made, frame scripts run.
   static void clipTick() {
-    rt::MovieClip::advanceAll();
-    rt::MovieClip::constructAll();
-    rt::MovieClip::runFrameScripts();
+    rt::Stage::runTickSteps(false);
   }
   // One game tick of a section followed by the clips' own tick.
   void tick(GameSection& s, double viewX = VIEWX, double viewY = VIEWY) {
