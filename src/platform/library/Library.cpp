@@ -140,6 +140,8 @@ void Library::releaseDrawnOncePages() {
 
 void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }
 
+void Library::resetClasses() { factories().clear(); }
+
 std::shared_ptr<MovieClip> Library::buildClip(const std::string& name, bool runFirstFrameScripts) const {
   const ClipDef* def = clip(name);
   if (!def || nesting >= kMaxNesting) return nullptr;

@@ -56,8 +56,11 @@ class Library {
   void releaseDrawnOncePages();
   const std::vector<std::shared_ptr<AtlasPage>>& pages() const { return pages_; }
 
-  // Links a class name used by the art to a factory. Registration is global and lasts the process.
+  // Links a class name used by the art to a factory. Registration is global and lasts until
+  // resetClasses.
   static void registerClass(const std::string& className, Factory f);
+  // Forgets every linkage: back to the process-start state (a game's start links its classes again).
+  static void resetClasses();
   // Links a class name to the code class T (a MovieClip made with make_shared).
   template <class T>
   static void registerClass(const std::string& className) {

@@ -69,3 +69,27 @@ INSTANTIATE_TEST_SUITE_P(Holders, LibraryLifetime,
                          ::testing::Values(Holder::TheClip, Holder::OnlyItsChild, Holder::OnlyAGrandchild));
 
 }  // namespace
+
+namespace {
+
+class Linked : public rt::MovieClip {};
+
+// The class linkage goes back to the process start with the statics: a clip made after the reset
+// is a plain clip again.
+TEST(LibraryClasses, ResetForgetsEveryLinkage) {
+  rt::Library& lib = rt::Library::instance();
+  ASSERT_TRUE(lib.clear());
+  rt::test::ClipBuilder linked("LinkedClip");
+  linked.linkedTo("Linked");
+  lib.addClip(linked.def());
+  rt::Library::registerClass<Linked>("Linked");
+  EXPECT_TRUE(lib.create<Linked>("LinkedClip"));
+  rt::Library::resetClasses();
+  auto plain = lib.createClip("LinkedClip");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(std::dynamic_pointer_cast<Linked>(plain));
+  plain.reset();
+  EXPECT_TRUE(lib.clear());
+}
+
+}  // namespace
