@@ -97,8 +97,22 @@ std::string App::artDirectory() {
 }
 
 bool App::start(std::string* error, int* exitStatus) {
-  std::string why;
   if (exitStatus) *exitStatus = 1;
+  Recording replay;
+  if (!loadSettings(error) || !readReplay(replay, error, exitStatus)) return false;
+  const uint64_t seed = prepareStoreAndSeed(replay);
+  if (!openRecording(seed, error) || !openInputAndOutputs(error, exitStatus)) return false;
+  int density = 1;
+  if (!chooseDensity(density, error) || !loadArtAndSounds(density, error) || !buildStage(density, error))
+    return false;
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) rt::Library::instance().decodeInBackground();
+  return true;
+}
+
+bool App::loadSettings(std::string* error) {
+  std::string why;
   game::defineSettings();
   if (!options_.settingsFile.empty()) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) {
@@ -109,61 +123,73 @@ bool App::start(std::string* error, int* exitStatus) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
     std::cerr << "drubble: ignoring " << rt::Settings::userFilePath() << ": " << why << "\n";
   }
+  return true;
+}
 
-  Recording replay;
-  if (!options_.replay.empty()) {
-    if (!readRecording(options_.replay, replay, &why)) {
-      if (error) *error = why;
-      if (exitStatus) *exitStatus = 2;
+bool App::readReplay(Recording& replay, std::string* error, int* exitStatus) {
+  if (options_.replay.empty()) return true;
+  std::string why;
+  if (!readRecording(options_.replay, replay, &why)) {
+    if (error) *error = why;
+    if (exitStatus) *exitStatus = 2;
+    return false;
+  }
+  script_ = replay.events;
+  if (options_.saveDir.empty()) {
+    // A replay never touches the player's own progress.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      if (error) *error = "cannot make a folder for the replay";
       return false;
     }
-    script_ = replay.events;
-    if (options_.saveDir.empty()) {
-      // A replay never touches the player's own progress.
-      std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
-      if (!mkdtemp(tmpl.data())) {
-        if (error) *error = "cannot make a folder for the replay";
-        return false;
-      }
-      tempSaveDir_ = tmpl;
-      options_.saveDir = tmpl;
-    }
+    tempSaveDir_ = tmpl;
+    options_.saveDir = tmpl;
   }
+  return true;
+}
 
+std::string App::storeFile() const { return rt::LocalStore::directory() + "/" + Config::SONAME + ".json"; }
+
+uint64_t App::prepareStoreAndSeed(const Recording& replay) {
   rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
-  const std::string storeFile = rt::LocalStore::directory() + "/" + Config::SONAME + ".json";
-
   uint64_t seed = options_.seed ? *options_.seed
                                 : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                                       (uint64_t(getpid()) << 32);
   if (!options_.replay.empty()) {
+    // A replay starts from the recorded seed and the recorded store.
     seed = replay.seed;
     std::error_code ec;
     std::filesystem::create_directories(rt::LocalStore::directory(), ec);
-    std::filesystem::remove(storeFile, ec);
+    std::filesystem::remove(storeFile(), ec);
     if (replay.hadStore) {
-      std::ofstream(storeFile, std::ios::binary) << replay.storeText;
+      std::ofstream(storeFile(), std::ios::binary) << replay.storeText;
     }
   }
   rt::Random::seed(seed);
+  return seed;
+}
 
-  if (!options_.record.empty()) {
-    record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!record_) {
-      if (error) *error = "cannot write " + options_.record;
-      return false;
-    }
-    nlohmann::ordered_json header;
-    header["drubble"] = "recording";
-    header["version"] = 1;
-    header["seed"] = seed;
-    std::string text;
-    if (readWhole(storeFile, text)) header["store"] = text;
-    else header["store"] = nullptr;
-    record_ << header.dump() << '\n';
-    record_.flush();
+bool App::openRecording(uint64_t seed, std::string* error) {
+  if (options_.record.empty()) return true;
+  record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!record_) {
+    if (error) *error = "cannot write " + options_.record;
+    return false;
   }
+  nlohmann::ordered_json header;
+  header["drubble"] = "recording";
+  header["version"] = 1;
+  header["seed"] = seed;
+  std::string text;
+  if (readWhole(storeFile(), text)) header["store"] = text;
+  else header["store"] = nullptr;
+  record_ << header.dump() << '\n';
+  record_.flush();
+  return true;
+}
 
+bool App::openInputAndOutputs(std::string* error, int* exitStatus) {
+  std::string why;
   if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why)) {
     if (error) *error = why;
     if (exitStatus) *exitStatus = 2;
@@ -177,7 +203,6 @@ bool App::start(std::string* error, int* exitStatus) {
     }
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v) { logEvent(key, v); });
   }
-
   if (options_.bot) {
     bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
       using K = InputEvent::Kind;
@@ -189,14 +214,21 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = why;
     return false;
   }
+  return true;
+}
 
-  // Chosen before the art loads: the art's pages and the images made for the view are at it.
-  const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
+// Chosen before the art loads: the art's pages and the images made for the view are at it.
+bool App::chooseDensity(int& density, std::string* error) {
+  density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
   if (!rt::Stage::setDensity(density)) {
     if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
     return false;
   }
+  return true;
+}
 
+bool App::loadArtAndSounds(int density, std::string* error) {
+  std::string why;
 #if defined(__GLIBC__)
   // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
   // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
@@ -218,7 +250,10 @@ bool App::start(std::string* error, int* exitStatus) {
     rt::Mixer::instance().play(name, music);
     if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
   });
+  return true;
+}
 
+bool App::buildStage(int density, std::string* error) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
@@ -227,9 +262,6 @@ bool App::start(std::string* error, int* exitStatus) {
     if (error) *error = "the art library has no root clip";
     return false;
   }
-  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
-  // screen waits for one; headless, a page is decoded when first drawn, if ever.
-  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 

@@ -81,6 +81,17 @@ class App {
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
 
  private:
+  // The steps of start, in order.
+  bool loadSettings(std::string* error);
+  bool readReplay(Recording& replay, std::string* error, int* exitStatus);
+  uint64_t prepareStoreAndSeed(const Recording& replay);
+  bool openRecording(uint64_t seed, std::string* error);
+  bool openInputAndOutputs(std::string* error, int* exitStatus);
+  bool chooseDensity(int& density, std::string* error);
+  bool loadArtAndSounds(int density, std::string* error);
+  bool buildStage(int density, std::string* error);
+  std::string storeFile() const;
+
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
 
