@@ -14,6 +14,7 @@
 #include "platform/services/LocalStore.h"
 #include "platform/services/Settings.h"
 #include "progress/PlibStats.h"
+#include "progress/SavedStats.h"
 #include "sound/SoundController.h"
 
 using nlohmann::ordered_json;
@@ -157,10 +158,10 @@ void Controller::loadGameRecord() {
   bool clean = repairRecord(stored, rec);
   gameRecord = rec;
   if (rec["savedStats"].size() == 2) {
-    PlibStats::restoreStatsFromSO(rec["savedStats"]);
+    game::restoreSavedStats(rec["savedStats"]);
     // The statistics repair their own damaged fields; what they give back differs from what was
     // stored exactly when something had to be repaired.
-    if (PlibStats::getGameSaveObject() != rec["savedStats"]) clean = false;
+    if (game::savedStats() != rec["savedStats"]) clean = false;
   }
   SoundController::soundOn = rec["soundOn"].get<bool>();
   SoundController::musicOn = rec["musicOn"].get<bool>();
@@ -176,7 +177,7 @@ void Controller::saveGameRecord() {
   if (!gameRecord) return;
   rt::LocalStore store(Config::SONAME);
   if (store.openState() == rt::LocalStore::OpenState::Unreadable) store.quarantine();
-  (*gameRecord)["savedStats"] = PlibStats::getGameSaveObject();
+  (*gameRecord)["savedStats"] = game::savedStats();
   store.set("gameData", *gameRecord);
   std::string why;
   if (!store.flush(&why)) std::cerr << "drubble: could not save progress: " << why << "\n";

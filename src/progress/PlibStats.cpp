@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "progress/PlibShop.h"
 
 int32_t PlibStats::totalCoins = 0;
 int32_t PlibStats::totalDistance = 0;
@@ -105,7 +104,7 @@ bool PlibStats::awardMission(int missionID) {
   return true;
 }
 
-nlohmann::ordered_json PlibStats::getGameSaveObject() {
+nlohmann::ordered_json PlibStats::getStatsSaveObject() {
   nlohmann::ordered_json stats = nlohmann::ordered_json::object();
   stats["totalCoins"] = totalCoins;
   stats["totalDistance"] = totalDistance;
@@ -116,19 +115,10 @@ nlohmann::ordered_json PlibStats::getGameSaveObject() {
   nlohmann::ordered_json flags = nlohmann::ordered_json::array();
   for (bool f : missionsAccomplished) flags.push_back(f);
   stats["missionsAccomplished"] = std::move(flags);
-
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  out.push_back(std::move(stats));
-  out.push_back(PlibShop::getShopSaveObject());
-  return out;
+  return stats;
 }
 
-void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
-  static const nlohmann::ordered_json none;
-  const bool isList = statsArray.is_array();
-  const nlohmann::ordered_json& stats = isList && statsArray.size() > 0 ? statsArray[0] : none;
-  const nlohmann::ordered_json& shop = isList && statsArray.size() > 1 ? statsArray[1] : none;
-
+void PlibStats::restoreStats(const nlohmann::ordered_json& stats) {
   totalCoins = game::storedField::readInt(stats, "totalCoins", 0);
   totalDistance = game::storedField::readInt(stats, "totalDistance", 0);
   bestCoins = game::storedField::readInt(stats, "bestCoins", 0);
@@ -139,8 +129,6 @@ void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
                          std::array<bool, FLAGCOUNT>{});
   // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
   missionsAccomplished[FLAGCOUNT - 1] = false;
-
-  PlibShop::restoreShopStats(shop);
 }
 
 void PlibStats::reset() {

@@ -81,11 +81,10 @@ class PlibStats {
   // game::awardMission, which also queues the pop-up.
   static bool awardMission(int missionID);
 
-  // [statistics record, shop record], built fresh each time.
-  static nlohmann::ordered_json getGameSaveObject();
-  // Restores both records. A field of the wrong type, length or range takes its new-record value;
-  // the good fields are kept.
-  static void restoreStatsFromSO(const nlohmann::ordered_json& statsArray);
+  // The statistics' part of the saved record (see game::savedStats), built fresh each time.
+  static nlohmann::ordered_json getStatsSaveObject();
+  // A field of the wrong type, length or range takes its new-record value; the good fields are kept.
+  static void restoreStats(const nlohmann::ordered_json& stats);
 
   // Back to the process-start state.
   static void reset();
