@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for web browsers into build/web/: index.html, page.js, drubble.js, drubble.wasm,
-# drubble.data (the compiled art and sounds), the web app manifest, its icons and the service
-# worker. The art is compiled natively first (build/release), then packed for the page.
+# the compiled art and sounds as packages (drubble-core.data, drubble-1x.data, drubble-2x.data,
+# each with its loader .js), the web app manifest, its icons and the service worker. The art is compiled natively first (build/release), then packed for the page.
 # Installs the Debian packages it needs first.
 # Usage: scripts/web.sh [--serve [PORT]] [--test-deps]
 #   --serve [PORT]  then serves build/web on http://127.0.0.1:PORT/ (default 8000) until Ctrl+C
@@ -28,36 +28,70 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 cmake --preset release >/dev/null
 cmake --build --preset release --target drubble_art
 
-# Only the compiled art and sounds go into the page's data.
+# The compiled art and sounds go into three packages: what every density shares (library.json and
+# the sounds) and the pages of each density, so a page fetches only the pages it draws with.
 stage=build/wasm-art
 rm -rf "$stage"
-mkdir -p "$stage/sounds"
+mkdir -p "$stage/core/sounds" "$stage/1x" "$stage/2x"
 shopt -s nullglob
-cp -p build/release/art/library.json build/release/art/*.png "$stage/"
+for f in build/release/art/*.png; do
+  case "$(basename "$f")" in
+    *-1x-*) cp -p "$f" "$stage/1x/" ;;
+    *-2x-*) cp -p "$f" "$stage/2x/" ;;
+    *) cp -p "$f" "$stage/core/" ;;
+  esac
+done
+cp -p build/release/art/library.json "$stage/core/"
 sounds=(build/release/art/sounds/*.wav build/release/art/sounds/*.ogg)
-[ ${#sounds[@]} -gt 0 ] && cp -p "${sounds[@]}" "$stage/sounds/"
+[ ${#sounds[@]} -gt 0 ] && cp -p "${sounds[@]}" "$stage/core/sounds/"
 shopt -u nullglob
+# Text and raw samples shrink a great deal: they travel zlib-compressed as NAME.z and the page
+# inflates them before the game starts (src/hosts/web/WebMain.cpp). PNG and Ogg are left as they are.
+python3 - "$stage/core" <<'PY'
+import os, sys, zlib
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        if not (name.endswith('.json') or name.endswith('.wav')):
+            continue
+        path = os.path.join(folder, name)
+        with open(path, 'rb') as f:
+            plain = f.read()
+        packed = zlib.compress(plain, 9)
+        if len(packed) < len(plain) * 0.9:
+            with open(path + '.z', 'wb') as f:
+                f.write(packed)
+            os.remove(path)
+PY
 
 if [ ! -f build/wasm/build.ninja ]; then
-  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUBBLE_WEB_ART="$PWD/$stage" >/dev/null
+  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build build/wasm -j "${DRUBBLE_JOBS:-8}"
 
 out=build/web
 rm -rf "$out"
 mkdir -p "$out"
-cp build/wasm/drubble.js build/wasm/drubble.wasm build/wasm/drubble.data "$out/"
+cp build/wasm/drubble.js build/wasm/drubble.wasm "$out/"
+for pack in core 1x 2x; do
+  python3 /usr/share/emscripten/tools/file_packager.py "$out/drubble-$pack.data" --preload "$stage/$pack@/art" \
+    --js-output="$out/drubble-$pack.js" --no-node >/dev/null
+done
 cp web/index.html web/page.js web/manifest.webmanifest "$out/"
 # The game's own icon, as the desktop has it.
 cp dist/icons/com.drubble.game.svg "$out/icon.svg"
 rsvg-convert -w 192 -h 192 "$out/icon.svg" -o "$out/icon-192.png"
 rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 
-# The service worker caches exactly this build; its cache is named after the build's contents.
-files=(index.html page.js drubble.js drubble.wasm drubble.data manifest.webmanifest icon.svg icon-192.png icon-512.png)
-hash=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
-list=$(printf '"%s", ' ./ "${files[@]}")
-sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[${list%, }]|" web/sw.js > "$out/sw.js"
+# The service worker keeps this build for offline play: the files every visit needs when it
+# installs, the pages of a density once a page has used them. Its cache is named after the build's
+# contents.
+core=(index.html page.js drubble.js drubble.wasm drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
+      manifest.webmanifest icon.svg icon-192.png icon-512.png)
+dense=(drubble-1x.data drubble-2x.data)
+hash=$(cd "$out" && cat "${core[@]}" "${dense[@]}" | sha256sum | cut -c1-16)
+list=$(printf '"%s", ' ./ "${core[@]}")
+denseList=$(printf '"%s", ' "${dense[@]}")
+sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[${list%, }]|" -e "s|@DENSITY_FILES@|[${denseList%, }]|" web/sw.js > "$out/sw.js"
 echo "web build $hash in $out/"
 
 if [ "$testdeps" = 1 ]; then

@@ -34,6 +34,10 @@
   const args = ['--save-dir', '/save'];
   let replayName = null;
   if (testMode) args.push('--headless');
+  if (query.has('density') && !/^[12]$/.test(query.get('density'))) {
+    showMessage('density= is 1 or 2.');
+    return;
+  }
   if (query.has('seed')) args.push('--seed', query.get('seed'));
   if (query.has('ticks')) args.push('--ticks', query.get('ticks'));
   if (query.has('input')) args.push('--input', '/page/input.txt');
@@ -94,9 +98,28 @@
   const offCtx = offscreen.getContext('2d', { alpha: false });
   let lastFrame = null;  // [ptr, w, h]: redrawn after a resize
 
-  function layout() {
+  // The canvas's size in CSS pixels: the view's shape, as large as the page allows.
+  function cssSize() {
     const scale = Math.min(window.innerWidth / VIEW_W, window.innerHeight / VIEW_H);
-    const cssW = Math.max(1, Math.floor(VIEW_W * scale)), cssH = Math.max(1, Math.floor(VIEW_H * scale));
+    return [Math.max(1, Math.floor(VIEW_W * scale)), Math.max(1, Math.floor(VIEW_H * scale))];
+  }
+
+  // The view's density, chosen once before the art loads, as the desktop chooses it: 2 where the
+  // screen has two or more device pixels per CSS pixel and the canvas holds the view twice, else
+  // 1. The test mode draws at 1 unless told, as the headless build does.
+  let density = 1;
+  if (testMode) {
+    density = Number(query.get('density') || 1);
+  } else {
+    const dpr = window.devicePixelRatio || 1;
+    const [cssW, cssH] = cssSize();
+    density = dpr >= 2 && Math.round(cssW * dpr) >= 2 * VIEW_W && Math.round(cssH * dpr) >= 2 * VIEW_H ? 2 : 1;
+  }
+  args.push('--density', String(density));
+  document.body.dataset.density = String(density);
+
+  function layout() {
+    const [cssW, cssH] = cssSize();
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
     if (!testMode) {
@@ -392,6 +415,7 @@
         firstFrame = false;
         window.drubbleFirstFrameMs = performance.now();
         document.body.dataset.frame = '1';
+        keepForOffline();
       }
     },
     setCursor(hand) { canvas.style.cursor = hand ? 'pointer' : 'default'; },
@@ -459,12 +483,26 @@
     }],
   };
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  const offline = 'serviceWorker' in navigator && window.isSecureContext;
+  if (offline) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play: ' + e));
   }
+  // Once the page plays, the service worker keeps the pages of this density too.
+  function keepForOffline() {
+    if (!offline || testMode) return;
+    navigator.serviceWorker.ready.then((reg) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => { if (e.data && e.data.ok) document.body.dataset.offline = '1'; };
+      reg.active.postMessage({ cache: [`drubble-${density}x.data`] }, [channel.port2]);
+    }).catch((e) => console.warn('no offline play: ' + e));
+  }
 
-  const script = document.createElement('script');
-  script.src = 'drubble.js';
-  script.onerror = () => showMessage('Drubble could not load its code (drubble.js).');
-  document.body.appendChild(script);
+  // The art every density shares, the pages of the density in force, then the game: in order.
+  for (const name of ['drubble-core.js', `drubble-${density}x.js`, 'drubble.js']) {
+    const script = document.createElement('script');
+    script.src = name;
+    script.async = false;
+    script.onerror = () => showMessage(`Drubble could not load its code (${name}).`);
+    document.body.appendChild(script);
+  }
 })();

@@ -44,8 +44,15 @@ export function staticServer(folder, { extra = null, headers = {} } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
+      // A validator, so that a second fetch of an unchanged file (the service worker's) is a 304.
+      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...headers }).end();
+        return;
+      }
       const body = await readFile(file);
       res.writeHead(200, {
+        ETag: tag,
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',

@@ -37,8 +37,13 @@ describe('offline play', () => {
     const page = await openPage(context, site.url);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    // The page has asked for its density's pages to be kept, and they are.
+    await page.waitForFunction(() => document.body.dataset.offline === '1');
     const [name] = await cacheNames(page);
     assert.match(name, /^drubble-[0-9a-f]{16}$/);
+    const kept = await page.evaluate(async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname), name);
+    assert.ok(kept.includes('/drubble-1x.data') && kept.includes('/drubble-core.data'), kept.join(' '));
+    assert.ok(!kept.includes('/drubble-2x.data'), 'the other density\'s pages are not fetched');
 
     await context.setOffline(true);
     const fromNetwork = [];

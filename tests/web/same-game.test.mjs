@@ -28,6 +28,9 @@ const CASES = [
   { name: 'the results screen after a scripted run', seed: 5, ticks: 900, input: () => scriptedPlay(900) },
   { name: 'deep in a scripted run', seed: 5, ticks: 3000, input: () => botScript(5, 3000) },
   { name: 'another seed, deep in its run', seed: 12, ticks: 2200, input: () => botScript(12, 2200) },
+  // Drawn from the 2x pages: the canvas holds the view at twice its size, as --density 2 draws it.
+  { name: 'the menu at density 2', seed: 3, ticks: 90, density: 2 },
+  { name: 'deep in a scripted run at density 2', seed: 5, ticks: 1500, input: () => botScript(5, 1500), density: 2 },
 ];
 
 describe('the page and the desktop build play the same game', () => {
@@ -37,21 +40,24 @@ describe('the page and the desktop build play the same game', () => {
 
   for (const c of CASES) {
     it(`${c.name}: seed ${c.seed}, ${c.ticks} ticks`, async () => {
+      const density = c.density || 1;
       const input = c.input ? await c.input() : null;
       const ref = await desktop((p) => {
         const a = ['--seed', String(c.seed), '--ticks', String(c.ticks), '--screenshot', `${c.ticks}:${p.png}`,
-                   '--events-out', p.events];
+                   '--events-out', p.events, '--density', String(density)];
         if (input) a.push('--input', p.input);
         return a;
       }, { png: 'view.png', events: 'events.jsonl', ...(input ? { input: 'input.txt' } : {}) }, input ? { input } : {});
 
       const context = await browser.newContext({ viewport: { width: 800, height: 560 } });
       let query = `?seed=${c.seed}&ticks=${c.ticks}&events=1`;
+      if (c.density) query += `&density=${c.density}`;
       if (input) query += '&input=' + encodeURIComponent(input);
       const page = await openPage(context, site.url, query, { until: 'ticks' });
       assert.equal(await page.evaluate(() => document.body.dataset.ticks), String(c.ticks));
 
       const shown = await canvasPixels(page);
+      assert.deepEqual([shown.width, shown.height], [620 * density, 410 * density]);
       assert.equal(pixelDifference(shown, decodePng(ref.png)), null, 'the canvas against the desktop screenshot');
       const events = await page.evaluate(() => window.drubbleEvents);
       assert.ok(events.length > 0, 'the game did something outwardly');

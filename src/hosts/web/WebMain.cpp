@@ -3,12 +3,19 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include "game/Controller.h"
 #include "game/Main.h"
@@ -19,6 +26,7 @@
 #include "panels/GamePanel.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Stage.h"
 #include "platform/services/Timer.h"
 #include "sound/SoundController.h"
 
@@ -132,6 +140,49 @@ EM_BOOL frame(double, void*) {
   return EM_TRUE;
 }
 
+// The page's packages carry the art's text files (library.json, the sounds) zlib-compressed as
+// NAME.z, small on the wire; each is inflated to NAME in the file system before the library loads.
+bool inflatePacked(const std::string& dir, std::string* error) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return true;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  }
+  closedir(d);
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (!inflatePacked(path, error)) return false;
+      continue;
+    }
+    if (name.size() < 3 || name.compare(name.size() - 2, 2, ".z") != 0) continue;
+    std::string packed;
+    {
+      std::ifstream in(path, std::ios::binary);
+      packed.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    int len = 0;
+    char* plain = stbi_zlib_decode_malloc(packed.data(), int(packed.size()), &len);
+    if (!plain) {
+      *error = path + " is damaged (not a zlib stream)";
+      return false;
+    }
+    const std::string target = path.substr(0, path.size() - 2);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(plain, len);
+    std::free(plain);
+    if (!out.flush()) {
+      *error = "cannot write " + target;
+      return false;
+    }
+    std::remove(path.c_str());
+  }
+  return true;
+}
+
 std::shared_ptr<rt::DisplayObject> findByPath(const std::string& p) {
   if (!Controller::root) return nullptr;
   std::shared_ptr<rt::DisplayObject> at = Controller::root;
@@ -188,6 +239,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   nlohmann::json j;
   j["tick"] = page && page->app ? page->app->tickNumber() : 0;
   j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
+  j["density"] = rt::Stage::density();
   j["paused"] = Main::gamePaused;
   std::string panel;
   int panelFrame = 0;
@@ -242,7 +294,7 @@ int main(int argc, char** argv) {
     std::free(address);
   }
   std::string error;
-  if (!page->app->start(&error)) {
+  if (!inflatePacked("/art", &error) || !page->app->start(&error)) {
     stop(error);
     return 1;
   }
