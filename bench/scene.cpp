@@ -39,7 +39,8 @@ struct Run {
   bool under = true;
   int t = 0;
 
-  explicit Run(int depth) {
+  Run(int depth, bool toxic) {
+    r.toxic = toxic;
     sim.init(15, 0.04, 0.04, 0.015);
     sim.randomRipples(1, 3);
     r.initBG(&sim, depth);
@@ -58,7 +59,7 @@ struct Run {
     }
     r.moveTo(std::max(heroX - 128, r.xPos), heroY - 200);
     r.render();
-    const bool nowUnder = heroY > r.getWaterHeight(heroX) + 50;
+    const bool nowUnder = heroY > r.getWaterHeight(heroX) + game::WATERLINE;
     if (nowUnder != under) {
       const int node = r.getWaterNode(heroX);
       if (node >= 0 && node < int(sim.nodes.size())) sim.splash(node, nowUnder ? 6 : -6);
@@ -75,8 +76,7 @@ void runScene(benchmark::State& state, bool toxic) {
   }
   rt::Random::seed(1);
   PlibShop::reset();
-  if (toxic) PlibShop::equippedAwesome = PlibShop::TOXIC;
-  Run run(int(state.range(0)));
+  Run run(int(state.range(0)), toxic);
   for (auto _ : state) run.tick();
   state.SetItemsProcessed(state.iterations());
   PlibShop::reset();
@@ -94,7 +94,7 @@ void BM_RenderAt(benchmark::State& state) {
   }
   rt::Random::seed(2);
   PlibShop::reset();
-  Run run(800);
+  Run run(800, false);
   run.r.moveTo(0, double(state.range(0)));
   for (auto _ : state) {
     run.sim.update();

@@ -12,6 +12,7 @@
 #include "platform/services/LocalStore.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "progress/SavedStats.h"
 #include "sound/SoundController.h"
 
 namespace {
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(host.files.count(main));  // a record is always left behind
   const std::string written = host.files[main];
   const nlohmann::ordered_json first = *Controller::gameRecord;
-  const std::string firstStats = PlibStats::getGameSaveObject().dump();
+  const std::string firstStats = game::savedStats().dump();
 
   resetGame();
   const int writesBefore = host.writes;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(host.writes == writesBefore);      // nothing to repair the second time
   FUZZ_CHECK(host.files[main] == written);      // the file stays as the first start left it
   FUZZ_CHECK(*Controller::gameRecord == first); // and reads as the same record
-  FUZZ_CHECK(PlibStats::getGameSaveObject().dump() == firstStats);
+  FUZZ_CHECK(game::savedStats().dump() == firstStats);
   resetGame();
   return 0;
 }

@@ -24,7 +24,7 @@ void panelPage(const char* page) {
 }
 
 void transitionTo(const char* label) {
-  if (Controller::transitioner) Controller::transitioner->goTo(label);
+  if (auto t = Controller::transition()) t->goTo(label);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void GenericButton::init() {
   ButtonButton::init();
   // The rating prompt's e-mail button; its name is only known once it is placed.
   addEventListener(rt::EventType::AddedToStage, [this](rt::Event&) {
-    if (name() == "emailrate") setVisible(!links::supportEmail().empty());
+    if (name() == "emailrate") setVisible(!game::links::supportEmail().empty());
   });
 }
 
@@ -56,10 +56,10 @@ void GenericButton::buttonAction() {
   } else if (n == "rate14") {
     RootClip::showRatingPage(3);
   } else if (n == "rate5") {
-    links::openStoreListing();
+    game::links::openStoreListing();
     RootClip::showRatingPage(1);
   } else if (n == "emailrate") {
-    links::openSupportEmail();
+    game::links::openSupportEmail();
     RootClip::showRatingPage(1);
   }
 }
@@ -133,7 +133,7 @@ void MissionCountBadge::constructed() {
   });
 }
 
-namespace gamebuttons {
+namespace game::buttons {
 
 void registerClasses() {
   rt::Library::registerClass<GenericButton>("GenericButton");
@@ -151,4 +151,4 @@ void registerClasses() {
   rt::Library::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass");
 }
 
-}  // namespace gamebuttons
+}  // namespace game::buttons

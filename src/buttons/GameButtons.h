@@ -72,6 +72,6 @@ class MissionCountBadge : public rt::MovieClip {
   void constructed() override;
 };
 
-namespace gamebuttons {
+namespace game::buttons {
 void registerClasses();
 }

@@ -10,8 +10,13 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
+#include "run/CoinSection.h"
 #include "run/GameSection.h"
+#include "run/GrouperSection.h"
+#include "run/MineSection.h"
+#include "run/RunConstants.h"
 #include "run/YourPlib.h"
+#include "screens/RootClip.h"
 
 namespace game {
 
@@ -23,20 +28,24 @@ struct Body {
   bool take;  // coins are taken, everything else avoided
 };
 
+// A grouper is steered around by its mouth.
+constexpr double mouthX = (GrouperSection::MOUTHLEFT + GrouperSection::MOUTHRIGHT) / 2.0;
+constexpr double mouthY = (GrouperSection::MOUTHTOP + GrouperSection::MOUTHBOTTOM) / 2.0;
+
 Body bodyOf(int sectionType) {
   switch (sectionType) {
-    case GameSection::COINS: return {20, 20, 0, true};
-    case GameSection::MINES: return {35, 35, 70, false};
+    case GameSection::COINS: return {CoinSection::CENTRE, CoinSection::CENTRE, 0, true};
+    case GameSection::MINES: return {MineSection::CENTRE, MineSection::CENTRE, 70, false};
     case GameSection::TENTIES: return {0, -20, 80, false};
     case GameSection::OYSTER: return {0, -20, 70, false};
-    case GameSection::GROUPER: return {42, 30, 85, false};
+    case GameSection::GROUPER: return {mouthX, mouthY, 85, false};
     case GameSection::ANGLER: return {0, 0, 110, false};
     case GameSection::STARFISH: return {0, 0, 55, false};
     default: return {0, 0, 60, false};
   }
 }
 
-bool transitionResting() { return !Controller::transitioner || !Controller::transitioner->isPlaying(); }
+bool transitionResting() { return !Controller::transition() || !Controller::transition()->isPlaying(); }
 
 }  // namespace
 
@@ -104,8 +113,10 @@ void Bot::onResults() {
 double Bot::targetDepth(const DrubbleMain& g) {
   const YourPlib& p = *g.thePlib;
   const double depth = g.bgRenderer->waterDepth;
-  const double top = 51 + 40, bottom = depth - 60;
-  double target = std::clamp(p.wy, 51 + 150.0, depth - 150);
+  // Just under the still water line.
+  const double below = game::WATERLINE + 1;
+  const double top = below + 40, bottom = depth - 60;
+  double target = std::clamp(p.wy, below + 150.0, depth - 150);
   double bestCoin = 1e9;
   bool floorHazard = false;
   for (auto& s : g.gameSections) {
@@ -156,7 +167,7 @@ void Bot::onGame() {
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;
   }
-  auto* g = dynamic_cast<DrubbleMain*>(Controller::main);
+  const DrubbleMain* g = RootClip::gameObject();
   if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
     holdKey(Key::SPACE, false);
     holdKey(Key::LEFT, false);

@@ -14,18 +14,19 @@
 #include "platform/services/LocalStore.h"
 #include "platform/services/Settings.h"
 #include "progress/PlibStats.h"
+#include "progress/SavedStats.h"
 #include "sound/SoundController.h"
 
 using nlohmann::ordered_json;
 
 rt::MovieClipPtr Controller::root;
 Main* Controller::main = nullptr;
-Transitioner* Controller::transitioner = nullptr;
+std::weak_ptr<Transitioner> Controller::transitioner;
 std::optional<ordered_json> Controller::gameRecord;
 bool Controller::analyticsReady = false;
 std::string Controller::contentAddress;
 
-void Controller::init(Main* game, Transitioner* transition) {
+void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
   rt::Analytics::client().setEndpoint(rt::Settings::get("analyticsUrl"));
   analyticsReady = true;
@@ -33,7 +34,7 @@ void Controller::init(Main* game, Transitioner* transition) {
   transitioner = transition;
   SoundController::saveSoundSettings = &Controller::saveSoundSettings;
   if (root && root->stage()) Key::initialize(*root->stage());
-  Transitioner::setRoot(root.get());
+  Transitioner::setRoot(root);
   if (!SoundController::soundsClip) {
     auto& lib = rt::Library::instance();
     SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
@@ -64,23 +65,23 @@ void Controller::stopGame() {
 void Controller::newGame() {
   Main::gamePaused = false;
   GamePanel::panelOpen = false;
-  if (transitioner) transitioner->goTo("theGame");
+  if (auto t = transition()) t->goTo("theGame");
 }
 
 void Controller::quitGame() {
   stopGame();
   Main* game = main;
-  if (transitioner) transitioner->goTo("menu", [game] {
+  if (auto t = transition()) t->goTo("menu", [game] {
       if (game) game->cleanUp();
     });
 }
 
 void Controller::showMainMenu() {
-  if (transitioner) transitioner->goTo("menu");
+  if (auto t = transition()) t->goTo("menu");
 }
 
 void Controller::showGameHelp() {
-  if (transitioner) transitioner->goTo("help");
+  if (auto t = transition()) t->goTo("help");
 }
 
 void Controller::analyticsTrackPageView(const std::string& page) {
@@ -128,7 +129,7 @@ ordered_json levelList(const ordered_json& stored, const ordered_json& fresh, bo
     if (booleans) {
       if (v.is_boolean()) out[i] = v;
     } else if (v.is_number()) {
-      out[i] = storedField::readIntValue(v, 0);
+      out[i] = game::storedField::readIntValue(v, 0);
     }
   }
   return out;
@@ -146,8 +147,8 @@ ordered_json repairRecord(const ordered_json& stored) {
       rec[list] = levelList(*it, rec[list], std::string(list) == "levelsUnlocked");
   static const ordered_json none;
   auto stats = stored.find("savedStats");
-  PlibStats::restoreStatsFromSO(stats != stored.end() ? *stats : none);
-  rec["savedStats"] = PlibStats::getGameSaveObject();
+  game::restoreSavedStats(stats != stored.end() ? *stats : none);
+  rec["savedStats"] = game::savedStats();
   for (auto it = stored.begin(); it != stored.end(); ++it)
     if (!isKnownField(it.key())) rec[it.key()] = it.value();
   return rec;
@@ -216,7 +217,7 @@ void Controller::loadGameRecord() {
 void Controller::saveGameRecord() {
   if (!gameRecord) return;
   rt::LocalStore store(Config::SONAME);
-  (*gameRecord)["savedStats"] = PlibStats::getGameSaveObject();
+  (*gameRecord)["savedStats"] = game::savedStats();
   store.set("gameData", *gameRecord);
   std::string why;
   if (!store.flush(&why)) {
@@ -267,7 +268,7 @@ std::string Controller::getUTMURL(const std::string& address) {
 void Controller::reset() {
   root.reset();
   main = nullptr;
-  transitioner = nullptr;
+  transitioner.reset();
   gameRecord.reset();
   analyticsReady = false;
   contentAddress.clear();

@@ -16,13 +16,16 @@ class Controller {
  public:
   static rt::MovieClipPtr root;
   static Main* main;
-  static Transitioner* transitioner;
+  // The transition clip lives in the root's display tree, which owns it.
+  static std::weak_ptr<Transitioner> transitioner;
+  // The transition clip while it lives, else null.
+  static std::shared_ptr<Transitioner> transition() { return transitioner.lock(); }
   // The persistent record; absent until the first loadGameRecord.
   static std::optional<nlohmann::ordered_json> gameRecord;
   static bool analyticsReady;
 
   static void setRoot(rt::MovieClipPtr r) { root = std::move(r); }
-  static void init(Main* game, Transitioner* transition);
+  static void init(Main* game, std::shared_ptr<Transitioner> transition);
   static void startLevel();
   static void startGame();
   static void stopGame();

@@ -29,10 +29,10 @@ namespace game {
 void registerClasses() {
   rt::Library::registerClass<Transitioner>("Transitioner");
   rt::Library::registerClass<GamePanel>("GamePanel");
-  gamebuttons::registerClasses();
-  links::registerClasses();
-  houseads::registerClasses();
-  screens::registerClasses();
+  game::buttons::registerClasses();
+  game::links::registerClasses();
+  game::houseads::registerClasses();
+  game::screens::registerClasses();
 }
 
 rt::MovieClipPtr createRoot(rt::Stage& stage) {

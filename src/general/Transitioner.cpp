@@ -1,6 +1,6 @@
 #include "general/Transitioner.h"
 
-rt::MovieClip* Transitioner::theRoot = nullptr;
+std::weak_ptr<rt::MovieClip> Transitioner::theRoot;
 
 void Transitioner::constructed() {
   // A request that came after the mid-point starts its own transition as soon as this one rests,
@@ -25,5 +25,5 @@ void Transitioner::transEnd() {
   std::string label = std::move(frameLabel);
   frameLabel.clear();
   if (fn) fn();
-  if (!label.empty() && theRoot) theRoot->gotoAndStop(label);
+  if (auto root = theRoot.lock(); root && !label.empty()) root->gotoAndStop(label);
 }

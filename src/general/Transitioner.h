@@ -11,8 +11,9 @@ class Transitioner : public rt::MovieClip {
   static constexpr int REST_FRAME = 7;
   static constexpr int MID_FRAME = 17;
 
-  static rt::MovieClip* theRoot;
-  static void setRoot(rt::MovieClip* root) { theRoot = root; }
+  // The root clip, which holds this clip in its tree.
+  static std::weak_ptr<rt::MovieClip> theRoot;
+  static void setRoot(const rt::MovieClipPtr& root) { theRoot = root; }
 
   std::string frameLabel;
   std::function<void()> transEndFunction;
@@ -23,5 +24,5 @@ class Transitioner : public rt::MovieClip {
   void goTo(const std::string& label, std::function<void()> action = {});
   void transEnd();
 
-  static void reset() { theRoot = nullptr; }
+  static void reset() { theRoot.reset(); }
 };

@@ -1,8 +1,8 @@
 #include "progress/PlibShop.h"
 
 #include "platform/display/MovieClip.h"
+#include "progress/Missions.h"
 #include "progress/PlibStats.h"
-#include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 
 std::array<bool, 5> PlibShop::ownedAddOns{};
@@ -144,7 +144,7 @@ void PlibShop::buyItem() {
   equip(i);
   update();
   hidePopUp();
-  if (ownsEverything()) DrubbleMain::awardMission(PlibStats::BUYEVERYTHING);
+  if (ownsEverything()) game::awardMission(PlibStats::BUYEVERYTHING);
   SoundController::playSound("spend");
 }
 
@@ -169,8 +169,8 @@ nlohmann::ordered_json PlibShop::getShopSaveObject() {
 }
 
 void PlibShop::restoreShopStats(const nlohmann::ordered_json& so) {
-  using storedField::readFlags;
-  using storedField::readInt;
+  using game::storedField::readFlags;
+  using game::storedField::readInt;
   readFlags(so, "ownedAddOns", ownedAddOns, std::array<bool, 5>{});
   readFlags(so, "ownedBlastUpgrades", ownedBlastUpgrades, std::array<bool, 5>{});
   readFlags(so, "boughtBlastUpgrades", boughtBlastUpgrades, std::array<bool, 5>{});
@@ -181,7 +181,7 @@ void PlibShop::restoreShopStats(const nlohmann::ordered_json& so) {
   equippedAwesome = readInt(so, "equippedAwesome", NOTHING, NOTHING, TOXIC);
   equippedPlib = readInt(so, "equippedPlib", STANDARDPLIB, STANDARDPLIB, BONESPLIB);
   totalCoins = readInt(so, "coinsToSpend", 0, 0, std::numeric_limits<int32_t>::max());
-  otherStoredFields = storedField::otherFields(
+  otherStoredFields = game::storedField::otherFields(
       so, {"ownedAddOns", "equippedAddOn", "ownedBlastUpgrades", "boughtBlastUpgrades", "ownedAwesomeUpgrades",
            "equippedAwesome", "ownedPlib", "equippedPlib", "coinsToSpend"});
 }

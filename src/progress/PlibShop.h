@@ -19,6 +19,8 @@ class PlibShop {
   static constexpr int JAW = 1, GREASE = 2, FIN = 3, MAGNET = 4, HELMET = 5;
   // Boosts (items 6-10), each for one run.
   static constexpr int HEADSTART750 = 1, HEADSTART1500 = 2, WINGS = 3, SLEEP = 4, POISON = 5;
+  // The run's head-start target, in metres, that each head-start boost adds.
+  static constexpr int HEADSTART750METRES = 75, HEADSTART1500METRES = 150;
   // Skins (items 11-15 are skins 2-6; the standard skin is owned from the start).
   static constexpr int STANDARDPLIB = 1, RAMBOPLIB = 2, HELLPLIB = 3, METALPLIB = 4,
                        ZOMBIEPLIB = 5, BONESPLIB = 6;
@@ -35,6 +37,8 @@ class PlibShop {
   static std::array<bool, 5> ownedAddOns;
   static int equippedAddOn;
   static std::array<bool, 5> ownedBlastUpgrades;   // bought and waiting for the next run
+  // Whether a boost (HEADSTART750 .. POISON) is bought and waiting for the next run.
+  static bool boostWaiting(int boost) { return ownedBlastUpgrades[size_t(boost - 1)]; }
   static std::array<bool, 5> boughtBlastUpgrades;  // bought at least once, ever
   static std::array<bool, 5> ownedAwesomeUpgrades;
   static int equippedAwesome;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "progress/PlibShop.h"
 
 int32_t PlibStats::totalCoins = 0;
 int32_t PlibStats::totalDistance = 0;
@@ -106,7 +105,7 @@ bool PlibStats::awardMission(int missionID) {
   return true;
 }
 
-nlohmann::ordered_json PlibStats::getGameSaveObject() {
+nlohmann::ordered_json PlibStats::getStatsSaveObject() {
   nlohmann::ordered_json stats = nlohmann::ordered_json::object();
   stats["totalCoins"] = totalCoins;
   stats["totalDistance"] = totalDistance;
@@ -118,35 +117,24 @@ nlohmann::ordered_json PlibStats::getGameSaveObject() {
   for (bool f : missionsAccomplished) flags.push_back(f);
   stats["missionsAccomplished"] = std::move(flags);
   for (auto it = otherStoredFields.begin(); it != otherStoredFields.end(); ++it) stats[it.key()] = it.value();
-
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  out.push_back(std::move(stats));
-  out.push_back(PlibShop::getShopSaveObject());
-  return out;
+  return stats;
 }
 
-void PlibStats::restoreStatsFromSO(const nlohmann::ordered_json& statsArray) {
-  static const nlohmann::ordered_json none;
-  const bool isList = statsArray.is_array();
-  const nlohmann::ordered_json& stats = isList && statsArray.size() > 0 ? statsArray[0] : none;
-  const nlohmann::ordered_json& shop = isList && statsArray.size() > 1 ? statsArray[1] : none;
-
+void PlibStats::restoreStats(const nlohmann::ordered_json& stats) {
   // Counts of coins and metres: never below zero.
   constexpr int64_t top = std::numeric_limits<int32_t>::max();
-  totalCoins = storedField::readInt(stats, "totalCoins", 0, 0, top);
-  totalDistance = storedField::readInt(stats, "totalDistance", 0, 0, top);
-  bestCoins = storedField::readInt(stats, "bestCoins", 0, 0, top);
-  bestDistance = storedField::readInt(stats, "bestDistance", 0, 0, top);
-  lastCoins = storedField::readInt(stats, "lastCoins", 0, 0, top);
-  lastDistance = storedField::readInt(stats, "lastDistance", 0, 0, top);
-  otherStoredFields = storedField::otherFields(stats, {"totalCoins", "totalDistance", "bestCoins", "bestDistance",
-                                                       "lastCoins", "lastDistance", "missionsAccomplished"});
-  storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
+  totalCoins = game::storedField::readInt(stats, "totalCoins", 0, 0, top);
+  totalDistance = game::storedField::readInt(stats, "totalDistance", 0, 0, top);
+  bestCoins = game::storedField::readInt(stats, "bestCoins", 0, 0, top);
+  bestDistance = game::storedField::readInt(stats, "bestDistance", 0, 0, top);
+  lastCoins = game::storedField::readInt(stats, "lastCoins", 0, 0, top);
+  lastDistance = game::storedField::readInt(stats, "lastDistance", 0, 0, top);
+  otherStoredFields = game::storedField::otherFields(stats, {"totalCoins", "totalDistance", "bestCoins", "bestDistance",
+                                                             "lastCoins", "lastDistance", "missionsAccomplished"});
+  game::storedField::readFlags(stats, "missionsAccomplished", missionsAccomplished,
                          std::array<bool, FLAGCOUNT>{});
   // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
   missionsAccomplished[FLAGCOUNT - 1] = false;
-
-  PlibShop::restoreShopStats(shop);
 }
 
 void PlibStats::reset() {
@@ -156,7 +144,7 @@ void PlibStats::reset() {
   otherStoredFields = nlohmann::ordered_json::object();
 }
 
-nlohmann::ordered_json storedField::otherFields(const nlohmann::ordered_json& record,
+nlohmann::ordered_json game::storedField::otherFields(const nlohmann::ordered_json& record,
                                                 std::initializer_list<const char*> known) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (!record.is_object()) return out;
@@ -168,7 +156,7 @@ nlohmann::ordered_json storedField::otherFields(const nlohmann::ordered_json& re
   return out;
 }
 
-int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* key,
+int32_t game::storedField::readInt(const nlohmann::ordered_json& record, const char* key,
                              int32_t fallback, int64_t lo, int64_t hi) {
   if (!record.is_object()) return fallback;
   auto it = record.find(key);
@@ -176,7 +164,7 @@ int32_t storedField::readInt(const nlohmann::ordered_json& record, const char* k
   return readIntValue(*it, fallback, lo, hi);
 }
 
-int32_t storedField::readIntValue(const nlohmann::ordered_json& v, int32_t fallback, int64_t lo, int64_t hi) {
+int32_t game::storedField::readIntValue(const nlohmann::ordered_json& v, int32_t fallback, int64_t lo, int64_t hi) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned()) {
       uint64_t u = v.get<uint64_t>();

@@ -79,15 +79,15 @@ class PlibStats {
   // The count followed by "/49 Complete".
   static std::string getMissionCountText();
   // Marks the mission accomplished; true only the first time. Award sites go through
-  // DrubbleMain::awardMission, which also queues the pop-up.
+  // game::awardMission, which also queues the pop-up.
   static bool awardMission(int missionID);
 
-  // [statistics record, shop record], built fresh each time.
-  static nlohmann::ordered_json getGameSaveObject();
-  // Restores both records. A field of the wrong type or range takes its new-record value, a list
-  // is repaired entry by entry, entries past the two records are dropped; the good fields are
-  // kept, and so are fields this version does not know (written back after the known ones).
-  static void restoreStatsFromSO(const nlohmann::ordered_json& statsArray);
+  // The statistics' part of the saved record (see game::savedStats), built fresh each time.
+  static nlohmann::ordered_json getStatsSaveObject();
+  // A field of the wrong type or range takes its new-record value, a list is repaired entry by
+  // entry; the good fields are kept, and so are fields this version does not know (written back
+  // after the known ones).
+  static void restoreStats(const nlohmann::ordered_json& stats);
   // The statistics record's fields this version does not know, as stored.
   static nlohmann::ordered_json otherStoredFields;
 
@@ -96,7 +96,7 @@ class PlibStats {
 };
 
 // Reading fields of a stored record that may have been damaged.
-namespace storedField {
+namespace game::storedField {
 
 // A whole number within [lo, hi]; a fraction is dropped. Anything else gives fallback.
 int32_t readIntValue(const nlohmann::ordered_json& v, int32_t fallback,
@@ -126,4 +126,4 @@ void readFlags(const nlohmann::ordered_json& record, const char* key, std::array
 // in their order, to be written back as they were.
 nlohmann::ordered_json otherFields(const nlohmann::ordered_json& record, std::initializer_list<const char*> known);
 
-}  // namespace storedField
+}  // namespace game::storedField

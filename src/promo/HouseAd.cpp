@@ -223,7 +223,7 @@ void HouseAd::setUp() {
   int id = number + slot;
   // Shown only with both its picture and a page to open: a player never gets a dead button.
   bool usable = id >= 1 && id <= int(adImages.size()) && id <= int(adLinks.size()) && adImages[size_t(id - 1)] &&
-                !links::storeWebListing(adLinks[size_t(id - 1)]).empty();
+                !game::links::storeWebListing(adLinks[size_t(id - 1)]).empty();
   if (!usable) {
     setVisible(false);
     return;
@@ -238,13 +238,13 @@ void HouseAd::setUp() {
 
 void HouseAd::pressed() {
   if (adID < 1 || adID > int(adLinks.size()) || !visible()) return;
-  links::open(links::storeWebListing(adLinks[size_t(adID - 1)]));
+  game::links::open(game::links::storeWebListing(adLinks[size_t(adID - 1)]));
 }
 
-namespace houseads {
+namespace game::houseads {
 
 void registerClasses() {
   rt::Library::registerClass<HouseAd>("HouseAd");
 }
 
-}  // namespace houseads
+}  // namespace game::houseads

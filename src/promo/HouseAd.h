@@ -77,6 +77,6 @@ class HouseAd : public rt::MovieClip {
   bool listening_ = false;
 };
 
-namespace houseads {
+namespace game::houseads {
 void registerClasses();
 }

@@ -10,7 +10,7 @@
 #include "platform/services/Links.h"
 #include "platform/services/Settings.h"
 
-namespace links {
+namespace game::links {
 
 namespace {
 
@@ -105,49 +105,49 @@ void showOnlyWithAddress(rt::DisplayObject& button, std::string (*address)(const
   if (b->stage()) b->setVisible(!address(*b).empty());
 }
 
-}  // namespace links
+}  // namespace game::links
 
 namespace {
 
 std::string parentName(const rt::DisplayObject& b) { return b.parent() ? b.parent()->name() : std::string(); }
 
-std::string developerPageOf(const rt::DisplayObject&) { return links::developerPage(); }
-std::string siteHomeOf(const rt::DisplayObject&) { return links::siteHome(); }
-std::string portalAndroidPageOf(const rt::DisplayObject& b) { return links::portalAndroidPage(parentName(b)); }
-std::string portalIPhonePageOf(const rt::DisplayObject& b) { return links::portalIPhonePage(parentName(b)); }
-std::string portalGamesPageOf(const rt::DisplayObject&) { return links::portalGamesPage(); }
+std::string developerPageOf(const rt::DisplayObject&) { return game::links::developerPage(); }
+std::string siteHomeOf(const rt::DisplayObject&) { return game::links::siteHome(); }
+std::string portalAndroidPageOf(const rt::DisplayObject& b) { return game::links::portalAndroidPage(parentName(b)); }
+std::string portalIPhonePageOf(const rt::DisplayObject& b) { return game::links::portalIPhonePage(parentName(b)); }
+std::string portalGamesPageOf(const rt::DisplayObject&) { return game::links::portalGamesPage(); }
 
 }  // namespace
 
 void MoreGamesButton::init() {
   SimpleButton::init();
-  links::showOnlyWithAddress(*this, developerPageOf);
+  game::links::showOnlyWithAddress(*this, developerPageOf);
 }
 void SiteLinkButton::init() {
   ButtonButton::init();
-  links::showOnlyWithAddress(*this, siteHomeOf);
+  game::links::showOnlyWithAddress(*this, siteHomeOf);
 }
 void GooglePlayLinkButton::init() {
   SimpleButton::init();
-  links::showOnlyWithAddress(*this, portalAndroidPageOf);
+  game::links::showOnlyWithAddress(*this, portalAndroidPageOf);
 }
 void IOSButton::init() {
   SimpleButton::init();
-  links::showOnlyWithAddress(*this, portalIPhonePageOf);
+  game::links::showOnlyWithAddress(*this, portalIPhonePageOf);
 }
 
-void MoreGamesButton::buttonAction() { links::open(links::developerPage()); }
-void SiteLinkButton::buttonAction() { links::open(links::siteHome()); }
-void GooglePlayLinkButton::buttonAction() { links::open(links::portalAndroidPage(parentName(*this))); }
-void IOSButton::buttonAction() { links::open(links::portalIPhonePage(parentName(*this))); }
+void MoreGamesButton::buttonAction() { game::links::open(game::links::developerPage()); }
+void SiteLinkButton::buttonAction() { game::links::open(game::links::siteHome()); }
+void GooglePlayLinkButton::buttonAction() { game::links::open(game::links::portalAndroidPage(parentName(*this))); }
+void IOSButton::buttonAction() { game::links::open(game::links::portalIPhonePage(parentName(*this))); }
 
 void PortalLogo::constructed() {
   setButtonMode(true);
-  addEventListener(rt::EventType::Click, [](rt::Event&) { links::open(links::portalGamesPage()); });
-  links::showOnlyWithAddress(*this, portalGamesPageOf);
+  addEventListener(rt::EventType::Click, [](rt::Event&) { game::links::open(game::links::portalGamesPage()); });
+  game::links::showOnlyWithAddress(*this, portalGamesPageOf);
 }
 
-namespace links {
+namespace game::links {
 
 void registerClasses() {
   rt::Library::registerClass<MoreGamesButton>("MoreGamesButton");
@@ -157,4 +157,4 @@ void registerClasses() {
   rt::Library::registerClass<PortalLogo>("PortalLogo");
 }
 
-}  // namespace links
+}  // namespace game::links

@@ -5,7 +5,7 @@
 
 // Every address the game opens outside itself, built from the settings. An empty setting gives an
 // empty address, and an empty address is never opened.
-namespace links {
+namespace game::links {
 
 std::string urlEncode(const std::string& s);
 // The publisher's more-games page shown when the player leaves from the menu.
@@ -30,7 +30,7 @@ void showOnlyWithAddress(rt::DisplayObject& button, std::string (*address)(const
 inline void openStoreListing() { open(storeListing()); }
 inline void openSupportEmail() { open(supportEmail()); }
 
-}  // namespace links
+}  // namespace game::links
 
 class MoreGamesButton : public SimpleButton {
  public:
@@ -62,6 +62,6 @@ class PortalLogo : public rt::MovieClip {
   void constructed() override;
 };
 
-namespace links {
+namespace game::links {
 void registerClasses();
 }

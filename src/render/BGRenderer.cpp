@@ -9,7 +9,6 @@
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
-#include "progress/PlibShop.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
@@ -254,7 +253,6 @@ void BGRenderer::startTrailSprite(BGBubble& b) {
 }
 
 void BGRenderer::render() {
-  const bool toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   // Sizes always come from the plain art; the toxic twins match them.
   const SceneImages& plain = plainImages;
   const SceneImages& art = toxic ? toxicImages : plainImages;
@@ -263,7 +261,7 @@ void BGRenderer::render() {
   distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
 
   // 2. Sky: one to one above the water, slower through the deep.
-  const double skyTop = yPos < 0 ? 410 + yPos : 410 + yPos * bgYScrollFraction;
+  const double skyTop = yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
   drawSky(art.sky.get(), skyTop);
 
   // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
@@ -394,7 +392,7 @@ void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
   const int w = int(lineRows.size());
   for (int x = 0; x < w; ++x) {
     double slope = 0;
-    const double lineY = 50 + drawnSurfaceHeight(x, &slope) - yPos;
+    const double lineY = game::WATERLINE + drawnSurfaceHeight(x, &slope) - yPos;
     // The band starts on the first whole row under the line; the row above takes the share of
     // the edge that reaches into it.
     const double row = std::ceil(lineY);
@@ -507,7 +505,7 @@ int BGRenderer::getWaterNode(double wX) const { return int((wX - xPos) / waterSi
 
 void BGRenderer::addSplashes(double sx, double sy) {
   // The toxic sea throws up no droplets.
-  if (PlibShop::equippedAwesome == PlibShop::TOXIC) return;
+  if (toxic) return;
   for (int i = 0; i < MAXSPLASHES; ++i) {
     const double x = sx + rt::Random::intRange(-8, 7);
     const double y = sy - rt::Random::intRange(0, 7);
@@ -534,7 +532,7 @@ void BGRenderer::addSplashes(double sx, double sy) {
     d.live = true;
   }
   // Made from under the surface: a dive. Bubbles burst from the fish's path down from the line.
-  const double line = 50 + getWaterHeight(sx);
+  const double line = game::WATERLINE + getWaterHeight(sx);
   if (sy + 20 > line) {
     for (DiveBubble& b : diveBubbles) {
       b.worldX = sx + (sprayRandom() - 0.6) * 40;

@@ -7,6 +7,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGBubble.h"
 #include "render/WaterDroplet.h"
+#include "run/RunConstants.h"
 
 class WaterSurfaceSimulator;
 
@@ -34,7 +35,8 @@ class BGRenderer {
 
   // Sets the renderer up for a run and returns the container of the three layers.
   std::shared_ptr<rt::DisplayObjectContainer> initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth = 600,
-                                                     int viewWidth = 620, int viewHeight = 410);
+                                                     int viewWidth = game::VIEWWIDTH,
+                                                     int viewHeight = game::VIEWHEIGHT);
   void moveTo(double newXPos, double newYPos);
   void render();
   // Draws a container of world-positioned clips into the mid layer at the camera's offset.
@@ -42,14 +44,15 @@ class BGRenderer {
   double getWaterHeight(double wX) const;
   int getWaterNode(double wX) const;
   void addSplashes(double sx, double sy);
-  // The drawn water line at view column x: its world height above the rest line's 50 (as a node
+  // The drawn water line at view column x: its world height above the rest line (as a node
   // height) and its slope in units per unit. A smooth curve through the nodes, node i drawn at view
   // x waterSimXOff + (i + 1) * waterSimNodeDistance, where the lookups give node i; level beyond
   // the first and the last node.
   double drawnSurfaceHeight(double x, double* slope = nullptr) const;
 
-  int viewWidth = 620, viewHeight = 410;
+  int viewWidth = game::VIEWWIDTH, viewHeight = game::VIEWHEIGHT;
   int waterDepth = 600;
+  bool toxic = false;  // the toxic world: its own art and no droplets
   WaterSurfaceSimulator* waterSurface = nullptr;
   double bgYScrollFraction = 0;
   std::shared_ptr<rt::BitmapData> bgBitmap, distortedBitmap, waterFrontBitmap;

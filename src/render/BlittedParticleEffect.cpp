@@ -8,7 +8,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/services/Random.h"
 #include "preRenderer/ClipPreRenderer.h"
-#include "run/DrubbleMain.h"
+#include "run/RunConstants.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ void BlittedParticleEffect::render(rt::BitmapData& target, double worldX, double
     const rt::BitmapData* image = bitmaps[i].get();
     if (!image) continue;
     const double vx = xPoses[i] - worldX, vy = yPoses[i] - worldY;
-    if (!(vx > -image->width() && vx < DrubbleMain::VIEWWIDTH && vy > -image->height() &&
-          vy < DrubbleMain::VIEWHEIGHT))
+    if (!(vx > -image->width() && vx < game::VIEWWIDTH && vy > -image->height() &&
+          vy < game::VIEWHEIGHT))
       continue;
     if (life > FADETICKS) {
       target.copyPixels(*image, image->rect(), rt::Point{vx, vy}, true);

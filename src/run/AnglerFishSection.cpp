@@ -12,6 +12,7 @@
 #include "run/YourPlib.h"
 #include "run/ClipPool.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 std::shared_ptr<rt::MovieClip> AnglerFishSection::anglerHealthBar;
 rt::Rect AnglerFishSection::hitRect;
@@ -37,11 +38,6 @@ void AnglerFishSection::reset() {
   hitRect = {};
 }
 
-std::vector<std::shared_ptr<GameSection>>* AnglerFishSection::runSections() {
-  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
-  return run ? &run->gameSections : nullptr;
-}
-
 AnglerFishSectionItem* AnglerFishSection::angler() {
   return sectionItems.empty() ? nullptr : &itemAt<AnglerFishSectionItem>(0);
 }
@@ -49,9 +45,9 @@ AnglerFishSectionItem* AnglerFishSection::angler() {
 void AnglerFishSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
   d = depth;
-  sectionEnd = static_cast<int>(x + DrubbleMain::VIEWWIDTH);
+  sectionEnd = static_cast<int>(x + game::VIEWWIDTH);
   auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
-                                                    static_cast<int>(y + DrubbleMain::VIEWHEIGHT / 1.5));
+                                                    static_cast<int>(y + game::VIEWHEIGHT / 1.5));
   a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
@@ -65,7 +61,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
 
   anglerHealthBar = ClipPool::take("AnglerFishHealth");
   if (anglerHealthBar) {
-    anglerHealthBar->setX(DrubbleMain::VIEWWIDTH / 2);
+    anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
     if (Controller::root) {
       if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer"))
@@ -79,7 +75,7 @@ void AnglerFishSection::update(rt::DisplayObjectContainer& container, double vie
   GameSection::update(container, viewX, 0, hero);
   AnglerFishSectionItem* a = angler();
   if (!a || !a->live) return;
-  sectionEnd = static_cast<int>(viewX + DrubbleMain::VIEWWIDTH);
+  sectionEnd = static_cast<int>(viewX + game::VIEWWIDTH);
   if (a->hits < HEALTH && a->chaseCountDown > 0) {
     if (!a->goForPlib) {
       stalk(*a, viewX, hero);
@@ -128,13 +124,11 @@ void AnglerFishSection::steer(AnglerFishSectionItem& a, double viewX, double her
 void AnglerFishSection::stalk(AnglerFishSectionItem& a, double viewX, YourPlib& hero) {
   if (a.wXOff < a.maxWXOff) a.wXOff += a.vX;
   steer(a, viewX, hero.wy, false);
-  auto* sections = runSections();
-  if (!sections) return;
-  if (sections->size() == 1 && (*sections)[0].get() == this) {
+  // The field leaves the run the tick it dies (the run walks its sections last to first).
+  if (auto field = mineField.lock(); field && field->live) {
+    if (field->sectionType == MINES) testMines(a, *field);
+  } else {
     a.goForPlib = true;  // the mine field is gone
-  } else if (sections->size() > 1) {
-    GameSection& second = *(*sections)[1];
-    if (second.live && second.sectionType == MINES) testMines(a, second);
   }
 }
 
@@ -158,9 +152,9 @@ void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) 
     if (a.hits >= HEALTH) {
       // Beaten once, however many mines come through it together: the rest drift on.
       if (++DrubbleMain::anglersEvaded >= 3) {
-        DrubbleMain::awardMission(PlibStats::EVADE3ANGLERS);
+        game::awardMission(PlibStats::EVADE3ANGLERS);
       } else {
-        DrubbleMain::awardMission(PlibStats::KILLANANGLER);
+        game::awardMission(PlibStats::KILLANANGLER);
       }
       break;
     }
@@ -180,7 +174,7 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hero.registerHit();
       hold(hero, 10);
       BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYANGLER);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYANGLER);
       SoundController::playSound("chomp");
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);

@@ -35,7 +35,7 @@ class AnglerFishSection : public GameSection {
   static constexpr int MINECENTRE = 35;
   static constexpr int CATCHOFFSET = 128;  // level with the hero, whom the camera trails by 128
   static constexpr int CATCHHEIGHT = 32;
-  static constexpr int GONEAHEAD = DrubbleMain::VIEWWIDTH + 165;
+  static constexpr int GONEAHEAD = game::VIEWWIDTH + 165;
   static constexpr int STALKFRAME = 1, ATTACKFRAME = 2, FLEEFRAME = 3;
   static constexpr int BAROPENED = 10;  // the bar's closing frames start after this one
 
@@ -51,8 +51,8 @@ class AnglerFishSection : public GameSection {
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 
   AnglerFishSectionItem* angler();
-  // The live sections of the current run, or null when there is no run.
-  static std::vector<std::shared_ptr<GameSection>>* runSections();
+  // The mine field laid with this fight; once it is over the angler fish closes in.
+  std::weak_ptr<GameSection> mineField;
 
   static void reset();
 

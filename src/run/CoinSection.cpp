@@ -120,7 +120,7 @@ void CoinSection::layPattern(const Pattern& p, int x, int topY) {
 
 void CoinSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int patterns = Random::intRange(1, MAXPATTERNSINSECTION);
   for (int n = 0; n < patterns; ++n) {
     const Pattern& p = *coinPatterns[Random::intRange(0, 11)];
@@ -146,8 +146,8 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
       continue;
     }
     if (WINDOW.contains(coin, viewX, viewY)) {
-      const double cx = coin.worldX + 20, cy = coin.worldY + 20;
-      if (std::fabs(hero.wx - cx) <= 40 && std::fabs(hero.wy - cy) <= 40) {
+      const double cx = coin.worldX + CENTRE, cy = coin.worldY + CENTRE;
+      if (std::fabs(hero.wx - cx) <= REACH && std::fabs(hero.wy - cy) <= REACH) {
         // Collected, whatever the hero's state: a killed hero drifting on still collects.
         coin.live = false;
         removeClip(i);
@@ -187,7 +187,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
         continue;
       }
       // Coins lie in order of x: the rest are further ahead still.
-      if (coin.worldX > viewX + DrubbleMain::VIEWWIDTH) break;
+      if (coin.worldX > viewX + game::VIEWWIDTH) break;
     }
     coin.animDelay = coin.animDelay >= CoinSectionItem::MAXANIMDELAY ? 0 : coin.animDelay + 1;
   }

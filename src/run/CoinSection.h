@@ -19,6 +19,7 @@ class CoinSection : public GameSection {
 
   static constexpr int MAXPATTERNSINSECTION = 2;
   static constexpr int CELL = 48;  // world units between neighbouring cells
+  static constexpr int CENTRE = 20, REACH = 40;  // a coin's centre from its position; taken within reach
   // A pattern: rows of 'O' (a coin) and '.' (empty), top row first.
   struct Pattern {
     int rows, columns;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "game/Controller.h"
-#include "game/Outward.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "general/Trig.h"
@@ -21,9 +20,9 @@
 #include "sound/SoundController.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 #include "screens/RootClip.h"
-#include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "progress/Missions.h"
 
 double DrubbleMain::distance = 0;
 double DrubbleMain::distanceWhole = 0;
@@ -72,13 +71,6 @@ void DrubbleMain::showControlType() {
 
 void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
 
-void DrubbleMain::awardMission(int missionID) {
-  if (PlibStats::awardMission(missionID)) {
-    MissionPopManager::newMissionPop(missionID);
-    Outward::emit("mission", missionID);
-  }
-}
-
 namespace {
 
 struct Threshold {
@@ -89,7 +81,7 @@ struct Threshold {
 template <size_t N>
 void award(double measure, const Threshold (&table)[N]) {
   for (const Threshold& t : table)
-    if (measure >= t.value) DrubbleMain::awardMission(t.mission);
+    if (measure >= t.value) game::awardMission(t.mission);
 }
 
 constexpr Threshold kLook[3][3] = {
@@ -185,12 +177,12 @@ void DrubbleMain::initGame() {
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
-  auto& boosts = PlibShop::ownedBlastUpgrades;
-  headStart = (boosts[0] ? 75 : 0) + (boosts[1] ? 150 : 0);
-  plibWings = boosts[2];
-  sleepingPills = boosts[3];
-  poisonPills = boosts[4];
-  boosts.fill(false);  // each boost lasts one run
+  headStart = (PlibShop::boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
+              (PlibShop::boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
+  plibWings = PlibShop::boostWaiting(PlibShop::WINGS);
+  sleepingPills = PlibShop::boostWaiting(PlibShop::SLEEP);
+  poisonPills = PlibShop::boostWaiting(PlibShop::POISON);
+  PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
   GameSection::prepare();
@@ -208,10 +200,11 @@ void DrubbleMain::initGame() {
   waterSurfaceSim->randomRipples(1, 3);
 
   if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
+  bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
-  bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, VIEWWIDTH, VIEWHEIGHT);
+  bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
@@ -368,7 +361,7 @@ void DrubbleMain::moveCamera() {
 
 void DrubbleMain::waterEntryAndExit() {
   YourPlib& plib = *thePlib;
-  const double line = bgRenderer->getWaterHeight(plib.wx) + 50;
+  const double line = bgRenderer->getWaterHeight(plib.wx) + game::WATERLINE;
   if (plib.waterStateDelayCount > 0) {
     plib.waterStateDelayCount -= 1;
     return;
@@ -437,5 +430,5 @@ void DrubbleMain::takePhoto() {
 void DrubbleMain::endRun() {
   stopGame();
   bankRun();
-  if (Controller::transitioner) Controller::transitioner->goTo("complete", [this] { cleanUp(); });
+  if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
 }

@@ -24,8 +24,6 @@ class DrubbleMain : public Main {
   DrubbleMain();
   ~DrubbleMain() override;
 
-  static constexpr int VIEWWIDTH = 620;
-  static constexpr int VIEWHEIGHT = 410;
   static constexpr int PLANELOOPYCONTROLS = 0;
   static constexpr int JEPACKCONTROLS = 1;
 
@@ -65,8 +63,6 @@ class DrubbleMain : public Main {
   // The Back key's action, which depends on the screen.
   static void androidBackButtonPressed();
 
-  // Records the mission; the first time only, queues its pop-up.
-  static void awardMission(int missionID);
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.
   static void checkMissionThresholds();

@@ -119,9 +119,12 @@ void GameSection::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections
     case TENTIES:
       sections.push_back(getNewSection(xPos, waterDepth - 240, waterDepth, true, COINS));
       break;
-    case ANGLER:
+    case ANGLER: {
+      auto& fight = static_cast<AnglerFishSection&>(*sections.back());
       sections.push_back(getNewSection(xPos, yPos, waterDepth, true, MINES));
+      fight.mineField = sections.back();
       return;  // the angler's own mine field; mayhem adds nothing more
+    }
     case GROUPER:
       sections.push_back(getNewSection(xPos, yPos, waterDepth, true, TENTIES));
       break;

@@ -13,6 +13,7 @@
 #include "run/WanderingDrift.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -65,7 +66,7 @@ void GrouperSectionItem::update() {
     turnTick = 1;
     setWorldX(worldX + bodyLength());
     scaleClip();
-    if (++DrubbleMain::groupersScared >= 5) DrubbleMain::awardMission(PlibStats::SCARE5GROUPERS);
+    if (++DrubbleMain::groupersScared >= 5) game::awardMission(PlibStats::SCARE5GROUPERS);
   }
 }
 
@@ -73,13 +74,13 @@ GrouperSection::GrouperSection() : GameSection(GROUPER, "Grouper") {}
 
 void GrouperSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(3, 5);
   for (int n = 0; n < count; ++n) {
     int py = Random::intRange(0, depth - 261) + 180;
     py = std::min(std::max(py, 220), depth - 200);
     px += Random::intRange(260, 379);
-    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<GrouperSectionItem>(static_cast<int>(px), py);
     item->init();
     sectionItems.push_back(std::move(item));
@@ -120,7 +121,7 @@ void GrouperSection::update(rt::DisplayObjectContainer& container, double viewX,
 }
 
 bool GrouperSection::fledOutOfView(const GrouperSectionItem& g, double viewX) {
-  return g.scared && g.worldX - g.bodyLength() >= viewX + DrubbleMain::VIEWWIDTH;
+  return g.scared && g.worldX - g.bodyLength() >= viewX + game::VIEWWIDTH;
 }
 
 void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double viewX, YourPlib& hero) {
@@ -138,7 +139,7 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     if (hero.plibClip) hero.plibClip->setVisible(false);
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
     BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
-    if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYGROUPER);
+    if (hero.killed) game::awardMission(PlibStats::KILLEDBYGROUPER);
     SoundController::playSound("chomp");
   } else if (!g.clip) {
     takeClip(i, container);

@@ -1,5 +1,5 @@
 #pragma once
-#include "run/DrubbleMain.h"
+#include "run/RunConstants.h"
 #include "run/SectionItem.h"
 
 // The window around the view inside which a section shows and tests its items, and the distance
@@ -10,8 +10,8 @@ struct ScanWindow {
 
   // Strictly inside: an item exactly on an edge is outside.
   bool contains(double x, double y, double viewX, double viewY) const {
-    return x > viewX - left && x < viewX + DrubbleMain::VIEWWIDTH + right && y > viewY - top &&
-           y < viewY + DrubbleMain::VIEWHEIGHT + bottom;
+    return x > viewX - left && x < viewX + game::VIEWWIDTH + right && y > viewY - top &&
+           y < viewY + game::VIEWHEIGHT + bottom;
   }
   bool contains(const SectionItem& item, double viewX, double viewY) const {
     return contains(item.worldX, item.worldY, viewX, viewY);

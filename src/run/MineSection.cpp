@@ -8,6 +8,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -19,11 +20,11 @@ MineSection::MineSection() : GameSection(MINES, "aMine") {}
 
 void MineSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double mx = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double mx = x + game::VIEWWIDTH + Random::intRange(0, 99);
   int count;
   if (extraMines) {
     count = DENSECOUNT;
-    mx += DrubbleMain::VIEWWIDTH;
+    mx += game::VIEWWIDTH;
   } else {
     count = Random::intRange(8, 19);
   }
@@ -53,7 +54,7 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYMINE);
       BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
       BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
       return;

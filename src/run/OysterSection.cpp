@@ -11,6 +11,7 @@
 #include "run/YourPlib.h"
 #include "run/ClipPool.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -42,11 +43,11 @@ OysterSection::OysterSection() : GameSection(OYSTER, "OysterClip") {}
 
 void OysterSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(2, 4);
   for (int n = 0; n < count; ++n) {
     px += Random::intRange(440, 679);
-    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<OysterSectionItem>(static_cast<int>(px), depth);
     item->init();
     sectionItems.push_back(std::move(item));
@@ -82,7 +83,7 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
       }
       SoundController::playSound("coin");
       DrubbleMain::coins += PEARLVALUE;
-      DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+      game::awardMission(PlibStats::STEALAPEARL);
     }
   }
   if (!o.clip) {

@@ -11,6 +11,7 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -20,13 +21,13 @@ bool StarPlibSection::jawWorks() { return YourPlib::addOnActive && PlibShop::equ
 
 void StarPlibSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(4, 9);
   for (int n = 0; n < count; ++n) {
     int py = Random::intRange(0, depth - 261) + 180;
     py = std::min(std::max(py, 220), depth - 200);
     px += Random::intRange(120, 239);
-    sectionEnd = static_cast<int>(px + DrubbleMain::VIEWWIDTH / 2);
+    sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<StarPlibSectionItem>(static_cast<int>(px), py);
     item->init();
     sectionItems.push_back(std::move(item));
@@ -56,7 +57,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       std::fabs(hero.wy - star.worldY) < REACH) {
     if (jaw) {
       star.live = false;
-      if (++DrubbleMain::starfishEaten >= 5) DrubbleMain::awardMission(PlibStats::EAT5STARFISH);
+      if (++DrubbleMain::starfishEaten >= 5) game::awardMission(PlibStats::EAT5STARFISH);
     } else {
       hero.lostControl = true;
       hero.lostControlCountdown = 30;
@@ -66,7 +67,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.mustLeaveWater = false;
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
-      if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYSTARFISH);
+      if (hero.killed) game::awardMission(PlibStats::KILLEDBYSTARFISH);
       SoundController::playSound("chomp");
     }
     star.clip->gotoAndStop(CLAMPED);

@@ -7,6 +7,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "progress/Missions.h"
 
 using rt::Random;
 
@@ -18,7 +19,7 @@ TentieSection::TentieSection() : GameSection(TENTIES, "TentiesClip") {}
 
 void TentieSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double ax = x + DrubbleMain::VIEWWIDTH + Random::intRange(0, 99);
+  double ax = x + game::VIEWWIDTH + Random::intRange(0, 99);
   const int count = Random::intRange(3, 5);
   sectionItems.reserve(count);
   for (int n = 0; n < count; ++n) {
@@ -68,7 +69,7 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
   hero.lostControlVy = 1;
   a.gotPlib = true;
   a.spitOutCountDown = HOLDTICKS;
-  if (hero.killed) DrubbleMain::awardMission(PlibStats::KILLEDBYTENTIE);
+  if (hero.killed) game::awardMission(PlibStats::KILLEDBYTENTIE);
 }
 
 void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
@@ -103,7 +104,7 @@ void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, 
       if (WINDOW.retires(a, viewX)) {
         if (!a.gotPlib) {
           DrubbleMain::tentiesEvaded += 1;
-          if (DrubbleMain::tentiesEvaded >= 3) DrubbleMain::awardMission(PlibStats::EVADE3TENTIES);
+          if (DrubbleMain::tentiesEvaded >= 3) game::awardMission(PlibStats::EVADE3TENTIES);
         }
         a.live = false;
         markForRemoval(i);

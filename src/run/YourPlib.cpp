@@ -9,6 +9,7 @@
 #include "render/BlittedParticleEffectManager.h"
 #include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
+#include "progress/Missions.h"
 #include "run/ClipPool.h"
 
 bool YourPlib::addOnActive = true;
@@ -46,7 +47,7 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   placeClip();
   if (auto addons = addOnsClip()) addons->gotoAndStop(PlibShop::equippedAddOn + 1);
 
-  if (int mission = startMissionOf(PlibShop::equippedAddOn)) DrubbleMain::awardMission(mission);
+  if (int mission = startMissionOf(PlibShop::equippedAddOn)) game::awardMission(mission);
   addOnActive = true;
   container.addChild(plibClip);
   Trig::setup();
@@ -69,8 +70,8 @@ void YourPlib::rotatePlib(int direction) {
   if (!underWater) {
     step = 2 * rspeed;
     rotatedOutOfWater -= 8 * direction;
-    if (rotatedOutOfWater > 180) DrubbleMain::awardMission(PlibStats::SOMERSAULT);
-    if (rotatedOutOfWater > 810) DrubbleMain::awardMission(PlibStats::TRIPLESOMERSAULT);
+    if (rotatedOutOfWater > 180) game::awardMission(PlibStats::SOMERSAULT);
+    if (rotatedOutOfWater > 810) game::awardMission(PlibStats::TRIPLESOMERSAULT);
   }
 
   const double h = heading();
@@ -91,7 +92,7 @@ void YourPlib::update(int seaFloor) {
 
   if (!underWater) {
     DrubbleMain::timeOutOfWater += 1;
-    if (DrubbleMain::timeOutOfWater > TENSECONDS) DrubbleMain::awardMission(PlibStats::TENSECSOUTOFWATER);
+    if (DrubbleMain::timeOutOfWater > TENSECONDS) game::awardMission(PlibStats::TENSECSOUTOFWATER);
   } else {
     rotatedOutOfWater = 0;
   }

@@ -59,7 +59,7 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
   }
 }
 
-namespace screens {
+namespace game::screens {
 
 void registerClasses() {
   rt::Library::registerClass<GameEndScreen>("GameEndScreen");
@@ -71,4 +71,4 @@ void registerClasses() {
   rt::Library::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater");
 }
 
-}  // namespace screens
+}  // namespace game::screens

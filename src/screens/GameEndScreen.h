@@ -18,7 +18,7 @@ class GameEndScreen : public rt::MovieClip {
   static constexpr double NOADSSHIFT = 66;
 };
 
-namespace screens {
+namespace game::screens {
 // Links the classes of the results, shop and missions screens to their art.
 void registerClasses();
-}  // namespace screens
+}  // namespace game::screens

@@ -16,8 +16,8 @@
 
 namespace {
 RootClip* current = nullptr;
-std::unique_ptr<Main>& gameObjectSlot() {
-  static std::unique_ptr<Main> game;
+std::unique_ptr<DrubbleMain>& gameObjectSlot() {
+  static std::unique_ptr<DrubbleMain> game;
   return game;
 }
 std::unique_ptr<RootClip>& rootSlot() {
@@ -27,7 +27,7 @@ std::unique_ptr<RootClip>& rootSlot() {
 }  // namespace
 
 RootClip* RootClip::instance() { return current; }
-Main* RootClip::gameObject() { return gameObjectSlot().get(); }
+DrubbleMain* RootClip::gameObject() { return gameObjectSlot().get(); }
 
 RootClip* RootClip::attach(rt::MovieClipPtr clip) {
   rootSlot().reset();
@@ -101,7 +101,7 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(gameObject(), clip_->child<Transitioner>("transition").get());
+  Controller::init(gameObject(), clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
@@ -121,7 +121,7 @@ void RootClip::layOutMenu() {
   auto more = clip_->getChildByName("moreGamesButton");
   if (!more || more->visible()) return;
   for (const char* name : {"missionsBut", "missionCountBadge"})
-    if (auto o = clip_->getChildByName(name)) o->setX(DrubbleMain::VIEWWIDTH / 2.0);
+    if (auto o = clip_->getChildByName(name)) o->setX(game::VIEWWIDTH / 2.0);
 }
 
 void RootClip::gameEntry() {
@@ -159,18 +159,18 @@ void RootClip::showRatingPage(int frame) {
   // in the middle.
   auto email = pop->getChildByName("emailrate");
   auto close = pop->getChildByName("closerate");
-  if (email && close && links::supportEmail().empty()) close->setX(DrubbleMain::VIEWWIDTH / 2.0);
+  if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
 void RootClip::androidBackButtonPressed() {
   if (!current) return;
   std::string label = current->clip_->currentLabel();
   auto transition = [](const char* to) {
-    if (Controller::transitioner) Controller::transitioner->goTo(to);
+    if (auto t = Controller::transition()) t->goTo(to);
   };
   if (label == "menu") {
     // The exit page first (when there is one), then the game leaves.
-    links::open(links::exitPage());
+    game::links::open(game::links::exitPage());
     Outward::emit("quit", true);
     rt::host().quit();
   }

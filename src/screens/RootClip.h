@@ -3,7 +3,7 @@
 
 #include "platform/display/MovieClip.h"
 
-class Main;
+class DrubbleMain;
 
 // The root clip's code: the boot, the entry action of each screen (its labelled frames), the
 // application-level handlers (Back key, activation) and the game-over count. It drives the art's
@@ -31,8 +31,8 @@ class RootClip {
   static RootClip* instance();
   // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
   static RootClip* attach(rt::MovieClipPtr clip);
-  // The one game object of the process.
-  static Main* gameObject();
+  // The one game object of the process: the run, made at the first boot.
+  static DrubbleMain* gameObject();
   static void reset();
 
  private:

@@ -20,7 +20,7 @@ class ButtonArt : public ::testing::Test {
     testgame::GameHarness::resetEverything();
     std::string why;
     ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
-    gamebuttons::registerClasses();
+    game::buttons::registerClasses();
     stage = std::make_shared<rt::Stage>();
   }
   void TearDown() override {
@@ -91,7 +91,7 @@ TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut)
   stage->pointerDown(c.x, c.y);
   stage->pointerUp(c.x, c.y);
   EXPECT_EQ(b->presses, 2);
-  gamebuttons::registerClasses();
+  game::buttons::registerClasses();
 }
 
 TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
@@ -118,7 +118,7 @@ TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   stage->addChild(b);
   stage->keyDown(Key::SPACE);
   EXPECT_EQ(b->presses, 2);
-  gamebuttons::registerClasses();
+  game::buttons::registerClasses();
 }
 
 TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {

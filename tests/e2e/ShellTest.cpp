@@ -33,7 +33,7 @@ struct AtMenu : GameHarness {
   }
   // Waits until the transition has come to rest again.
   void settle() {
-    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   }
   // The Back key, then the screen it leads to once the transition rests.
   void backTo(const std::string& expect) {
@@ -229,9 +229,9 @@ TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
 TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
   AtMenu g;
   int firstRan = 0, secondRan = 0;
-  Controller::transitioner->goTo("shop", [&] { ++firstRan; });
+  Controller::transition()->goTo("shop", [&] { ++firstRan; });
   g.ticks(3);
-  Controller::transitioner->goTo("missions", [&] { ++secondRan; });
+  Controller::transition()->goTo("missions", [&] { ++secondRan; });
   std::vector<std::string> seen;
   for (int i = 0; i < 40; ++i) {
     g.ticks(1);
@@ -240,7 +240,7 @@ TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
   EXPECT_EQ(seen, (std::vector<std::string>{"menu", "missions"}));
   EXPECT_EQ(firstRan, 0);
   EXPECT_EQ(secondRan, 1);
-  EXPECT_EQ(Controller::transitioner->currentFrame(), Transitioner::REST_FRAME);
+  EXPECT_EQ(Controller::transition()->currentFrame(), Transitioner::REST_FRAME);
 }
 
 TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {

@@ -14,6 +14,7 @@
 #include "platform/library/Library.h"
 #include "platform/services/Timer.h"
 #include "preRenderer/ClipPreRenderer.h"
+#include "support/TestArt.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ class PreRender : public ::testing::Test {
     ClipPreRenderer::reset();
     rt::Timer::reset();
     rt::Clock::reset();
-    rt::Library::instance().clear();
+    testart::clearLibrary();
   }
   void TearDown() override {
     ClipPreRenderer::reset();
     rt::Timer::reset();
-    rt::Library::instance().clear();
+    testart::clearLibrary();
   }
 
   // Frame k of clip "states" holds a timeline of 1, 2 and 1 frames: red; green, blue; yellow.
@@ -422,7 +423,7 @@ TEST(PreRenderParticleArt, WholeWorkOnTheTimer) {
   rt::Timer::reset();
   rt::Clock::reset();
   auto& lib = rt::Library::instance();
-  lib.clear();
+  testart::clearLibrary();
   std::string error;
   ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
   auto art = lib.createClip("ParticleArt");
@@ -466,7 +467,7 @@ TEST(PreRenderParticleArt, WholeWorkOnTheTimer) {
               states, cycles, firings, workMs, slowestMs, timedMs, perTickMs);
   ClipPreRenderer::reset();
   art.reset();
-  lib.clear();
+  testart::clearLibrary();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
+#include "progress/Missions.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ class MissionPopTest : public ProgressTest {
 };
 
 TEST_F(MissionPopTest, PopUpsShowInQueueOrderOneAtATime) {
-  DrubbleMain::awardMission(PlibStats::TRAVEL1KEYE);
-  DrubbleMain::awardMission(PlibStats::TRAVEL1K);
-  DrubbleMain::awardMission(PlibStats::COLLECT100COINS);
+  game::awardMission(PlibStats::TRAVEL1KEYE);
+  game::awardMission(PlibStats::TRAVEL1K);
+  game::awardMission(PlibStats::COLLECT100COINS);
   run(20);
   EXPECT_EQ(shown, (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL1K, PlibStats::COLLECT100COINS}));
   // Each starts on the first tick after the previous animation (three frames) went back to frame 1.
@@ -62,12 +63,12 @@ TEST_F(MissionPopTest, PopUpsShowInQueueOrderOneAtATime) {
 }
 
 TEST_F(MissionPopTest, StartsOnlyFromFrameOne) {
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::STEALAPEARL);
   run(1);
   ASSERT_EQ(shown, std::vector<int>{PlibStats::STEALAPEARL});
   EXPECT_EQ(pop->currentFrame(), 2);
   EXPECT_EQ(message->currentFrame(), PlibStats::STEALAPEARL + 1);
-  DrubbleMain::awardMission(PlibStats::SOMERSAULT);
+  game::awardMission(PlibStats::SOMERSAULT);
   run(2);  // the animation is still playing
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(MissionPopManager::missionPopQueue.size(), 1u);
@@ -76,9 +77,9 @@ TEST_F(MissionPopTest, StartsOnlyFromFrameOne) {
 }
 
 TEST_F(MissionPopTest, RepeatedAwardShowsNothingAndPlaysNothing) {
-  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(PlibStats::KILLEDBYMINE);
   run(10);
-  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(PlibStats::KILLEDBYMINE);
   run(10);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(sounds.size(), 1u);
@@ -97,7 +98,7 @@ TEST_F(MissionPopTest, AgainWithTheSameClipAttachesNothingNew) {
 }
 
 TEST_F(MissionPopTest, CuttingAPopUpShortKeepsTheQueue) {
-  for (int id : {5, 6}) DrubbleMain::awardMission(id);
+  for (int id : {5, 6}) game::awardMission(id);
   run(2);
   ASSERT_EQ(shown.size(), 1u);
   // Reaching the menu again: init, then the pop-up and its message go back to frame 1.
@@ -110,7 +111,7 @@ TEST_F(MissionPopTest, CuttingAPopUpShortKeepsTheQueue) {
 
 TEST_F(MissionPopTest, WithoutAClipTheQueueWaits) {
   MissionPopManager::reset();
-  DrubbleMain::awardMission(9);
+  game::awardMission(9);
   MissionPopManager::update();
   EXPECT_EQ(queued(), std::vector<int>{9});
   MissionPopManager::init(pop);
@@ -120,7 +121,7 @@ TEST_F(MissionPopTest, WithoutAClipTheQueueWaits) {
 
 TEST_F(MissionPopTest, SoundSwitchedOffSilencesThePopUp) {
   SoundController::soundOn = false;
-  DrubbleMain::awardMission(3);
+  game::awardMission(3);
   run(1);
   EXPECT_EQ(shown, std::vector<int>{3});
   EXPECT_TRUE(sounds.empty());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ProgressFixture.h"
+#include "progress/SavedStats.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(StatsTest, TotalsStopAtTheLargestStorableValue) {
 TEST_F(StatsTest, SaveObjectKeysInOrder) {
   PlibStats::updateStats(12, 345);
   PlibStats::awardMission(PlibStats::SOMERSAULT);
-  const json so = PlibStats::getGameSaveObject();
+  const json so = game::savedStats();
   ASSERT_TRUE(so.is_array());
   ASSERT_EQ(so.size(), 2u);
   std::vector<std::string> keys;
@@ -146,7 +147,7 @@ TEST_F(StatsTest, SaveObjectKeysInOrder) {
 }
 
 TEST_F(StatsTest, SaveObjectIsACopy) {
-  const json so = PlibStats::getGameSaveObject();
+  const json so = game::savedStats();
   PlibStats::awardMission(1);
   PlibStats::updateStats(5, 5);
   EXPECT_EQ(so[0]["missionsAccomplished"][0], false);
@@ -166,11 +167,11 @@ TEST_F(StatsTest, RoundTripThroughTheStoreText) {
   PlibShop::ownedBlastUpgrades[1] = true;
   PlibShop::ownedAwesomeUpgrades[3] = true;
   PlibShop::equippedAwesome = PlibShop::DEEP;
-  const std::string text = PlibStats::getGameSaveObject().dump();
+  const std::string text = game::savedStats().dump();
 
   resetAll();
-  PlibStats::restoreStatsFromSO(json::parse(text));
-  EXPECT_EQ(PlibStats::getGameSaveObject().dump(), text);
+  game::restoreSavedStats(json::parse(text));
+  EXPECT_EQ(game::savedStats().dump(), text);
   EXPECT_EQ(PlibStats::totalCoins, 420);
   EXPECT_EQ(PlibStats::bestDistance, 2500);
   EXPECT_EQ(PlibStats::lastDistance, 700);
@@ -274,10 +275,10 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
   for (const auto& c : cases) {
     // What a new record holds for this field.
     resetAll();
-    const json fresh = PlibStats::getGameSaveObject();
+    const json fresh = game::savedStats();
     // What the good record holds.
-    PlibStats::restoreStatsFromSO(goodRecord());
-    json expected = PlibStats::getGameSaveObject();
+    game::restoreSavedStats(goodRecord());
+    json expected = game::savedStats();
     expected[c.record][c.key] = c.want.is_null() ? fresh[c.record][c.key] : c.want;
 
     json damaged = goodRecord();
@@ -286,14 +287,14 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
     else
       damaged[c.record][c.key] = c.value;
     resetAll();
-    PlibStats::restoreStatsFromSO(damaged);
-    EXPECT_EQ(PlibStats::getGameSaveObject().dump(), expected.dump()) << c.what;
+    game::restoreSavedStats(damaged);
+    EXPECT_EQ(game::savedStats().dump(), expected.dump()) << c.what;
   }
 }
 
 TEST_F(StatsTest, DamagedRecordsAsAWholeGiveANewRecord) {
   resetAll();
-  const std::string fresh = PlibStats::getGameSaveObject().dump();
+  const std::string fresh = game::savedStats().dump();
   const json cases[] = {
       nullptr,
       json::object(),
@@ -305,12 +306,12 @@ TEST_F(StatsTest, DamagedRecordsAsAWholeGiveANewRecord) {
       json::array({"stats", "shop"}),
   };
   for (const auto& c : cases) {
-    PlibStats::restoreStatsFromSO(goodRecord());
-    PlibStats::restoreStatsFromSO(c);
-    EXPECT_EQ(PlibStats::getGameSaveObject().dump(), fresh) << c.dump();
+    game::restoreSavedStats(goodRecord());
+    game::restoreSavedStats(c);
+    EXPECT_EQ(game::savedStats().dump(), fresh) << c.dump();
   }
   // A record that lost its shop half keeps its statistics.
-  PlibStats::restoreStatsFromSO(json::array({goodRecord()[0]}));
+  game::restoreSavedStats(json::array({goodRecord()[0]}));
   EXPECT_EQ(PlibStats::totalCoins, 5000);
   EXPECT_EQ(PlibStats::getMissionCount(), 3);
   EXPECT_EQ(PlibShop::getShopSaveObject().dump(), json::parse(fresh)[1].dump());
@@ -322,7 +323,7 @@ TEST_F(StatsTest, RestoreAcceptsLongerListsAndWholeFloats) {
   rec[0]["missionsAccomplished"].push_back(true);
   rec[0]["missionsAccomplished"][49] = true;  // no mission owns the last flag
   rec[1]["ownedPlib"].push_back(true);
-  PlibStats::restoreStatsFromSO(rec);
+  game::restoreSavedStats(rec);
   EXPECT_EQ(PlibStats::totalCoins, 5000);
   EXPECT_EQ(PlibStats::getMissionCount(), 3);
   EXPECT_FALSE(PlibStats::missionsAccomplished[49]);

@@ -1,15 +1,17 @@
 #include <vector>
 
 #include "ProgressFixture.h"
+#include "run/RunConstants.h"
+#include "progress/Missions.h"
 
 namespace {
 
 using RunMissionsTest = ProgressTest;
 
 TEST_F(RunMissionsTest, AwardQueuesThePopUpOnlyTheFirstTime) {
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
-  DrubbleMain::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::KILLEDBYMINE);
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::KILLEDBYMINE}));
   EXPECT_EQ(PlibStats::lastMission, PlibStats::KILLEDBYMINE);
 }
@@ -127,8 +129,8 @@ TEST_F(RunMissionsTest, ProcessStartValues) {
   EXPECT_EQ(DrubbleMain::distanceHalf, 0);
   EXPECT_EQ(DrubbleMain::tentiesEvaded, 0);
   EXPECT_EQ(DrubbleMain::photoForPaper, nullptr);
-  EXPECT_EQ(DrubbleMain::VIEWWIDTH, 620);
-  EXPECT_EQ(DrubbleMain::VIEWHEIGHT, 410);
+  EXPECT_EQ(game::VIEWWIDTH, 620);
+  EXPECT_EQ(game::VIEWHEIGHT, 410);
   // A new run zeroes its counters but keeps the chosen controls.
   DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   DrubbleMain::timeOutOfWater = 301;

@@ -42,28 +42,28 @@ TEST_F(OutboundLinks, EachAddressFromTheSettings) {
     std::string address;
     std::string expected;
   } cases[] = {
-      {"exit page", links::exitPage(), "https://games.example/a/websites/android/moregames/exit.php"},
-      {"developer page", links::developerPage(), "https://play.example/store/apps/developer?id=Vari%20Games%20%26%20Co"},
-      {"promoted app", links::storeWebListing("com.example.app1"),
+      {"exit page", game::links::exitPage(), "https://games.example/a/websites/android/moregames/exit.php"},
+      {"developer page", game::links::developerPage(), "https://play.example/store/apps/developer?id=Vari%20Games%20%26%20Co"},
+      {"promoted app", game::links::storeWebListing("com.example.app1"),
        "https://play.example/store/apps/details?id=com.example.app1"},
-      {"android page", links::portalAndroidPage("menuPanel"),
+      {"android page", game::links::portalAndroidPage("menuPanel"),
        std::string("https://portal.example/iphone/drubble-free-android.html") + kPortalQuery + "menuPanel&utm_url=local"},
-      {"iphone page", links::portalIPhonePage("gameEndScreen"),
+      {"iphone page", game::links::portalIPhonePage("gameEndScreen"),
        std::string("https://portal.example/iphone/drubble-free-iphone.html") + kPortalQuery +
            "gameEndScreen&utm_url=local"},
-      {"portal games", links::portalGamesPage(),
+      {"portal games", game::links::portalGamesPage(),
        "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
        "logo_various&utm_url=local"},
-      {"maker's site", links::siteHome(), "https://maker.example?ref=drubble%20app"},
-      {"store listing", links::storeListing(), "market://details?id=com.example.drubble"},
-      {"support mail", links::supportEmail(), "mailto:help@drubble.example?subject=Drubble"},
+      {"maker's site", game::links::siteHome(), "https://maker.example?ref=drubble%20app"},
+      {"store listing", game::links::storeListing(), "market://details?id=com.example.drubble"},
+      {"support mail", game::links::supportEmail(), "mailto:help@drubble.example?subject=Drubble"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.address, c.expected) << c.what;
 }
 
 TEST_F(OutboundLinks, PortalLinksCarryWhereTheContentCameFrom) {
   Controller::contentAddress = "https://cdn.example:8443/drubble/art";
-  EXPECT_EQ(links::portalGamesPage(),
+  EXPECT_EQ(game::links::portalGamesPage(),
             "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
             "logo_various&utm_url=cdn.example:8443");
 }
@@ -73,30 +73,30 @@ TEST_F(OutboundLinks, AnEmptySettingTurnsItsLinkOff) {
     const char* key;
     std::function<std::string()> link;
   } cases[] = {
-      {"moreGamesBaseUrl", links::exitPage},
-      {"storeWebBaseUrl", links::developerPage},
-      {"developerName", links::developerPage},
-      {"storeWebBaseUrl", [] { return links::storeWebListing("com.example.app1"); }},
-      {"portalBaseUrl", [] { return links::portalAndroidPage("menu"); }},
-      {"portalBaseUrl", [] { return links::portalIPhonePage("menu"); }},
-      {"portalBaseUrl", links::portalGamesPage},
-      {"siteUrl", links::siteHome},
-      {"appId", links::storeListing},
-      {"supportEmail", links::supportEmail},
+      {"moreGamesBaseUrl", game::links::exitPage},
+      {"storeWebBaseUrl", game::links::developerPage},
+      {"developerName", game::links::developerPage},
+      {"storeWebBaseUrl", [] { return game::links::storeWebListing("com.example.app1"); }},
+      {"portalBaseUrl", [] { return game::links::portalAndroidPage("menu"); }},
+      {"portalBaseUrl", [] { return game::links::portalIPhonePage("menu"); }},
+      {"portalBaseUrl", game::links::portalGamesPage},
+      {"siteUrl", game::links::siteHome},
+      {"appId", game::links::storeListing},
+      {"supportEmail", game::links::supportEmail},
   };
   for (const auto& c : cases) {
     SetUp();
     ASSERT_FALSE(c.link().empty()) << c.key;
     rt::Settings::set(c.key, "");
     EXPECT_EQ(c.link(), "") << c.key;
-    links::open(c.link());
+    game::links::open(c.link());
     EXPECT_TRUE(rt::Links::opened().empty()) << c.key;
   }
   // Without its tag the maker's site is still its home page.
   SetUp();
   rt::Settings::set("siteRef", "");
-  EXPECT_EQ(links::siteHome(), "https://maker.example");
-  EXPECT_EQ(links::storeWebListing(""), "");
+  EXPECT_EQ(game::links::siteHome(), "https://maker.example");
+  EXPECT_EQ(game::links::storeWebListing(""), "");
 }
 
 TEST_F(OutboundLinks, ASupportAddressThatCouldAddRecipientsOrHeadersIsNotUsed) {
@@ -104,7 +104,7 @@ TEST_F(OutboundLinks, ASupportAddressThatCouldAddRecipientsOrHeadersIsNotUsed) {
                           "help@drubble.example,x@example.com", "help@drubble.example;x@example.com",
                           "Help <help@drubble.example>", "help@drubble.example&body=hi"}) {
     rt::Settings::set("supportEmail", bad);
-    EXPECT_EQ(links::supportEmail(), "") << bad;
+    EXPECT_EQ(game::links::supportEmail(), "") << bad;
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(OutboundLinks, ThePortalLogoOpensTheGamesPageOnAClick) {
   rt::Event click{rt::EventType::Click};
   click.bubbles = true;
   logo->dispatchEvent(click);
-  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{links::portalGamesPage()});
+  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{game::links::portalGamesPage()});
   EXPECT_EQ(rt::Links::opened()[0].rfind("https://portal.example/action-adventure-games.html?", 0), 0u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(OutboundLinks, AFailingOpenerIsIgnored) {
     ++calls;
     throw std::runtime_error("no browser");
   });
-  EXPECT_NO_THROW(links::open(links::exitPage()));
+  EXPECT_NO_THROW(game::links::open(game::links::exitPage()));
   EXPECT_NO_THROW(std::make_shared<MoreGamesButton>()->buttonAction());
   EXPECT_EQ(calls, 2);
 }

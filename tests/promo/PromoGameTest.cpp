@@ -42,7 +42,7 @@ struct Game : SettingsFile, testgame::GameHarness {
     settle();
   }
   void settle() {
-    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   }
   // Ticks, giving the network real time, until pred() holds or the wall-clock limit passes.
   template <class Pred>

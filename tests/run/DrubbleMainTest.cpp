@@ -82,16 +82,19 @@ TEST_F(RunLoopTest, ARunStartsFromFreshCountersWaterSceneAndHero) {
   EXPECT_TRUE(BlittedParticleEffectManager::liveEffects->empty());
 }
 
-TEST_F(RunLoopTest, TheWorldUpgradeSetsTheDepthAndTheHeroStartsTwoHundredAboveTheFloor) {
+TEST_F(RunLoopTest, TheWorldUpgradeSetsTheDepthAndTheLookAndTheHeroStartsTwoHundredAboveTheFloor) {
   struct Case {
     int upgrade, depth;
+    bool toxic;
   };
-  const Case cases[] = {{PlibShop::NOTHING, 800}, {PlibShop::SHALLOW, 600}, {PlibShop::DEEP, 1000},
-                        {PlibShop::MAYHEM, 800}, {PlibShop::TOXIC, 800}};
+  const Case cases[] = {{PlibShop::NOTHING, 800, false}, {PlibShop::SHALLOW, 600, false},
+                        {PlibShop::DEEP, 1000, false},   {PlibShop::MAYHEM, 800, false},
+                        {PlibShop::TOXIC, 800, true}};
   for (const Case& c : cases) {
     PlibShop::equippedAwesome = c.upgrade;
     start();
     EXPECT_EQ(bg().waterDepth, c.depth) << c.upgrade;
+    EXPECT_EQ(bg().toxic, c.toxic) << c.upgrade;
     EXPECT_EQ(hero().wy, c.depth - 200) << c.upgrade;
   }
 }

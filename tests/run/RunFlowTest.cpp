@@ -23,7 +23,7 @@ struct InARun : GameHarness {
     ticks(2);
     key(Key::SPACE);
     EXPECT_TRUE(tickUntilScreen("theGame"));
-    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
     run = dynamic_cast<DrubbleMain*>(Controller::main);
   }
   // Kills the hero as a hazard would on its last life.
@@ -127,7 +127,7 @@ TEST(RunFlow, ASecondRunStartsAfreshWithTheSameControlMethod) {
   g.ticks(60);
   g.kill();
   ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   Controller::newGame();
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(1);

@@ -43,7 +43,7 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
 struct HandMade : ::testing::Test {
   rt::Stage stage;
   void SetUp() override {
-    screens::registerClasses();
+    game::screens::registerClasses();
     PlibStats::reset();
     PlibShop::reset();
   }

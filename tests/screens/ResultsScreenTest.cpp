@@ -12,6 +12,7 @@
 #include "screens/GameEndScreen.h"
 #include "screens/NewsPhoto.h"
 #include "ScreensFixture.h"
+#include "progress/Missions.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(ResultsScreen, ShowsTheLatestMissionEvenFromAnEarlierRun) {
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), 1);  // none since launch
 
-  DrubbleMain::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(PlibStats::STEALAPEARL);
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::STEALAPEARL + 1);
 

@@ -23,11 +23,11 @@ struct Game : testgame::GameHarness {
   }
   // Until the transition has come to rest again.
   void settle() {
-    tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   }
   // Through the transition, as the game's own flows do.
   void goTo(const std::string& label) {
-    Controller::transitioner->goTo(label);
+    Controller::transition()->goTo(label);
     ASSERT_TRUE(tickUntilScreen(label)) << label << ", still on " << screen();
     settle();
   }

@@ -1,31 +1,9 @@
 #pragma once
-// Replaces the global operator new and delete of the test program that includes this (from exactly
-// one of its files) with ones that count every allocation made while `armed` is set. Out of line,
-// so a debugger can stop on a counted allocation: `break testalloc::noteAllocation`.
+// The allocation tests' counter: every allocation of the allocation test program is counted while
+// `armed` is set. The program's CountingNew.cpp replaces the global operator new and delete.
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 namespace testalloc {
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void noteAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
-// Out of line too, so the compiler does not pair an inlined new with this free and warn.
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+extern std::atomic<bool> armed;
+extern std::atomic<long> allocations;
 }  // namespace testalloc
-
-void* operator new(std::size_t n) {
-  if (testalloc::armed.load(std::memory_order_relaxed)) testalloc::noteAllocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (testalloc::armed.load(std::memory_order_relaxed)) testalloc::noteAllocation();
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { testalloc::release(p); }
-void operator delete[](void* p) noexcept { testalloc::release(p); }
-void operator delete(void* p, std::size_t) noexcept { testalloc::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { testalloc::release(p); }

@@ -8,6 +8,7 @@
 #include "game/GameSettings.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/library/Library.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Links.h"
 #include "platform/services/LocalStore.h"
@@ -26,6 +27,7 @@ void GameHarness::resetEverything() {
   rt::Links::reset();
   rt::Analytics::reset();
   rt::LocalStore::reset();
+  rt::Library::resetClasses();
   rt::Stage::setDensity(1);
   game::defineSettings();
 }

@@ -8,4 +8,8 @@ namespace testart {
 // Page pixels are decoded as tests draw them. False with the reason when the art cannot load.
 bool useBuiltArt(std::string* error);
 
+// Empties the library for the next test's art. A failure names how many objects made from it
+// outlived their test.
+void clearLibrary();
+
 }  // namespace testart

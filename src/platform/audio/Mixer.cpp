@@ -103,9 +103,10 @@ bool Mixer::addSound(SoundBuffer buf, std::string* error) {
 
 bool Mixer::hasSound(const std::string& name) const { return sounds_.count(name) != 0; }
 
-const SoundBuffer* Mixer::sound(const std::string& name) const {
+std::optional<SoundBuffer> Mixer::sound(const std::string& name) const {
   auto it = sounds_.find(name);
-  return it == sounds_.end() ? nullptr : &it->second->buf;
+  if (it == sounds_.end()) return std::nullopt;
+  return it->second->buf;
 }
 
 size_t Mixer::bytesHeld(const std::string& name) const {

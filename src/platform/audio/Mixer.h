@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,7 +60,9 @@ class Mixer {
   // stops the voices playing the old one. False with a reason (the sound is then not added).
   bool addSound(SoundBuffer buf, std::string* error = nullptr);
   bool hasSound(const std::string& name) const;
-  const SoundBuffer* sound(const std::string& name) const;
+  // A copy of the sound as held, or none: a copy, so a later addSound cannot free it under the
+  // caller.
+  std::optional<SoundBuffer> sound(const std::string& name) const;
   // Bytes the mixer holds for a sound: its samples, or its file and its decoders (0: no such sound).
   size_t bytesHeld(const std::string& name) const;
   // Frames in a sound (0: no such sound).

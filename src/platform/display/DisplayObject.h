@@ -91,6 +91,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   Stage* stage_ = nullptr;
 
  private:
+  friend class Library;
+  std::shared_ptr<const void> madeFrom_;  // the library's count of the objects it made
+
   std::string name_;
   double x_ = 0, y_ = 0, rotation_ = 0, scaleX_ = 1, scaleY_ = 1, alpha_ = 1;
   bool visible_ = true, mouseEnabled_ = true;

@@ -70,9 +70,13 @@ bool Stage::setDensity(int d) {
 
 void Stage::tick() {
   ++ticks_;
+  runTickSteps(true);
+}
+
+void Stage::runTickSteps(bool enterFrame) {
   MovieClip::advanceAll();
   MovieClip::constructAll();
-  DisplayObject::dispatchEnterFrameAll();
+  if (enterFrame) DisplayObject::dispatchEnterFrameAll();
   MovieClip::runFrameScripts();
 }
 

@@ -27,6 +27,9 @@ class Stage : public DisplayObjectContainer {
 
   // One tick: advance, construct, enterFrame, frame scripts. Rendering is separate.
   void tick();
+  // The tick's steps for every clip, on a stage or not; without enterFrame, the timelines' own
+  // part of a tick (what a test that drives the game's update by hand runs between updates).
+  static void runTickSteps(bool enterFrame);
   // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
 

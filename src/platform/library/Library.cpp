@@ -36,7 +36,17 @@ void Library::stopWorkers() {
   stopWorkers_ = false;
 }
 
-void Library::clear() {
+bool Library::refuseWhileObjectsLive(const std::string& what, std::string* error) const {
+  const long live = liveObjects();
+  if (live == 0) return false;
+  if (error)
+    *error = std::string("the art library refuses to ") + what + ": " + std::to_string(live) +
+             " display objects made from it are still alive";
+  return true;
+}
+
+bool Library::clear(std::string* error) {
+  if (refuseWhileObjectsLive("clear", error)) return false;
   stopWorkers();
   loaded_ = false;
   density_ = 1;
@@ -46,6 +56,7 @@ void Library::clear() {
   drawings_.clear();
   drawingIndex_.clear();
   fonts_.clear();
+  return true;
 }
 
 namespace {
@@ -129,6 +140,8 @@ void Library::releaseDrawnOncePages() {
 
 void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }
 
+void Library::resetClasses() { factories().clear(); }
+
 std::shared_ptr<MovieClip> Library::buildClip(const std::string& name, bool runFirstFrameScripts) const {
   const ClipDef* def = clip(name);
   if (!def || nesting >= kMaxNesting) return nullptr;
@@ -138,6 +151,7 @@ std::shared_ptr<MovieClip> Library::buildClip(const std::string& name, bool runF
     if (it != factories().end() && it->second) mc = it->second();
   }
   if (!mc) mc = std::make_shared<MovieClip>();
+  mc->madeFrom_ = made_;
   ++nesting;
   mc->setDefinition(def);
   --nesting;
@@ -178,6 +192,7 @@ std::shared_ptr<DisplayObject> Library::createInstance(const InstanceDef& def, b
       obj = Shape::rectangle(def.box);
       break;
   }
+  obj->madeFrom_ = made_;
   obj->setName(def.name);
   obj->setMouseEnabled(def.mouseEnabled);
   return obj;

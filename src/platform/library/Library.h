@@ -30,13 +30,18 @@ class Library {
   // Loads <dir>/library.json with the pages of one density: 1 for a view of one device pixel a
   // unit, 2 for one twice as sharp. Every page's header is checked here; its pixels are decoded
   // when first drawn (or earlier: decodeInBackground, decodePagesFor). False, with a reason, when
-  // anything is missing or malformed; the library is then as it was.
+  // anything is missing or malformed, or while objects made from the library live (a load
+  // replaces the definitions they point into); the library is then as it was.
   bool load(const std::string& dir, int density = 1, std::string* error = nullptr);
   bool load(const std::string& dir, std::string* error) { return load(dir, 1, error); }
   bool loaded() const { return loaded_; }
   // Device pixels per unit of the loaded pages.
   int density() const { return density_; }
-  void clear();
+  // Forgets every definition. Refused, with a reason, while objects made from them live: they
+  // point into the definitions.
+  bool clear(std::string* error = nullptr);
+  // Display objects made from the library (by it or its timelines) that are still alive.
+  long liveObjects() const { return made_.use_count() - 1; }
 
   // Starts worker threads that decode every page not decoded yet, so that what is drawn later
   // does not wait for it. Drawn-once pages are left to those who draw them.
@@ -51,8 +56,11 @@ class Library {
   void releaseDrawnOncePages();
   const std::vector<std::shared_ptr<AtlasPage>>& pages() const { return pages_; }
 
-  // Links a class name used by the art to a factory. Registration is global and lasts the process.
+  // Links a class name used by the art to a factory. Registration is global and lasts until
+  // resetClasses.
   static void registerClass(const std::string& className, Factory f);
+  // Forgets every linkage: back to the process-start state (a game's start links its classes again).
+  static void resetClasses();
   // Links a class name to the code class T (a MovieClip made with make_shared).
   template <class T>
   static void registerClass(const std::string& className) {
@@ -91,6 +99,11 @@ class Library {
   std::shared_ptr<MovieClip> buildClip(const std::string& name, bool runFirstFrameScripts) const;
   void stopWorkers();
 
+  // Whether objects made from the definitions can still reach them.
+  bool refuseWhileObjectsLive(const std::string& what, std::string* error) const;
+
+  // Every object the library makes holds a copy, so its count tells how many are alive.
+  std::shared_ptr<const int> made_ = std::make_shared<const int>(0);
   bool loaded_ = false;
   int density_ = 1;
   std::string dir_;

@@ -210,16 +210,151 @@ ClipDef readClip(const std::string& name, const json& j, const std::deque<Drawin
   return c;
 }
 
+// What one load reads, built aside and swapped in at the end, so a failed load leaves the
+// library as it was.
+struct Contents {
+  std::vector<std::shared_ptr<AtlasPage>> pages;  // null for pages of other densities
+  std::deque<DrawingDef> drawings;
+  std::unordered_map<std::string, int> drawingIndex;
+  std::deque<FontFaceDef> fonts;
+  std::unordered_map<std::string, ClipDef> clips;
+};
+
+void checkHeader(const json& j, int density) {
+  if (!j.is_object()) bad("not an object");
+  if (density < 1 || density > 4) bad("density " + std::to_string(density) + " asked for (1 to 4)");
+  if (integer(field(j, "format", "library"), "format") != 2) bad("an unknown format (rebuild the art)");
+  bool offered = false;
+  std::string densities;
+  for (auto& d : array(field(j, "densities", "library"), "densities")) {
+    int v = integer(d, "a density");
+    offered = offered || v == density;
+    densities += (densities.empty() ? "" : ", ") + std::to_string(v);
+  }
+  if (!offered) bad("no pages at density " + std::to_string(density) + " (the art has " + densities + ")");
+}
+
+// Only this density's pages are looked at; the others stay null in the list. Each page's PNG
+// header must give the size the library gives.
+void readPages(const json& j, const std::filesystem::path& base, int density, Contents& out) {
+  for (auto& p : array(field(j, "pages", "library"), "pages")) {
+    std::string name = str(field(p, "file", "a page"), "a page's file");
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+      bad("page name \"" + name + "\" is not a file in this folder");
+    std::string w = "page " + name;
+    if (integer(field(p, "density", w), w + ".density") != density) {
+      out.pages.push_back(nullptr);
+      continue;
+    }
+    const json& size = array(field(p, "size", w), w + ".size", 2);
+    int pw = integer(size[0], w + ".size"), ph = integer(size[1], w + ".size");
+    bool once = false;
+    if (auto it = p.find("drawnOnce"); it != p.end()) once = boolean(*it, w + ".drawnOnce");
+    std::string path = (base / name).string(), why;
+    int fw = 0, fh = 0;
+    if (!readPngSize(path, &fw, &fh, &why)) bad(w + ": " + why);
+    if (fw != pw || fh != ph)
+      bad(w + " is " + std::to_string(fw) + " x " + std::to_string(fh) + " pixels, not " + std::to_string(pw) + " x " +
+          std::to_string(ph));
+    out.pages.push_back(std::make_shared<AtlasPage>(path, pw, ph, density, once));
+  }
+}
+
+void readDrawings(const json& j, int density, Contents& out) {
+  const json& ds = array(field(j, "drawings", "library"), "drawings");
+  for (size_t i = 0; i < ds.size(); ++i) {
+    std::string w = "drawing " + std::to_string(i);
+    DrawingDef d;
+    d.id = str(field(ds[i], "id", w), w + ".id");
+    w = "drawing \"" + d.id + "\"";
+    const json& at = array(field(ds[i], "at", w), w + ".at");
+    if (!at.empty()) {
+      const json& place = *placeAt(at, density, w + ".at");
+      d.page = pageAt(field(place, "page", w), out.pages, w + ".page");
+      if (d.page) {
+        d.region = region(field(place, "region", w), d.page.get(), w + ".region");
+        const json& off = array(field(place, "offset", w), w + ".offset", 2);
+        d.offsetX = num(off[0], w + ".offset");
+        d.offsetY = num(off[1], w + ".offset");
+        d.width = double(d.region.w) / density;
+        d.height = double(d.region.h) / density;
+      }
+    }
+    if (auto ink = ds[i].find("ink"); ink != ds[i].end()) {
+      const json& r = array(*ink, w + ".ink", 4);
+      d.ink = {num(r[0], w + ".ink"), num(r[1], w + ".ink"), num(r[2], w + ".ink"), num(r[3], w + ".ink")};
+    }
+    if (!out.drawingIndex.emplace(d.id, int(i)).second) bad(w + " given twice");
+    out.drawings.push_back(std::move(d));
+  }
+}
+
+void readFonts(const json& j, int density, Contents& out) {
+  for (auto& f : array(field(j, "fonts", "library"), "fonts")) {
+    FontFaceDef face;
+    face.family = str(field(f, "family", "a font"), "font family");
+    std::string w = "font \"" + face.family + "\"";
+    face.bold = boolean(field(f, "bold", w), w + ".bold");
+    face.size = num(field(f, "size", w), w + ".size");
+    face.ascent = num(field(f, "ascent", w), w + ".ascent");
+    face.descent = num(field(f, "descent", w), w + ".descent");
+    face.lineHeight = num(field(f, "lineHeight", w), w + ".lineHeight");
+    const json& glyphs = array(field(f, "glyphs", w), w + ".glyphs");
+    const json& place = *placeAt(field(f, "at", w), density, w + ".at");
+    face.page = pageAt(field(place, "page", w), out.pages, w + ".page");
+    const json& boxes = array(field(place, "boxes", w), w + ".boxes", 0);
+    if (boxes.size() != glyphs.size()) bad(w + " has " + std::to_string(boxes.size()) + " glyph boxes for " +
+                                           std::to_string(glyphs.size()) + " glyphs");
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+      array(glyphs[g], w + " glyph", 2);
+      const json& b = array(boxes[g], w + " glyph box", 6);
+      GlyphDef gd;
+      uint32_t cp = uint32_t(integer(glyphs[g][0], w + " glyph"));
+      gd.advance = num(glyphs[g][1], w + " glyph");
+      json r = {b[0], b[1], b[2], b[3]};
+      gd.region = region(r, face.page.get(), w + " glyph " + std::to_string(cp));
+      gd.offsetX = num(b[4], w + " glyph");
+      gd.offsetY = num(b[5], w + " glyph");
+      face.glyphs[cp] = gd;
+    }
+    out.fonts.push_back(std::move(face));
+  }
+}
+
+// Every clip a clip places exists, and none contains itself (it would be built forever).
+void readClips(const json& j, Contents& out) {
+  const json& cs = field(j, "clips", "library");
+  if (!cs.is_object()) bad("clips is not an object");
+  auto& clips = out.clips;
+  for (auto& [name, c] : cs.items()) clips.emplace(name, readClip(name, c, out.drawings));
+  for (auto& [name, c] : clips)
+    for (auto& inst : c.instances)
+      if (inst.kind == InstanceKind::Clip && !clips.count(inst.symbol))
+        bad("clip \"" + name + "\" places the unknown clip \"" + inst.symbol + "\"");
+  std::unordered_map<std::string, int> state;  // 1 being visited, 2 done
+  std::function<void(const std::string&)> visit = [&](const std::string& n) {
+    state[n] = 1;
+    for (auto& inst : clips.at(n).instances) {
+      if (inst.kind != InstanceKind::Clip) continue;
+      int& s = state[inst.symbol];
+      if (s == 1) bad("clip \"" + inst.symbol + "\" contains itself");
+      if (s == 0) visit(inst.symbol);
+    }
+    state[n] = 2;
+  };
+  for (auto& [name, c] : clips)
+    if (state[name] == 0) visit(name);
+}
+
 }  // namespace
 
 bool Library::load(const std::string& dir, int density, std::string* error) {
-  namespace fs = std::filesystem;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  fs::path base(dir);
-  fs::path file = base / "library.json";
+  const std::filesystem::path base(dir);
+  const std::filesystem::path file = base / "library.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot open " + file.string());
   std::stringstream ss;
@@ -228,137 +363,29 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
   std::string parseError;
   if (!rt::parseJson(ss.str(), j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
 
-  // Built aside and swapped in at the end, so a failed load leaves the library as it was.
-  std::vector<std::shared_ptr<AtlasPage>> pages;
-  std::deque<DrawingDef> drawings;
-  std::unordered_map<std::string, int> drawingIndex;
-  std::deque<FontFaceDef> fonts;
-  std::unordered_map<std::string, ClipDef> clips;
+  Contents read;
   try {
-    if (!j.is_object()) bad("not an object");
-    if (density < 1 || density > 4) bad("density " + std::to_string(density) + " asked for (1 to 4)");
-    if (integer(field(j, "format", "library"), "format") != 2) bad("an unknown format (rebuild the art)");
-    bool offered = false;
-    std::string densities;
-    for (auto& d : array(field(j, "densities", "library"), "densities")) {
-      int v = integer(d, "a density");
-      offered = offered || v == density;
-      densities += (densities.empty() ? "" : ", ") + std::to_string(v);
-    }
-    if (!offered) bad("no pages at density " + std::to_string(density) + " (the art has " + densities + ")");
-    // Only this density's pages are looked at; the others stay null in the list.
-    for (auto& p : array(field(j, "pages", "library"), "pages")) {
-      std::string name = str(field(p, "file", "a page"), "a page's file");
-      if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-        bad("page name \"" + name + "\" is not a file in this folder");
-      std::string w = "page " + name;
-      if (integer(field(p, "density", w), w + ".density") != density) {
-        pages.push_back(nullptr);
-        continue;
-      }
-      const json& size = array(field(p, "size", w), w + ".size", 2);
-      int pw = integer(size[0], w + ".size"), ph = integer(size[1], w + ".size");
-      bool once = false;
-      if (auto it = p.find("drawnOnce"); it != p.end()) once = boolean(*it, w + ".drawnOnce");
-      std::string path = (base / name).string(), why;
-      int fw = 0, fh = 0;
-      if (!readPngSize(path, &fw, &fh, &why)) bad(w + ": " + why);
-      if (fw != pw || fh != ph)
-        bad(w + " is " + std::to_string(fw) + " x " + std::to_string(fh) + " pixels, not " + std::to_string(pw) + " x " +
-            std::to_string(ph));
-      pages.push_back(std::make_shared<AtlasPage>(path, pw, ph, density, once));
-    }
-    const json& ds = array(field(j, "drawings", "library"), "drawings");
-    for (size_t i = 0; i < ds.size(); ++i) {
-      std::string w = "drawing " + std::to_string(i);
-      DrawingDef d;
-      d.id = str(field(ds[i], "id", w), w + ".id");
-      w = "drawing \"" + d.id + "\"";
-      const json& at = array(field(ds[i], "at", w), w + ".at");
-      if (!at.empty()) {
-        const json& place = *placeAt(at, density, w + ".at");
-        d.page = pageAt(field(place, "page", w), pages, w + ".page");
-        if (d.page) {
-          d.region = region(field(place, "region", w), d.page.get(), w + ".region");
-          const json& off = array(field(place, "offset", w), w + ".offset", 2);
-          d.offsetX = num(off[0], w + ".offset");
-          d.offsetY = num(off[1], w + ".offset");
-          d.width = double(d.region.w) / density;
-          d.height = double(d.region.h) / density;
-        }
-      }
-      if (auto ink = ds[i].find("ink"); ink != ds[i].end()) {
-        const json& r = array(*ink, w + ".ink", 4);
-        d.ink = {num(r[0], w + ".ink"), num(r[1], w + ".ink"), num(r[2], w + ".ink"), num(r[3], w + ".ink")};
-      }
-      if (!drawingIndex.emplace(d.id, int(i)).second) bad(w + " given twice");
-      drawings.push_back(std::move(d));
-    }
-    for (auto& f : array(field(j, "fonts", "library"), "fonts")) {
-      FontFaceDef face;
-      face.family = str(field(f, "family", "a font"), "font family");
-      std::string w = "font \"" + face.family + "\"";
-      face.bold = boolean(field(f, "bold", w), w + ".bold");
-      face.size = num(field(f, "size", w), w + ".size");
-      face.ascent = num(field(f, "ascent", w), w + ".ascent");
-      face.descent = num(field(f, "descent", w), w + ".descent");
-      face.lineHeight = num(field(f, "lineHeight", w), w + ".lineHeight");
-      const json& glyphs = array(field(f, "glyphs", w), w + ".glyphs");
-      const json& place = *placeAt(field(f, "at", w), density, w + ".at");
-      face.page = pageAt(field(place, "page", w), pages, w + ".page");
-      const json& boxes = array(field(place, "boxes", w), w + ".boxes", 0);
-      if (boxes.size() != glyphs.size()) bad(w + " has " + std::to_string(boxes.size()) + " glyph boxes for " +
-                                             std::to_string(glyphs.size()) + " glyphs");
-      for (size_t g = 0; g < glyphs.size(); ++g) {
-        array(glyphs[g], w + " glyph", 2);
-        const json& b = array(boxes[g], w + " glyph box", 6);
-        GlyphDef gd;
-        uint32_t cp = uint32_t(integer(glyphs[g][0], w + " glyph"));
-        gd.advance = num(glyphs[g][1], w + " glyph");
-        json r = {b[0], b[1], b[2], b[3]};
-        gd.region = region(r, face.page.get(), w + " glyph " + std::to_string(cp));
-        gd.offsetX = num(b[4], w + " glyph");
-        gd.offsetY = num(b[5], w + " glyph");
-        face.glyphs[cp] = gd;
-      }
-      fonts.push_back(std::move(face));
-    }
-    const json& cs = field(j, "clips", "library");
-    if (!cs.is_object()) bad("clips is not an object");
-    for (auto& [name, c] : cs.items()) clips.emplace(name, readClip(name, c, drawings));
-    for (auto& [name, c] : clips)
-      for (auto& inst : c.instances)
-        if (inst.kind == InstanceKind::Clip && !clips.count(inst.symbol))
-          bad("clip \"" + name + "\" places the unknown clip \"" + inst.symbol + "\"");
-    // A clip inside itself would be built forever.
-    std::unordered_map<std::string, int> state;  // 1 being visited, 2 done
-    std::function<void(const std::string&)> visit = [&](const std::string& n) {
-      state[n] = 1;
-      for (auto& inst : clips.at(n).instances) {
-        if (inst.kind != InstanceKind::Clip) continue;
-        int& s = state[inst.symbol];
-        if (s == 1) bad("clip \"" + inst.symbol + "\" contains itself");
-        if (s == 0) visit(inst.symbol);
-      }
-      state[n] = 2;
-    };
-    for (auto& [name, c] : clips)
-      if (state[name] == 0) visit(name);
+    checkHeader(j, density);
+    readPages(j, base, density, read);
+    readDrawings(j, density, read);
+    readFonts(j, density, read);
+    readClips(j, read);
   } catch (const Bad& b) {
     return fail(file.string() + ": " + b.what);
   } catch (const json::exception& e) {
     return fail(file.string() + ": " + e.what());
   }
 
+  if (refuseWhileObjectsLive("load " + file.string(), error)) return false;
   stopWorkers();
-  clips_ = std::move(clips);
-  drawings_ = std::move(drawings);
+  clips_ = std::move(read.clips);
+  drawings_ = std::move(read.drawings);
   density_ = density;
   pages_.clear();
-  for (auto& p : pages)
+  for (auto& p : read.pages)
     if (p) pages_.push_back(std::move(p));
-  drawingIndex_ = std::move(drawingIndex);
-  fonts_ = std::move(fonts);
+  drawingIndex_ = std::move(read.drawingIndex);
+  fonts_ = std::move(read.fonts);
   dir_ = dir;
   loaded_ = true;
   return true;

@@ -200,7 +200,7 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   button(SDL_CONTROLLER_BUTTON_A, false);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
-  g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   // The controls indicator names the pad's button.
   auto indicator = Controller::root->child<rt::MovieClip>("controlType");
   ASSERT_TRUE(indicator);

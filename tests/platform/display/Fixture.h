@@ -9,6 +9,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
+#include "support/TestArt.h"
 
 namespace rt::test {
 
@@ -16,7 +17,7 @@ namespace rt::test {
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Library::instance().clear();
+    testart::clearLibrary();
     MovieClip::setSoundHandler(nullptr);
     clipsAtStart_ = MovieClip::liveClipCount();
     stage = std::make_shared<Stage>();
@@ -24,7 +25,7 @@ class DisplayTest : public ::testing::Test {
   void TearDown() override {
     stage.reset();
     EXPECT_EQ(MovieClip::liveClipCount(), clipsAtStart_) << "clips outlived the test";
-    Library::instance().clear();
+    testart::clearLibrary();
   }
   std::shared_ptr<MovieClip> make(const std::string& name) {
     auto c = Library::instance().createClip(name);

@@ -5,6 +5,7 @@
 
 #include "Fixture.h"
 #include "platform/display/Shape.h"
+#include "support/TestArt.h"
 
 namespace rt::test {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(DisplayStress, RandomGotosAndRemovalsFromScriptsKeepTheTreeSound) {
     runScenario();
     if (HasFatalFailure()) return;
     EXPECT_EQ(MovieClip::liveClipCount(), clipsAtStart) << "seed " << s;
-    Library::instance().clear();
+    testart::clearLibrary();
   }
 }
 

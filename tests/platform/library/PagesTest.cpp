@@ -206,10 +206,10 @@ TEST(LibraryPages, WorkersDecodeWhileTheGameDrawsAndLeaveDrawnOncePagesAlone) {
       }
     }
     // Clearing stops and joins the workers, even mid-way on a fresh start.
-    lib.clear();
+    ASSERT_TRUE(lib.clear(&why)) << why;
     ASSERT_TRUE(lib.load(testpaths::artDir().string(), &why)) << why;
     lib.decodeInBackground();
-    lib.clear();
+    ASSERT_TRUE(lib.clear(&why)) << why;
     EXPECT_TRUE(lib.pages().empty());
   }
 }

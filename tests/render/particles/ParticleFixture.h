@@ -16,6 +16,7 @@
 #include "render/BlittedParticleEffect.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "sound/SoundController.h"
+#include "support/TestArt.h"
 
 namespace fxtest {
 
@@ -44,7 +45,7 @@ class Particles : public ::testing::Test {
     rt::MovieClip::setSoundHandler(nullptr);
     rt::Timer::reset();
     rt::Clock::reset();
-    rt::Library::instance().clear();
+    testart::clearLibrary();
   }
 
   // The "particles" states 1..28, each one square of stateColour(s); converted when `convert`.

@@ -1,5 +1,6 @@
 // The art images the renderer draws from.
 #include "SceneFixture.h"
+#include "support/TestArt.h"
 
 using namespace scenetest;
 
@@ -40,7 +41,7 @@ TEST_F(SceneTest, SecondBuildRebuildsEveryImageFromTheLibrary) {
 
 // Art that is not in the library yields no image; the scene still runs, showing nothing of it.
 TEST_F(SceneTest, MissingArtDrawsNothingAndBreaksNothing) {
-  rt::Library::instance().clear();
+  testart::clearLibrary();
   BGRenderer::renderPartsDown();
   EXPECT_FALSE(BGRenderer::plainImages.sky);
   EXPECT_FALSE(BGRenderer::bubbleImages[0]);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SkyCase{1000, 590, 1112}));  // deep floor: 1112.1, read down to row 1522
 
 TEST_F(SceneTest, ToxicWorldPaintsFromTheToxicArt) {
-  PlibShop::equippedAwesome = PlibShop::TOXIC;
+  r.toxic = true;
   start(800);
   r.moveTo(0, -300);
   r.render();

@@ -46,7 +46,7 @@ class RealScene : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     BGRenderer::reset();
-    rt::Library::instance().clear();
+    testart::clearLibrary();
   }
   void SetUp() override {
     ASSERT_TRUE(loaded);
@@ -62,7 +62,8 @@ class RealScene : public ::testing::Test {
     double heroX = 200, heroY = 300;
     bool under = true;
 
-    explicit Scene(int depth) {
+    explicit Scene(int depth, bool toxic = false) {
+      r.toxic = toxic;
       sim.init(15, 0.04, 0.04, 0.015);
       sim.randomRipples(1, 3);
       r.initBG(&sim, depth);
@@ -195,8 +196,7 @@ class RealScenePictures : public RealScene, public ::testing::WithParamInterface
 
 TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
   const Shot s = GetParam();
-  if (s.toxic) PlibShop::equippedAwesome = PlibShop::TOXIC;
-  Scene scene(s.depth);
+  Scene scene(s.depth, s.toxic);
   scene.r.bloodTrail = s.blood;
   // Swim along the surface first, leaping once, so the trail, droplets and waves are under way.
   for (int i = 0; i < 40; ++i) scene.tick(i < 20 ? 120 : 20);
@@ -249,9 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Scene, RealScenePictures,
 TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
   Scene plain(800);
   for (int i = 0; i < 5; ++i) plain.tick(300);
-  PlibShop::equippedAwesome = PlibShop::TOXIC;
   rt::Random::seed(7);
-  Scene toxic(800);
+  Scene toxic(800, true);
   for (int i = 0; i < 5; ++i) toxic.tick(300);
   int differing = 0;
   for (int y = 0; y < 410; y += 41)

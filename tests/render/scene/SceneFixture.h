@@ -25,6 +25,7 @@
 #include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
+#include "support/TestArt.h"
 
 namespace scenetest {
 
@@ -107,7 +108,7 @@ inline void installArt(int bloodFrames = BLOODFRAMES) {
   static std::shared_ptr<rt::BitmapData> bedPage = codedColumns(700, 16, PLAINBED);
   static std::shared_ptr<rt::BitmapData> toxicBedPage = codedColumns(700, 16, TOXICBED);
   auto& lib = rt::Library::instance();
-  lib.clear();
+  testart::clearLibrary();
   for (bool toxic : {false, true}) {
     const std::string sfx = toxic ? "_toxic" : "";
     addClip("SkySeaBGAll" + sfx, {addDrawing("sky" + sfx, toxic ? toxicSkyPage : skyPage, 0, 0)});
@@ -152,7 +153,8 @@ class SceneTest : public ::testing::Test {
   void TearDown() override {
     PlibShop::reset();
     BGRenderer::reset();
-    rt::Library::instance().clear();
+    r.behindSeabedObjectsClip.reset();  // may hold clips a test made
+    testart::clearLibrary();
   }
   void start(int depth = 800) { r.initBG(&sim, depth, 620, 410); }
 

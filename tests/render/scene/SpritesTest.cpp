@@ -196,7 +196,7 @@ TEST_F(SceneTest, SplashWhileDropletsFlyRestartsAllSixAtTheNewPoint) {
 }
 
 TEST_F(SceneTest, ToxicSeaThrowsNoDroplets) {
-  PlibShop::equippedAwesome = PlibShop::TOXIC;
+  r.toxic = true;
   start(800);
   sim.update();
   r.moveTo(0, -300);
@@ -271,7 +271,7 @@ TEST_F(SceneTest, SplashSprayDrawsNothingFromTheGamesRandomSource) {
 }
 
 TEST_F(SceneTest, ToxicSeaThrowsNoSprayNorBurst) {
-  PlibShop::equippedAwesome = PlibShop::TOXIC;
+  r.toxic = true;
   start(800);
   sim.update();
   r.moveTo(0, -300);

@@ -196,9 +196,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
         sections.erase(sections.begin() + i);
       }
     }
-    rt::MovieClip::advanceAll();
-    rt::MovieClip::constructAll();
-    rt::MovieClip::runFrameScripts();
+    rt::Stage::runTickSteps(false);
     viewX += 10;
     if (t == TICKS / 4) clipsAtQuarter = rt::MovieClip::liveClipCount();
   }

@@ -1,12 +1,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/Controller.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
 #include "progress/MissionPopManager.h"
@@ -14,48 +17,66 @@
 #include "progress/PlibStats.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
+#include "run/AnglerFishSection.h"
 #include "run/GameSection.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
-#include "support/TestPaths.h"
+#include "support/GameHarness.h"
 #include "support/TestArt.h"
 
-// The compiled art, a fresh launch's progress state, a run's section state, an effects list,
-// a container to draw into and a hero set up as a run sets it up. Sounds the art plays are logged.
+// The compiled art, a fresh launch's state (the harness's full reset), the sounds (each one played
+// is logged), a particle list, a hero set up as a run sets it up and the container a section draws
+// into. The view is parked at (VIEWX, VIEWY) unless a test moves it. A kind's fixture may ask for
+// its own random seed.
 class SectionTest : public ::testing::Test {
  protected:
   static constexpr int DEPTH = 800;
+  static constexpr double VIEWX = 1000, VIEWY = 390;
+
+  explicit SectionTest(uint32_t seed = 1) : seed_(seed) {}
 
   static void SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
   }
+  // The harness's full reset, then this fixture's seed.
+  void resetAll() {
+    testgame::GameHarness::resetEverything();
+    rt::Random::seed(seed_);
+  }
   void SetUp() override {
     resetAll();
-    BlittedParticleEffectManager::init();
-    SoundController::soundsClip = rt::Library::instance().createClip("SoundsClip");
+    auto& lib = rt::Library::instance();
+    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
     SoundController::soundOn = true;
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
+    BlittedParticleEffectManager::init();
     container = std::make_shared<rt::DisplayObjectContainer>();
     heroContainer = std::make_shared<rt::DisplayObjectContainer>();
+    hero = YourPlib{};
     hero.init(*heroContainer, DEPTH - 200);
     hero.d_ = DEPTH;
     sounds.clear();
   }
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
-    resetAll();
+    if (run) {
+      run->gameSections.clear();
+      Controller::main = nullptr;
+      run.reset();
+    }
+    testgame::GameHarness::resetEverything();
   }
-  static void resetAll() {
-    PlibStats::reset();
-    PlibShop::reset();
-    DrubbleMain::reset();
-    MissionPopManager::reset();
-    YourPlib::reset();
-    GameSection::reset();
-    BlittedParticleEffectManager::reset();
-    SoundController::reset();
-    rt::Random::seed(1);
+  // The run object under a bare game screen, for the angler fish: it shows its health bar on the
+  // game screen, and tests keep the run's sections in its list.
+  void startRun() {
+    root = std::make_shared<rt::MovieClip>();
+    gameContainer = std::make_shared<rt::DisplayObjectContainer>();
+    gameContainer->setName("gameContainer");
+    root->addChild(gameContainer);
+    Controller::root = root;
+    run = std::make_unique<DrubbleMain>();
+    Controller::main = run.get();
   }
 
   // Puts the hero at a world point, out of every hold and protection.
@@ -64,14 +85,32 @@ class SectionTest : public ::testing::Test {
     hero.wy = wy;
     return hero;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
-  static size_t effects() {
-    return BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
+  // What the platform does for every clip between two game ticks: playheads advance, new
+  // children are made, frame scripts run.
+  static void clipTick() {
+    rt::Stage::runTickSteps(false);
+  }
+  // One game tick of a section followed by the clips' own tick.
+  void tick(GameSection& s, double viewX = VIEWX, double viewY = VIEWY) {
+    s.update(*container, viewX, viewY, hero);
+    clipTick();
+  }
+  // The effect was started since the last call.
+  static bool sounded(const std::string& name) {
+    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>(name) : nullptr;
+    if (!fx) return false;
+    const bool played = fx->currentFrame() != 1;
+    fx->gotoAndStop(1);
+    return played;
   }
   int soundsNamed(const std::string& name) const {
     int n = 0;
     for (auto& s : sounds) n += s == name;
     return n;
+  }
+  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  static size_t effects() {
+    return BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
   }
   // Items of the section that hold a clip.
   static int clipsShown(const GameSection& s) {
@@ -79,10 +118,34 @@ class SectionTest : public ::testing::Test {
     for (auto& it : s.sectionItems) n += it->clip != nullptr;
     return n;
   }
+  // Children of the container made from the library clip `name`.
+  static int clipsNamed(const rt::DisplayObjectContainer& c, const std::string& name) {
+    int n = 0;
+    for (const auto& child : c.children()) {
+      auto* clip = dynamic_cast<rt::MovieClip*>(child.get());
+      if (clip && clip->definition() && clip->definition()->name == name) ++n;
+    }
+    return n;
+  }
+  // Keeps `count` items of a laid-out section and puts the first at (x, y).
+  template <class Item>
+  static Item& keepItems(GameSection& s, int count, int x, int y) {
+    s.sectionItems.resize(size_t(count));
+    auto& item = static_cast<Item&>(*s.sectionItems[0]);
+    item.worldX = x;
+    item.worldY = y;
+    return item;
+  }
 
   YourPlib hero;
   std::shared_ptr<rt::DisplayObjectContainer> container, heroContainer;
   std::vector<std::string> sounds;
+  std::shared_ptr<rt::MovieClip> root;
+  std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
+  std::unique_ptr<DrubbleMain> run;
+
+ private:
+  uint32_t seed_;
 };
 
 // Gives tests the section's protected helpers.

@@ -60,7 +60,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   g.ticks(2);
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
-  g.tickUntil([] { return Controller::transitioner && !Controller::transitioner->isPlaying(); });
+  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
   auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
   ASSERT_TRUE(run);
   // Under way: past the start, the trail and the counters going, the particle art ready.

@@ -1,12 +1,15 @@
 #include <cmath>
 #include <set>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/StarPlibSection.h"
 
 namespace {
 
 class StarfishTest : public SectionTest {
+ protected:
+  StarfishTest() : SectionTest(5) {}
+
  protected:
   // A section holding one still starfish at (x, y); its drift and spin are stopped.
   StarPlibSectionItem& oneStill(StarPlibSection& s, int x, int y, int count = 1) {

@@ -1,13 +1,16 @@
 #include <functional>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/GrouperSection.h"
 #include "run/OysterSection.h"
 #include "run/StarPlibSection.h"
 
 namespace {
 
-class SectionKillTest : public SectionTest {};
+class SectionKillTest : public SectionTest {
+ protected:
+  SectionKillTest() : SectionTest(5) {}
+};
 
 // Lays a section out and brings its items into view with the hero far off, so its clips are
 // shown (and some pooled), then kills it.

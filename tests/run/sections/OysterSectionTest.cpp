@@ -1,12 +1,15 @@
 #include <cmath>
 #include <set>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/OysterSection.h"
 
 namespace {
 
 class OysterTest : public SectionTest {
+ protected:
+  OysterTest() : SectionTest(5) {}
+
  protected:
   static constexpr int OX = 1300;  // the oyster, on the seabed at DEPTH
 

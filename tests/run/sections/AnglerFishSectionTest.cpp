@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/AnglerFishSection.h"
 
 namespace {
 
 class AnglerTest : public SectionTest {
+ protected:
+  AnglerTest() : SectionTest(5) {}
+
  protected:
   void SetUp() override {
     SectionTest::SetUp();
@@ -24,7 +27,10 @@ class AnglerTest : public SectionTest {
     mines->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
-    if (withMines) run->gameSections.push_back(mines);
+    if (withMines) {
+      run->gameSections.push_back(mines);
+      angler->mineField = mines;
+    }
     return *angler->angler();
   }
   // Holds the angler fish at the given height, done advancing, so its rectangle stays put.
@@ -186,6 +192,25 @@ TEST_F(AnglerTest, MinesOfADeadOrOtherSecondSectionDoNoHarm) {
   mines->sectionType = GameSection::COINS;
   tick(*angler);
   EXPECT_EQ(a.hits, 0);
+}
+
+// It closes in once its own mine field is over, whoever still holds the field (the fixture here,
+// the factory's pool in a run), and not while the field lives.
+TEST_F(AnglerTest, ItClosesInOnceItsMineFieldIsOverWhoeverStillHoldsIt) {
+  struct Case {
+    const char* what;
+    bool withMines, fieldLive, closes;
+  };
+  const Case cases[] = {{"field live", true, true, false},
+                        {"field over but held", true, false, true},
+                        {"no field", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& a = fight(4, c.withMines);
+    mines->live = c.fieldLive;
+    tick(*angler);
+    EXPECT_EQ(a.goForPlib, c.closes);
+  }
 }
 
 TEST_F(AnglerTest, TheFifthHitBeatsItOnceHoweverManyMinesComeThroughTogether) {
@@ -441,6 +466,7 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
     run->gameSections.clear();
     run->gameSections.push_back(angler);
     run->gameSections.push_back(GameSection::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
+    angler->mineField = run->gameSections.back();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;
     int ticks = 0, hits = 0;

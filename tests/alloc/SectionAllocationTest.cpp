@@ -1,8 +1,12 @@
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 #include "run/CoinSection.h"
+#include "run/GrouperSection.h"
 #include "run/MineSection.h"
+#include "run/OysterSection.h"
+#include "run/StarPlibSection.h"
 #include "run/TentieSection.h"
 #include "run/sections/SectionFixture.h"
 #include "support/CountingAllocator.h"
@@ -99,13 +103,83 @@ TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
   ASSERT_EQ(s.clipsMade(), 10);
   long a = 0;
   for (int t = 0; t < 62; ++t) {
-    rt::MovieClip::advanceAll();
-    rt::MovieClip::constructAll();
-    rt::MovieClip::runFrameScripts();
+    rt::Stage::runTickSteps(false);
     a += countUpdates(s, viewX, 0, 0, 1);
   }
   EXPECT_EQ(a, 0);
   EXPECT_EQ(s.clipsMade(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+class SectionAllocationTest : public SectionTest {
+ protected:
+  SectionAllocationTest() : SectionTest(5) {}
+
+ protected:
+  // What may bring new timeline children: clips made, clips given back (they return to frame 1)
+  // and looks changing frames.
+  struct Looks {
+    int made = 0, shown = 0, frames = 0;
+    bool operator==(const Looks&) const = default;
+  };
+  static Looks looks(const GameSection& s) {
+    Looks l;
+    l.made = s.clipsMade();
+    for (const auto& it : s.sectionItems) {
+      if (!it->clip) continue;
+      ++l.shown;
+      l.frames += it->clip->currentFrame();
+    }
+    return l;
+  }
+};
+
+// The sections' ticks make nothing once their clips exist: the walk, the drift, the pool, the
+// angler fish's hunt. A tick may allocate only when a clip is made for an item seen for the first
+// time, or when a clip changes frame and the art brings that frame's drawings.
+TEST_F(SectionAllocationTest, TicksWithoutNewClipsAllocateNothing) {
+  startRun();
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<GameSection>()> make;
+  };
+  const Case cases[] = {
+      {"starfish", [] { return std::make_shared<StarPlibSection>(); }},
+      {"groupers", [] { return std::make_shared<GrouperSection>(); }},
+      {"oysters", [] { return std::make_shared<OysterSection>(); }},
+      {"angler fish", [] { return std::make_shared<AnglerFishSection>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSection::currentMaxSectionDifficulty = 2;
+    auto s = c.make();
+    s->init(VIEWX, VIEWY, DEPTH);
+    run->gameSections = {s};
+    hero.wx = -100000;  // never meets anything
+    hero.wy = 100;
+    double viewX = VIEWX;
+    int quiet = 0;
+    for (int t = 0; t < 3000 && s->live; ++t) {
+      const Looks before = looks(*s);
+      allocations = 0;
+      armed = true;
+      s->update(*container, viewX, VIEWY, hero);
+      armed = false;
+      const long counted = allocations;
+      if (looks(*s) == before && t > 0) {
+        ASSERT_EQ(counted, 0) << "tick " << t;
+        ++quiet;
+      }
+      clipTick();
+      viewX += 10;
+    }
+    EXPECT_GT(quiet, 100);
+    s->kill();
+    run->gameSections.clear();
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <cmath>
 #include <set>
 
-#include "SectionsFixture.h"
+#include "run/sections/SectionFixture.h"
 #include "run/GrouperSection.h"
 
 namespace {
 
 class GrouperTest : public SectionTest {
+ protected:
+  GrouperTest() : SectionTest(5) {}
+
  protected:
   // A section of `count` groupers at (x, y) that do not drift up or down.
   GrouperSectionItem& level(GrouperSection& s, int x, int y, int count = 1) {
