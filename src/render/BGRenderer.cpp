@@ -254,49 +254,63 @@ void BGRenderer::startTrailSprite(BGBubble& b) {
 
 void BGRenderer::render() {
   // Sizes always come from the plain art; the toxic twins match them.
-  const SceneImages& plain = plainImages;
   const SceneImages& art = toxic ? toxicImages : plainImages;
-
-  // 1. Mid layer starts empty.
+  // The mid layer starts empty each tick; the background keeps what did not move.
   distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
+  drawSky(art.sky.get(), skyTopRow());
+  drawDetails(art);
+  drawBackgroundBubbles();
+  drawTrail();
+  drawDiveBubbles();
+  if (behindSeabedObjectsClip->numChildren() > 0) renderClipToDistBitmap(*behindSeabedObjectsClip);
+  drawSeabed(art);
+  scrollWater();
+  // The front layer only while the water line can be in view.
+  if (yPos < waterSurface->highestNodeHeight + 100) drawFront(art);
+}
 
-  // 2. Sky: one to one above the water, slower through the deep.
-  const double skyTop = yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
-  drawSky(art.sky.get(), skyTop);
+double BGRenderer::skyTopRow() const {
+  // One to one above the water, slower through the deep.
+  return yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
+}
 
-  // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
-  {
-    const int curW = widthOf(plain.details[size_t(currentBGDetail)]);
-    if (std::fabs(bgDetailXOff) >= curW) {
-      bgDetailXOff += curW;
-      currentBGDetail = nextBGDetail;
-      randomiseNextBGDetail();
-    }
-    int off = int(std::floor(bgDetailXOff));
-    const int w = widthOf(plain.details[size_t(currentBGDetail)]);
-    const int h = heightOf(plain.details[size_t(currentBGDetail)]);
-    if (yPos > waterDepth - 20 - h - viewHeight) {
-      const double destY = waterDepth - 20 - h - yPos;
-      const int a = std::abs(off);
-      copy(*distortedBitmap, art.details[size_t(currentBGDetail)].get(), a, 0, std::min(w - a, viewWidth),
-           std::min(viewHeight - destY, double(h)), 0, destY, true);
-    }
-    off += w;
-    const int nh = heightOf(plain.details[size_t(nextBGDetail)]);
-    if (off >= 0 && off < viewWidth && yPos > waterDepth - 20 - nh - viewHeight) {
-      const double destY = waterDepth - 20 - nh - yPos;
-      copy(*distortedBitmap, art.details[size_t(nextBGDetail)].get(), 0, 0, viewWidth - off,
-           std::min(viewHeight - destY, double(nh)), off, destY, true);
-    }
+void BGRenderer::drawDetails(const SceneImages& art) {
+  // A third of the camera's speed, bottoms 20 above the floor.
+  const SceneImages& plain = plainImages;
+  const int curW = widthOf(plain.details[size_t(currentBGDetail)]);
+  if (std::fabs(bgDetailXOff) >= curW) {
+    bgDetailXOff += curW;
+    currentBGDetail = nextBGDetail;
+    randomiseNextBGDetail();
   }
+  int off = int(std::floor(bgDetailXOff));
+  const int w = widthOf(plain.details[size_t(currentBGDetail)]);
+  const int h = heightOf(plain.details[size_t(currentBGDetail)]);
+  if (yPos > waterDepth - 20 - h - viewHeight) {
+    const double destY = waterDepth - 20 - h - yPos;
+    const int a = std::abs(off);
+    copy(*distortedBitmap, art.details[size_t(currentBGDetail)].get(), a, 0, std::min(w - a, viewWidth),
+         std::min(viewHeight - destY, double(h)), 0, destY, true);
+  }
+  off += w;
+  const int nh = heightOf(plain.details[size_t(nextBGDetail)]);
+  if (off >= 0 && off < viewWidth && yPos > waterDepth - 20 - nh - viewHeight) {
+    const double destY = waterDepth - 20 - nh - yPos;
+    copy(*distortedBitmap, art.details[size_t(nextBGDetail)].get(), 0, 0, viewWidth - off,
+         std::min(viewHeight - destY, double(nh)), off, destY, true);
+  }
+}
 
-  // 4. Background bubbles: reborn on the floor inside the view, anywhere deep right of it.
+void BGRenderer::drawBackgroundBubbles() {
+  // Reborn on the floor inside the view, anywhere deep right of it.
   for (BGBubble& b : bubbles) {
     if (!b.update(xPos)) b.init(int(xPos), int(xPos + viewWidth), waterDepth, false);
     drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
+}
 
-  // 5. The trail behind the fish. Every birth and restart sets the countdown, so at most one a tick.
+void BGRenderer::drawTrail() {
+  // Every birth and restart sets the countdown, so at most one a tick.
   if (doTrailBubble <= 0 && int(trailbubbles.size()) < TRAILBUBBLECOUNT) {
     trailbubbles.emplace_back();
     startTrailSprite(trailbubbles.back());
@@ -311,8 +325,10 @@ void BGRenderer::render() {
     }
     drawSprite(image, t.worldX, t.worldY);
   }
+}
 
-  // The burst of a dive: it rises, slowing, and is gone at the surface.
+void BGRenderer::drawDiveBubbles() {
+  // The burst of a dive rises, slowing, and is gone at the surface.
   for (DiveBubble& b : diveBubbles) {
     if (!b.live) continue;
     b.worldX += b.vX;
@@ -325,24 +341,22 @@ void BGRenderer::render() {
     }
     drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
+}
 
-  // 6. Clips that stand behind the seabed.
-  if (behindSeabedObjectsClip->numChildren() > 0) renderClipToDistBitmap(*behindSeabedObjectsClip);
+void BGRenderer::drawSeabed(const SceneImages& art) {
+  // Tiled to the right; it wraps only once the offset is strictly past its width.
+  const int w = widthOf(plainImages.seabed), h = heightOf(plainImages.seabed);
+  if (std::fabs(bgXOff) > w) bgXOff += w;
+  if (yPos < waterDepth - viewHeight - h) return;
+  const double destY = waterDepth - h - yPos;
+  const double a = std::fabs(bgXOff);
+  copy(*distortedBitmap, art.seabed.get(), a, 0, w - a, h, 0, destY, true);
+  const double destX = w - a;
+  if (destX < viewWidth) copy(*distortedBitmap, art.seabed.get(), 0, 0, viewWidth - destX, h, destX, destY, true);
+}
 
-  // 7. Seabed, tiled to the right; it wraps only once the offset is strictly past its width.
-  {
-    const int w = widthOf(plain.seabed), h = heightOf(plain.seabed);
-    if (std::fabs(bgXOff) > w) bgXOff += w;
-    if (yPos >= waterDepth - viewHeight - h) {
-      const double destY = waterDepth - h - yPos;
-      const double a = std::fabs(bgXOff);
-      copy(*distortedBitmap, art.seabed.get(), a, 0, w - a, h, 0, destY, true);
-      const double destX = w - a;
-      if (destX < viewWidth) copy(*distortedBitmap, art.seabed.get(), 0, 0, viewWidth - destX, h, destX, destY, true);
-    }
-  }
-
-  // 8. Scroll the water: nodes that left the view on the left come back on the right, calmed.
+void BGRenderer::scrollWater() {
+  // Nodes that left the view on the left come back on the right, calmed.
   std::vector<WaterNode>& nodes = waterSurface->nodes;
   const int n = int(nodes.size());
   while (waterSimXOff < -waterSimNodeDistance) {
@@ -353,15 +367,13 @@ void BGRenderer::render() {
     moved.height = last.height / 3;
     moved.velocity = last.velocity / 3;
   }
+}
 
-  // 9. Front layer, only while the water line can be in view.
-  if (!(yPos < waterSurface->highestNodeHeight + 100)) return;
+void BGRenderer::drawFront(const SceneImages& art) {
   waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
-
   for (WaterDroplet& d : splashes) drawDroplet(d);
   for (WaterDroplet& d : spray) drawDroplet(d);
-
-  drawWaterLine(art, heightOf(plain.waveTop));
+  drawWaterLine(art, heightOf(plainImages.waveTop));
 }
 
 double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
