@@ -456,6 +456,33 @@ void fillPixels(uint32_t* p, size_t n, uint32_t v) {
   for (size_t i = 0; i < n; ++i) p[i] = v;
 }
 
+namespace {
+
+// Region-relative source device pixels -> target device pixels; without rotation or skew the
+// image's origin lands on a whole pixel by the rounding rule, so scaled and unscaled images line
+// up; rotated ones are placed exactly.
+Matrix deviceMatrix(const BitmapData& dst, const BitmapData& src, const Matrix& m) {
+  const double k = double(dst.density()) / src.density();
+  Matrix M{m.a * k, m.b * k, m.c * k, m.d * k, m.tx * dst.density(), m.ty * dst.density()};
+  if (finite(M) && M.b == 0 && M.c == 0) {
+    M.tx = snap(M.tx);
+    M.ty = snap(M.ty);
+  }
+  return M;
+}
+
+bool oneToOne(const Matrix& M) { return M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1; }
+
+}  // namespace
+
+bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct) {
+  if (src.transparent() || !px::Tint::from(ct).identity) return false;
+  const Matrix M = deviceMatrix(dst, src, m);
+  if (!finite(M) || !oneToOne(M)) return false;
+  return M.tx <= 0 && M.ty <= 0 && M.tx + src.pixelWidth() >= dst.pixelWidth() &&
+         M.ty + src.pixelHeight() >= dst.pixelHeight();
+}
+
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
   // Regions lie on pages of at most a few thousand pixels; far-off ones would overflow the
@@ -472,20 +499,11 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   px::Tint tint = px::Tint::from(ct);
   if (mode == Mode::Blend && tint.fa == 0) return;
 
-  // Region-relative source device pixels -> target device pixels.
-  const double k = double(dst.density()) / src.density();
-  Matrix M{m.a * k, m.b * k, m.c * k, m.d * k, m.tx * dst.density(), m.ty * dst.density()};
+  Matrix M = deviceMatrix(dst, src, m);
   if (!finite(M)) return;
-  // Without rotation or skew the image's origin lands on a whole pixel by the rounding rule, so
-  // scaled and unscaled images line up; rotated ones are placed exactly.
-  if (M.b == 0 && M.c == 0) {
-    M.tx = snap(M.tx);
-    M.ty = snap(M.ty);
-  }
-
-  const bool oneToOne = M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1;
+  const bool unit = oneToOne(M);
   // Laid 1:1 over the target, clear pixels change nothing: only the source's inked part is read.
-  if (oneToOne && mode == Mode::Blend && src.transparent()) {
+  if (unit && mode == Mode::Blend && src.transparent()) {
     const PixelRect& k = src.inked();
     vb = vb.intersect({k.x, k.y, k.x + k.w, k.y + k.h});
     if (vb.empty()) return;
@@ -500,7 +518,7 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   const Target t{InkAccess::pixels(dst), dst.pixelWidth(), !dst.transparent()};
 
   Box touched;
-  if (oneToOne) {
+  if (unit) {
     touched = blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
   } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
     touched = half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);

@@ -1,5 +1,7 @@
 #include "platform/display/Stage.h"
 
+#include "platform/bitmap/Compositor.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 
 namespace rt {
@@ -80,8 +82,31 @@ void Stage::runTickSteps(bool enterFrame) {
   MovieClip::runFrameScripts();
 }
 
+namespace {
+
+// Whether the first thing c draws through m is an opaque bitmap that replaces all of target.
+bool firstDrawCoversAll(const DisplayObjectContainer& c, const Matrix& m, const ColorTransform& ct,
+                        const BitmapData& target) {
+  for (auto& ch : c.children()) {
+    if (!ch->visible() || ch->alpha() <= 0) continue;
+    ColorTransform cct = ct;
+    cct.a *= float(ch->alpha());
+    const Matrix cm = m * ch->localMatrix();
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(ch.get()))
+      return bitmap->bitmapData() && comp::coversAll(target, *bitmap->bitmapData(), cm, cct);
+    if (auto* cc = dynamic_cast<const DisplayObjectContainer*>(ch.get()))
+      return firstDrawCoversAll(*cc, cm, cct, target);
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Stage::render(BitmapData& target) const {
-  target.fillRect(target.rect(), 0xFF000000);
+  // The black under the view shows only where nothing opaque covers it.
+  if (!firstDrawCoversAll(*this, localMatrix(), ColorTransform{}, target))
+    target.fillRect(target.rect(), 0xFF000000);
   RenderContext ctx{target};
   DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
 }
