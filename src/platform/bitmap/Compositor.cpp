@@ -55,28 +55,77 @@ inline int blendRowSse2(uint32_t* o, const uint32_t* s, int n) {
 #define DRUBBLE_AVX2_ROWS 1
 // The same, eight at a time where the processor has AVX2 (checked once at run time). Each 128-bit
 // half does exactly what over4 does, so the pixels are the same.
-__attribute__((target("avx2"))) int blendRowAvx2(uint32_t* o, const uint32_t* s, int n) {
+__attribute__((target("avx2"))) inline void blend8(uint32_t* o, __m256i sv) {
   const __m256i amask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
-  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i sa = _mm256_and_si256(sv, amask);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;  // all clear
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {           // all opaque
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), sv);
-      continue;
-    }
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o + i));
-    const __m256i a = _mm256_srli_epi32(sv, 24);
-    const __m256i inv = _mm256_sub_epi16(c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
-    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(inv, inv));
-    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(inv, inv));
-    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
-    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_add_epi8(sv, _mm256_packus_epi16(lo, hi)));
+  const __m256i sa = _mm256_and_si256(sv, amask);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) return;  // all clear
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {       // all opaque
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sv);
+    return;
   }
+  const __m256i c255 = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
+  const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
+  const __m256i a = _mm256_srli_epi32(sv, 24);
+  const __m256i inv = _mm256_sub_epi16(c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+  __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(inv, inv));
+  __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(inv, inv));
+  lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, c128), c257);
+  hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, c128), c257);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_add_epi8(sv, _mm256_packus_epi16(lo, hi)));
+}
+
+__attribute__((target("avx2"))) int blendRowAvx2(uint32_t* o, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) blend8(o + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
   return i;
+}
+
+// One bilinear step of 16-bit channels: (p * (256 - w) + q * w + 128) >> 8, as px::lerp rounds.
+__attribute__((target("avx2"))) inline __m256i mix16x16(__m256i p, __m256i q, __m256i w) {
+  const __m256i c128 = _mm256_set1_epi16(128), c256 = _mm256_set1_epi16(256);
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(p, _mm256_sub_epi16(c256, w)), _mm256_mullo_epi16(q, w));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, c128), 8);
+}
+
+// Smoothed samples of `groups` runs of eight consecutive target pixels laid over them, for pixels
+// whose four taps all lie inside the source (the caller has solved for them): the same sums as
+// the one-pixel path, eight lanes wide. U and V (16.16) are the first pixel's centre in the
+// source; every lane's coordinates fit 32 bits there.
+__attribute__((target("avx2"))) void smoothRowAvx2(uint32_t* o, const uint32_t* base, ptrdiff_t stride, ptrdiff_t oy,
+                                                   int64_t U, int64_t V, int64_t du, int64_t dv, int groups) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(du)));
+  const __m256i laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dv)));
+  // Half a pixel back to the top-left tap, plus half of 1/256 so the weights round.
+  const __m256i half = _mm256_set1_epi32(0x8000 - 0x80), m255 = _mm256_set1_epi32(255);
+  const __m256i strideV = _mm256_set1_epi32(int(stride)), oyV = _mm256_set1_epi32(int(oy));
+  // Each pixel's weight spread over its four 16-bit channels: pixels 0, 1 of a lane, then 2, 3.
+  const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                            5, 4, 5, 4, 5, 4, 5);
+  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                                            8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  const __m256i zero = _mm256_setzero_si256();
+  const int* b00 = reinterpret_cast<const int*>(base);
+  const int* b10 = b00 + stride;
+  for (int g = 0; g < groups; ++g, o += 8, U += 8 * du, V += 8 * dv) {
+    const __m256i us = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(U)), laneU), half);
+    const __m256i vs = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(V)), laneV), half);
+    const __m256i row = _mm256_sub_epi32(_mm256_srai_epi32(vs, 16), oyV);
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, strideV), _mm256_srai_epi32(us, 16));
+    const __m256i p00 = _mm256_i32gather_epi32(b00, idx, 4), p01 = _mm256_i32gather_epi32(b00 + 1, idx, 4);
+    const __m256i p10 = _mm256_i32gather_epi32(b10, idx, 4), p11 = _mm256_i32gather_epi32(b10 + 1, idx, 4);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+    if (_mm256_testz_si256(any, any)) continue;  // every tap clear: nothing to lay over
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 8), m255);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 8), m255);
+    const __m256i wxLo = _mm256_shuffle_epi8(fx, spreadLo), wxHi = _mm256_shuffle_epi8(fx, spreadHi);
+    const __m256i wyLo = _mm256_shuffle_epi8(fy, spreadLo), wyHi = _mm256_shuffle_epi8(fy, spreadHi);
+    const __m256i topLo = mix16x16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), wxLo);
+    const __m256i topHi = mix16x16(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), wxHi);
+    const __m256i botLo = mix16x16(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo);
+    const __m256i botHi = mix16x16(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi);
+    blend8(o, _mm256_packus_epi16(mix16x16(topLo, botLo, wyLo), mix16x16(topHi, botHi, wyHi)));
+  }
 }
 
 bool hasAvx2() {
@@ -339,6 +388,26 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
   hi = std::min(hi, std::max(t0, t1));
 }
 
+int64_t floorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Narrows [k0, k1] to the k for which start + step * k lies in [lo, hi).
+void narrowSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& k0, int64_t& k1) {
+  if (step == 0) {
+    if (start < lo || start >= hi) k1 = k0 - 1;
+    return;
+  }
+  if (step > 0) {
+    k0 = std::max(k0, -floorDiv(start - lo, step));      // ceil((lo - start) / step)
+    k1 = std::min(k1, -floorDiv(start - hi, step) - 1);  // last k below hi
+  } else {
+    k0 = std::max(k0, floorDiv(hi - start, step) + 1);
+    k1 = std::min(k1, floorDiv(lo - start, step));
+  }
+}
+
 // Any affine map M (source device -> target device): walks the target pixels inside the mapped
 // source box, row by row, mapping each pixel centre back through M's inverse in 16.16 fixed point.
 Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
@@ -352,6 +421,13 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
   const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
+  // Centres whose four taps all lie inside the source: the top-left tap (the centre less half a
+  // pixel, rounded to 1/256) in [x0, x1 - 1) and [y0, y1 - 1).
+  const int64_t tapShift = 0x8000 - 0x80;
+  const int64_t TU0 = U0 + tapShift, TU1 = (int64_t(vb.x1 - 1) << 16) + tapShift;
+  const int64_t TV0 = V0 + tapShift, TV1 = (int64_t(vb.y1 - 1) << 16) + tapShift;
+  // Eight lanes of 32-bit coordinates need steps that cannot wrap across a group.
+  [[maybe_unused]] const bool smallSteps = std::abs(dU) < (int64_t(1) << 24) && std::abs(dV) < (int64_t(1) << 24);
   withPut(mode, tint, t.opaque, [&](auto put) {
     for (int y = d.y0; y < d.y1; ++y) {
       double cy = y + 0.5;
@@ -362,34 +438,23 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
       narrow(vbase, inv.b, vb.y0, vb.y1, lo, hi);
       if (lo > hi) continue;
       int xs = std::max(d.x0, int(std::floor(lo))), xe = std::min(d.x1 - 1, int(std::ceil(hi)));
-      int64_t U = std::llround((ub + inv.a * xs) * 65536.0), V = std::llround((vbase + inv.b * xs) * 65536.0);
+      const int64_t Us = std::llround((ub + inv.a * xs) * 65536.0), Vs = std::llround((vbase + inv.b * xs) * 65536.0);
       uint32_t* o = t.row(y);
       // Locals, not the captured references: stores to o[] could alias them and force reloads.
       const int bx0 = vb.x0, by0 = vb.y0, bx1 = vb.x1 - 1, by1 = vb.y1 - 1;
       const uint32_t* const base = v.base;
       const ptrdiff_t stride = v.stride, oy = v.oy;
       const int64_t u0 = U0, u1 = U1, v0 = V0, v1 = V1, du = dU, dv = dV;
-      for (int x = xs; x <= xe; ++x, U += du, V += dv) {
-#if defined(__SSE2__)
-        if constexpr (decltype(put)::plainBlend) {
-          // Four pixels at once where all four have all their taps inside: the same sums as the
-          // one-pixel path below, four lanes wide.
-          if (smoothing && x + 3 <= xe && smooth4(o + x, base, stride, oy, U, V, du, dv, bx0, by0, bx1, by1)) {
-            x += 3;
-            U += 3 * du;
-            V += 3 * dv;
-            continue;
-          }
-        }
-#endif
-        if (U < u0 || U >= u1 || V < v0 || V >= v1) continue;
+      // One pixel, with every check: the span's ends, where the centre or a tap may fall outside.
+      auto one = [&](int x, int64_t U, int64_t V) {
+        if (U < u0 || U >= u1 || V < v0 || V >= v1) return;
         uint32_t s;
         if (!smoothing) {
           s = base[(ptrdiff_t(V >> 16) - oy) * stride + ptrdiff_t(U >> 16)];
         } else {
           // Weights in 1/256 pixel, rounded, so centres that land a hair off a source centre
           // still copy it exactly.
-          int64_t us = U - 0x8000 + 0x80, vs = V - 0x8000 + 0x80;
+          int64_t us = U - tapShift, vs = V - tapShift;
           int x0 = int(us >> 16), y0 = int(vs >> 16);
           uint32_t fx = uint32_t(us >> 8) & 255, fy = uint32_t(vs >> 8) & 255;
 #if defined(__SSE2__)
@@ -400,12 +465,12 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
               __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
               __m128i bot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride));
               __m128i any = _mm_or_si128(top, bot);
-              if ((_mm_cvtsi128_si32(any) | _mm_cvtsi128_si32(_mm_srli_si128(any, 4))) == 0) continue;
+              if ((_mm_cvtsi128_si32(any) | _mm_cvtsi128_si32(_mm_srli_si128(any, 4))) == 0) return;
               __m128i sv = bilerp2(top, bot, fx, fy);
               uint32_t sa = uint32_t(_mm_cvtsi128_si32(sv)) >> 24;
               if (sa == 255) o[x] = uint32_t(_mm_cvtsi128_si32(sv));
               else if (sa != 0) o[x] = uint32_t(_mm_cvtsi128_si32(over4(sv, _mm_cvtsi32_si128(int(o[x])))));
-              continue;
+              return;
             }
           }
 #endif
@@ -416,7 +481,7 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
           const uint32_t* r1 = base + (y1 - oy) * stride;
           uint32_t p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
           if constexpr (decltype(put)::blendsOnly)
-            if ((p00 | p01 | p10 | p11) == 0) continue;
+            if ((p00 | p01 | p10 | p11) == 0) return;
 #if defined(__SSE2__)
           s = bilerp(p00, p01, p10, p11, fx, fy);
 #else
@@ -424,7 +489,39 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
 #endif
         }
         put(o[x], s);
+      };
+      // The pixels of the row (as steps from xs) whose taps are all inside, for the wide paths.
+      int64_t k0 = 0, k1 = -1;
+      if constexpr (decltype(put)::plainBlend) {
+        if (smoothing) {
+          k1 = xe - xs;
+          narrowSteps(Us, du, TU0, TU1, k0, k1);
+          narrowSteps(Vs, dv, TV0, TV1, k0, k1);
+        }
       }
+      int x = xs;
+      int64_t U = Us, V = Vs;
+      if (k0 > k1) {
+        for (; x <= xe; ++x, U += du, V += dv) one(x, U, V);
+        continue;
+      }
+      const int i0 = xs + int(k0), i1 = xs + int(k1);
+      for (; x < i0; ++x, U += du, V += dv) one(x, U, V);
+#if defined(DRUBBLE_AVX2_ROWS)
+      if (smallSteps && hasAvx2()) {
+        const int groups = (i1 + 1 - x) / 8;
+        smoothRowAvx2(o + x, base, stride, oy, U, V, du, dv, groups);
+        x += 8 * groups;
+        U += 8 * du * groups;
+        V += 8 * dv * groups;
+      }
+#endif
+#if defined(__SSE2__)
+      for (; x + 3 <= i1; x += 4, U += 4 * du, V += 4 * dv)
+        if (!smooth4(o + x, base, stride, oy, U, V, du, dv, bx0, by0, bx1, by1))
+          for (int i = 0; i < 4; ++i) one(x + i, U + i * du, V + i * dv);
+#endif
+      for (; x <= xe; ++x, U += du, V += dv) one(x, U, V);
     }
   });
   return d;
