@@ -87,10 +87,28 @@ __attribute__((target("avx2"))) inline __m256i mix16x16(__m256i p, __m256i q, __
   return _mm256_srli_epi16(_mm256_add_epi16(t, c128), 8);
 }
 
+// The left-right mix of the tap pairs of two pixels (one per 128-bit lane: left taps' channels in
+// words 0-3, right taps' in 4-7), rounded: the result in the low four words of each lane.
+__attribute__((target("avx2"))) inline __m256i across(__m256i pairs, __m256i w) {
+  __m256i m = _mm256_mullo_epi16(pairs, w);
+  m = _mm256_add_epi16(m, _mm256_srli_si256(m, 8));
+  return _mm256_srli_epi16(_mm256_add_epi16(m, _mm256_set1_epi16(128)), 8);
+}
+
+// The tap pairs (a pixel and its right neighbour) at r + k[0..3], as pixels 0, 1 | 2, 3.
+__attribute__((target("avx2"))) inline __m256i tapPairs(const uint32_t* r, const int* k) {
+  auto two = [r](int i, int j) __attribute__((target("avx2"))) {
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + i));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(r + j)));
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(two(k[0], k[1])), two(k[2], k[3]), 1);
+}
+
 // Smoothed samples of `groups` runs of eight consecutive target pixels laid over them, for pixels
 // whose four taps all lie inside the source (the caller has solved for them): the same sums as
 // the one-pixel path, eight lanes wide. U and V (16.16) are the first pixel's centre in the
-// source; every lane's coordinates fit 32 bits there.
+// source; every lane's coordinates fit 32 bits there. Each tap pair (left, right) is one 64-bit
+// gather element.
 __attribute__((target("avx2"))) void smoothRowAvx2(uint32_t* o, const uint32_t* base, ptrdiff_t stride, ptrdiff_t oy,
                                                    int64_t U, int64_t V, int64_t du, int64_t dv, int groups) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -98,33 +116,52 @@ __attribute__((target("avx2"))) void smoothRowAvx2(uint32_t* o, const uint32_t* 
   const __m256i laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dv)));
   // Half a pixel back to the top-left tap, plus half of 1/256 so the weights round.
   const __m256i half = _mm256_set1_epi32(0x8000 - 0x80), m255 = _mm256_set1_epi32(255);
+  const __m256i c256 = _mm256_set1_epi32(256);
   const __m256i strideV = _mm256_set1_epi32(int(stride)), oyV = _mm256_set1_epi32(int(oy));
-  // Each pixel's weight spread over its four 16-bit channels: pixels 0, 1 of a lane, then 2, 3.
-  const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
-                                            5, 4, 5, 4, 5, 4, 5);
-  const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
-                                            8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  // A dword (256 - f) | f << 16 spread to [256 - f] x 4, [f] x 4: the weights of a tap pair.
+  const __m256i pairWeights = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 0, 1, 0, 1, 0, 1, 0, 1,
+                                               2, 3, 2, 3, 2, 3, 2, 3);
+  // Two pixels' f (dwords 0 and 1 of a lane) spread over their four channels each.
+  const __m256i rowWeights = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                              5, 4, 5, 4, 5, 4, 5);
   const __m256i zero = _mm256_setzero_si256();
-  const int* b00 = reinterpret_cast<const int*>(base);
-  const int* b10 = b00 + stride;
+  // Pixels p (lane 0) and p + 2 (lane 1) of a gather of four: their weight vectors' sources.
+  const __m256i pick0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pick1 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i pick4 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), pick5 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const __m256i rows0 = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 2, 3), rows4 = _mm256_setr_epi32(4, 5, 4, 5, 6, 7, 6, 7);
   for (int g = 0; g < groups; ++g, o += 8, U += 8 * du, V += 8 * dv) {
     const __m256i us = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(U)), laneU), half);
     const __m256i vs = _mm256_sub_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(V)), laneV), half);
     const __m256i row = _mm256_sub_epi32(_mm256_srai_epi32(vs, 16), oyV);
     const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(row, strideV), _mm256_srai_epi32(us, 16));
-    const __m256i p00 = _mm256_i32gather_epi32(b00, idx, 4), p01 = _mm256_i32gather_epi32(b00 + 1, idx, 4);
-    const __m256i p10 = _mm256_i32gather_epi32(b10, idx, 4), p11 = _mm256_i32gather_epi32(b10 + 1, idx, 4);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+    // Plain loads beat the gather instructions here: each tap pair is one 8-byte load.
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
+    const __m256i t0 = tapPairs(base, at), t4 = tapPairs(base, at + 4);
+    const __m256i b0 = tapPairs(base + stride, at), b4 = tapPairs(base + stride, at + 4);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(t0, t4), _mm256_or_si256(b0, b4));
     if (_mm256_testz_si256(any, any)) continue;  // every tap clear: nothing to lay over
     const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 8), m255);
     const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 8), m255);
-    const __m256i wxLo = _mm256_shuffle_epi8(fx, spreadLo), wxHi = _mm256_shuffle_epi8(fx, spreadHi);
-    const __m256i wyLo = _mm256_shuffle_epi8(fy, spreadLo), wyHi = _mm256_shuffle_epi8(fy, spreadHi);
-    const __m256i topLo = mix16x16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), wxLo);
-    const __m256i topHi = mix16x16(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), wxHi);
-    const __m256i botLo = mix16x16(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo);
-    const __m256i botHi = mix16x16(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi);
-    blend8(o, _mm256_packus_epi16(mix16x16(topLo, botLo, wyLo), mix16x16(topHi, botHi, wyHi)));
+    const __m256i hx = _mm256_or_si256(_mm256_sub_epi32(c256, fx), _mm256_slli_epi32(fx, 16));
+    const __m256i w0 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(hx, pick0), pairWeights);
+    const __m256i w1 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(hx, pick1), pairWeights);
+    const __m256i w4 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(hx, pick4), pairWeights);
+    const __m256i w5 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(hx, pick5), pairWeights);
+    // Pixels 0, 1 | 2, 3 (and 4, 5 | 6, 7) side by side, four 16-bit channels each.
+    const __m256i top0 = _mm256_unpacklo_epi64(across(_mm256_unpacklo_epi8(t0, zero), w0),
+                                               across(_mm256_unpackhi_epi8(t0, zero), w1));
+    const __m256i bot0 = _mm256_unpacklo_epi64(across(_mm256_unpacklo_epi8(b0, zero), w0),
+                                               across(_mm256_unpackhi_epi8(b0, zero), w1));
+    const __m256i top4 = _mm256_unpacklo_epi64(across(_mm256_unpacklo_epi8(t4, zero), w4),
+                                               across(_mm256_unpackhi_epi8(t4, zero), w5));
+    const __m256i bot4 = _mm256_unpacklo_epi64(across(_mm256_unpacklo_epi8(b4, zero), w4),
+                                               across(_mm256_unpackhi_epi8(b4, zero), w5));
+    const __m256i wy0 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(fy, rows0), rowWeights);
+    const __m256i wy4 = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(fy, rows4), rowWeights);
+    // Packed as pixels 0, 1, 4, 5 | 2, 3, 6, 7: back in order.
+    const __m256i s = _mm256_packus_epi16(mix16x16(top0, bot0, wy0), mix16x16(top4, bot4, wy4));
+    blend8(o, _mm256_permute4x64_epi64(s, _MM_SHUFFLE(3, 1, 2, 0)));
   }
 }
 
