@@ -71,8 +71,14 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, const Po
   comp::Box s = comp::deviceBox(srcRect, src.density_);
   if (s.empty()) return;
   PixelRect region{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+  const comp::Mode mode = mergeAlpha ? comp::Mode::Blend : comp::Mode::Replace;
+  // The same density: a plain translation by the rounded point, without the general set-up.
+  if (src.density_ == density_) {
+    comp::copy(*this, src, region, comp::snap(destPoint.x * density_), comp::snap(destPoint.y * density_), mode);
+    return;
+  }
   comp::compose(*this, src, region, Matrix::translation(destPoint.x, destPoint.y), ColorTransform{}, false, nullptr,
-                mergeAlpha ? comp::Mode::Blend : comp::Mode::Replace);
+                mode);
 }
 
 void BitmapData::draw(const BitmapData& src, const Matrix& m, const ColorTransform& ct, bool smoothing,

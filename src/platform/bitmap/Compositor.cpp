@@ -325,6 +325,20 @@ void withPut(Mode mode, const px::Tint& tint, bool opaque, F&& f) {
 int floorDiv2(int a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 int ceilDiv2(int a) { return -floorDiv2(-a); }
 
+// A row of n pixels copied. Short rows (the water line's strips) cost more to start in memcpy
+// than to move.
+inline void copyRow(uint32_t* o, const uint32_t* s, int n) {
+  if (n >= 16) {
+    std::memcpy(o, s, size_t(n) * 4);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), load4(s + i));
+#endif
+  for (; i < n; ++i) o[i] = s[i];
+}
+
 // Translation by whole device pixels: rows of the source straight onto rows of the target.
 Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, const Box& clip, Mode mode,
          const px::Tint& tint, bool srcOpaque) {
@@ -341,7 +355,7 @@ Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, cons
     const uint32_t* s = v.row(y - offY) + (d.x0 - offX);
     uint32_t* o = t.row(y) + d.x0;
     if (rowCopy) {
-      std::memcpy(o, s, size_t(n) * 4);
+      copyRow(o, s, n);
     } else if (tint.identity && mode == Mode::Replace) {
       for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
     } else if (tint.identity) {
@@ -607,6 +621,26 @@ Matrix deviceMatrix(const BitmapData& dst, const BitmapData& src, const Matrix& 
 
 bool oneToOne(const Matrix& M) { return M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1; }
 
+// The source's pixels as read for box vb: in place, or a copy when the target is the source.
+View sourceView(const BitmapData& dst, const BitmapData& src, const Box& vb) {
+  if (&src != &dst) return View{src.pixels(), src.pixelWidth(), 0};
+  const size_t w = size_t(src.pixelWidth());
+  selfCopy.assign(src.pixels() + size_t(vb.y0) * w, src.pixels() + size_t(vb.y1) * w);
+  return View{selfCopy.data(), src.pixelWidth(), vb.y0};
+}
+
+// Regions lie on pages of at most a few thousand pixels; far-off ones would overflow the offset
+// arithmetic and cannot reach the page anyway.
+constexpr int kFar = 1 << 29;
+
+// The region clipped to the source; empty when it lies wholly outside (or far off).
+Box sourceBox(const BitmapData& src, const PixelRect& region) {
+  if (region.w <= 0 || region.h <= 0 || std::abs(region.x) > kFar || std::abs(region.y) > kFar) return {};
+  const Box vb{region.x, region.y, int(std::min<int64_t>(int64_t(region.x) + region.w, kFar)),
+               int(std::min<int64_t>(int64_t(region.y) + region.h, kFar))};
+  return vb.intersect({0, 0, src.pixelWidth(), src.pixelHeight()});
+}
+
 }  // namespace
 
 bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct) {
@@ -619,13 +653,7 @@ bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, co
 
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode) {
-  // Regions lie on pages of at most a few thousand pixels; far-off ones would overflow the
-  // offset arithmetic below and cannot reach the page anyway.
-  constexpr int kFar = 1 << 29;
-  if (region.w <= 0 || region.h <= 0 || std::abs(region.x) > kFar || std::abs(region.y) > kFar) return;
-  Box vb{region.x, region.y, int(std::min<int64_t>(int64_t(region.x) + region.w, kFar)),
-         int(std::min<int64_t>(int64_t(region.y) + region.h, kFar))};
-  vb = vb.intersect({0, 0, src.pixelWidth(), src.pixelHeight()});
+  Box vb = sourceBox(src, region);
   if (vb.empty()) return;
   Box cb{0, 0, dst.pixelWidth(), dst.pixelHeight()};
   if (clip) cb = cb.intersect(deviceBox(*clip, dst.density()));
@@ -643,12 +671,7 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
     if (vb.empty()) return;
   }
 
-  View v{src.pixels(), src.pixelWidth(), 0};
-  if (&src == &dst) {
-    const size_t w = size_t(src.pixelWidth());
-    selfCopy.assign(src.pixels() + size_t(vb.y0) * w, src.pixels() + size_t(vb.y1) * w);
-    v = View{selfCopy.data(), src.pixelWidth(), vb.y0};
-  }
+  const View v = sourceView(dst, src, vb);
   const Target t{InkAccess::pixels(dst), dst.pixelWidth(), !dst.transparent()};
 
   Box touched;
@@ -659,6 +682,22 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   } else {
     touched = affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
   }
+  InkAccess::mark(dst, touched.x0, touched.y0, touched.x1, touched.y1);
+}
+
+void copy(BitmapData& dst, const BitmapData& src, const PixelRect& region, int dx, int dy, Mode mode) {
+  Box vb = sourceBox(src, region);
+  if (vb.empty()) return;
+  // Laid 1:1 over the target, clear pixels change nothing: only the source's inked part is read.
+  if (mode == Mode::Blend && src.transparent()) {
+    const PixelRect& k = src.inked();
+    vb = vb.intersect({k.x, k.y, k.x + k.w, k.y + k.h});
+    if (vb.empty()) return;
+  }
+  const View v = sourceView(dst, src, vb);
+  const Target t{InkAccess::pixels(dst), dst.pixelWidth(), !dst.transparent()};
+  const Box touched = blit(t, v, vb, dx - region.x, dy - region.y, {0, 0, dst.pixelWidth(), dst.pixelHeight()}, mode,
+                           px::Tint{}, !src.transparent());
   InkAccess::mark(dst, touched.x0, touched.y0, touched.x1, touched.y1);
 }
 

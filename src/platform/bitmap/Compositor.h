@@ -43,6 +43,10 @@ enum class Mode { Blend, Replace };
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode);
 
+// compose for a copy between bitmaps of the same density: the device-pixel region of src with its
+// top-left corner on device pixel (dx, dy) of dst, no colour change, no clip.
+void copy(BitmapData& dst, const BitmapData& src, const PixelRect& region, int dx, int dy, Mode mode);
+
 // Whether drawing the whole of src through m (no clip) replaces every pixel of dst: an opaque
 // source, no colour change, laid 1:1 over all of dst. What dst held before then does not matter.
 bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct);
