@@ -407,7 +407,8 @@ void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
     const double lineY = game::WATERLINE + drawnSurfaceHeight(x, &slope) - yPos;
     // The band starts on the first whole row under the line; the row above takes the share of
     // the edge that reaches into it.
-    const double row = std::ceil(lineY);
+    const int up = int(lineY);
+    const double row = up < lineY ? up + 1 : up;  // ceil, without a call into libm
     lineRows[size_t(x)] = int(row);
     lineEdges[size_t(x)] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
     // Light where the line rises or lies level, darker the steeper it falls to the right.

@@ -461,14 +461,32 @@ void narrowSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& k
 
 // Any affine map M (source device -> target device): walks the target pixels inside the mapped
 // source box, row by row, mapping each pixel centre back through M's inverse in 16.16 fixed point.
-Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& clip, Mode mode,
+// floor and ceil of a device coordinate, pinned as snap pins (exact; no call into libm where the
+// processor has no rounding instruction).
+inline int floorPinned(double v) {
+  if (!(v > -1e9)) v = -1e9;
+  if (!(v < 1e9)) v = 1e9;
+  const int i = int(v);
+  return i > v ? i - 1 : i;
+}
+inline int ceilPinned(double v) {
+  if (!(v > -1e9)) v = -1e9;
+  if (!(v < 1e9)) v = 1e9;
+  const int i = int(v);
+  return i < v ? i + 1 : i;
+}
+
+// The target pixels an affine draw of source box vb through M can reach, within clip.
+Box affineBounds(const Box& vb, const Matrix& M, const Box& clip) {
+  const Rect bb = M.transformRect({double(vb.x0), double(vb.y0), double(vb.x1 - vb.x0), double(vb.y1 - vb.y0)});
+  return Box{floorPinned(bb.x), floorPinned(bb.y), ceilPinned(bb.right()), ceilPinned(bb.bottom())}.intersect(clip);
+}
+
+// d: affineBounds of the draw, not empty.
+Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const Box& d, Mode mode,
            const px::Tint& tint, bool smoothing) {
   if (M.determinant() == 0) return {};
   Matrix inv = M.inverted();
-  Rect bb = M.transformRect({double(vb.x0), double(vb.y0), double(vb.x1 - vb.x0), double(vb.y1 - vb.y0)});
-  Box d = Box{snap(std::floor(bb.x)), snap(std::floor(bb.y)), snap(std::ceil(bb.right())), snap(std::ceil(bb.bottom()))}
-              .intersect(clip);
-  if (d.empty()) return {};
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
   const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
@@ -658,12 +676,22 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   Box cb{0, 0, dst.pixelWidth(), dst.pixelHeight()};
   if (clip) cb = cb.intersect(deviceBox(*clip, dst.density()));
   if (cb.empty()) return;
-  px::Tint tint = px::Tint::from(ct);
-  if (mode == Mode::Blend && tint.fa == 0) return;
-
   Matrix M = deviceMatrix(dst, src, m);
   if (!finite(M)) return;
   const bool unit = oneToOne(M);
+  const bool halfScale = M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5;
+  // Most draws of a tick land off the target (clips far from the camera): turned away first,
+  // before anything else is worked out for them.
+  Matrix A;
+  Box reach;
+  if (!unit && !halfScale) {
+    A = M * Matrix::translation(-region.x, -region.y);
+    reach = affineBounds(vb, A, cb);
+    if (reach.empty()) return;
+  }
+  const px::Tint tint = ct.isIdentity() ? px::Tint{} : px::Tint::from(ct);
+  if (mode == Mode::Blend && tint.fa == 0) return;
+
   // Laid 1:1 over the target, clear pixels change nothing: only the source's inked part is read.
   if (unit && mode == Mode::Blend && src.transparent()) {
     const PixelRect& k = src.inked();
@@ -677,10 +705,10 @@ void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, co
   Box touched;
   if (unit) {
     touched = blit(t, v, vb, int(M.tx) - region.x, int(M.ty) - region.y, cb, mode, tint, !src.transparent());
-  } else if (M.a == 0.5 && M.b == 0 && M.c == 0 && M.d == 0.5) {
+  } else if (halfScale) {
     touched = half(t, v, vb, region.x, region.y, int(M.tx), int(M.ty), cb, mode, tint, smoothing);
   } else {
-    touched = affine(t, v, vb, M * Matrix::translation(-region.x, -region.y), cb, mode, tint, smoothing);
+    touched = affine(t, v, vb, A, reach, mode, tint, smoothing);
   }
   InkAccess::mark(dst, touched.x0, touched.y0, touched.x1, touched.y1);
 }

@@ -21,7 +21,10 @@ struct Box {
 inline int snap(double v) {
   if (!(v > -1e9)) v = -1e9;
   if (!(v < 1e9)) v = 1e9;
-  return int(std::floor(v + 0.5));
+  // floor, without a call into libm where the processor has no rounding instruction
+  const double w = v + 0.5;
+  const int i = int(w);
+  return i > w ? i - 1 : i;
 }
 
 // A logical rectangle as device pixels: both edges rounded by the rule, so rectangles that
