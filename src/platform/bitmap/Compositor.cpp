@@ -661,10 +661,13 @@ Box sourceBox(const BitmapData& src, const PixelRect& region) {
 
 }  // namespace
 
-bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct) {
+bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct, int& dx,
+               int& dy) {
   if (src.transparent() || !px::Tint::from(ct).identity) return false;
   const Matrix M = deviceMatrix(dst, src, m);
   if (!finite(M) || !oneToOne(M)) return false;
+  dx = int(M.tx);
+  dy = int(M.ty);
   return M.tx <= 0 && M.ty <= 0 && M.tx + src.pixelWidth() >= dst.pixelWidth() &&
          M.ty + src.pixelHeight() >= dst.pixelHeight();
 }

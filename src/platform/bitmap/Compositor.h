@@ -52,6 +52,8 @@ void copy(BitmapData& dst, const BitmapData& src, const PixelRect& region, int d
 
 // Whether drawing the whole of src through m (no clip) replaces every pixel of dst: an opaque
 // source, no colour change, laid 1:1 over all of dst. What dst held before then does not matter.
-bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct);
+// (dx, dy): the device pixel of dst that src's top-left lands on.
+bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct, int& dx,
+               int& dy);
 
 }  // namespace rt::comp
