@@ -165,6 +165,26 @@ __attribute__((target("avx2"))) void smoothRowAvx2(uint32_t* o, const uint32_t* 
   }
 }
 
+// Rows of at most 16 pixels (the water line's strips) copied with masked loads and stores: one
+// or two of each a row, whatever the width.
+__attribute__((target("avx2"))) void copyNarrowRowsAvx2(uint32_t* o, ptrdiff_t ostride, const uint32_t* s,
+                                                        ptrdiff_t sstride, int n, int rows) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i first = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(n, 8)), lane);
+  const __m256i second = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lane);
+  if (n <= 8) {
+    for (int y = 0; y < rows; ++y, o += ostride, s += sstride)
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(o), first,
+                             _mm256_maskload_epi32(reinterpret_cast<const int*>(s), first));
+    return;
+  }
+  for (int y = 0; y < rows; ++y, o += ostride, s += sstride) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(o + 8), second,
+                           _mm256_maskload_epi32(reinterpret_cast<const int*>(s + 8), second));
+  }
+}
+
 bool hasAvx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
@@ -351,6 +371,12 @@ Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, cons
     std::memcpy(t.row(d.y0) + d.x0, v.row(d.y0 - offY) + (d.x0 - offX), size_t(n) * size_t(d.y1 - d.y0) * 4);
     return d;
   }
+#if defined(DRUBBLE_AVX2_ROWS)
+  if (rowCopy && n <= 16 && hasAvx2()) {
+    copyNarrowRowsAvx2(t.row(d.y0) + d.x0, t.pw, v.row(d.y0 - offY) + (d.x0 - offX), v.stride, n, d.y1 - d.y0);
+    return d;
+  }
+#endif
   for (int y = d.y0; y < d.y1; ++y) {
     const uint32_t* s = v.row(y - offY) + (d.x0 - offX);
     uint32_t* o = t.row(y) + d.x0;

@@ -153,6 +153,33 @@ TEST(WideRows, TurnedAndScaledSmoothDrawsMatchTheSampleModelEverywhere) {
   }
 }
 
+// Narrow copies (the water line's strips, one to sixteen pixels and more), replacing and opaque:
+// every pixel of the box comes from the source and nothing beside or below it is touched.
+TEST(WideRows, NarrowCopiesWriteExactlyTheirBox) {
+  const int w = 40, h = 9;
+  const std::vector<uint32_t> s = mixedPixels(size_t(w * h), 8), d = mixedPixels(size_t(w * h), 9);
+  for (bool opaqueSource : {false, true}) {
+    std::vector<uint32_t> sp = s;
+    if (opaqueSource)
+      for (uint32_t& p : sp) p |= 0xFF000000u;
+    const BitmapData src = bitmaptest::raw(w, h, sp, !opaqueSource);
+    for (int n = 1; n <= 18; ++n)
+      for (int sx : {0, 3}) {
+        BitmapData dst = bitmaptest::raw(w, h, d);
+        const int dx = 7, dy = 2, rows = 5;
+        dst.copyPixels(src, {double(sx), 1, double(n), double(rows)}, {double(dx), double(dy)}, false);
+        const std::vector<uint32_t> got = dump(dst);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool inside = x >= dx && x < dx + n && y >= dy && y < dy + rows;
+            const uint32_t expect = inside ? sp[size_t((y - dy + 1) * w + (x - dx + sx))] : d[size_t(y * w + x)];
+            ASSERT_EQ(bitmaptest::hex(got[size_t(y * w + x)]), bitmaptest::hex(expect))
+                << "width " << n << " from " << sx << (opaqueSource ? " opaque" : "") << " at " << x << "," << y;
+          }
+      }
+  }
+}
+
 TEST(WideRows, OpaqueAndReplacingCopiesAreExact) {
   const int w = 131, h = 3;
   std::vector<uint32_t> s = mixedPixels(size_t(w * h), 5);
