@@ -465,24 +465,27 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
   hi = std::min(hi, std::max(t0, t1));
 }
 
-int64_t floorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+// std::llround, exactly (halves away from zero), without the call into libm, for the magnitudes
+// of 16.16 coordinates; others go to the library.
+inline int64_t roundToInt(double x) {
+  if (!(std::fabs(x) < 4.0e18)) return std::llround(x);
+  int64_t t = int64_t(x);
+  const double r = x - double(t);  // exact: t is x truncated
+  if (r >= 0.5) ++t;
+  else if (r <= -0.5) --t;
+  return t;
 }
 
-// Narrows [k0, k1] to the k for which start + step * k lies in [lo, hi).
-void narrowSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& k0, int64_t& k1) {
+// Narrows [lo, hi] (steps from a row's first pixel) to an estimate of the steps k at which
+// start + step * k lies in [b0, b1); the caller settles the ends exactly.
+void estimateSteps(int64_t start, int64_t step, int64_t b0, int64_t b1, double& lo, double& hi) {
   if (step == 0) {
-    if (start < lo || start >= hi) k1 = k0 - 1;
+    if (start < b0 || start >= b1) hi = lo - 1;
     return;
   }
-  if (step > 0) {
-    k0 = std::max(k0, -floorDiv(start - lo, step));      // ceil((lo - start) / step)
-    k1 = std::min(k1, -floorDiv(start - hi, step) - 1);  // last k below hi
-  } else {
-    k0 = std::max(k0, floorDiv(hi - start, step) + 1);
-    k1 = std::min(k1, floorDiv(lo - start, step));
-  }
+  const double t0 = double(b0 - start) / double(step), t1 = double(b1 - start) / double(step);
+  lo = std::max(lo, std::min(t0, t1));
+  hi = std::min(hi, std::max(t0, t1));
 }
 
 // Any affine map M (source device -> target device): walks the target pixels inside the mapped
@@ -515,7 +518,7 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
   Matrix inv = M.inverted();
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
-  const int64_t dU = std::llround(inv.a * 65536.0), dV = std::llround(inv.b * 65536.0);
+  const int64_t dU = roundToInt(inv.a * 65536.0), dV = roundToInt(inv.b * 65536.0);
   // Centres whose four taps all lie inside the source: the top-left tap (the centre less half a
   // pixel, rounded to 1/256) in [x0, x1 - 1) and [y0, y1 - 1).
   const int64_t tapShift = 0x8000 - 0x80;
@@ -533,7 +536,7 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
       narrow(vbase, inv.b, vb.y0, vb.y1, lo, hi);
       if (lo > hi) continue;
       int xs = std::max(d.x0, int(std::floor(lo))), xe = std::min(d.x1 - 1, int(std::ceil(hi)));
-      const int64_t Us = std::llround((ub + inv.a * xs) * 65536.0), Vs = std::llround((vbase + inv.b * xs) * 65536.0);
+      const int64_t Us = roundToInt((ub + inv.a * xs) * 65536.0), Vs = roundToInt((vbase + inv.b * xs) * 65536.0);
       uint32_t* o = t.row(y);
       // Locals, not the captured references: stores to o[] could alias them and force reloads.
       const int bx0 = vb.x0, by0 = vb.y0, bx1 = vb.x1 - 1, by1 = vb.y1 - 1;
@@ -586,12 +589,28 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
         put(o[x], s);
       };
       // The pixels of the row (as steps from xs) whose taps are all inside, for the wide paths.
+      // Estimated in doubles, then each end moved until it is exactly the last pixel inside: the
+      // pixels inside are one run (the steps are linear), so the ends being inside puts every
+      // pixel between them inside. An estimate off to one side only leaves pixels to the checked path.
       int64_t k0 = 0, k1 = -1;
       if constexpr (decltype(put)::plainBlend) {
         if (smoothing) {
-          k1 = xe - xs;
-          narrowSteps(Us, du, TU0, TU1, k0, k1);
-          narrowSteps(Vs, dv, TV0, TV1, k0, k1);
+          const int64_t last = xe - xs;
+          double lo = 0, hi = double(last);
+          estimateSteps(Us, du, TU0, TU1, lo, hi);
+          estimateSteps(Vs, dv, TV0, TV1, lo, hi);
+          if (lo <= hi) {
+            auto inside = [&](int64_t k) {
+              const int64_t u = Us + du * k, w = Vs + dv * k;
+              return u >= TU0 && u < TU1 && w >= TV0 && w < TV1;
+            };
+            k0 = std::clamp(int64_t(std::ceil(lo)), int64_t(0), last);
+            k1 = std::clamp(int64_t(std::floor(hi)), int64_t(0), last);
+            while (k0 <= k1 && !inside(k0)) ++k0;
+            while (k0 > 0 && k0 <= k1 && inside(k0 - 1)) --k0;
+            while (k1 >= k0 && !inside(k1)) --k1;
+            while (k1 >= k0 && k1 < last && inside(k1 + 1)) ++k1;
+          }
         }
       }
       int x = xs;
