@@ -376,43 +376,60 @@ void BGRenderer::drawFront(const SceneImages& art) {
   drawWaterLine(art, heightOf(plainImages.waveTop));
 }
 
-double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
-  const std::vector<WaterNode>& nodes = waterSurface->nodes;
-  const int n = int(nodes.size());
-  const double d = waterSimNodeDistance;
-  if (slope) *slope = 0;
+namespace {
+
+// The drawn water line at view column x over n nodes d apart, the first at xOff + d (see
+// drawnSurfaceHeight); one function for the renderer's lookups and its column loop.
+inline double surfaceAt(const WaterNode* nodes, int n, double d, double xOff, double x, double& slope) {
+  slope = 0;
   if (n == 0 || d <= 0) return 0;
-  const double u = (x - waterSimXOff) / d - 1;  // in node indices
+  const double u = (x - xOff) / d - 1;  // in node indices
   if (u <= 0) return nodes[0].height;
-  if (u >= n - 1) return nodes[size_t(n - 1)].height;
+  if (u >= n - 1) return nodes[n - 1].height;
   const int i = int(u);
   const double t = u - i;
-  auto h = [&](int k) { return nodes[size_t(k)].height; };
+  auto h = [&](int k) { return nodes[k].height; };
   // Catmull-Rom: through every node, with the slope at a node set by its two neighbours; level
   // at the two end nodes, where the line runs on level.
   auto tangent = [&](int k) { return k <= 0 || k >= n - 1 ? 0.0 : (h(k + 1) - h(k - 1)) / 2; };
   const double p1 = h(i), p2 = h(i + 1);
   const double m1 = tangent(i), m2 = tangent(i + 1);
   const double t2 = t * t, t3 = t2 * t;
-  if (slope)
-    *slope = ((6 * t2 - 6 * t) * p1 + (3 * t2 - 4 * t + 1) * m1 + (-6 * t2 + 6 * t) * p2 + (3 * t2 - 2 * t) * m2) / d;
+  slope = ((6 * t2 - 6 * t) * p1 + (3 * t2 - 4 * t + 1) * m1 + (-6 * t2 + 6 * t) * p2 + (3 * t2 - 2 * t) * m2) / d;
   return (2 * t3 - 3 * t2 + 1) * p1 + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2 + (t3 - t2) * m2;
+}
+
+}  // namespace
+
+double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
+  const std::vector<WaterNode>& nodes = waterSurface->nodes;
+  double s = 0;
+  const double h = surfaceAt(nodes.data(), int(nodes.size()), waterSimNodeDistance, waterSimXOff, x, s);
+  if (slope) *slope = s;
+  return h;
 }
 
 void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
   // One column per unit, so the surface has no steps.
   const int w = int(lineRows.size());
+  // Locals, so the stores below cannot be taken to change them.
+  const WaterNode* nodes = waterSurface->nodes.data();
+  const int n = int(waterSurface->nodes.size());
+  const double d = waterSimNodeDistance, xOff = waterSimXOff, top = yPos;
+  int* rows = lineRows.data();
+  int* edges = lineEdges.data();
+  int* shades = lineShades.data();
   for (int x = 0; x < w; ++x) {
     double slope = 0;
-    const double lineY = game::WATERLINE + drawnSurfaceHeight(x, &slope) - yPos;
+    const double lineY = game::WATERLINE + surfaceAt(nodes, n, d, xOff, x, slope) - top;
     // The band starts on the first whole row under the line; the row above takes the share of
     // the edge that reaches into it.
     const int up = int(lineY);
     const double row = up < lineY ? up + 1 : up;  // ceil, without a call into libm
-    lineRows[size_t(x)] = int(row);
-    lineEdges[size_t(x)] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
+    rows[x] = int(row);
+    edges[x] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
     // Light where the line rises or lies level, darker the steeper it falls to the right.
-    lineShades[size_t(x)] = std::clamp(int(slope / 0.25 * (WAVESHADES - 1) + 0.5), 0, WAVESHADES - 1);
+    shades[x] = std::clamp(int(slope / 0.25 * (WAVESHADES - 1) + 0.5), 0, WAVESHADES - 1);
   }
   // Neighbouring columns alike are copied together. The band's pattern moves with the water:
   // view column x shows pattern column (x - pattern) mod 8, so a copy stops where it wraps.
