@@ -8,15 +8,14 @@
 #include "platform/services/Links.h"
 #include "platform/services/Settings.h"
 #include "promo/OutboundLinks.h"
+#include "support/FreshGame.h"
 
 namespace {
 
-class OutboundLinks : public ::testing::Test {
+class OutboundLinks : public testgame::FreshGame {
  protected:
   void SetUp() override {
-    rt::Settings::reset();
-    rt::Links::reset();
-    Controller::reset();
+    FreshGame::SetUp();
     for (auto [k, v] : {std::pair{"moreGamesBaseUrl", "https://games.example/"},
                         {"storeWebBaseUrl", "https://play.example"},
                         {"developerName", "Vari Games & Co"},
@@ -26,11 +25,6 @@ class OutboundLinks : public ::testing::Test {
                         {"appId", "com.example.drubble"},
                         {"supportEmail", "help@drubble.example"}})
       rt::Settings::set(k, v);
-  }
-  void TearDown() override {
-    rt::Settings::reset();
-    rt::Links::reset();
-    Controller::reset();
   }
 };
 
