@@ -118,11 +118,10 @@ TEST(UtmUrl, DescribesWhereTheContentWasLoadedFrom) {
       {"/opt/drubble/art", "utm_url=/opt/drubble/art"},
   };
   for (const auto& c : cases) EXPECT_EQ(Controller::getUTMURL(c.address), c.expected) << c.address;
-  Controller::reset();
+  Controller::contentAddress.clear();
   EXPECT_EQ(Controller::getUTMURL(), "utm_url=local");  // the desktop game loads its own files
   Controller::contentAddress = "http://games.example/drubble/";
   EXPECT_EQ(Controller::getUTMURL(), "utm_url=games.example");
-  Controller::reset();
 }
 
 TEST_F(OutboundLinks, PortalButtonsNameTheirParentClip) {
