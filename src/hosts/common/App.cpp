@@ -132,7 +132,7 @@ bool App::start(std::string* error, int* exitStatus) {
   if (!loadSettings(refuse) || !readReplay(replay, refuse) || !claimStore(storeFile, refuse) ||
       !seedRandom(replay, storeFile, seed, refuse) || !openRecording(seed, storeFile, refuse) ||
       !openInputAndOutputs(refuse) || !chooseDensity(density, refuse) || !loadArtAndSounds(density, refuse) ||
-      !buildStage(density, refuse))
+      !bootGame(density, refuse))
     return false;
   // With a window, workers decode the pages the first screens have not drawn yet, so that no later
   // screen waits for one; headless, a page is decoded when first drawn, if ever.
@@ -224,13 +224,6 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
       logEvent(key, v, extra);
     });
   }
-  if (options_.bot) {
-    bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
-      using K = InputEvent::Kind;
-      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
-      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
-    });
-  }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return refuse.badFile("--trace", options_.trace, why);
   return true;
 }
@@ -267,12 +260,22 @@ bool App::loadArtAndSounds(int density, const Refusal& refuse) {
   return true;
 }
 
-bool App::buildStage(int density, const Refusal& refuse) {
+// The stage, the root clip (its first frame boots the game) and, with --bot, the autopilot.
+bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
-  root_ = game::createRoot(*stage_);
+  const game::Booted booted = game::createRoot(*stage_);
+  root_ = booted.root;
   if (!root_) return refuse.fail("the art library has no root clip");
+  if (options_.bot) {
+    // The autopilot watches the run the boot made and plays it through input events, as hands would.
+    bot_ = std::make_unique<game::Bot>(booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
+      using K = InputEvent::Kind;
+      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
+      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
+    });
+  }
   return true;
 }
 

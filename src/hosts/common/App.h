@@ -93,7 +93,7 @@ class App {
   bool openInputAndOutputs(const Refusal& refuse);
   bool chooseDensity(int& density, const Refusal& refuse);
   bool loadArtAndSounds(int density, const Refusal& refuse);
-  bool buildStage(int density, const Refusal& refuse);
+  bool bootGame(int density, const Refusal& refuse);
 
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
