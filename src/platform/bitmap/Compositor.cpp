@@ -477,13 +477,13 @@ inline int64_t roundToInt(double x) {
 }
 
 // Narrows [lo, hi] (steps from a row's first pixel) to an estimate of the steps k at which
-// start + step * k lies in [b0, b1); the caller settles the ends exactly.
-void estimateSteps(int64_t start, int64_t step, int64_t b0, int64_t b1, double& lo, double& hi) {
+// start + step * k lies in [b0, b1), perStep being 1 / step; the caller settles the ends exactly.
+void estimateSteps(int64_t start, int64_t step, double perStep, int64_t b0, int64_t b1, double& lo, double& hi) {
   if (step == 0) {
     if (start < b0 || start >= b1) hi = lo - 1;
     return;
   }
-  const double t0 = double(b0 - start) / double(step), t1 = double(b1 - start) / double(step);
+  const double t0 = double(b0 - start) * perStep, t1 = double(b1 - start) * perStep;
   lo = std::max(lo, std::min(t0, t1));
   hi = std::min(hi, std::max(t0, t1));
 }
@@ -525,6 +525,7 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
   const int64_t TU0 = U0 + tapShift, TU1 = (int64_t(vb.x1 - 1) << 16) + tapShift;
   const int64_t TV0 = V0 + tapShift, TV1 = (int64_t(vb.y1 - 1) << 16) + tapShift;
   // Eight lanes of 32-bit coordinates need steps that cannot wrap across a group.
+  const double perU = dU != 0 ? 1.0 / double(dU) : 0, perV = dV != 0 ? 1.0 / double(dV) : 0;
   [[maybe_unused]] const bool smallSteps = std::abs(dU) < (int64_t(1) << 24) && std::abs(dV) < (int64_t(1) << 24);
   withPut(mode, tint, t.opaque, [&](auto put) {
     for (int y = d.y0; y < d.y1; ++y) {
@@ -535,7 +536,8 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
       narrow(ub, inv.a, vb.x0, vb.x1, lo, hi);
       narrow(vbase, inv.b, vb.y0, vb.y1, lo, hi);
       if (lo > hi) continue;
-      int xs = std::max(d.x0, int(std::floor(lo))), xe = std::min(d.x1 - 1, int(std::ceil(hi)));
+      // lo and hi lie inside the target's columns here, so the pinned floor and ceil are exact.
+      int xs = std::max(d.x0, floorPinned(lo)), xe = std::min(d.x1 - 1, ceilPinned(hi));
       const int64_t Us = roundToInt((ub + inv.a * xs) * 65536.0), Vs = roundToInt((vbase + inv.b * xs) * 65536.0);
       uint32_t* o = t.row(y);
       // Locals, not the captured references: stores to o[] could alias them and force reloads.
@@ -597,15 +599,15 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
         if (smoothing) {
           const int64_t last = xe - xs;
           double lo = 0, hi = double(last);
-          estimateSteps(Us, du, TU0, TU1, lo, hi);
-          estimateSteps(Vs, dv, TV0, TV1, lo, hi);
+          estimateSteps(Us, du, perU, TU0, TU1, lo, hi);
+          estimateSteps(Vs, dv, perV, TV0, TV1, lo, hi);
           if (lo <= hi) {
             auto inside = [&](int64_t k) {
               const int64_t u = Us + du * k, w = Vs + dv * k;
               return u >= TU0 && u < TU1 && w >= TV0 && w < TV1;
             };
-            k0 = std::clamp(int64_t(std::ceil(lo)), int64_t(0), last);
-            k1 = std::clamp(int64_t(std::floor(hi)), int64_t(0), last);
+            k0 = std::clamp(int64_t(ceilPinned(lo)), int64_t(0), last);
+            k1 = std::clamp(int64_t(floorPinned(hi)), int64_t(0), last);
             while (k0 <= k1 && !inside(k0)) ++k0;
             while (k0 > 0 && k0 <= k1 && inside(k0 - 1)) --k0;
             while (k1 >= k0 && !inside(k1)) --k1;
