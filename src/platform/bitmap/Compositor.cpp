@@ -469,11 +469,9 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
 // of 16.16 coordinates; others go to the library.
 inline int64_t roundToInt(double x) {
   if (!(std::fabs(x) < 4.0e18)) return std::llround(x);
-  int64_t t = int64_t(x);
+  const int64_t t = int64_t(x);
   const double r = x - double(t);  // exact: t is x truncated
-  if (r >= 0.5) ++t;
-  else if (r <= -0.5) --t;
-  return t;
+  return t + int64_t(r >= 0.5) - int64_t(r <= -0.5);  // no branch: the halves fall either way
 }
 
 // Narrows [lo, hi] (steps from a row's first pixel) to an estimate of the steps k at which
