@@ -12,6 +12,7 @@
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
+static bool toxicImagesMade = false;
 std::array<std::shared_ptr<rt::BitmapData>, 6> BGRenderer::bubbleImages, BGRenderer::dropletImages;
 std::vector<std::shared_ptr<rt::BitmapData>> BGRenderer::bloodImages;
 
@@ -120,17 +121,25 @@ void copy(rt::BitmapData& dst, const rt::BitmapData* src, double sx, double sy, 
 
 }  // namespace
 
+namespace {
+
+const char* const SCENECLIPS[] = {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"};
+
+// One look's images: its pages decoded side by side first, let go once the images are made.
+void buildLook(BGRenderer::SceneImages& set, const std::string& suffix, std::vector<std::string> alsoWanted) {
+  for (const char* name : SCENECLIPS) alsoWanted.push_back(name + suffix);
+  rt::Library::instance().decodePagesFor(alsoWanted);
+  buildSceneImages(set, suffix);
+}
+
+}  // namespace
+
 void BGRenderer::renderPartsDown() {
   rt::Library& library = rt::Library::instance();
-  // Every page these images come from is wanted at once: decoded side by side first.
-  std::vector<std::string> clips = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
-  for (const char* suffix : {"", "_toxic"})
-    for (const char* name : {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"})
-      clips.push_back(std::string(name) + suffix);
-  library.decodePagesFor(clips);
-
-  buildSceneImages(plainImages, "");
-  buildSceneImages(toxicImages, "_toxic");
+  // Only the plain look at boot: the toxic one's sky page alone is as big as the view's layers.
+  toxicImages = {};
+  toxicImagesMade = false;
+  buildLook(plainImages, "", {"SmallBubbles", "WaterDroplets", "BloodParticles"});
   drawFrames("SmallBubbles", bubbleImages, false);
   drawFrames("WaterDroplets", dropletImages, false);
   bloodImages.clear();
@@ -142,9 +151,20 @@ void BGRenderer::renderPartsDown() {
   library.releaseDrawnOncePages();
 }
 
+const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
+  if (!toxic) return plainImages;
+  if (!toxicImagesMade) {
+    toxicImagesMade = true;
+    buildLook(toxicImages, "_toxic", {});
+    rt::Library::instance().releaseDrawnOncePages();
+  }
+  return toxicImages;
+}
+
 void BGRenderer::reset() {
   plainImages = {};
   toxicImages = {};
+  toxicImagesMade = false;
   bubbleImages = {};
   dropletImages = {};
   bloodImages.clear();
@@ -158,6 +178,7 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
+  sceneImages(toxic);  // made here, out of the run's ticks
   skyShown_ = nullptr;  // the next render copies the whole sky
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
   // A later run keeps the layers and containers of the one before when the view has the same size
