@@ -13,6 +13,7 @@
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
 static bool toxicImagesMade = false;
+static bool plainImagesWaiting = false;  // their pages are being decoded ahead; made at first need
 std::array<std::shared_ptr<rt::BitmapData>, 6> BGRenderer::bubbleImages, BGRenderer::dropletImages;
 std::vector<std::shared_ptr<rt::BitmapData>> BGRenderer::bloodImages;
 
@@ -134,24 +135,50 @@ void buildLook(BGRenderer::SceneImages& set, const std::string& suffix, std::vec
 
 }  // namespace
 
-void BGRenderer::renderPartsDown() {
+namespace {
+
+const std::vector<std::string> SPRITECLIPS = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
+
+void buildPlainLookAndSprites() {
   rt::Library& library = rt::Library::instance();
-  // Only the plain look at boot: the toxic one's sky page alone is as big as the view's layers.
-  toxicImages = {};
-  toxicImagesMade = false;
-  buildLook(plainImages, "", {"SmallBubbles", "WaterDroplets", "BloodParticles"});
-  drawFrames("SmallBubbles", bubbleImages, false);
-  drawFrames("WaterDroplets", dropletImages, false);
-  bloodImages.clear();
+  buildLook(BGRenderer::plainImages, "", SPRITECLIPS);
+  drawFrames("SmallBubbles", BGRenderer::bubbleImages, false);
+  drawFrames("WaterDroplets", BGRenderer::dropletImages, false);
+  BGRenderer::bloodImages.clear();
   if (auto blood = library.createClip("BloodParticles")) {
     const int frames = blood->totalFrames();
-    for (int f = 1; f <= frames; ++f) bloodImages.push_back(drawFrame(*blood, f, true, false));
+    for (int f = 1; f <= frames; ++f) BGRenderer::bloodImages.push_back(drawFrame(*blood, f, true, false));
   }
   // The images are made and kept: the pages that held only their drawings can go.
   library.releaseDrawnOncePages();
 }
 
+}  // namespace
+
+void BGRenderer::renderPartsDown() {
+  rt::Library& library = rt::Library::instance();
+  // Only the plain look at boot: the toxic one's sky page alone is as big as the view's layers.
+  toxicImages = {};
+  toxicImagesMade = false;
+  plainImagesWaiting = false;
+  if (library.decodesAhead()) {
+    // A window's first frame does not wait for them: the library's workers decode their pages
+    // first, and the first run makes the images from them.
+    plainImages = {};
+    plainImagesWaiting = true;
+    std::vector<std::string> clips = SPRITECLIPS;
+    for (const char* name : SCENECLIPS) clips.push_back(name);
+    library.decodeInBackgroundFor(clips);
+    return;
+  }
+  buildPlainLookAndSprites();
+}
+
 const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
+  if (plainImagesWaiting) {
+    plainImagesWaiting = false;
+    buildPlainLookAndSprites();
+  }
   if (!toxic) return plainImages;
   if (!toxicImagesMade) {
     toxicImagesMade = true;
