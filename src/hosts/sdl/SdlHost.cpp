@@ -160,7 +160,8 @@ bool SdlHost::open() {
     art = std::thread([density] {
       auto& library = rt::Library::instance();
       if (!library.load(App::artDirectory(), density, nullptr)) return;
-      // The pages of the first picture first: the art's root clip, which the game shows first.
+      // Workers start beside the renderer's making: the pages of the first picture first (the
+      // art's root clip, which the game shows first), then the rest.
       library.decodeInBackgroundFor({"Root"}, true);
       library.decodeInBackground();
     });
