@@ -165,6 +165,9 @@ void BGRenderer::renderPartsDown() {
     // A window's first frame does not wait for them: the library's workers decode their pages
     // first, and the first run makes the images from them.
     plainImages = {};
+    bubbleImages = {};
+    dropletImages = {};
+    bloodImages.clear();
     plainImagesWaiting = true;
     std::vector<std::string> clips = SPRITECLIPS;
     for (const char* name : SCENECLIPS) clips.push_back(name);

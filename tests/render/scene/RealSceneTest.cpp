@@ -283,7 +283,9 @@ TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
   ASSERT_TRUE(BGRenderer::toxicImages.sky);
   EXPECT_NE(BGRenderer::toxicImages.sky->getPixel32(300, 1500), BGRenderer::plainImages.sky->getPixel32(300, 1500));
   for (const auto& page : lib.pages()) {
-    if (page->drawnOnce()) EXPECT_FALSE(page->decoded()) << page->path();
+    if (page->drawnOnce()) {
+      EXPECT_FALSE(page->decoded()) << page->path();
+    }
   }
   // A later toxic run uses the same images.
   const auto sky = BGRenderer::toxicImages.sky;
