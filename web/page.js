@@ -4,7 +4,6 @@
 'use strict';
 (function () {
   const VIEW_W = 620, VIEW_H = 410;
-  const BACK = 0x01000016;  // the system Back key: Escape
   // host::InputEvent::Kind
   const KEY_DOWN = 0, KEY_UP = 1, POINTER_DOWN = 2, POINTER_UP = 3, POINTER_MOVE = 4;
   const DEACTIVATE = 6, ACTIVATE = 7;
@@ -219,39 +218,29 @@
   function send(kind, code, x, y) {
     if (Module.calledRun && Module._drubble_input) Module._drubble_input(kind, code, x || 0, y || 0);
   }
-  // KeyboardEvent.code -> the game's virtual-key code (as the desktop maps its keys).
-  const KEYS = {
-    Backspace: 8, Tab: 9, Enter: 13, ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17,
-    AltLeft: 18, AltRight: 18, MetaLeft: 15, MetaRight: 15, CapsLock: 20, Escape: BACK, Space: 32,
-    PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
-    Insert: 45, Delete: 46, NumpadMultiply: 106, NumpadAdd: 107, NumpadEnter: 108, NumpadSubtract: 109,
-    NumpadDecimal: 110, NumpadDivide: 111, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190,
-    Slash: 191, Backquote: 192, BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222,
-  };
-  function keyCode(code) {
-    if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3);
-    if (/^Digit[0-9]$/.test(code)) return 48 + Number(code[5]);
-    if (/^Numpad[0-9]$/.test(code)) return 96 + Number(code[6]);
-    const f = /^F([0-9]+)$/.exec(code);
-    if (f) {
-      const n = Number(f[1]);
-      // F11 stays the browser's (full screen), as it is the desktop window's.
-      return n >= 1 && n <= 15 && n !== 11 ? 111 + n : 0;
+  // KeyboardEvent.code -> the game's key code, asked of the game's own key table once per key.
+  const keys = new Map();
+  function keyOf(code) {
+    let k = keys.get(code);
+    if (k === undefined) {
+      const game = code.length <= 32 ? Module.ccall('drubble_key_code', 'number', ['string'], [code]) : 0;
+      k = { game, keep: game !== 0 && Module._drubble_key_keeps_from_browser(game) === 1 };
+      keys.set(code, k);
     }
-    return KEYS[code] || 0;
+    return k;
   }
-  // Keys whose browser action (scrolling, leaving the page) would fight the game.
-  const KEEP = new Set([8, 9, 32, 33, 34, 35, 36, 37, 38, 39, 40, BACK]);
   function onKey(e, kind) {
-    const k = keyCode(e.code);
-    if (!k) return;
+    // Until the game runs there is nothing to read the table or take the key.
+    if (!Module.calledRun || typeof e.code !== 'string') return;
+    const k = keyOf(e.code);
+    if (!k.game) return;
     if (e.ctrlKey || e.metaKey || e.altKey) return;  // the browser's own shortcuts
-    if (KEEP.has(k)) e.preventDefault();
+    if (k.keep) e.preventDefault();
     if (kind === KEY_DOWN) {
       startAudio();
       if (e.repeat) return;
     }
-    send(kind, k);
+    send(kind, k.game);
   }
   window.addEventListener('keydown', (e) => onKey(e, KEY_DOWN));
   window.addEventListener('keyup', (e) => onKey(e, KEY_UP));

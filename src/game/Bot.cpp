@@ -16,7 +16,6 @@
 #include "run/MineSection.h"
 #include "run/RunConstants.h"
 #include "run/YourPlib.h"
-#include "screens/RootClip.h"
 
 namespace game {
 
@@ -167,7 +166,7 @@ void Bot::onGame() {
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;
   }
-  const DrubbleMain* g = RootClip::gameObject();
+  const DrubbleMain* g = run_;
   if (!g || !g->thePlib || !g->bgRenderer || g->thePlib->killed) {
     holdKey(Key::SPACE, false);
     holdKey(Key::LEFT, false);

@@ -17,7 +17,8 @@ class Bot {
   enum class Input { KeyDown, KeyUp, PointerMove, PointerDown, PointerUp };
   using Send = std::function<void(Input, uint32_t keyCode, double x, double y)>;
 
-  explicit Bot(Send send) : send_(std::move(send)) {}
+  // `run` is the game's run object, which must outlive the bot.
+  Bot(const DrubbleMain* run, Send send) : run_(run), send_(std::move(send)) {}
   // Decides and delivers the input for the next tick.
   void beforeTick();
 
@@ -29,6 +30,7 @@ class Bot {
   void holdKey(uint32_t code, bool down);
   double targetDepth(const DrubbleMain& game);
 
+  const DrubbleMain* run_;
   Send send_;
   long long screenTicks_ = 0;  // ticks on the current screen
   std::string lastLabel_;

@@ -35,12 +35,13 @@ void registerClasses() {
   game::screens::registerClasses();
 }
 
-rt::MovieClipPtr createRoot(rt::Stage& stage) {
+Booted createRoot(rt::Stage& stage) {
   auto root = rt::Library::instance().createClip("Root");
-  if (!root) return nullptr;
+  if (!root) return {};
   stage.addChild(root);
-  RootClip::attach(root)->boot();
-  return root;
+  RootClip* code = RootClip::attach(root);
+  code->boot();
+  return {root, code->game()};
 }
 
 void resetAll() {

@@ -122,6 +122,60 @@ const std::array<const KeyInfo*, std::size(kTable)>& byCodeOrder() {
   return sorted;
 }
 
+// Browser key codes that are keys of the game. Letters, digits, F1-F15 and the pad's digits come
+// in runs and are read by their number.
+struct BrowserKey {
+  std::string_view browser;
+  uint32_t code;
+};
+constexpr BrowserKey kBrowserKeys[] = {
+    {"Backspace", KeyCode::BACKSPACE},        {"Tab", KeyCode::TAB},
+    {"Enter", KeyCode::ENTER},                {"ShiftLeft", KeyCode::SHIFT},
+    {"ShiftRight", KeyCode::SHIFT},           {"ControlLeft", KeyCode::CONTROL},
+    {"ControlRight", KeyCode::CONTROL},       {"AltLeft", KeyCode::ALTERNATE},
+    {"AltRight", KeyCode::ALTERNATE},         {"MetaLeft", KeyCode::COMMAND},
+    {"MetaRight", KeyCode::COMMAND},          {"CapsLock", KeyCode::CAPS_LOCK},
+    {"Escape", KeyCode::BACK},                {"Space", KeyCode::SPACE},
+    {"PageUp", KeyCode::PAGE_UP},             {"PageDown", KeyCode::PAGE_DOWN},
+    {"End", KeyCode::END},                    {"Home", KeyCode::HOME},
+    {"ArrowLeft", KeyCode::LEFT},             {"ArrowUp", KeyCode::UP},
+    {"ArrowRight", KeyCode::RIGHT},           {"ArrowDown", KeyCode::DOWN},
+    {"Insert", KeyCode::INSERT},              {"Delete", KeyCode::DELETE},
+    {"NumpadMultiply", KeyCode::NUMPAD_MULTIPLY}, {"NumpadAdd", KeyCode::NUMPAD_ADD},
+    {"NumpadEnter", KeyCode::NUMPAD_ENTER},   {"NumpadSubtract", KeyCode::NUMPAD_SUBTRACT},
+    {"NumpadDecimal", KeyCode::NUMPAD_DECIMAL}, {"NumpadDivide", KeyCode::NUMPAD_DIVIDE},
+    {"Semicolon", KeyCode::SEMICOLON},        {"Equal", KeyCode::EQUAL},
+    {"Comma", KeyCode::COMMA},                {"Minus", KeyCode::MINUS},
+    {"Period", KeyCode::PERIOD},              {"Slash", KeyCode::SLASH},
+    {"Backquote", KeyCode::BACKQUOTE},        {"BracketLeft", KeyCode::LEFTBRACKET},
+    {"Backslash", KeyCode::BACKSLASH},        {"BracketRight", KeyCode::RIGHTBRACKET},
+    {"Quote", KeyCode::QUOTE},
+};
+
+// The number after a prefix ("Digit7" -> 7), or -1 when the rest is not one to three digits.
+int numberAfter(std::string_view text, std::string_view prefix) {
+  if (text.size() <= prefix.size() || text.size() > prefix.size() + 3 || text.substr(0, prefix.size()) != prefix)
+    return -1;
+  int n = 0;
+  for (char c : text.substr(prefix.size())) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  // "F01" is not a key's name.
+  return text.size() > prefix.size() + 1 && text[prefix.size()] == '0' ? -1 : n;
+}
+
+uint32_t browserKeyCode(std::string_view code) {
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
+    return KeyCode::A + uint32_t(code[3] - 'A');
+  if (int n = numberAfter(code, "Digit"); n >= 0 && n <= 9) return KeyCode::NUMBER_0 + uint32_t(n);
+  if (int n = numberAfter(code, "Numpad"); n >= 0 && n <= 9) return KeyCode::NUMPAD_0 + uint32_t(n);
+  if (int n = numberAfter(code, "F"); n >= 1 && n <= 15) return KeyCode::F1 + uint32_t(n - 1);
+  for (const BrowserKey& k : kBrowserKeys)
+    if (k.browser == code) return k.code;
+  return 0;
+}
+
 }  // namespace
 
 std::span<const KeyInfo> table() { return kTable; }
@@ -136,6 +190,11 @@ const KeyInfo* byCode(uint32_t code) {
   const auto& a = byCodeOrder();
   auto it = std::lower_bound(a.begin(), a.end(), code, [](const KeyInfo* k, uint32_t c) { return k->code < c; });
   return it != a.end() && (*it)->code == code ? *it : nullptr;
+}
+
+const KeyInfo* byBrowserCode(std::string_view code) {
+  const uint32_t k = browserKeyCode(code);
+  return k ? byCode(k) : nullptr;
 }
 
 }  // namespace rt::keys

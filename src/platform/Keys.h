@@ -57,6 +57,10 @@ std::span<const KeyInfo> table();
 const KeyInfo* byName(std::string_view name);
 // The key of that code, or null.
 const KeyInfo* byCode(uint32_t code);
+// The key a browser's KeyboardEvent.code names ("KeyA", "ArrowLeft", "NumpadEnter"), or null: a
+// key where it is on the keyboard, whatever the layout, as the desktop reads SDL's keys. Both
+// shifts, controls, alts and metas are one key each; Escape is the Back key.
+const KeyInfo* byBrowserCode(std::string_view code);
 
 }  // namespace keys
 }  // namespace rt

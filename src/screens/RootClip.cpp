@@ -16,10 +16,6 @@
 
 namespace {
 RootClip* current = nullptr;
-std::unique_ptr<DrubbleMain>& gameObjectSlot() {
-  static std::unique_ptr<DrubbleMain> game;
-  return game;
-}
 std::unique_ptr<RootClip>& rootSlot() {
   static std::unique_ptr<RootClip> root;
   return root;
@@ -27,17 +23,18 @@ std::unique_ptr<RootClip>& rootSlot() {
 }  // namespace
 
 RootClip* RootClip::instance() { return current; }
-DrubbleMain* RootClip::gameObject() { return gameObjectSlot().get(); }
 
 RootClip* RootClip::attach(rt::MovieClipPtr clip) {
+  // The run outlives the code of the root it was made under.
+  std::unique_ptr<DrubbleMain> game = rootSlot() ? std::move(rootSlot()->game_) : nullptr;
   rootSlot().reset();
   rootSlot() = std::make_unique<RootClip>(std::move(clip));
+  rootSlot()->game_ = std::move(game);
   return rootSlot().get();
 }
 
 void RootClip::reset() {
   rootSlot().reset();
-  gameObjectSlot().reset();
   current = nullptr;
 }
 
@@ -76,7 +73,7 @@ RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
 
 void RootClip::boot() {
   Controller::setRoot(clip_);
-  if (!Main::inited) gameObjectSlot() = std::make_unique<DrubbleMain>();
+  if (!Main::inited) game_ = std::make_unique<DrubbleMain>();
   // The scene's art is drawn into images once, before any run.
   BGRenderer::renderPartsDown();
   deathCount = 0;
@@ -101,7 +98,7 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(gameObject(), clip_->child<Transitioner>("transition"));
+  Controller::init(game_.get(), clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));

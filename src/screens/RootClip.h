@@ -31,8 +31,9 @@ class RootClip {
   static RootClip* instance();
   // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
   static RootClip* attach(rt::MovieClipPtr clip);
-  // The one game object of the process: the run, made at the first boot.
-  static DrubbleMain* gameObject();
+  // The one game object of the process: the run, made at the first boot and handed on to the
+  // root's code attached after it.
+  DrubbleMain* game() const { return game_.get(); }
   static void reset();
 
  private:
@@ -47,6 +48,7 @@ class RootClip {
   void screenEntered(const char* label);
 
   rt::MovieClipPtr clip_;
+  std::unique_ptr<DrubbleMain> game_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

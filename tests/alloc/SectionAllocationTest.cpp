@@ -30,6 +30,22 @@ class SectionAllocation : public SectionTest {
     armed = false;
     return allocations.load();
   }
+  // What may bring new timeline children: clips made, clips given back (they return to frame 1)
+  // and looks changing frames.
+  struct Looks {
+    int made = 0, shown = 0, frames = 0;
+    bool operator==(const Looks&) const = default;
+  };
+  static Looks looks(const GameSection& s) {
+    Looks l;
+    l.made = s.clipsMade();
+    for (const auto& it : s.sectionItems) {
+      if (!it->clip) continue;
+      ++l.shown;
+      l.frames += it->clip->currentFrame();
+    }
+    return l;
+  }
 };
 
 // Once a field is in view, drifting, turning, scrolling, pooling clips and retiring mines
@@ -103,44 +119,18 @@ TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
   ASSERT_EQ(s.clipsMade(), 10);
   long a = 0;
   for (int t = 0; t < 62; ++t) {
-    rt::Stage::runTickSteps(false);
+    clipTick();
     a += countUpdates(s, viewX, 0, 0, 1);
   }
   EXPECT_EQ(a, 0);
   EXPECT_EQ(s.clipsMade(), 10);
 }
 
-}  // namespace
-
-namespace {
-
-class SectionAllocationTest : public SectionTest {
- protected:
-  SectionAllocationTest() : SectionTest(5) {}
-
- protected:
-  // What may bring new timeline children: clips made, clips given back (they return to frame 1)
-  // and looks changing frames.
-  struct Looks {
-    int made = 0, shown = 0, frames = 0;
-    bool operator==(const Looks&) const = default;
-  };
-  static Looks looks(const GameSection& s) {
-    Looks l;
-    l.made = s.clipsMade();
-    for (const auto& it : s.sectionItems) {
-      if (!it->clip) continue;
-      ++l.shown;
-      l.frames += it->clip->currentFrame();
-    }
-    return l;
-  }
-};
-
 // The sections' ticks make nothing once their clips exist: the walk, the drift, the pool, the
 // angler fish's hunt. A tick may allocate only when a clip is made for an item seen for the first
 // time, or when a clip changes frame and the art brings that frame's drawings.
-TEST_F(SectionAllocationTest, TicksWithoutNewClipsAllocateNothing) {
+TEST_F(SectionAllocation, TicksWithoutNewClipsAllocateNothing) {
+  rt::Random::seed(5);
   startRun();
   struct Case {
     const char* name;

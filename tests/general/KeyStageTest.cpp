@@ -2,13 +2,12 @@
 
 #include "general/Key.h"
 #include "platform/display/Stage.h"
+#include "support/FreshGame.h"
 
 namespace {
 
-class KeyStageTest : public ::testing::Test {
+class KeyStageTest : public testgame::FreshGame {
  protected:
-  void SetUp() override { Key::reset(); }
-  void TearDown() override { Key::reset(); }
   rt::Stage stage;
 };
 

@@ -6,13 +6,12 @@
 #include "general/Key.h"
 #include "platform/display/Event.h"
 #include "platform/display/Stage.h"
+#include "support/FreshGame.h"
 
 namespace {
 
-class KeyTest : public ::testing::Test {
+class KeyTest : public testgame::FreshGame {
  protected:
-  void SetUp() override { Key::reset(); }
-  void TearDown() override { Key::reset(); }
 
   static rt::Event keyEvent(rt::EventType type, uint32_t code) {
     rt::Event e{type};

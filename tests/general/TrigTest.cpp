@@ -7,6 +7,7 @@
 
 namespace {
 
+// The tables' own tests: each builds them from nothing, which the launch's reset leaves alone.
 class TrigTest : public ::testing::Test {
  protected:
   void SetUp() override {

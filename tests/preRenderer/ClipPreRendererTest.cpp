@@ -14,6 +14,7 @@
 #include "platform/library/Library.h"
 #include "platform/services/Timer.h"
 #include "preRenderer/ClipPreRenderer.h"
+#include "support/FreshGame.h"
 #include "support/TestArt.h"
 
 namespace {
@@ -22,17 +23,15 @@ using fxtest::Child;
 
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00;
 
-class PreRender : public ::testing::Test {
+// Each test brings its own hand-made art into an empty library.
+class PreRender : public testgame::FreshGame {
  protected:
   void SetUp() override {
-    ClipPreRenderer::reset();
-    rt::Timer::reset();
-    rt::Clock::reset();
+    FreshGame::SetUp();
     testart::clearLibrary();
   }
   void TearDown() override {
-    ClipPreRenderer::reset();
-    rt::Timer::reset();
+    FreshGame::TearDown();
     testart::clearLibrary();
   }
 
@@ -417,16 +416,13 @@ TEST_F(PreRender, StartParticlesConvertsTheParticleArtOnce) {
   EXPECT_EQ(colourOf(lookup("particle3", 1, "particles")), YELLOW);
 }
 
+class PreRenderParticleArt : public testgame::FreshGame {};
+
 // The game's own particle art, from the compiled library, through the whole timed work.
-TEST(PreRenderParticleArt, WholeWorkOnTheTimer) {
-  ClipPreRenderer::reset();
-  rt::Timer::reset();
-  rt::Clock::reset();
-  auto& lib = rt::Library::instance();
-  testart::clearLibrary();
+TEST_F(PreRenderParticleArt, WholeWorkOnTheTimer) {
   std::string error;
-  ASSERT_TRUE(lib.load(testpaths::artDir().string(), &error)) << error;
-  auto art = lib.createClip("ParticleArt");
+  ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
+  auto art = rt::Library::instance().createClip("ParticleArt");
   ASSERT_TRUE(art);
   const int states = art->totalFrames();
   EXPECT_GE(states, 28);
@@ -465,7 +461,8 @@ TEST(PreRenderParticleArt, WholeWorkOnTheTimer) {
   std::printf("particle art: %d states, %d cycles, %d firings; work %.1f ms (slowest firing %.2f ms); "
               "%.0f ms at 5 ms a firing, %.0f ms at one firing per 30 Hz tick\n",
               states, cycles, firings, workMs, slowestMs, timedMs, perTickMs);
-  ClipPreRenderer::reset();
+  // The converted frames hold clips of the art; they go before the library is emptied.
+  testgame::GameHarness::resetEverything();
   art.reset();
   testart::clearLibrary();
 }

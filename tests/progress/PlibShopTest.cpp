@@ -16,6 +16,7 @@ class ShopTest : public ProgressTest {
     PlibShop::screen.hidePopUp = [this] { calls.push_back("hidePopUp"); };
     PlibShop::screen.showPopUp = [this](int frame) { calls.push_back("showPopUp " + std::to_string(frame)); };
   }
+  static int price(int item) { return PlibShop::getPrice(item); }
   // Presses the item's button and then the pop-up's buy button.
   static void buy(int item) {
     PlibShop::shopItemClicked(item);
@@ -24,6 +25,8 @@ class ShopTest : public ProgressTest {
   std::vector<std::string> calls;
 };
 
+// The one place the tests name the prices: they are the game's balance (what the buy-everything
+// mission costs), so a change to them must be meant. Every other test reads them from the shop.
 TEST_F(ShopTest, PricesAndCategories) {
   const int prices[] = {3300, 4200, 5200, 7000, 15000, 220,  600,  390,  560,  3000,
                         4400, 6000, 13000, 21000, 30000, 2200, 3600, 5200, 7000, 15000};
@@ -65,15 +68,15 @@ TEST_F(ShopTest, NewShopOwnsOnlyTheStandardSkin) {
 }
 
 TEST_F(ShopTest, BalanceMustCoverThePrice) {
-  PlibShop::totalCoins = 219;
+  PlibShop::totalCoins = price(6) - 1;
   buy(6);
   EXPECT_FALSE(PlibShop::getOwned(6));
-  EXPECT_EQ(PlibShop::totalCoins, 219);
+  EXPECT_EQ(PlibShop::totalCoins, price(6) - 1);
   // The pop-up stays open: nothing but the offer happened.
   EXPECT_EQ(calls, std::vector<std::string>{"showPopUp 6"});
 
   calls.clear();
-  PlibShop::totalCoins = 220;
+  PlibShop::totalCoins = price(6);
   PlibShop::buyItem();
   EXPECT_TRUE(PlibShop::getOwned(6));
   EXPECT_EQ(PlibShop::totalCoins, 0);
@@ -105,7 +108,7 @@ TEST_F(ShopTest, BoughtItemIsWornAtOnceEachInItsCategory) {
     EXPECT_TRUE(PlibShop::getEquipped(c.item)) << c.item;
     EXPECT_EQ(*c.equipped, c.value) << c.item;
   }
-  EXPECT_EQ(PlibShop::totalCoins, 1000000 - 7000 - 13000 - 5200);
+  EXPECT_EQ(PlibShop::totalCoins, 1000000 - price(4) - price(13) - price(18));
   EXPECT_TRUE(PlibShop::ownedAddOns[3]);
   EXPECT_TRUE(PlibShop::ownedPlib[3]);
   EXPECT_TRUE(PlibShop::ownedAwesomeUpgrades[2]);
@@ -149,7 +152,7 @@ TEST_F(ShopTest, SkinsAlwaysWearExactlyOne) {
 }
 
 TEST_F(ShopTest, BoostWaitsForTheNextRunAndCannotBeBoughtTwiceForIt) {
-  PlibShop::totalCoins = 1600;
+  PlibShop::totalCoins = price(7) + 1000;
   buy(7);
   EXPECT_TRUE(PlibShop::ownedBlastUpgrades[1]);
   EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
@@ -166,14 +169,14 @@ TEST_F(ShopTest, BoostWaitsForTheNextRunAndCannotBeBoughtTwiceForIt) {
   PlibShop::ownedBlastUpgrades.fill(false);
   EXPECT_FALSE(PlibShop::getOwned(7));
   EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
-  PlibShop::totalCoins = 600;
+  PlibShop::totalCoins = price(7);
   buy(7);
   EXPECT_TRUE(PlibShop::getOwned(7));
   EXPECT_EQ(PlibShop::totalCoins, 0);
 }
 
 TEST_F(ShopTest, SeveralBoostsWaitTogether) {
-  PlibShop::totalCoins = 220 + 600 + 3000;
+  PlibShop::totalCoins = price(6) + price(7) + price(10);
   buy(6);
   buy(7);
   buy(10);
@@ -210,7 +213,7 @@ TEST_F(ShopTest, AWaitingBoostDoesNotStandInForOneNeverBought) {
 }
 
 TEST_F(ShopTest, SaveObjectKeysInOrderAndRoundTrip) {
-  PlibShop::totalCoins = 12600;
+  PlibShop::totalCoins = price(2) + price(12) + price(8) + 2010;
   buy(2);
   buy(12);
   buy(8);
@@ -237,7 +240,7 @@ TEST_F(ShopTest, ClickingAnUnownedItemOffersIt) {
 
 TEST_F(ShopTest, RulesRunWithoutAScreen) {
   PlibShop::screen = {};
-  PlibShop::totalCoins = 5000;
+  PlibShop::totalCoins = price(16) + 2800;
   buy(16);
   EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::BIGGROUPERS);
   EXPECT_EQ(PlibShop::totalCoins, 2800);

@@ -23,11 +23,13 @@ class ShopSoundTest : public ProgressTest {
 };
 
 TEST_F(ShopSoundTest, OnlyASuccessfulPurchaseSpends) {
-  PlibShop::totalCoins = 500;
-  PlibShop::shopItemClicked(7);  // 600
+  // Enough for the cheaper boost only.
+  ASSERT_LT(PlibShop::getPrice(6), PlibShop::getPrice(7));
+  PlibShop::totalCoins = PlibShop::getPrice(7) - 1;
+  PlibShop::shopItemClicked(7);
   PlibShop::buyItem();
   EXPECT_TRUE(sounds.empty());
-  PlibShop::shopItemClicked(6);  // 220
+  PlibShop::shopItemClicked(6);
   PlibShop::buyItem();
   EXPECT_EQ(sounds, std::vector<std::string>{"spend"});
 }

@@ -10,32 +10,30 @@
 #include "platform/services/Links.h"
 #include "platform/services/Settings.h"
 #include "promo/HouseAd.h"
+#include "support/FreshGame.h"
 
 namespace {
 
 using promotest::entryColour;
 using promotest::PromoServer;
 
-class HouseAdTest : public ::testing::Test {
+class HouseAdTest : public testgame::FreshGame {
  protected:
   PromoServer server;
   const rt::WebRequest::Options keepList = HouseAd::listRequest, keepPicture = HouseAd::pictureRequest;
 
   void SetUp() override {
-    HouseAd::reset();
-    rt::Settings::reset();
-    rt::Links::reset();
+    FreshGame::SetUp();
     rt::Settings::set("houseAdBaseUrl", server.base());
     rt::Settings::set("storeWebBaseUrl", "https://store.example");
   }
   void TearDown() override {
-    HouseAd::reset();
+    // Reset first, so answers still under way reach a launch that has forgotten them.
+    FreshGame::TearDown();
     rt::WebRequest::waitIdle(8000);
     rt::WebRequest::deliverCompleted();
     HouseAd::listRequest = keepList;
     HouseAd::pictureRequest = keepPicture;
-    rt::Settings::reset();
-    rt::Links::reset();
   }
   void load() {
     HouseAd::initAds();

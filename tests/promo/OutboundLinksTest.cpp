@@ -8,15 +8,14 @@
 #include "platform/services/Links.h"
 #include "platform/services/Settings.h"
 #include "promo/OutboundLinks.h"
+#include "support/FreshGame.h"
 
 namespace {
 
-class OutboundLinks : public ::testing::Test {
+class OutboundLinks : public testgame::FreshGame {
  protected:
   void SetUp() override {
-    rt::Settings::reset();
-    rt::Links::reset();
-    Controller::reset();
+    FreshGame::SetUp();
     for (auto [k, v] : {std::pair{"moreGamesBaseUrl", "https://games.example/"},
                         {"storeWebBaseUrl", "https://play.example"},
                         {"developerName", "Vari Games & Co"},
@@ -26,11 +25,6 @@ class OutboundLinks : public ::testing::Test {
                         {"appId", "com.example.drubble"},
                         {"supportEmail", "help@drubble.example"}})
       rt::Settings::set(k, v);
-  }
-  void TearDown() override {
-    rt::Settings::reset();
-    rt::Links::reset();
-    Controller::reset();
   }
 };
 
@@ -124,11 +118,10 @@ TEST(UtmUrl, DescribesWhereTheContentWasLoadedFrom) {
       {"/opt/drubble/art", "utm_url=/opt/drubble/art"},
   };
   for (const auto& c : cases) EXPECT_EQ(Controller::getUTMURL(c.address), c.expected) << c.address;
-  Controller::reset();
+  Controller::contentAddress.clear();
   EXPECT_EQ(Controller::getUTMURL(), "utm_url=local");  // the desktop game loads its own files
   Controller::contentAddress = "http://games.example/drubble/";
   EXPECT_EQ(Controller::getUTMURL(), "utm_url=games.example");
-  Controller::reset();
 }
 
 TEST_F(OutboundLinks, PortalButtonsNameTheirParentClip) {

@@ -10,11 +10,12 @@
 #include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
+#include "support/FreshGame.h"
 #include "support/TestPaths.h"
 #include "support/TestArt.h"
 
 // A fresh launch's progress state and the compiled art, with one hero in a container.
-class HeroTest : public ::testing::Test {
+class HeroTest : public testgame::FreshGame {
  protected:
   static constexpr int DEPTH = 800;
   static constexpr int START = DEPTH - 200;
@@ -22,15 +23,6 @@ class HeroTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string error;
     ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
-  }
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
-  static void resetAll() {
-    PlibStats::reset();
-    PlibShop::reset();
-    DrubbleMain::reset();
-    MissionPopManager::reset();
-    YourPlib::reset();
   }
 
   // A hero set up as a run does it, then moved to where a case wants it.

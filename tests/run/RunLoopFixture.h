@@ -17,12 +17,10 @@
 // the scene's holder and the two counters. Ticks are driven by hand, one update at a time.
 class RunLoopTest : public HeroTest {
  protected:
-  static void SetUpTestSuite() {
-    HeroTest::SetUpTestSuite();
-    BGRenderer::renderPartsDown();
-  }
   void SetUp() override {
     HeroTest::SetUp();
+    // The scene's pictures, as the boot draws them before any run.
+    BGRenderer::renderPartsDown();
     rt::Random::seed(7);
     stage = std::make_shared<rt::Stage>();
     root = std::make_shared<rt::MovieClip>();
@@ -43,11 +41,6 @@ class RunLoopTest : public HeroTest {
   }
   void TearDown() override {
     run.reset();
-    Controller::reset();
-    Main::reset();
-    Key::reset();
-    SoundController::reset();
-    BlittedParticleEffectManager::reset();
     HeroTest::TearDown();
   }
 

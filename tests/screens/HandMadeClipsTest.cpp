@@ -10,6 +10,7 @@
 #include "progress/PlibStats.h"
 #include "screens/GameEndScreen.h"
 #include "screens/ShopScreen.h"
+#include "support/FreshGame.h"
 
 namespace {
 
@@ -40,17 +41,15 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
   return def;
 }
 
-struct HandMade : ::testing::Test {
+struct HandMade : testgame::FreshGame {
   rt::Stage stage;
   void SetUp() override {
+    FreshGame::SetUp();
     game::screens::registerClasses();
-    PlibStats::reset();
-    PlibShop::reset();
   }
   void TearDown() override {
     stage.removeChildren();
-    PlibStats::reset();
-    PlibShop::reset();
+    FreshGame::TearDown();
   }
 };
 

@@ -122,11 +122,13 @@ TEST(ShopScreen, BuyingItem10WithExactly3000FadesEveryOtherUnownedItemAtOnce) {
 }
 
 TEST(ShopScreen, AnItemPricedAtTheBalanceCanBeBoughtAndOneAboveItCannot) {
-  InShop g(2199);
-  EXPECT_TRUE(g.faded(16));  // 2200
-  EXPECT_TRUE(g.reacting(9));  // 560
+  const int price = PlibShop::getPrice(16);
+  ASSERT_LT(PlibShop::getPrice(9), price);
+  InShop g(price - 1);
+  EXPECT_TRUE(g.faded(16));
+  EXPECT_TRUE(g.reacting(9));
   // Coming back with one coin more: the shop rebuilds its tiles on every visit.
-  PlibShop::totalCoins = 2200;
+  PlibShop::totalCoins = price;
   g.press(SHOP + "back", "complete");
   g.press("gameEndScreen/toShopButton", "shop");
   EXPECT_TRUE(g.reacting(16));

@@ -8,6 +8,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
 #include "sound/SoundController.h"
+#include "support/FreshGame.h"
 
 namespace {
 
@@ -76,11 +77,10 @@ class FakeSwitch : public SoundController::SwitchButton {
   const bool& sw_;
 };
 
-class SoundControllerTest : public ::testing::Test {
+class SoundControllerTest : public testgame::FreshGame {
  protected:
   void SetUp() override {
-    SoundController::reset();
-    rt::Mixer::instance().reset();
+    FreshGame::SetUp();
     addSoundArt();
     for (const char* n : {"coin", "splash", "tune1"}) rt::Mixer::instance().addSound(tone(n));
     // As the application wires it: the art's sound actions go to the mixer.
@@ -99,8 +99,7 @@ class SoundControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
-    SoundController::reset();
-    rt::Mixer::instance().reset();
+    FreshGame::TearDown();
   }
   // Whether anything is audible in the next few milliseconds of output.
   static bool audible() {

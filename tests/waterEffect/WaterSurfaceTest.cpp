@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/services/Random.h"
+#include "support/FreshGame.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 namespace {
@@ -153,10 +154,12 @@ TEST(WaterSurface, SplashPushesOneNodeAndIgnoresIndexesOutsideTheChain) {
   }
 }
 
-class RippleTest : public ::testing::Test {
+class RippleTest : public testgame::FreshGame {
  protected:
-  void SetUp() override { rt::Random::seed(1234); }
-  void TearDown() override { rt::Random::reset(); }
+  void SetUp() override {
+    FreshGame::SetUp();
+    rt::Random::seed(1234);
+  }
 };
 
 TEST_F(RippleTest, FirstRippleOnAChainAtRestTakesEffectAboutHalfTheTime) {

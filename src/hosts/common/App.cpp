@@ -191,13 +191,6 @@ bool App::start(std::string* error, int* exitStatus) {
     });
   }
 
-  if (options_.bot) {
-    bot_ = std::make_unique<game::Bot>([this](game::Bot::Input in, uint32_t code, double x, double y) {
-      using K = InputEvent::Kind;
-      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
-      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
-    });
-  }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return badFile("--trace", options_.trace, why);
 
   // Chosen before the art loads: the art's pages and the images made for the view are at it.
@@ -232,10 +225,19 @@ bool App::start(std::string* error, int* exitStatus) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
-  root_ = game::createRoot(*stage_);
+  const game::Booted booted = game::createRoot(*stage_);
+  root_ = booted.root;
   if (!root_) {
     if (error) *error = "the art library has no root clip";
     return false;
+  }
+  if (options_.bot) {
+    // The autopilot watches the run the boot made and plays it through input events, as hands would.
+    bot_ = std::make_unique<game::Bot>(booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
+      using K = InputEvent::Kind;
+      static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
+      deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
+    });
   }
   // With a window, workers decode the pages the first screens have not drawn yet, so that no later
   // screen waits for one; headless, a page is decoded when first drawn, if ever.

@@ -24,6 +24,7 @@
 #include "hosts/common/TickPacer.h"
 #include "hosts/web/WebHost.h"
 #include "panels/GamePanel.h"
+#include "platform/Keys.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -209,6 +210,23 @@ EMSCRIPTEN_KEEPALIVE void drubble_input(int kind, int code, double x, double y) 
   using Kind = host::InputEvent::Kind;
   if (kind < int(Kind::KeyDown) || kind > int(Kind::Activate)) return;
   page->app->deliverInput({page->app->tickNumber() + 1, Kind(kind), uint32_t(code), x, y});
+}
+
+// The game's key code for a browser's KeyboardEvent.code, from the runtime's one key table, or 0.
+// F11 stays the browser's (full screen), as it is the desktop window's.
+EMSCRIPTEN_KEEPALIVE int drubble_key_code(const char* browserCode) {
+  const rt::keys::KeyInfo* k = browserCode ? rt::keys::byBrowserCode(browserCode) : nullptr;
+  return k && k->code != rt::KeyCode::F11 ? int(k->code) : 0;
+}
+
+// 1 when the page keeps a key's press from the browser: the keys whose own action there
+// (going back, moving the focus, scrolling) would fight the game.
+EMSCRIPTEN_KEEPALIVE int drubble_key_keeps_from_browser(int code) {
+  using K = rt::KeyCode;
+  for (uint32_t k : {K::BACKSPACE, K::TAB, K::SPACE, K::PAGE_UP, K::PAGE_DOWN, K::END, K::HOME, K::LEFT, K::UP,
+                     K::RIGHT, K::DOWN, K::BACK})
+    if (uint32_t(code) == k) return 1;
+  return 0;
 }
 
 // `frames` stereo frames from the mixer, interleaved; the buffer is reused by the next call.

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "hosts/sdl/SdlHost.h"
 #include "platform/Keys.h"
 
@@ -39,6 +42,35 @@ TEST(SdlKeysTest, EveryMappedKeyIsInTheGamesKeyTable) {
       EXPECT_NE(rt::keys::byCode(code), nullptr) << SDL_GetKeyName(k);
     }
   }
+}
+
+// The page and the desktop take the same keys of the game. The browser's names are every
+// KeyboardEvent.code of a full keyboard, most of them no key of the game.
+TEST(SdlKeysTest, ThePageTakesTheKeysTheDesktopTakes) {
+  std::set<uint32_t> desktop, page;
+  for (SDL_Keycode k = 0; k < 0x80; ++k)
+    if (uint32_t code = host::SdlHost::virtualKey(k)) desktop.insert(code);
+  for (SDL_Scancode s = SDL_SCANCODE_CAPSLOCK; s < SDL_NUM_SCANCODES; s = SDL_Scancode(s + 1))
+    if (uint32_t code = host::SdlHost::virtualKey(SDL_SCANCODE_TO_KEYCODE(s))) desktop.insert(code);
+  std::vector<std::string> browser = {
+      "Backquote", "Backslash", "Backspace", "BracketLeft", "BracketRight", "Comma", "Equal",
+      "IntlBackslash", "IntlRo", "IntlYen", "Minus", "Period", "Quote", "Semicolon", "Slash",
+      "AltLeft", "AltRight", "CapsLock", "ContextMenu", "ControlLeft", "ControlRight", "Enter",
+      "MetaLeft", "MetaRight", "ShiftLeft", "ShiftRight", "Space", "Tab", "Delete", "End", "Help",
+      "Home", "Insert", "PageDown", "PageUp", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp",
+      "NumLock", "NumpadAdd", "NumpadComma", "NumpadDecimal", "NumpadDivide", "NumpadEnter",
+      "NumpadEqual", "NumpadMultiply", "NumpadSubtract", "Escape", "Fn", "PrintScreen",
+      "ScrollLock", "Pause", "BrowserBack", "AudioVolumeUp", "MediaPlayPause", "Power", "Unidentified"};
+  for (char c = 'A'; c <= 'Z'; ++c) browser.push_back(std::string("Key") + c);
+  for (int i = 0; i <= 9; ++i) {
+    browser.push_back("Digit" + std::to_string(i));
+    browser.push_back("Numpad" + std::to_string(i));
+  }
+  for (int i = 1; i <= 24; ++i) browser.push_back("F" + std::to_string(i));
+  for (const std::string& b : browser)
+    if (const rt::keys::KeyInfo* k = rt::keys::byBrowserCode(b)) page.insert(k->code);
+  for (uint32_t code : desktop) EXPECT_TRUE(page.count(code)) << rt::keys::byCode(code)->name << " only on the desktop";
+  for (uint32_t code : page) EXPECT_TRUE(desktop.count(code)) << rt::keys::byCode(code)->name << " only on the page";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/services/Links.h"
 #include "platform/services/LocalStore.h"
 #include "platform/services/WebRequest.h"
+#include "support/FreshGame.h"
 
 namespace {
 
@@ -72,12 +73,15 @@ class MemoryHost : public rt::Host {
   rt::Host* previous_;
 };
 
-class HostContract : public ::testing::Test {
+class HostContract : public testgame::FreshGame {
  protected:
-  void SetUp() override { rt::LocalStore::setDirectory("saves"); }
+  void SetUp() override {
+    FreshGame::SetUp();
+    rt::LocalStore::setDirectory("saves");
+  }
   void TearDown() override {
     rt::LocalStore::setDirectory("");
-    rt::Links::reset();
+    FreshGame::TearDown();
   }
 };
 

@@ -45,4 +45,38 @@ TEST(KeysTest, NamedCodesOfTheClassicLayout) {
   for (const Case& c : cases) EXPECT_EQ(host::keyCodeByName(c.name), c.code) << c.name;
 }
 
+// The page's keys: a browser names a key by where it is on the keyboard (KeyboardEvent.code).
+TEST(KeysTest, BrowserKeyCodesFindTheGamesKeys) {
+  struct Case {
+    const char* browser;
+    const char* name;  // null: not a key of the game
+  };
+  const Case cases[] = {
+      {"KeyA", "A"}, {"KeyZ", "Z"}, {"Digit0", "NUMBER_0"}, {"Digit9", "NUMBER_9"},
+      {"Numpad0", "NUMPAD_0"}, {"Numpad9", "NUMPAD_9"}, {"NumpadEnter", "NUMPAD_ENTER"},
+      {"NumpadDecimal", "NUMPAD_DECIMAL"}, {"F1", "F1"}, {"F11", "F11"}, {"F15", "F15"},
+      {"Space", "SPACE"}, {"ArrowLeft", "LEFT"}, {"ArrowRight", "RIGHT"}, {"ArrowUp", "UP"},
+      {"ArrowDown", "DOWN"}, {"Enter", "ENTER"}, {"ShiftLeft", "SHIFT"}, {"ShiftRight", "SHIFT"},
+      {"ControlRight", "CONTROL"}, {"AltLeft", "ALTERNATE"}, {"MetaLeft", "COMMAND"},
+      {"Backquote", "BACKQUOTE"}, {"BracketLeft", "LEFTBRACKET"}, {"Quote", "QUOTE"},
+      // Escape is the Back key, as on the desktop.
+      {"Escape", "BACK"},
+      // Keys the game has no code for, and names that are not keys.
+      {"F16", nullptr}, {"F0", nullptr}, {"F01", nullptr}, {"Pause", nullptr}, {"PrintScreen", nullptr},
+      {"ContextMenu", nullptr}, {"IntlBackslash", nullptr}, {"NumLock", nullptr}, {"Unidentified", nullptr},
+      {"", nullptr}, {"Key", nullptr}, {"Keya", nullptr}, {"KeyAA", nullptr}, {"Digit10", nullptr},
+      {"Digit", nullptr}, {"Numpad10", nullptr}, {"Numpad-1", nullptr}, {"space", nullptr}, {"Space ", nullptr},
+      {"F1000000000000", nullptr},
+  };
+  for (const Case& c : cases) {
+    const rt::keys::KeyInfo* k = rt::keys::byBrowserCode(c.browser);
+    if (!c.name) {
+      EXPECT_EQ(k, nullptr) << '"' << c.browser << "\" is " << k->name;
+      continue;
+    }
+    ASSERT_NE(k, nullptr) << c.browser;
+    EXPECT_STREQ(k->name, c.name) << c.browser;
+  }
+}
+
 }  // namespace

@@ -9,14 +9,11 @@
 #include "platform/services/Links.h"
 #include "platform/services/Settings.h"
 #include "platform/services/WebRequest.h"
+#include "support/FreshGame.h"
 
 namespace {
 
-class LinksTest : public ::testing::Test {
- protected:
-  void SetUp() override { rt::Links::reset(); }
-  void TearDown() override { rt::Links::reset(); }
-};
+class LinksTest : public testgame::FreshGame {};
 
 TEST_F(LinksTest, EveryCallIsRecordedAndAskedOfTheOpener) {
   std::vector<std::string> asked;
@@ -40,18 +37,13 @@ TEST_F(LinksTest, AnOpenerThatThrowsCountsAsAFailure) {
   EXPECT_EQ(rt::Links::opened().size(), 1u);
 }
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public testgame::FreshGame {
  protected:
   TinyHttpServer server{[](const std::string&) { return TinyHttpServer::ok("{}"); }};
-  void SetUp() override {
-    rt::Analytics::reset();
-    rt::Settings::reset();
-  }
   void TearDown() override {
     rt::WebRequest::waitIdle(5000);
     rt::WebRequest::deliverCompleted();
-    rt::Analytics::reset();
-    rt::Settings::reset();
+    FreshGame::TearDown();
   }
 };
 
@@ -60,8 +52,7 @@ TEST_F(AnalyticsTest, ViewsAreRecordedAndObservedWhateverTheSettings) {
     bool url, id;
   };
   for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
-    rt::Analytics::reset();
-    rt::Settings::reset();
+    resetAll();
     if (c.url) rt::Analytics::client().setEndpoint(server.url("/collect"));
     if (c.id) rt::Analytics::client().setTrackingId("DRB-1");
     std::vector<std::string> seen;

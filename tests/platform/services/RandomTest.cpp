@@ -8,6 +8,7 @@
 
 namespace {
 
+// The random source's own tests: its reset is one of the behaviours under test.
 class RandomTest : public ::testing::Test {
  protected:
   void TearDown() override { rt::Random::reset(); }

@@ -14,6 +14,7 @@
 #include "hosts/common/DesktopHost.h"
 #include "hosts/common/PosixFiles.h"
 #include "platform/services/LocalStore.h"
+#include "support/FreshGame.h"
 #include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -141,15 +142,18 @@ TEST(SaveFolder, ANamedPipeInPlaceOfTheRecordIsUnreadableNotAHang) {
   EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
 }
 
-class StoreOverAFolder : public ::testing::Test {
+class StoreOverAFolder : public testgame::FreshGame {
  protected:
   testpaths::TempDir tmp;
   host::DesktopHost host;
   fs::path dir() const { return tmp.path() / "save"; }
-  void SetUp() override { rt::LocalStore::setDirectory(dir().string()); }
+  void SetUp() override {
+    FreshGame::SetUp();
+    rt::LocalStore::setDirectory(dir().string());
+  }
   void TearDown() override {
     rt::LocalStore::setDirectory("");
-    rt::LocalStore::reset();
+    FreshGame::TearDown();
   }
 };
 

@@ -6,18 +6,18 @@
 #include <optional>
 
 #include "platform/services/Settings.h"
+#include "support/FreshGame.h"
 #include "support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testgame::FreshGame {
  protected:
   testpaths::TempDir tmp;
-  void SetUp() override { rt::Settings::reset(); }
   void TearDown() override {
-    rt::Settings::reset();
+    FreshGame::TearDown();
     for (auto& [k, v] : savedEnv) {
       if (v) setenv(k.c_str(), v->c_str(), 1);
       else unsetenv(k.c_str());

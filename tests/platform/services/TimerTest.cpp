@@ -1,39 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/services/Timer.h"
-
-// Counts allocations while a test asks for it (the steady state of a restarting timer must make none).
-namespace {
-bool countAllocs = false;
-size_t allocs = 0;
-}  // namespace
-
-void* operator new(size_t n) {
-  if (countAllocs) ++allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "support/FreshGame.h"
 
 namespace {
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public testgame::FreshGame {
  protected:
-  void SetUp() override {
-    rt::Timer::reset();
-    rt::Clock::reset();
-  }
-  void TearDown() override {
-    rt::Timer::reset();
-    rt::Clock::reset();
-  }
   std::vector<std::string> fired;
   std::shared_ptr<rt::Timer> make(double delay, std::string name) {
     return std::make_shared<rt::Timer>(delay, [this, name] { fired.push_back(name); });
@@ -157,30 +134,6 @@ TEST_F(TimerTest, ResetForgetsEveryTimer) {
   rt::Clock::advance(10);
   rt::Timer::fireDue();
   EXPECT_TRUE(fired.empty());
-}
-
-TEST_F(TimerTest, ARestartingTimerAllocatesNothingOnceRunning) {
-  int runs = 0;
-  rt::Timer t(30, nullptr);
-  t.setHandler([&] {
-    ++runs;
-    t.start();
-  });
-  t.start();
-  for (int i = 0; i < 3; ++i) {  // warm-up
-    rt::Clock::advance(30);
-    rt::Timer::fireDue();
-  }
-  allocs = 0;
-  countAllocs = true;
-  for (int i = 0; i < 100; ++i) {
-    rt::Clock::advance(30);
-    rt::Timer::fireDue();
-  }
-  countAllocs = false;
-  EXPECT_EQ(allocs, 0u);
-  EXPECT_EQ(runs, 103);
-  t.stop();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "render/BlittedParticleEffect.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "sound/SoundController.h"
+#include "support/FreshGame.h"
 #include "support/TestArt.h"
 
 namespace fxtest {
@@ -28,23 +29,17 @@ inline uint32_t stateColour(int s) {
   return 0xFF000000u | (uint32_t(s * 9) << 16) | (uint32_t(255 - s * 7) << 8) | uint32_t(s * 5);
 }
 
-class Particles : public ::testing::Test {
+// A fresh launch over an empty library: each test brings its own hand-made particle art.
+class Particles : public testgame::FreshGame {
  protected:
   void SetUp() override {
     resetAll();
     rt::Random::seed(20261223);
   }
-  void TearDown() override {
-    resetAll();
-  }
+  void TearDown() override { resetAll(); }
   static void resetAll() {
-    BlittedParticleEffectManager::reset();
-    ClipPreRenderer::reset();
-    SoundController::reset();
-    PlibShop::reset();
+    testgame::GameHarness::resetEverything();
     rt::MovieClip::setSoundHandler(nullptr);
-    rt::Timer::reset();
-    rt::Clock::reset();
     testart::clearLibrary();
   }
 

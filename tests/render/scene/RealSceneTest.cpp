@@ -1,5 +1,5 @@
 // The scene on the game's own art: the images it needs, pictures at the surface, mid-water and on
-// the floor (written as PNGs when DRUBBLE_SCENE_SHOTS names a folder), and no allocation per tick.
+// the floor (written as PNGs when DRUBBLE_SCENE_SHOTS names a folder).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,103 +16,14 @@
 #include "platform/services/Random.h"
 #include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
+#include "render/scene/RealScene.h"
 #include "support/TestArt.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every allocation of this test program, so a stretch of ticks can show it makes none.
-// (GCC takes the malloc/free pairing of the replacement for a mismatch; it is the same pair.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class RealScene : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    loaded = testart::useBuiltArt(&error);
-    ASSERT_TRUE(loaded) << error;
-    BGRenderer::renderPartsDown();
-  }
-  static void TearDownTestSuite() {
-    BGRenderer::reset();
-    testart::clearLibrary();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(loaded);
-    PlibShop::reset();
-    rt::Random::seed(7);
-  }
-  void TearDown() override { PlibShop::reset(); }
-
-  // A run-like scene: the chain as the run makes it, a fish swimming right along a path of heights.
-  struct Scene {
-    WaterSurfaceSimulator sim;
-    BGRenderer r;
-    double heroX = 200, heroY = 300;
-    bool under = true;
-
-    explicit Scene(int depth, bool toxic = false) {
-      r.toxic = toxic;
-      sim.init(15, 0.04, 0.04, 0.015);
-      sim.randomRipples(1, 3);
-      r.initBG(&sim, depth);
-    }
-    void tick(double toY) {
-      sim.update();
-      sim.randomRipples(1, 4);
-      heroX += 8;
-      heroY += std::clamp(toY - heroY, -12.0, 12.0);
-      if (under) {
-        r.doTrailBubble -= r.bloodTrail ? 2 : 1;
-        if (r.doTrailBubble <= 0) r.trailBubblePos = {heroX - 24, heroY};
-      } else {
-        r.doTrailBubble = rt::Random::intRange(2, 4);
-      }
-      r.moveTo(std::max(heroX - 128, r.xPos), heroY - 200);
-      r.render();
-      const bool nowUnder = heroY > r.getWaterHeight(heroX) + 50;
-      if (nowUnder != under) {
-        const int node = r.getWaterNode(heroX);
-        if (node >= 0 && node < int(sim.nodes.size())) sim.splash(node, nowUnder ? 6 : -6);
-        r.addSplashes(heroX, heroY - 20);
-        under = nowUnder;
-      }
-    }
-    // The three layers as the player sees them.
-    std::shared_ptr<rt::BitmapData> picture() const {
-      auto out = std::make_shared<rt::BitmapData>(620, 410, false, 0xFF000000u);
-      out->draw(*r.containerClip);
-      return out;
-    }
-  };
-
-  static void save(const rt::BitmapData& b, const std::string& name) {
-    const char* dir = std::getenv("DRUBBLE_SCENE_SHOTS");
-    if (!dir || !*dir) return;
-    std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_TRUE(b.savePng((std::filesystem::path(dir) / (name + ".png")).string(), &error)) << error;
-  }
-  static bool inkInColumn(const rt::BitmapData& b, int x, int y0, int y1) {
-    for (int y = y0; y < y1; ++y)
-      if (b.getPixel32(x, y) >> 24) return true;
-    return false;
-  }
-
-  static bool loaded;
-};
-bool RealScene::loaded = false;
+using scenetest::RealScene;
 
 using Images = BGRenderer::SceneImages;
 
@@ -291,32 +202,6 @@ TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
   const auto sky = BGRenderer::toxicImages.sky;
   Scene again(800, true);
   EXPECT_EQ(BGRenderer::toxicImages.sky, sky);
-}
-
-TEST_F(RealScene, TicksAllocateNothing) {
-  Scene scene(1000);
-  auto rock = rt::Library::instance().createClip("SeaBed");  // any clip stands in for a section's
-  rock->setX(900);
-  rock->setY(950);
-  scene.r.behindSeabedObjectsClip->addChild(rock);
-  auto world = std::make_shared<rt::DisplayObjectContainer>();
-  for (int i = 0; i < 30; ++i) scene.tick(100);  // lists reach their full size
-  {
-    const long probeFrom = allocations.load();
-    auto probe = std::make_shared<int>(1);
-    ASSERT_GT(allocations.load(), probeFrom);  // the counter sees allocations
-  }
-  const long before = allocations.load();
-  for (int i = 0; i < 300; ++i) {
-    // Down to the floor and back, leaping out twice.
-    const int phase = i % 150;
-    scene.tick(phase < 40 ? -20 : phase < 90 ? 980 : 60);
-    scene.r.renderClipToDistBitmap(*world);
-    if (scene.r.trailbubbles.size() == 5u) scene.r.bloodTrail = i > 200;
-  }
-  EXPECT_EQ(allocations.load() - before, 0);
-  EXPECT_EQ(scene.r.trailbubbles.size(), 5u);
-  EXPECT_EQ(scene.r.splashes.size(), 6u);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
+#include "support/FreshGame.h"
 #include "support/TestArt.h"
 
 namespace scenetest {
@@ -107,7 +108,6 @@ inline void installArt(int bloodFrames = BLOODFRAMES) {
   static std::shared_ptr<rt::BitmapData> toxicSkyPage = codedRows(620, 1600, TOXICSKY);
   static std::shared_ptr<rt::BitmapData> bedPage = codedColumns(700, 16, PLAINBED);
   static std::shared_ptr<rt::BitmapData> toxicBedPage = codedColumns(700, 16, TOXICBED);
-  auto& lib = rt::Library::instance();
   testart::clearLibrary();
   for (bool toxic : {false, true}) {
     const std::string sfx = toxic ? "_toxic" : "";
@@ -139,20 +139,19 @@ inline void installArt(int bloodFrames = BLOODFRAMES) {
 }
 
 // A run's renderer on the hand-made art, the chain as the run makes it.
-class SceneTest : public ::testing::Test {
+class SceneTest : public testgame::FreshGame {
  protected:
   WaterSurfaceSimulator sim;
   BGRenderer r;
 
   void SetUp() override {
-    PlibShop::reset();
+    FreshGame::SetUp();
     rt::Random::seed(4);
     installArt();
     sim.init(15, 0.04, 0.04, 0.015);
   }
   void TearDown() override {
-    PlibShop::reset();
-    BGRenderer::reset();
+    FreshGame::TearDown();
     r.behindSeabedObjectsClip.reset();  // may hold clips a test made
     testart::clearLibrary();
   }

@@ -235,7 +235,7 @@ TEST_F(CoinTest, SparkleGoesOnTopAndDetachesItselfOnItsTenthFrame) {
   ASSERT_NE(sparkle, nullptr);
   EXPECT_NE(sparkle, coins->sectionItems[0]->clip);
   for (int i = 0; i < 12 && sparkle->parent(); ++i) {
-    rt::Stage::runTickSteps(false);
+    clipTick();
   }
   EXPECT_EQ(sparkle->parent(), nullptr);
   EXPECT_EQ(sparkle->currentFrame(), 10);

@@ -196,7 +196,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
         sections.erase(sections.begin() + i);
       }
     }
-    rt::Stage::runTickSteps(false);
+    clipTick();
     viewX += 10;
     if (t == TICKS / 4) clipsAtQuarter = rt::MovieClip::liveClipCount();
   }
