@@ -94,8 +94,8 @@ void buildWaveShades(BGRenderer::SceneImages& set) {
   }
 }
 
+// All but the sky, which buildLook draws first.
 void buildSceneImages(BGRenderer::SceneImages& set, const std::string& suffix) {
-  set.sky = drawClip("SkySeaBGAll" + suffix, false);
   set.seaTop = drawClip("SeaTop" + suffix, false);
   set.waveTop = drawClip("SeaWaveTop" + suffix, true);
   set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
@@ -126,10 +126,20 @@ namespace {
 
 const char* const SCENECLIPS[] = {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"};
 
-// One look's images: its pages decoded side by side first, let go once the images are made.
+// One look's images. The sky is drawn first from its page alone (the largest, 16 MB at 2x, and
+// shared with nothing else), which is let go before the other pages are decoded side by side.
 void buildLook(BGRenderer::SceneImages& set, const std::string& suffix, std::vector<std::string> alsoWanted) {
-  for (const char* name : SCENECLIPS) alsoWanted.push_back(name + suffix);
-  rt::Library::instance().decodePagesFor(alsoWanted);
+  rt::Library& library = rt::Library::instance();
+  const std::string skyClip = std::string(SCENECLIPS[0]) + suffix;
+  for (const char* name : SCENECLIPS)
+    if (name != SCENECLIPS[0]) alsoWanted.push_back(name + suffix);
+  const auto skyPages = library.pagesFor({skyClip});
+  const auto otherPages = library.pagesFor(alsoWanted);
+  library.decodePagesFor({skyClip});
+  set.sky = drawClip(skyClip, false);
+  for (const auto& page : skyPages)
+    if (page->drawnOnce() && std::find(otherPages.begin(), otherPages.end(), page) == otherPages.end()) page->release();
+  library.decodePagesFor(alsoWanted);
   buildSceneImages(set, suffix);
 }
 
