@@ -16,7 +16,7 @@ int ClipPreRenderer::currentState = 0;
 int ClipPreRenderer::currentStateFrame = 1;
 std::string ClipPreRenderer::currentStateLabel;
 bool ClipPreRenderer::preRenderDone = false;
-rt::Timer* ClipPreRenderer::timer_ = nullptr;
+rt::Timer ClipPreRenderer::timer_{ClipPreRenderer::TIMERDELAY, &ClipPreRenderer::onTimer};
 
 namespace {
 
@@ -66,8 +66,7 @@ void ClipPreRenderer::startPreRenderer(std::vector<std::shared_ptr<ClipDescripto
   // frames appended a second time.
   for (auto& d : originalClipDescriptors)
     if (d) d->preRenderedFrames.reset();
-  if (!timer_) timer_ = new rt::Timer(TIMERDELAY, &ClipPreRenderer::onTimer);
-  timer_->start();
+  timer_.start();
 }
 
 void ClipPreRenderer::startParticles(std::shared_ptr<rt::MovieClip> particlesClip) {
@@ -83,11 +82,11 @@ void ClipPreRenderer::startParticles(std::shared_ptr<rt::MovieClip> particlesCli
 
 void ClipPreRenderer::onTimer() {
   if (preRenderDone) {
-    timer_->stop();
+    timer_.stop();
     return;
   }
   onePreRenderCycle();
-  timer_->start();
+  timer_.start();
 }
 
 void ClipPreRenderer::onePreRenderCycle() {
@@ -164,11 +163,10 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const 
   return f;
 }
 
-bool ClipPreRenderer::timerRunning() { return timer_ && timer_->running(); }
+bool ClipPreRenderer::timerRunning() { return timer_.running(); }
 
 void ClipPreRenderer::reset() {
-  delete timer_;  // a destroyed timer never fires
-  timer_ = nullptr;
+  timer_.stop();
   originalClipDescriptors.clear();
   preRenderedDescriptors.clear();
   currentDescriptor = 0;

@@ -47,12 +47,11 @@ class ClipPreRenderer {
 
   // Whether the timer is waiting to fire (the work is under way or about to stop).
   static bool timerRunning();
-  // Back to the process-start state: nothing started, no results, the timer gone.
+  // Back to the process-start state: nothing started, no results, the timer stopped.
   static void reset();
 
  private:
-  // Made on the first start and never destroyed at exit: a timer still waiting then would reach
-  // for the host's list of timers after that list is gone.
-  static rt::Timer* timer_;
+  // One timer for the whole process, restarted for each unit of work.
+  static rt::Timer timer_;
   static void onTimer();
 };

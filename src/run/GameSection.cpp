@@ -48,16 +48,28 @@ std::shared_ptr<GameSection> make(int type) {
   }
 }
 
-// Sections made so far, by kind; one is free again once only this list holds it. Never destroyed,
-// like the items' pools below, so sections outliving every static can still leave at exit.
-std::vector<std::shared_ptr<GameSection>>& sectionPool(int type) {
-  static auto* pools = new std::vector<std::shared_ptr<GameSection>>[GameSection::MAXDIFF];
-  return pools[type];
+using ItemPool = std::vector<std::unique_ptr<SectionItem>>;
+
+// The sections made so far, by kind (one is free again once only its pool holds it), and the
+// items sections let go of, by kind. Made on first use and destroyed at exit like any static;
+// sections that die with it, or later (held by statics that die after it), keep their items to
+// themselves.
+struct Pools {
+  std::vector<std::pair<std::type_index, ItemPool>> items;
+  std::vector<std::shared_ptr<GameSection>> sections[GameSection::MAXDIFF];
+  ~Pools();
+};
+bool poolsGone = false;
+Pools::~Pools() { poolsGone = true; }
+
+Pools& pools() {
+  static Pools p;
+  return p;
 }
 
 std::shared_ptr<GameSection> construct(int type) {
   if (type < 0 || type >= GameSection::MAXDIFF) return make(type);
-  auto& pool = sectionPool(type);
+  auto& pool = pools().sections[type];
   for (auto& s : pool)
     if (s.use_count() == 1) return s;
   auto s = make(type);
@@ -65,16 +77,11 @@ std::shared_ptr<GameSection> construct(int type) {
   return s;
 }
 
-using ItemPools = std::vector<std::pair<std::type_index, std::vector<std::unique_ptr<SectionItem>>>>;
-ItemPools& itemPools() {
-  static auto* pools = new ItemPools();
-  return *pools;
-}
-
-std::vector<std::unique_ptr<SectionItem>>& itemPool(const std::type_info& kind) {
-  for (auto& [k, pool] : itemPools())
+ItemPool& itemPool(const std::type_info& kind) {
+  auto& items = pools().items;
+  for (auto& [k, pool] : items)
     if (k == std::type_index(kind)) return pool;
-  return itemPools().emplace_back(std::type_index(kind), std::vector<std::unique_ptr<SectionItem>>{}).second;
+  return items.emplace_back(std::type_index(kind), ItemPool{}).second;
 }
 
 bool excluded(int s) {
@@ -198,8 +205,8 @@ void GameSection::prepare() {
 
 void GameSection::reset() {
   prepared = false;
-  for (int t = 0; t < MAXDIFF; ++t) sectionPool(t).clear();
-  itemPools().clear();
+  for (auto& pool : pools().sections) pool.clear();
+  pools().items.clear();
   ClipPool::reset();
   firstSection = true;
   currentMaxSectionDifficulty = 2;
@@ -219,7 +226,7 @@ std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) 
 }
 
 void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
-  if (!item) return;
+  if (!item || poolsGone) return;
   item->clip.reset();
   auto& pool = itemPool(typeid(*item));
   pool.push_back(std::move(item));

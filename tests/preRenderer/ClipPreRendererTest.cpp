@@ -402,6 +402,37 @@ TEST_F(PreRender, StartingAgainWhileWorkingBeginsAfresh) {
   EXPECT_EQ(converted(*d), 4);
 }
 
+// The timer lives as long as the process; the reset stops it, so nothing fires for work that is
+// gone, and a later start runs on it again.
+TEST_F(PreRender, ResetMidWorkStopsTheTimerAndALaterStartRunsOnItAgain) {
+  auto d = automatic(threeStates());
+  ClipPreRenderer::startPreRenderer({d});
+  for (int i = 0; i < 2; ++i) {
+    rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
+    rt::Timer::fireDue();
+  }
+  ASSERT_TRUE(lookup("particle1", 1));
+
+  ClipPreRenderer::reset();
+  EXPECT_FALSE(ClipPreRenderer::timerRunning());
+  EXPECT_EQ(rt::Timer::pendingCount(), 0u);
+  rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
+  rt::Timer::fireDue();
+  EXPECT_FALSE(lookup("particle1", 1)) << "nothing converted after the reset";
+
+  ClipPreRenderer::startPreRenderer({d});
+  EXPECT_TRUE(ClipPreRenderer::timerRunning());
+  int firings = 0;
+  for (; ClipPreRenderer::timerRunning() && firings < 100; ++firings) {
+    rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
+    rt::Timer::fireDue();
+  }
+  EXPECT_EQ(firings, 10) << "nine cycles, and one more firing that stops";
+  EXPECT_TRUE(ClipPreRenderer::preRenderDone);
+  EXPECT_EQ(colourOf(lookup("particle2", 2)), BLUE);
+  EXPECT_EQ(converted(*d), 4);
+}
+
 TEST_F(PreRender, StartParticlesConvertsTheParticleArtOnce) {
   ClipPreRenderer::startParticles(nullptr);
   EXPECT_FALSE(ClipPreRenderer::timerRunning()) << "no art, no work";

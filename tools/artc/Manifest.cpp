@@ -132,6 +132,22 @@ class ClipCompiler {
   bool number(const json& obj, const char* key, int frame, double* out, const char* what);
   bool boolean(const json& obj, const char* key, int frame, bool* out, const char* what);
   bool parseAction(const std::string& s, int frame, const rt::ClipDef& clip, rt::FrameAction& a);
+
+  // The steps of compile, in order. A step returning false has found a fault the clip cannot be
+  // read past; the others report theirs and go on, so one run says as much as it can.
+  using Layers = std::vector<std::vector<KeySrc>>;
+  using Labels = std::vector<std::pair<std::string, int>>;
+  using Actions = std::vector<std::pair<int, std::vector<std::string>>>;
+  bool readFields(rt::ClipDef& clip);
+  bool readLayers(Layers& layers, int& lastFrame);
+  void readKey(const json& key, int layerNo, std::vector<KeySrc>& ks, int& lastFrame);
+  bool readLabels(Labels& labels, int& lastFrame);
+  bool readActions(Actions& actions, int& lastFrame);
+  void readFrameCount(int& frames, const Labels& labels, const Actions& actions, const Layers& layers);
+  void placeLabelsAndActions(rt::ClipDef& clip, Labels& labels, const Actions& actions, int frames);
+  void resolveInstances(rt::ClipDef& clip, Layers& layers, std::map<FaceKey, DrawingUse>& faces);
+  void placeFrames(rt::ClipDef& clip, const Layers& layers, int frames);
+  static void tween(rt::Placement& p, const KeySrc& key, const KeySrc& next, int f);
 };
 
 bool ClipCompiler::number(const json& obj, const char* key, int frame, double* out, const char* what) {
@@ -352,6 +368,25 @@ bool ClipCompiler::parseAction(const std::string& s, int frame, const rt::ClipDe
 
 bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& faces) {
   clip.name = name_;
+  if (!readFields(clip)) return false;
+  // Layers and keys first: they decide the frame count when "frames" is absent.
+  Layers layers;
+  int lastFrame = 1;
+  if (!readLayers(layers, lastFrame)) return false;
+  // Labels and actions: parsed now, checked against the frame count below.
+  Labels labels;
+  Actions actions;
+  if (!readLabels(labels, lastFrame) || !readActions(actions, lastFrame)) return false;
+  int frames = lastFrame;
+  readFrameCount(frames, labels, actions, layers);
+  if (!ok_) return false;
+  placeLabelsAndActions(clip, labels, actions, frames);
+  resolveInstances(clip, layers, faces);
+  placeFrames(clip, layers, frames);
+  return ok_;
+}
+
+bool ClipCompiler::readFields(rt::ClipDef& clip) {
   if (!j_.is_object()) {
     fail(0, "a clip must be a JSON object");
     return false;
@@ -361,111 +396,118 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
     if (!known.count(k) && !isComment(k)) fail(0, "unknown field " + qt(k));
   if (auto it = j_.find("drawnOnce"); it != j_.end() && !it->is_boolean()) fail(0, "\"drawnOnce\" must be true or false");
   if (!ok_) return false;
-
   if (auto it = j_.find("class"); it != j_.end()) {
     if (!it->is_string()) { fail(0, "\"class\" must be a string"); return false; }
     clip.className = it->get<std::string>();
   }
+  return true;
+}
 
-  // Layers and keys first: they decide the frame count when "frames" is absent.
-  std::vector<std::vector<KeySrc>> layers;
-  int lastFrame = 1;
-  if (auto it = j_.find("layers"); it != j_.end()) {
-    if (!it->is_array()) { fail(0, "\"layers\" must be a list"); return false; }
-    int layerNo = 0;
-    for (auto& layer : *it) {
-      ++layerNo;
-      const json* keys = &layer;
-      if (layer.is_object()) {
-        for (auto& [k, v] : layer.items())
-          if (k != "keys" && k != "name" && !isComment(k)) fail(0, "layer " + std::to_string(layerNo) + ": unknown field " + qt(k));
-        auto kt = layer.find("keys");
-        if (kt == layer.end()) { fail(0, "layer " + std::to_string(layerNo) + " has no \"keys\""); continue; }
-        keys = &*kt;
-      }
-      if (!keys->is_array()) { fail(0, "layer " + std::to_string(layerNo) + ": keys must be a list"); continue; }
-      std::vector<KeySrc> ks;
-      for (auto& key : *keys) {
-        KeySrc k;
-        if (!key.is_object() || !key.contains("frame") || !parsePositiveInt(key["frame"], &k.frame)) {
-          fail(0, "layer " + std::to_string(layerNo) + ": every key needs a \"frame\" (a whole number from 1)");
-          continue;
-        }
-        if (k.frame > kMaxFrames) { fail(k.frame, "more than " + std::to_string(kMaxFrames) + " frames"); continue; }
-        bool keyOk = true;
-        for (auto& [f, v] : key.items())
-          if (f != "frame" && f != "place" && f != "tween" && !isComment(f)) { fail(k.frame, "unknown field " + qt(f) + " in a key"); keyOk = false; }
-        if (!boolean(key, "tween", k.frame, &k.tween, "key")) keyOk = false;
-        if (!ks.empty() && k.frame <= ks.back().frame) {
-          fail(k.frame, k.frame == ks.back().frame ? "two keys on one frame of layer " + std::to_string(layerNo)
-                                                   : "layer " + std::to_string(layerNo) + ": keys out of frame order");
-          keyOk = false;
-        }
-        if (auto pt = key.find("place"); pt != key.end()) {
-          if (!pt->is_array()) { fail(k.frame, "\"place\" must be a list"); keyOk = false; }
-          else for (auto& p : *pt) {
-            PlaceSrc ps;
-            if (parsePlacement(p, k.frame, ps)) k.place.push_back(std::move(ps));
-            else keyOk = false;
-          }
-        }
-        if (keyOk) {
-          lastFrame = std::max(lastFrame, k.frame);
-          ks.push_back(std::move(k));
-        }
-      }
-      layers.push_back(std::move(ks));
+bool ClipCompiler::readLayers(Layers& layers, int& lastFrame) {
+  auto it = j_.find("layers");
+  if (it == j_.end()) return true;
+  if (!it->is_array()) { fail(0, "\"layers\" must be a list"); return false; }
+  int layerNo = 0;
+  for (auto& layer : *it) {
+    ++layerNo;
+    const json* keys = &layer;
+    if (layer.is_object()) {
+      for (auto& [k, v] : layer.items())
+        if (k != "keys" && k != "name" && !isComment(k)) fail(0, "layer " + std::to_string(layerNo) + ": unknown field " + qt(k));
+      auto kt = layer.find("keys");
+      if (kt == layer.end()) { fail(0, "layer " + std::to_string(layerNo) + " has no \"keys\""); continue; }
+      keys = &*kt;
+    }
+    if (!keys->is_array()) { fail(0, "layer " + std::to_string(layerNo) + ": keys must be a list"); continue; }
+    std::vector<KeySrc> ks;
+    for (auto& key : *keys) readKey(key, layerNo, ks, lastFrame);
+    layers.push_back(std::move(ks));
+  }
+  return true;
+}
+
+void ClipCompiler::readKey(const json& key, int layerNo, std::vector<KeySrc>& ks, int& lastFrame) {
+  KeySrc k;
+  if (!key.is_object() || !key.contains("frame") || !parsePositiveInt(key["frame"], &k.frame)) {
+    fail(0, "layer " + std::to_string(layerNo) + ": every key needs a \"frame\" (a whole number from 1)");
+    return;
+  }
+  if (k.frame > kMaxFrames) { fail(k.frame, "more than " + std::to_string(kMaxFrames) + " frames"); return; }
+  bool keyOk = true;
+  for (auto& [f, v] : key.items())
+    if (f != "frame" && f != "place" && f != "tween" && !isComment(f)) { fail(k.frame, "unknown field " + qt(f) + " in a key"); keyOk = false; }
+  if (!boolean(key, "tween", k.frame, &k.tween, "key")) keyOk = false;
+  if (!ks.empty() && k.frame <= ks.back().frame) {
+    fail(k.frame, k.frame == ks.back().frame ? "two keys on one frame of layer " + std::to_string(layerNo)
+                                             : "layer " + std::to_string(layerNo) + ": keys out of frame order");
+    keyOk = false;
+  }
+  if (auto pt = key.find("place"); pt != key.end()) {
+    if (!pt->is_array()) { fail(k.frame, "\"place\" must be a list"); keyOk = false; }
+    else for (auto& p : *pt) {
+      PlaceSrc ps;
+      if (parsePlacement(p, k.frame, ps)) k.place.push_back(std::move(ps));
+      else keyOk = false;
     }
   }
-
-  // Labels and actions: parsed now, checked against the frame count below.
-  std::vector<std::pair<std::string, int>> labels;
-  if (auto it = j_.find("labels"); it != j_.end()) {
-    if (!it->is_object()) { fail(0, "\"labels\" must be an object of label: frame"); return false; }
-    for (auto& [l, v] : it->items()) {
-      if (isComment(l)) continue;
-      int f = 0;
-      if (!parsePositiveInt(v, &f)) { fail(0, "label " + qt(l) + " on frame " + v.dump() + ": frames count from 1"); continue; }
-      if (f > kMaxFrames) { fail(0, "label " + qt(l) + ": more than " + std::to_string(kMaxFrames) + " frames"); continue; }
-      labels.push_back({l, f});
-      lastFrame = std::max(lastFrame, f);
-    }
+  if (keyOk) {
+    lastFrame = std::max(lastFrame, k.frame);
+    ks.push_back(std::move(k));
   }
-  std::vector<std::pair<int, std::vector<std::string>>> actions;
-  if (auto it = j_.find("actions"); it != j_.end()) {
-    if (!it->is_object()) { fail(0, "\"actions\" must be an object of frame: action"); return false; }
-    for (auto& [k, v] : it->items()) {
-      if (isComment(k)) continue;
-      int f = 0;
-      if (!parseFrameKey(k, &f) || f > kMaxFrames) { fail(0, "actions on " + qt(k) + ": not a frame number"); continue; }
-      std::vector<std::string> list;
-      if (v.is_string()) list.push_back(v.get<std::string>());
-      else if (v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); }))
-        for (auto& e : v) list.push_back(e.get<std::string>());
-      else { fail(f, "an action must be a string or a list of strings"); continue; }
-      actions.push_back({f, list});
-      lastFrame = std::max(lastFrame, f);
-    }
-  }
+}
 
-  int frames = lastFrame;
-  if (auto it = j_.find("frames"); it != j_.end()) {
-    if (!parsePositiveInt(*it, &frames) || frames > kMaxFrames) {
-      fail(0, "\"frames\" must be a whole number from 1 to " + std::to_string(kMaxFrames));
-      return false;
-    }
-    std::string beyond = " beyond the clip's " + std::to_string(frames) + " frames";
-    for (auto& [l, f] : labels)
-      if (f > frames) fail(0, "label " + qt(l) + " on frame " + std::to_string(f) + "," + beyond);
-    for (auto& [f, l] : actions)
-      if (f > frames) fail(0, "actions on frame " + std::to_string(f) + "," + beyond);
-    for (auto& ks : layers)
-      for (auto& k : ks)
-        if (k.frame > frames) fail(0, "a key on frame " + std::to_string(k.frame) + "," + beyond);
-    if (!ok_) return false;
+bool ClipCompiler::readLabels(Labels& labels, int& lastFrame) {
+  auto it = j_.find("labels");
+  if (it == j_.end()) return true;
+  if (!it->is_object()) { fail(0, "\"labels\" must be an object of label: frame"); return false; }
+  for (auto& [l, v] : it->items()) {
+    if (isComment(l)) continue;
+    int f = 0;
+    if (!parsePositiveInt(v, &f)) { fail(0, "label " + qt(l) + " on frame " + v.dump() + ": frames count from 1"); continue; }
+    if (f > kMaxFrames) { fail(0, "label " + qt(l) + ": more than " + std::to_string(kMaxFrames) + " frames"); continue; }
+    labels.push_back({l, f});
+    lastFrame = std::max(lastFrame, f);
   }
-  if (!ok_) return false;
+  return true;
+}
 
+bool ClipCompiler::readActions(Actions& actions, int& lastFrame) {
+  auto it = j_.find("actions");
+  if (it == j_.end()) return true;
+  if (!it->is_object()) { fail(0, "\"actions\" must be an object of frame: action"); return false; }
+  for (auto& [k, v] : it->items()) {
+    if (isComment(k)) continue;
+    int f = 0;
+    if (!parseFrameKey(k, &f) || f > kMaxFrames) { fail(0, "actions on " + qt(k) + ": not a frame number"); continue; }
+    std::vector<std::string> list;
+    if (v.is_string()) list.push_back(v.get<std::string>());
+    else if (v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); }))
+      for (auto& e : v) list.push_back(e.get<std::string>());
+    else { fail(f, "an action must be a string or a list of strings"); continue; }
+    actions.push_back({f, list});
+    lastFrame = std::max(lastFrame, f);
+  }
+  return true;
+}
+
+void ClipCompiler::readFrameCount(int& frames, const Labels& labels, const Actions& actions, const Layers& layers) {
+  auto it = j_.find("frames");
+  if (it == j_.end()) return;
+  if (!parsePositiveInt(*it, &frames) || frames > kMaxFrames) {
+    fail(0, "\"frames\" must be a whole number from 1 to " + std::to_string(kMaxFrames));
+    return;
+  }
+  std::string beyond = " beyond the clip's " + std::to_string(frames) + " frames";
+  for (auto& [l, f] : labels)
+    if (f > frames) fail(0, "label " + qt(l) + " on frame " + std::to_string(f) + "," + beyond);
+  for (auto& [f, l] : actions)
+    if (f > frames) fail(0, "actions on frame " + std::to_string(f) + "," + beyond);
+  for (auto& ks : layers)
+    for (auto& k : ks)
+      if (k.frame > frames) fail(0, "a key on frame " + std::to_string(k.frame) + "," + beyond);
+}
+
+void ClipCompiler::placeLabelsAndActions(rt::ClipDef& clip, Labels& labels, const Actions& actions, int frames) {
   std::sort(labels.begin(), labels.end(), [](auto& a, auto& b) { return a.second < b.second; });
   for (size_t i = 1; i < labels.size(); ++i)
     if (labels[i].second == labels[i - 1].second)
@@ -477,9 +519,11 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
       rt::FrameAction a;
       if (parseAction(s, f, clip, a)) clip.frames[size_t(f - 1)].actions.push_back(a);
     }
+}
 
-  // Identity: a placement continues the instance of the layer's previous key when it has the same
-  // name and source (unnamed: the same position and source); otherwise it is a new instance.
+// Identity: a placement continues the instance of the layer's previous key when it has the same
+// name and source (unnamed: the same position and source); otherwise it is a new instance.
+void ClipCompiler::resolveInstances(rt::ClipDef& clip, Layers& layers, std::map<FaceKey, DrawingUse>& faces) {
   for (auto& ks : layers) {
     for (size_t k = 0; k < ks.size(); ++k) {
       KeySrc* prev = k > 0 ? &ks[k - 1] : nullptr;
@@ -506,8 +550,11 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
       }
     }
   }
+}
 
-  // Per-frame placements, tweens resolved.
+// Per-frame placements, tweens resolved; two children of one name on a frame are a fault, said once
+// per name.
+void ClipCompiler::placeFrames(rt::ClipDef& clip, const Layers& layers, int frames) {
   std::set<std::string> reportedNames;
   for (int f = 1; f <= frames; ++f) {
     auto& out = clip.frames[size_t(f - 1)].placements;
@@ -521,21 +568,7 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
       for (size_t i = 0; i < key.place.size(); ++i) {
         rt::Placement p = key.place[i].props;
         p.instance = key.ids[i];
-        if (key.tween && next && f > key.frame) {
-          for (size_t j = 0; j < next->place.size(); ++j) {
-            if (next->ids[j] != key.ids[i]) continue;
-            const rt::Placement& b = next->place[j].props;
-            double t = double(f - key.frame) / double(next->frame - key.frame);
-            auto lerp = [t](double a0, double a1) { return a0 + (a1 - a0) * t; };
-            p.x = lerp(p.x, b.x);
-            p.y = lerp(p.y, b.y);
-            p.scaleX = lerp(p.scaleX, b.scaleX);
-            p.scaleY = lerp(p.scaleY, b.scaleY);
-            p.rotation = lerp(p.rotation, b.rotation);
-            p.alpha = lerp(p.alpha, b.alpha);
-            break;
-          }
-        }
+        if (key.tween && next && f > key.frame) tween(p, key, *next, f);
         out.push_back(p);
       }
     }
@@ -546,7 +579,24 @@ bool ClipCompiler::compile(rt::ClipDef& clip, std::map<FaceKey, DrawingUse>& fac
       if (!names.insert(n).second && reportedNames.insert(n).second) fail(f, "two children named " + qt(n));
     }
   }
-  return ok_;
+}
+
+// Moves placement p of the instance toward its placement on the next key, by how far frame f is
+// between the two keys; an instance the next key does not hold stays as it is.
+void ClipCompiler::tween(rt::Placement& p, const KeySrc& key, const KeySrc& next, int f) {
+  for (size_t j = 0; j < next.place.size(); ++j) {
+    if (next.ids[j] != p.instance) continue;
+    const rt::Placement& b = next.place[j].props;
+    double t = double(f - key.frame) / double(next.frame - key.frame);
+    auto lerp = [t](double a0, double a1) { return a0 + (a1 - a0) * t; };
+    p.x = lerp(p.x, b.x);
+    p.y = lerp(p.y, b.y);
+    p.scaleX = lerp(p.scaleX, b.scaleX);
+    p.scaleY = lerp(p.scaleY, b.scaleY);
+    p.rotation = lerp(p.rotation, b.rotation);
+    p.alpha = lerp(p.alpha, b.alpha);
+    return;
+  }
 }
 
 }  // namespace

@@ -102,135 +102,172 @@ std::string App::artDirectory() {
   return (exe.parent_path() / DRUBBLE_DATA_FROM_BIN).lexically_normal().string();
 }
 
-bool App::start(std::string* error, int* exitStatus) {
-  std::string why;
-  if (exitStatus) *exitStatus = 1;
-  game::defineSettings();
+// Where a step of start puts the reason the game cannot start, and the exit status that calls for.
+struct App::Refusal {
+  std::string* error;
+  int* exitStatus;
+
+  bool fail(const std::string& why, int status = 1) const {
+    if (error) *error = why;
+    if (exitStatus) *exitStatus = status;
+    return false;
+  }
   // A file named on the command line that cannot be used is bad input: status 2, one line
   // naming the option, the file and the fault.
-  auto badFile = [&](const char* option, const std::string& file, const std::string& fault) {
+  bool badFile(const char* option, const std::string& file, const std::string& fault) const {
     // Readers name the file themselves; once is enough.
     const std::string own = file + ": ";
     const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
-    if (error) *error = std::string(option) + " " + file + ": " + said;
-    if (exitStatus) *exitStatus = 2;
+    return fail(std::string(option) + " " + file + ": " + said, 2);
+  }
+};
+
+bool App::start(std::string* error, int* exitStatus) {
+  if (exitStatus) *exitStatus = 1;
+  const Refusal refuse{error, exitStatus};
+  Recording replay;
+  std::string storeFile;
+  uint64_t seed = 0;
+  int density = 1;
+  if (!loadSettings(refuse) || !readReplay(replay, refuse) || !claimStore(storeFile, refuse) ||
+      !seedRandom(replay, storeFile, seed, refuse) || !openRecording(seed, storeFile, refuse) ||
+      !openInputAndOutputs(refuse) || !chooseDensity(density, refuse) || !loadArtAndSounds(density, refuse) ||
+      !bootGame(density, refuse))
     return false;
-  };
+  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
+  // screen waits for one; headless, a page is decoded when first drawn, if ever.
+  if (!options_.headless) rt::Library::instance().decodeInBackground();
+  return true;
+}
+
+bool App::loadSettings(const Refusal& refuse) {
+  std::string why;
+  game::defineSettings();
   if (!options_.settingsFile.empty()) {
-    if (!rt::Settings::loadFile(options_.settingsFile, &why)) return badFile("--settings", options_.settingsFile, why);
+    if (!rt::Settings::loadFile(options_.settingsFile, &why)) return refuse.badFile("--settings", options_.settingsFile, why);
   } else if (!rt::Settings::loadUserFile(&why)) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
     std::cerr << "drubble: ignoring " << rt::Settings::userFilePath() << ": " << why << "\n";
   }
+  return true;
+}
 
-  Recording replay;
-  if (!options_.replay.empty()) {
-    if (!readRecording(options_.replay, replay, &why)) return badFile("--replay", options_.replay, why);
-    script_ = replay.events;
-    if (options_.saveDir.empty()) {
-      // A replay never touches the player's own progress.
-      std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
-      if (!mkdtemp(tmpl.data())) {
-        if (error) *error = "cannot make a folder for the replay";
-        return false;
-      }
-      tempSaveDir_ = tmpl;
-      options_.saveDir = tmpl;
-    }
+bool App::readReplay(Recording& replay, const Refusal& refuse) {
+  if (options_.replay.empty()) return true;
+  std::string why;
+  if (!readRecording(options_.replay, replay, &why)) return refuse.badFile("--replay", options_.replay, why);
+  script_ = replay.events;
+  if (options_.saveDir.empty()) {
+    // A replay never touches the player's own progress.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return refuse.fail("cannot make a folder for the replay");
+    tempSaveDir_ = tmpl;
+    options_.saveDir = tmpl;
   }
+  return true;
+}
 
+bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
   rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
-  const std::string storeFile = rt::LocalStore(Config::SONAME).path();
+  storeFile = rt::LocalStore(Config::SONAME).path();
   if (!options_.replay.empty() && tempSaveDir_.empty()) {
     // A replay starts from the recording's progress; a folder that already holds a record is
     // the player's, and a replay never replaces one.
     std::string ignored;
-    if (rt::host().readFile(storeFile, ignored, nullptr) != rt::Host::ReadResult::Missing) {
-      if (error)
-        *error = "--replay with --save-dir " + options_.saveDir + ": the folder already holds saved progress (" +
-                 storeFile + "), which a replay never replaces; name an empty folder or leave out --save-dir";
-      if (exitStatus) *exitStatus = 2;
-      return false;
-    }
+    if (rt::host().readFile(storeFile, ignored, nullptr) != rt::Host::ReadResult::Missing)
+      return refuse.fail("--replay with --save-dir " + options_.saveDir + ": the folder already holds saved progress (" +
+                             storeFile + "), which a replay never replaces; name an empty folder or leave out --save-dir",
+                         2);
   }
   rt::LocalStore::claimDirectory();
+  return true;
+}
 
-  uint64_t seed = options_.seed ? *options_.seed
-                                : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                                      (uint64_t(getpid()) << 32);
+bool App::seedRandom(const Recording& replay, const std::string& storeFile, uint64_t& seed, const Refusal& refuse) {
+  seed = options_.seed ? *options_.seed
+                       : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                             (uint64_t(getpid()) << 32);
   if (!options_.replay.empty()) {
     seed = replay.seed;
-    if (replay.hadStore && !rt::host().writeFileAtomically(storeFile, replay.storeText, &why)) {
-      if (error) *error = "cannot set up the replay's progress: " + why;
-      return false;
-    }
+    std::string why;
+    if (replay.hadStore && !rt::host().writeFileAtomically(storeFile, replay.storeText, &why))
+      return refuse.fail("cannot set up the replay's progress: " + why);
   }
   rt::Random::seed(seed);
+  return true;
+}
 
-  if (!options_.record.empty()) {
-    record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!record_) return badFile("--record", options_.record, "cannot write it");
-    nlohmann::ordered_json header;
-    header["drubble"] = "recording";
-    header["version"] = 1;
-    header["seed"] = seed;
-    std::string text;
-    if (rt::host().readFile(storeFile, text, nullptr) == rt::Host::ReadResult::Ok) header["store"] = text;
-    else header["store"] = nullptr;
-    record_ << header.dump() << '\n';
-    record_.flush();
-  }
+bool App::openRecording(uint64_t seed, const std::string& storeFile, const Refusal& refuse) {
+  if (options_.record.empty()) return true;
+  record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!record_) return refuse.badFile("--record", options_.record, "cannot write it");
+  nlohmann::ordered_json header;
+  header["drubble"] = "recording";
+  header["version"] = 1;
+  header["seed"] = seed;
+  std::string text;
+  if (rt::host().readFile(storeFile, text, nullptr) == rt::Host::ReadResult::Ok) header["store"] = text;
+  else header["store"] = nullptr;
+  record_ << header.dump() << '\n';
+  record_.flush();
+  return true;
+}
 
+bool App::openInputAndOutputs(const Refusal& refuse) {
+  std::string why;
   if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why))
-    return badFile("--input", options_.inputFile, why);
+    return refuse.badFile("--input", options_.inputFile, why);
   if (!options_.eventsOut.empty()) {
     events_.open(options_.eventsOut, std::ios::out | std::ios::trunc);
-    if (!events_) return badFile("--events-out", options_.eventsOut, "cannot write it");
+    if (!events_) return refuse.badFile("--events-out", options_.eventsOut, "cannot write it");
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
       logEvent(key, v, extra);
     });
   }
+  if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return refuse.badFile("--trace", options_.trace, why);
+  return true;
+}
 
-  if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return badFile("--trace", options_.trace, why);
+// Chosen before the art loads: the art's pages and the images made for the view are at it.
+bool App::chooseDensity(int& density, const Refusal& refuse) {
+  density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
+  if (!rt::Stage::setDensity(density))
+    return refuse.fail("the view's density must be 1 or 2, not " + std::to_string(density));
+  return true;
+}
 
-  // Chosen before the art loads: the art's pages and the images made for the view are at it.
-  const int density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
-  if (!rt::Stage::setDensity(density)) {
-    if (error) *error = "the view's density must be 1 or 2, not " + std::to_string(density);
-    return false;
-  }
-
+bool App::loadArtAndSounds(int density, const Refusal& refuse) {
 #if defined(__GLIBC__)
   // Pages, layers and images are large blocks, made and dropped in bulk. glibc would raise its
   // mmap threshold each time one is freed and keep the next ones in its heap, where freeing
   // returns nothing to the system; a fixed threshold keeps each in its own mapping.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  std::string artDir = artDirectory();
+  std::string why;
+  const std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
   if ((!library.loaded() || library.directory() != artDir || library.density() != density) &&
-      !library.load(artDir, density, &why)) {
-    if (error) *error = "cannot load the art library from " + artDir + ": " + why;
-    return false;
-  }
-  std::string soundDir = artDir + "/sounds";
+      !library.load(artDir, density, &why))
+    return refuse.fail("cannot load the art library from " + artDir + ": " + why);
+  const std::string soundDir = artDir + "/sounds";
   if (!rt::Mixer::instance().loadDirectory(soundDir, &why))
     std::cerr << "drubble: sounds unavailable (" << soundDir << "): " << why << "\n";
   rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
     rt::Mixer::instance().play(name, music);
     if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
   });
+  return true;
+}
 
+// The stage, the root clip (its first frame boots the game) and, with --bot, the autopilot.
+bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game::registerClasses();
   const game::Booted booted = game::createRoot(*stage_);
   root_ = booted.root;
-  if (!root_) {
-    if (error) *error = "the art library has no root clip";
-    return false;
-  }
+  if (!root_) return refuse.fail("the art library has no root clip");
   if (options_.bot) {
     // The autopilot watches the run the boot made and plays it through input events, as hands would.
     bot_ = std::make_unique<game::Bot>(booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
@@ -239,9 +276,6 @@ bool App::start(std::string* error, int* exitStatus) {
       deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
     });
   }
-  // With a window, workers decode the pages the first screens have not drawn yet, so that no later
-  // screen waits for one; headless, a page is decoded when first drawn, if ever.
-  if (!options_.headless) library.decodeInBackground();
   return true;
 }
 

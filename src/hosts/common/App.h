@@ -83,6 +83,18 @@ class App {
   static bool parseRecording(const std::string& text, Recording& out, std::string* error);
 
  private:
+  // The steps of start, in order; each says why it stops through the Refusal.
+  struct Refusal;
+  bool loadSettings(const Refusal& refuse);
+  bool readReplay(Recording& replay, const Refusal& refuse);
+  bool claimStore(std::string& storeFile, const Refusal& refuse);
+  bool seedRandom(const Recording& replay, const std::string& storeFile, uint64_t& seed, const Refusal& refuse);
+  bool openRecording(uint64_t seed, const std::string& storeFile, const Refusal& refuse);
+  bool openInputAndOutputs(const Refusal& refuse);
+  bool chooseDensity(int& density, const Refusal& refuse);
+  bool loadArtAndSounds(int density, const Refusal& refuse);
+  bool bootGame(int density, const Refusal& refuse);
+
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
 

@@ -8,15 +8,25 @@
 
 namespace rt {
 
+// Objects with an EnterFrame listener, in the order they got their first one. Slots of objects
+// that left are nulled and squeezed out after the dispatch step. Destroyed at exit like any
+// static; objects still listed then (held by statics that die later) are taken out first, so they
+// never reach it.
+struct DisplayObject::EnterFrameRegistry {
+  std::vector<DisplayObject*> objects;
+  ~EnterFrameRegistry() {
+    for (DisplayObject* o : objects)
+      if (o) o->enterFrameSlot_ = SIZE_MAX;
+  }
+};
+
+std::vector<DisplayObject*>& DisplayObject::enterFrameRegistry() {
+  static EnterFrameRegistry r;
+  return r.objects;
+}
+
 namespace {
 
-// Objects with an EnterFrame listener, in the order they got their first one. Slots of objects
-// that left are nulled and squeezed out after the dispatch step.
-// Never destroyed, so objects held by statics can still leave it at exit.
-std::vector<DisplayObject*>& enterFrameRegistry() {
-  static auto* r = new std::vector<DisplayObject*>();
-  return *r;
-}
 bool enterFrameRunning = false;
 
 bool isPointerEvent(EventType t) {
@@ -154,13 +164,13 @@ void DisplayObject::dispatchEvent(Event& e) {
 
 void DisplayObject::listenersChanged(EventType t) {
   if (t != EventType::EnterFrame) return;
-  auto& reg = enterFrameRegistry();
   bool has = hasEventListener(EventType::EnterFrame);
   if (has && enterFrameSlot_ == SIZE_MAX) {
+    auto& reg = enterFrameRegistry();
     enterFrameSlot_ = reg.size();
     reg.push_back(this);
   } else if (!has && enterFrameSlot_ != SIZE_MAX) {
-    reg[enterFrameSlot_] = nullptr;
+    enterFrameRegistry()[enterFrameSlot_] = nullptr;
     enterFrameSlot_ = SIZE_MAX;
   }
 }

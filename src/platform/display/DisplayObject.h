@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap/Geom.h"
 #include "platform/display/Event.h"
@@ -100,6 +101,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   DisplayObjectContainer* parent_ = nullptr;
 
   size_t enterFrameSlot_ = SIZE_MAX;  // index in the EnterFrame registry, SIZE_MAX when absent
+  struct EnterFrameRegistry;  // objects with an EnterFrame listener
+  static std::vector<DisplayObject*>& enterFrameRegistry();
 
   void listenersChanged(EventType t) override;
   DisplayObject* asDisplayObject() override { return this; }

@@ -11,15 +11,24 @@
 
 namespace rt {
 
+// Every live clip in creation order; slots of destroyed clips are nulled and squeezed out once no
+// step is walking the list. Made with the first clip and destroyed at exit like any static; clips
+// still alive then (held by statics that die later) are taken out first, so they never reach it.
+struct MovieClip::Registry {
+  std::vector<MovieClip*> clips;
+  ~Registry() {
+    for (MovieClip* c : clips)
+      if (c) c->registryIndex_ = SIZE_MAX;
+  }
+};
+
+std::vector<MovieClip*>& MovieClip::registry() {
+  static Registry r;
+  return r.clips;
+}
+
 namespace {
 
-// Every live clip in creation order; slots of destroyed clips are nulled and squeezed out once no
-// step is walking the list.
-// Never destroyed: clips held by statics die after every function-local static.
-std::vector<MovieClip*>& registry() {
-  static auto* r = new std::vector<MovieClip*>();
-  return *r;
-}
 int registryWalkers = 0;
 size_t liveClips = 0;
 

@@ -122,7 +122,9 @@ class MovieClip : public DisplayObjectContainer {
   bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
   bool keepsClips_ = false;
   static int scriptsHeld_;  // prepareEveryFrame runs: frame scripts wait
-  size_t registryIndex_ = 0;
+  struct Registry;  // every live clip, in creation order
+  static std::vector<MovieClip*>& registry();
+  size_t registryIndex_ = 0;  // SIZE_MAX when out of the registry
   uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
   std::vector<Slot> slots_;  // by instance index of the definition
   std::vector<int> scratch_;  // placement index per instance on the frame being entered

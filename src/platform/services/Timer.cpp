@@ -8,25 +8,33 @@ namespace rt {
 namespace {
 
 double clockMs = 0;
-
-// Running timers, in no particular order; fireDue picks by (due, seq). The vector keeps its
-// capacity, so a timer that keeps restarting itself costs no allocation.
-std::vector<Timer*>& runningList() {
-  static std::vector<Timer*> list;
-  return list;
-}
-
 uint64_t nextSeq = 1;
 // The timer whose handler is running, cleared if that timer is destroyed from inside its handler.
 Timer* firing = nullptr;
 
-void unlist(Timer* t) {
+}  // namespace
+
+// Running timers, in no particular order; fireDue picks by (due, seq). The vector keeps its
+// capacity, so a timer that keeps restarting itself costs no allocation. Destroyed at exit like
+// any static; timers still running then (held by statics that die later) are stopped first, so
+// they never reach it.
+struct Timer::RunningList {
+  std::vector<Timer*> timers;
+  ~RunningList() {
+    for (Timer* t : timers) t->running_ = false;
+  }
+};
+
+std::vector<Timer*>& Timer::runningList() {
+  static RunningList list;
+  return list.timers;
+}
+
+void Timer::unlist(Timer* t) {
   auto& list = runningList();
   auto it = std::find(list.begin(), list.end(), t);
   if (it != list.end()) list.erase(it);
 }
-
-}  // namespace
 
 double Clock::now() { return clockMs; }
 void Clock::set(double ms) { clockMs = ms; }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rt {
 
@@ -41,6 +42,10 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool running_ = false;
   double due_ = 0;
   uint64_t seq_ = 0;
+
+  struct RunningList;  // the running timers
+  static std::vector<Timer*>& runningList();
+  static void unlist(Timer* t);
 };
 
 }  // namespace rt
