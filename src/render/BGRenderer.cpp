@@ -9,6 +9,7 @@
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
+#include "platform/services/Timer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
@@ -149,6 +150,23 @@ namespace {
 
 const std::vector<std::string> SPRITECLIPS = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
 
+// The clips of the images boot makes: the plain look and the sprites.
+std::vector<std::string> bootClips() {
+  std::vector<std::string> clips = SPRITECLIPS;
+  for (const char* name : SCENECLIPS) clips.push_back(name);
+  return clips;
+}
+
+// Looks, between ticks, whether the pages of the waiting images are in yet.
+rt::Timer& waitingImagesTimer() {
+  static rt::Timer timer(50, [] {
+    if (!plainImagesWaiting) return;
+    if (rt::Library::instance().pagesFor(bootClips()).empty()) BGRenderer::sceneImages(false);
+    else waitingImagesTimer().start();
+  });
+  return timer;
+}
+
 void buildPlainLookAndSprites() {
   rt::Library& library = rt::Library::instance();
   buildLook(BGRenderer::plainImages, "", SPRITECLIPS);
@@ -173,15 +191,15 @@ void BGRenderer::renderPartsDown() {
   plainImagesWaiting = false;
   if (library.decodesAhead()) {
     // A window's first frame does not wait for them: the library's workers decode their pages
-    // first, and the first run makes the images from them.
+    // next, and the images are made between ticks once those are in (or by the first run, should
+    // it come sooner), so the pages go again before the workers have decoded the rest.
     plainImages = {};
     bubbleImages = {};
     dropletImages = {};
     bloodImages.clear();
     plainImagesWaiting = true;
-    std::vector<std::string> clips = SPRITECLIPS;
-    for (const char* name : SCENECLIPS) clips.push_back(name);
-    library.decodeInBackgroundFor(clips);
+    library.decodeInBackgroundFor(bootClips(), false, true);
+    waitingImagesTimer().start();
     return;
   }
   buildPlainLookAndSprites();
@@ -205,6 +223,8 @@ void BGRenderer::reset() {
   plainImages = {};
   toxicImages = {};
   toxicImagesMade = false;
+  plainImagesWaiting = false;
+  waitingImagesTimer().stop();
   bubbleImages = {};
   dropletImages = {};
   bloodImages.clear();

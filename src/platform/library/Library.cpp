@@ -110,10 +110,19 @@ void Library::work() {
   }
 }
 
-void Library::enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages) {
+void Library::enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages, bool first) {
   std::lock_guard<std::mutex> lock(queueMu_);
-  for (const auto& p : pages)
-    if (!p->decoded() && std::find(queue_.begin(), queue_.end(), p) == queue_.end()) queue_.push_back(p);
+  std::deque<std::shared_ptr<AtlasPage>> added;
+  for (const auto& p : pages) {
+    if (p->decoded() || std::find(added.begin(), added.end(), p) != added.end()) continue;
+    auto at = std::find(queue_.begin(), queue_.end(), p);
+    if (at != queue_.end()) {
+      if (!first) continue;
+      queue_.erase(at);
+    }
+    added.push_back(p);
+  }
+  queue_.insert(first ? queue_.begin() : queue_.end(), added.begin(), added.end());
   const int want = int(spareThreads(std::min<size_t>(queue_.size(), 2)));
   while (activeWorkers_ < want) {
     ++activeWorkers_;
@@ -127,12 +136,12 @@ void Library::decodeInBackground() {
   std::vector<std::shared_ptr<AtlasPage>> pages;
   for (auto& p : pages_)
     if (!p->drawnOnce() && !p->decoded()) pages.push_back(p);
-  enqueue(pages);
+  enqueue(pages, false);
 }
 
-void Library::decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly) {
+void Library::decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly, bool first) {
   if (spareThreads(1) == 0) return;
-  enqueue(pagesFor(clips, firstFrameOnly));
+  enqueue(pagesFor(clips, firstFrameOnly), first);
 }
 
 std::vector<std::shared_ptr<AtlasPage>> Library::pagesFor(const std::vector<std::string>& clips,

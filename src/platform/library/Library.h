@@ -49,9 +49,10 @@ class Library {
   // it carry on.
   void decodeInBackground();
   // Adds the pages the named clips draw from (drawn-once ones too) to the workers' queue, after
-  // those already in it, starting workers if none run. Nothing where the build has no threads.
-  // firstFrameOnly: only what their first frames show (the first picture of a screen).
-  void decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly = false);
+  // those already in it (first: before them), starting workers if none run. Nothing where the
+  // build has no threads. firstFrameOnly: only what their first frames show (the first picture of
+  // a screen).
+  void decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly = false, bool first = false);
   // Whether workers decode this load's pages ahead of use (decodeInBackground was asked for).
   bool decodesAhead() const { return decodesAhead_; }
   // The not yet decoded pages the named clips draw from, their nested clips and text faces too
@@ -121,7 +122,7 @@ class Library {
   std::string dir_;
   std::vector<std::shared_ptr<AtlasPage>> pages_;
   // Background decoding: a queue of pages, taken by up to two workers that end when it is empty.
-  void enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages);
+  void enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages, bool first);
   void work();
   std::vector<std::thread> workers_;
   std::mutex queueMu_;

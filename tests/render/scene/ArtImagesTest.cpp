@@ -1,5 +1,6 @@
 // The art images the renderer draws from.
 #include "SceneFixture.h"
+#include "platform/services/Timer.h"
 #include "support/TestArt.h"
 
 using namespace scenetest;
@@ -60,6 +61,20 @@ TEST_F(SceneTest, WithPagesDecodedAheadTheFirstRunMakesTheImages) {
   start(800);
   ASSERT_TRUE(BGRenderer::toxicImages.sky);
   EXPECT_EQ(decode(BGRenderer::toxicImages.sky->getPixel32(10, 700), TOXICSKY), 700);
+}
+
+// Decoded ahead, the images are also made between ticks as soon as their pages are in, without
+// waiting for a run.
+TEST_F(SceneTest, WithPagesDecodedAheadTheImagesAreMadeBetweenTicksOnceThePagesAreIn) {
+  rt::Library::instance().decodeInBackground();
+  BGRenderer::renderPartsDown();
+  ASSERT_FALSE(BGRenderer::plainImages.sky);
+  rt::Clock::advance(100);
+  rt::Timer::fireDue();
+  ASSERT_TRUE(BGRenderer::plainImages.sky);
+  EXPECT_EQ(decode(BGRenderer::plainImages.sky->getPixel32(10, 700), PLAINSKY), 700);
+  EXPECT_EQ(BGRenderer::dropletImages[3]->getPixel32(1, 1), dropletColour(3));
+  EXPECT_EQ(rt::Timer::pendingCount(), 0u);
 }
 
 // Art that is not in the library yields no image; the scene still runs, showing nothing of it.
