@@ -641,32 +641,44 @@ Manifest readManifest(const fs::path& artDir, const std::string& shownDir, Diagn
   return readManifestFiles(texts, diag);
 }
 
-Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& diag) {
-  Manifest m;
-  // Every clip (inline children included) with where it was written.
-  struct Pending { std::string name; const json* def; Origin origin; };
-  std::vector<std::pair<std::string, json>> docs;  // shown file name, contents
+namespace {
+
+using ClipDocs = std::vector<std::pair<std::string, json>>;  // shown file name, contents
+
+// A clip (inline children included) waiting to be compiled, with where it was written.
+struct PendingClip {
+  std::string name;
+  const json* def;
+  Origin origin;
+};
+
+// Each file parsed; a file that cannot be read or is not an object of clips is reported and left out.
+ClipDocs parseClipFiles(const std::vector<ManifestFile>& files, Diagnostics& diag) {
+  ClipDocs docs;
   docs.reserve(files.size());
-  std::vector<Pending> pending;
   for (auto& f : files) {
-    const std::string& shown = f.shown;
     json doc;
     std::string err;
     if (!f.readable || !parseJsonStrict(f.text, doc, err)) {
-      diag.add(shown + ": " + (err.empty() ? "cannot be read" : err));
+      diag.add(f.shown + ": " + (err.empty() ? "cannot be read" : err));
       continue;
     }
     if (!doc.is_object()) {
-      diag.add(shown + ": must be a JSON object of clip name: clip");
+      diag.add(f.shown + ": must be a JSON object of clip name: clip");
       continue;
     }
-    docs.emplace_back(shown, std::move(doc));
+    docs.emplace_back(f.shown, std::move(doc));
   }
-  // docs no longer grows: pointers into it stay valid.
+  return docs;
+}
+
+// Every clip of the files, children named "parent/child", each name once. The pending clips point
+// into `docs`, which must not change while they are used.
+std::vector<PendingClip> collectClips(const ClipDocs& docs, Manifest& m, Diagnostics& diag) {
+  std::vector<PendingClip> pending;
   for (auto& entry : docs) {
     // A named reference, not a structured binding: lambdas capture it on every compiler.
     const std::string& shown = entry.first;
-    const json& doc = entry.second;
     std::function<void(const std::string&, const json&)> add = [&](const std::string& name, const json& def) {
       Origin o{shown, name};
       if (name.empty() || name.find('#') != std::string::npos) {
@@ -695,12 +707,15 @@ Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& 
           }
         }
     };
-    for (auto& [name, def] : doc.items()) {
+    for (auto& [name, def] : entry.second.items()) {
       if (isComment(name)) continue;
       add(name, def);
     }
   }
+  return pending;
+}
 
+void compileClips(const std::vector<PendingClip>& pending, Manifest& m, Diagnostics& diag) {
   for (auto& p : pending) {
     rt::ClipDef def;
     ClipCompiler cc(p.name, *p.def, p.origin, diag);
@@ -709,9 +724,14 @@ Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& 
       m.clips[p.name] = std::move(def);
     }
   }
+}
 
-  // Clip references and drawings.
-  std::map<std::string, std::vector<std::string>> refs;
+using ClipRefs = std::map<std::string, std::vector<std::string>>;  // clip, the clips it places
+
+// Checks every placed clip exists and numbers the drawings in order of first use; a drawing is
+// drawn once only if every clip placing it is. Returns which clips each clip places.
+ClipRefs resolveInstances(Manifest& m, Diagnostics& diag) {
+  ClipRefs refs;
   for (auto& [name, clip] : m.clips) {
     const Origin& o = m.origins[name];
     std::vector<bool> seen(clip.instances.size(), false);
@@ -738,8 +758,11 @@ Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& 
       }
     }
   }
+  return refs;
+}
 
-  // A clip that contains itself, directly or through others, would build forever.
+// A clip that contains itself, directly or through others, would build forever.
+void refuseSelfContaining(const Manifest& m, ClipRefs& refs, Diagnostics& diag) {
   std::map<std::string, int> state;  // 1 on the path, 2 done
   std::vector<std::string> path;
   std::function<void(const std::string&)> visit = [&](const std::string& c) {
@@ -749,7 +772,7 @@ Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& 
       if (state[r] == 1) {
         std::string chain;
         for (auto it = std::find(path.begin(), path.end(), r); it != path.end(); ++it) chain += *it + " > ";
-        diag.add(m.origins[r].at() + ": contains itself (" + chain + r + ")");
+        diag.add(m.origins.at(r).at() + ": contains itself (" + chain + r + ")");
       } else if (state[r] == 0) {
         visit(r);
       }
@@ -759,6 +782,16 @@ Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& 
   };
   for (auto& [name, clip] : m.clips)
     if (state[name] == 0) visit(name);
+}
+
+}  // namespace
+
+Manifest readManifestFiles(const std::vector<ManifestFile>& files, Diagnostics& diag) {
+  Manifest m;
+  const ClipDocs docs = parseClipFiles(files, diag);
+  compileClips(collectClips(docs, m, diag), m, diag);
+  ClipRefs refs = resolveInstances(m, diag);
+  refuseSelfContaining(m, refs, diag);
   return m;
 }
 

@@ -430,6 +430,109 @@ void addDrum(const std::string& name, std::vector<float>& out, size_t at, double
   }
 }
 
+// The tune's loop: its length in beats and samples, and where a beat falls in it.
+struct Loop {
+  double secPerBeat, beats;
+  size_t samples;
+  size_t sampleAt(double beat) const { return size_t(std::llround(beat * secPerBeat * RATE)) % samples; }
+};
+
+// One voice of a tune as written: its sound and how its notes are played.
+struct Voice {
+  std::string path;  // where it stands, for faults
+  bool drums = false;
+  Osc osc;
+  double gain = 1;
+  int unison = 1;        // each note as several copies detuned evenly across +-spread cents,
+  double spread = 0;     // for a wide, soft pad
+  Envelope env;
+  FilterSpec filter;
+  double gate = 0.9;     // share of a note's length it sounds
+  double arp = 0;        // beats per note of a chord played one after another; 0 plays it at once
+  std::vector<Event> events;
+};
+
+Voice readVoice(const json& v, const std::string& p, const json& patterns, const Loop& loop) {
+  allowKeys(v, p, {"name", "wave", "duty", "detune", "unison", "gain", "vibrato", "envelope", "filter", "gate",
+                   "arp", "repeat", "notes"});
+  Voice voice;
+  voice.path = p;
+  voice.drums = text(v, p, "wave", "", true) == "drums";
+  if (!voice.drums) voice.osc = oscOf(v, p, "");
+  else if (v.contains("duty") || v.contains("detune") || v.contains("unison") || v.contains("vibrato") ||
+           v.contains("envelope") || v.contains("filter") || v.contains("arp") || v.contains("gate"))
+    fault(p, "a drums voice takes only name, gain, repeat and notes");
+  voice.gain = number(v, p, "gain", 1, 0, 4);
+  if (auto u = v.find("unison"); u != v.end()) {
+    const std::string up = sub(p, "unison");
+    allowKeys(*u, up, {"voices", "cents"});
+    voice.unison = int(number(*u, up, "voices", 1, 1, 8, true));
+    voice.spread = number(*u, up, "cents", 0, 0, 100, true);
+  }
+  voice.env = envelopeOf(v, p, Envelope{0.01, 0.1, 0.7, 0.08});
+  voice.filter = filterOf(v, p);
+  voice.gate = number(v, p, "gate", 0.9, 0.05, 1);
+  voice.arp = number(v, p, "arp", 0, 0, 64);
+  const int repeat = int(number(v, p, "repeat", 1, 1, 512));
+  if (!v.contains("notes")) fault(sub(p, "notes"), "missing");
+
+  double beat = 0;
+  for (int rep = 0; rep < repeat; ++rep) expand(patterns, v["notes"], sub(p, "notes"), 0, voice.events, beat);
+  if (std::fabs(beat - loop.beats) > 1e-6) {
+    std::ostringstream s;
+    s << "the notes last " << beat << " beats, the loop " << loop.beats;
+    fault(sub(p, "notes"), s.str());
+  }
+  return voice;
+}
+
+void playDrums(const Voice& voice, const Event& e, const Loop& loop, std::vector<float>& out, Rng& rng) {
+  for (const std::string& d : e.parts)
+    if (d != "k" && d != "s" && d != "h") fault(sub(voice.path, "notes"), "\"" + e.token + "\": drums are k, s and h");
+  for (const std::string& d : e.parts) addDrum(d, out, loop.sampleAt(e.beat), voice.gain, rng);
+}
+
+void playNotes(const Voice& voice, const Event& e, const Loop& loop, std::vector<float>& out, Rng& rng) {
+  std::vector<double> hz(e.parts.size());
+  for (size_t k = 0; k < e.parts.size(); ++k)
+    if (!parsePitch(e.parts[k], hz[k]))
+      fault(sub(voice.path, "notes"), "\"" + e.token + "\": unknown note \"" + e.parts[k] + "\"");
+  Tone t;
+  t.osc = voice.osc;
+  t.env = voice.env;
+  t.filter = voice.filter;
+  t.gain = voice.gain / std::sqrt(double(voice.unison));
+  const int unison = voice.unison;
+  auto addNote = [&](double hzNote, size_t at) {
+    for (int c = 0; c < unison; ++c) {
+      t.f0 = t.f1 = hzNote;
+      t.osc.detune = voice.osc.detune + (unison > 1 ? voice.spread * (2.0 * c / (unison - 1) - 1) : 0);
+      t.phase = unison > 1 ? 0.37 * c : 0;
+      t.phase -= std::floor(t.phase);
+      addTone(t, out, at, true, rng);
+    }
+  };
+  if (voice.arp > 0 && hz.size() > 1) {
+    // The chord's notes one after another, round and round, for the token's length.
+    size_t k = 0;
+    for (double b = 0; b < e.beats - 1e-9; b += voice.arp, ++k) {
+      t.hold = std::min(voice.arp, e.beats - b) * loop.secPerBeat * voice.gate;
+      addNote(hz[k % hz.size()], loop.sampleAt(e.beat + b));
+    }
+  } else {
+    t.hold = e.beats * loop.secPerBeat * voice.gate;
+    for (double f : hz) addNote(f, loop.sampleAt(e.beat));
+  }
+}
+
+// The loop is a ring, so taking its mean away leaves no offset and no step at the seam.
+void removeOffset(std::vector<float>& out) {
+  double mean = 0;
+  for (float x : out) mean += x;
+  mean /= double(out.size());
+  for (float& x : out) x = float(x - mean);
+}
+
 std::vector<float> renderTune(const json& r) {
   allowKeys(r, "", {"kind", "peak", "seed", "quality", "tempo", "beatsPerBar", "bars", "patterns", "voices"});
   const double peak = number(r, "", "peak", 0.6, 0.05, 0.98);
@@ -437,99 +540,27 @@ std::vector<float> renderTune(const json& r) {
   const double tempo = number(r, "", "tempo", 0, 30, 300, true);
   const double perBar = number(r, "", "beatsPerBar", 4, 1, 16);
   const double bars = number(r, "", "bars", 0, 1, 512, true);
-  const double loopBeats = perBar * bars;
-  const double secPerBeat = 60.0 / tempo;
-  if (loopBeats * secPerBeat > 600) fault("bars", "the loop is longer than ten minutes");
+  Loop loop;
+  loop.beats = perBar * bars;
+  loop.secPerBeat = 60.0 / tempo;
+  if (loop.beats * loop.secPerBeat > 600) fault("bars", "the loop is longer than ten minutes");
   const json patterns = r.value("patterns", json::object());
   if (!patterns.is_object()) fault("patterns", "must be an object of named note texts");
   auto it = r.find("voices");
   if (it == r.end()) fault("voices", "missing");
   if (!it->is_array() || it->empty()) fault("voices", "must be a list of at least one voice");
+  loop.samples = size_t(std::llround(loop.beats * loop.secPerBeat * RATE));
 
-  const size_t loopSamples = size_t(std::llround(loopBeats * secPerBeat * RATE));
-  std::vector<float> out(loopSamples, 0.0f);
-  auto sampleAt = [&](double beat) { return size_t(std::llround(beat * secPerBeat * RATE)) % loopSamples; };
-
+  std::vector<float> out(loop.samples, 0.0f);
   for (size_t vi = 0; vi < it->size(); ++vi) {
-    const json& v = (*it)[vi];
-    const std::string p = idx("voices", vi);
-    allowKeys(v, p, {"name", "wave", "duty", "detune", "unison", "gain", "vibrato", "envelope", "filter", "gate",
-                     "arp", "repeat", "notes"});
-    const std::string wave = text(v, p, "wave", "", true);
-    const bool drums = wave == "drums";
-    Osc osc;
-    if (!drums) osc = oscOf(v, p, "");
-    else if (v.contains("duty") || v.contains("detune") || v.contains("unison") || v.contains("vibrato") ||
-             v.contains("envelope") || v.contains("filter") || v.contains("arp") || v.contains("gate"))
-      fault(p, "a drums voice takes only name, gain, repeat and notes");
-    const double gain = number(v, p, "gain", 1, 0, 4);
-    // Unison: each note as several copies detuned evenly across +-cents, for a wide, soft pad.
-    int unison = 1;
-    double spread = 0;
-    if (auto u = v.find("unison"); u != v.end()) {
-      const std::string up = sub(p, "unison");
-      allowKeys(*u, up, {"voices", "cents"});
-      unison = int(number(*u, up, "voices", 1, 1, 8, true));
-      spread = number(*u, up, "cents", 0, 0, 100, true);
-    }
-    const Envelope env = envelopeOf(v, p, Envelope{0.01, 0.1, 0.7, 0.08});
-    const FilterSpec filter = filterOf(v, p);
-    const double gate = number(v, p, "gate", 0.9, 0.05, 1);
-    const double arp = number(v, p, "arp", 0, 0, 64);
-    const int repeat = int(number(v, p, "repeat", 1, 1, 512));
-    if (!v.contains("notes")) fault(sub(p, "notes"), "missing");
-
-    std::vector<Event> events;
-    double beat = 0;
-    for (int rep = 0; rep < repeat; ++rep) expand(patterns, v["notes"], sub(p, "notes"), 0, events, beat);
-    if (std::fabs(beat - loopBeats) > 1e-6) {
-      std::ostringstream s;
-      s << "the notes last " << beat << " beats, the loop " << loopBeats;
-      fault(sub(p, "notes"), s.str());
-    }
-    for (const Event& e : events) {
+    const Voice voice = readVoice((*it)[vi], idx("voices", vi), patterns, loop);
+    for (const Event& e : voice.events) {
       if (e.parts.empty()) continue;
-      if (drums) {
-        for (const std::string& d : e.parts)
-          if (d != "k" && d != "s" && d != "h") fault(sub(p, "notes"), "\"" + e.token + "\": drums are k, s and h");
-        for (const std::string& d : e.parts) addDrum(d, out, sampleAt(e.beat), gain, rng);
-        continue;
-      }
-      std::vector<double> hz(e.parts.size());
-      for (size_t k = 0; k < e.parts.size(); ++k)
-        if (!parsePitch(e.parts[k], hz[k])) fault(sub(p, "notes"), "\"" + e.token + "\": unknown note \"" + e.parts[k] + "\"");
-      Tone t;
-      t.osc = osc;
-      t.env = env;
-      t.filter = filter;
-      t.gain = gain / std::sqrt(double(unison));
-      auto addNote = [&](double hzNote, size_t at) {
-        for (int c = 0; c < unison; ++c) {
-          t.f0 = t.f1 = hzNote;
-          t.osc.detune = osc.detune + (unison > 1 ? spread * (2.0 * c / (unison - 1) - 1) : 0);
-          t.phase = unison > 1 ? 0.37 * c : 0;
-          t.phase -= std::floor(t.phase);
-          addTone(t, out, at, true, rng);
-        }
-      };
-      if (arp > 0 && hz.size() > 1) {
-        // The chord's notes one after another, round and round, for the token's length.
-        size_t k = 0;
-        for (double b = 0; b < e.beats - 1e-9; b += arp, ++k) {
-          t.hold = std::min(arp, e.beats - b) * secPerBeat * gate;
-          addNote(hz[k % hz.size()], sampleAt(e.beat + b));
-        }
-      } else {
-        t.hold = e.beats * secPerBeat * gate;
-        for (double f : hz) addNote(f, sampleAt(e.beat));
-      }
+      if (voice.drums) playDrums(voice, e, loop, out, rng);
+      else playNotes(voice, e, loop, out, rng);
     }
   }
-  // The loop is a ring, so taking its mean away leaves no offset and no step at the seam.
-  double mean = 0;
-  for (float x : out) mean += x;
-  mean /= double(out.size());
-  for (float& x : out) x = float(x - mean);
+  removeOffset(out);
   normalise(out, peak, "the tune");
   return out;
 }

@@ -17,6 +17,27 @@ bool parseNumber(const std::string& s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Options that make no sense together, or in this kind of run: the reason, or empty.
+std::string refusedCombination(const Options& o) {
+  if (o.ticks >= 0)
+    for (auto& [t, file] : o.screenshots)
+      if (t > o.ticks)
+        return "--screenshot " + std::to_string(t) + ":" + file + ": tick " + std::to_string(t) +
+               " comes after the last tick (--ticks " + std::to_string(o.ticks) + "), so it would never be taken";
+  if (!o.inputFile.empty() && !o.headless) return "--input only applies to --headless runs";
+  if (o.play && !o.headless) return "--play only applies to --headless runs";
+  if (o.fullscreen && o.headless) return "--fullscreen only applies to runs with a window";
+  if (o.frameStats && o.headless) return "--frame-stats only applies to runs with a window";
+  if (!o.audioOut.empty() && !o.headless) return "--audio-out only applies to --headless runs";
+  if (!o.replay.empty()) {
+    if (!o.headless) return "--replay only applies to --headless runs";
+    if (o.seed || !o.inputFile.empty() || o.play || o.bot)
+      return "--replay brings its own seed and input: drop --seed, --input, --play and --bot";
+    if (!o.record.empty()) return "--replay and --record cannot be combined";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string versionText() { return std::string("drubble ") + DRUBBLE_VERSION + "\n"; }
@@ -121,22 +142,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       return fail("unknown option '" + a + "'");
     }
   }
-  if (o.ticks >= 0)
-    for (auto& [t, file] : o.screenshots)
-      if (t > o.ticks)
-        return fail("--screenshot " + std::to_string(t) + ":" + file + ": tick " + std::to_string(t) +
-                    " comes after the last tick (--ticks " + std::to_string(o.ticks) + "), so it would never be taken");
-  if (!o.inputFile.empty() && !o.headless) return fail("--input only applies to --headless runs");
-  if (o.play && !o.headless) return fail("--play only applies to --headless runs");
-  if (o.fullscreen && o.headless) return fail("--fullscreen only applies to runs with a window");
-  if (o.frameStats && o.headless) return fail("--frame-stats only applies to runs with a window");
-  if (!o.audioOut.empty() && !o.headless) return fail("--audio-out only applies to --headless runs");
-  if (!o.replay.empty()) {
-    if (!o.headless) return fail("--replay only applies to --headless runs");
-    if (o.seed || !o.inputFile.empty() || o.play || o.bot)
-      return fail("--replay brings its own seed and input: drop --seed, --input, --play and --bot");
-    if (!o.record.empty()) return fail("--replay and --record cannot be combined");
-  }
+  if (std::string why = refusedCombination(o); !why.empty()) return fail(why);
   return r;
 }
 

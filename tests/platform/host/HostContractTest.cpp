@@ -1,7 +1,6 @@
 // The runtime reaches files, fetches and links only through the host in force.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 
 #include "platform/Host.h"
@@ -9,23 +8,18 @@
 #include "platform/services/LocalStore.h"
 #include "platform/services/WebRequest.h"
 #include "support/FreshGame.h"
+#include "support/MemoryHost.h"
 
 namespace {
 
-// A host that keeps files in memory and answers fetches from a thread of its own.
-class MemoryHost : public rt::Host {
+// The in-memory host, answering fetches from a thread of its own.
+class MemoryHost : public testhost::MemoryHost {
  public:
-  MemoryHost() : previous_(&rt::host()) { rt::setHost(this); }
   ~MemoryHost() override {
     for (auto& t : threads) t.join();
-    rt::setHost(previous_);
   }
-  std::map<std::string, std::string> files;
-  std::vector<std::string> fetched, links;
   std::vector<std::thread> threads;
-  bool failWrites = false;
 
-  double nowMs() override { return 0; }
   void fetch(const std::string& url, const rt::FetchOptions&, std::function<void(rt::WebResponse)> done) override {
     fetched.push_back(url);
     threads.emplace_back([done = std::move(done)] {
@@ -36,41 +30,6 @@ class MemoryHost : public rt::Host {
       done(std::move(r));
     });
   }
-  bool openLink(const std::string& url) override {
-    links.push_back(url);
-    return true;
-  }
-  ReadResult readFile(const std::string& path, std::string& out, std::string*) override {
-    auto it = files.find(path);
-    if (it == files.end()) return ReadResult::Missing;
-    out = it->second;
-    return ReadResult::Ok;
-  }
-  bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override {
-    if (failWrites) {
-      if (error) *error = "storage full";
-      return false;
-    }
-    files[path] = bytes;
-    return true;
-  }
-  std::string moveAside(const std::string& path, const std::string& suffix, int) override {
-    auto it = files.find(path);
-    if (it == files.end()) return {};
-    for (int n = 1;; ++n) {
-      std::string to = path + suffix + std::to_string(n);
-      if (files.count(to)) continue;
-      files[to] = it->second;
-      files.erase(it);
-      return to;
-    }
-  }
-  LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
-  void present(const rt::BitmapData&) override {}
-  void setHandCursor(bool) override {}
-
- private:
-  rt::Host* previous_;
 };
 
 class HostContract : public testgame::FreshGame {

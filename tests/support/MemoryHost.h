@@ -1,0 +1,70 @@
+#pragma once
+// A host whose files live in memory, for tests and the fuzz targets: no disk, no network, a clock
+// that stands still. Making one sets it as the host in force; destroying it puts the previous one
+// back. Fetches fail at once unless a test overrides `fetch`.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace testhost {
+
+class MemoryHost : public rt::Host {
+ public:
+  MemoryHost() : previous_(&rt::host()) { rt::setHost(this); }
+  ~MemoryHost() override { rt::setHost(previous_); }
+  MemoryHost(const MemoryHost&) = delete;
+  MemoryHost& operator=(const MemoryHost&) = delete;
+
+  std::map<std::string, std::string> files;
+  std::vector<std::string> fetched, links;  // addresses asked for, in order
+  int writes = 0;                           // successful writes
+  bool failWrites = false;                  // every write fails as a full disk would
+
+  double nowMs() override { return 0; }
+  void fetch(const std::string& url, const rt::FetchOptions&, std::function<void(rt::WebResponse)> done) override {
+    fetched.push_back(url);
+    rt::WebResponse r;
+    r.error = "no network here";
+    done(std::move(r));
+  }
+  bool openLink(const std::string& url) override {
+    links.push_back(url);
+    return true;
+  }
+  ReadResult readFile(const std::string& path, std::string& out, std::string*) override {
+    auto it = files.find(path);
+    if (it == files.end()) return ReadResult::Missing;
+    out = it->second;
+    return ReadResult::Ok;
+  }
+  bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override {
+    if (failWrites) {
+      if (error) *error = "storage full";
+      return false;
+    }
+    ++writes;
+    files[path] = bytes;
+    return true;
+  }
+  std::string moveAside(const std::string& path, const std::string& suffix, int) override {
+    auto it = files.find(path);
+    if (it == files.end()) return {};
+    for (int n = 1;; ++n) {
+      std::string to = path + suffix + std::to_string(n);
+      if (files.count(to)) continue;
+      files[to] = it->second;
+      files.erase(it);
+      return to;
+    }
+  }
+  LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
+  void present(const rt::BitmapData&) override {}
+  void setHandCursor(bool) override {}
+
+ private:
+  rt::Host* previous_;
+};
+
+}  // namespace testhost
