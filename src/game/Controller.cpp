@@ -214,9 +214,19 @@ void Controller::loadGameRecord() {
   saveGameRecord();
 }
 
+namespace {
+
+// Kept from save to save: reopening reads the file again each time (a record damaged or moved
+// meanwhile is handled as at start) but parses it only when it is no longer what the last save wrote.
+std::optional<rt::LocalStore> saveStore;
+
+}  // namespace
+
 void Controller::saveGameRecord() {
   if (!gameRecord) return;
-  rt::LocalStore store(Config::SONAME);
+  if (saveStore) saveStore->reopen();
+  else saveStore.emplace(Config::SONAME);
+  rt::LocalStore& store = *saveStore;
   (*gameRecord)["savedStats"] = game::savedStats();
   store.set("gameData", *gameRecord);
   std::string why;
@@ -270,6 +280,7 @@ void Controller::reset() {
   main = nullptr;
   transitioner.reset();
   gameRecord.reset();
+  saveStore.reset();
   analyticsReady = false;
   contentAddress.clear();
   savingBlockedSaid = false;

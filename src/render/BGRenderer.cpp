@@ -9,9 +9,12 @@
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
+#include "platform/services/Timer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
+static bool toxicImagesMade = false;
+static bool plainImagesWaiting = false;  // their pages are being decoded ahead; made at first need
 std::array<std::shared_ptr<rt::BitmapData>, 6> BGRenderer::bubbleImages, BGRenderer::dropletImages;
 std::vector<std::shared_ptr<rt::BitmapData>> BGRenderer::bloodImages;
 
@@ -92,8 +95,8 @@ void buildWaveShades(BGRenderer::SceneImages& set) {
   }
 }
 
+// All but the sky, which buildLook draws first.
 void buildSceneImages(BGRenderer::SceneImages& set, const std::string& suffix) {
-  set.sky = drawClip("SkySeaBGAll" + suffix, false);
   set.seaTop = drawClip("SeaTop" + suffix, false);
   set.waveTop = drawClip("SeaWaveTop" + suffix, true);
   set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
@@ -120,31 +123,108 @@ void copy(rt::BitmapData& dst, const rt::BitmapData* src, double sx, double sy, 
 
 }  // namespace
 
-void BGRenderer::renderPartsDown() {
-  rt::Library& library = rt::Library::instance();
-  // Every page these images come from is wanted at once: decoded side by side first.
-  std::vector<std::string> clips = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
-  for (const char* suffix : {"", "_toxic"})
-    for (const char* name : {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"})
-      clips.push_back(std::string(name) + suffix);
-  library.decodePagesFor(clips);
+namespace {
 
-  buildSceneImages(plainImages, "");
-  buildSceneImages(toxicImages, "_toxic");
-  drawFrames("SmallBubbles", bubbleImages, false);
-  drawFrames("WaterDroplets", dropletImages, false);
-  bloodImages.clear();
+const char* const SCENECLIPS[] = {"SkySeaBGAll", "SeaTop", "SeaWaveTop", "SeaWaveTopLight", "SeaDetailBG", "SeaBed"};
+
+// One look's images. The sky is drawn first from its page alone (the largest, 16 MB at 2x, and
+// shared with nothing else), which is let go before the other pages are decoded side by side.
+void buildLook(BGRenderer::SceneImages& set, const std::string& suffix, std::vector<std::string> alsoWanted) {
+  rt::Library& library = rt::Library::instance();
+  const std::string skyClip = std::string(SCENECLIPS[0]) + suffix;
+  for (const char* name : SCENECLIPS)
+    if (name != SCENECLIPS[0]) alsoWanted.push_back(name + suffix);
+  const auto skyPages = library.pagesFor({skyClip});
+  const auto otherPages = library.pagesFor(alsoWanted);
+  library.decodePagesFor({skyClip});
+  set.sky = drawClip(skyClip, false);
+  for (const auto& page : skyPages)
+    if (page->drawnOnce() && std::find(otherPages.begin(), otherPages.end(), page) == otherPages.end()) page->release();
+  library.decodePagesFor(alsoWanted);
+  buildSceneImages(set, suffix);
+}
+
+}  // namespace
+
+namespace {
+
+const std::vector<std::string> SPRITECLIPS = {"SmallBubbles", "WaterDroplets", "BloodParticles"};
+
+// The clips of the images boot makes: the plain look and the sprites.
+std::vector<std::string> bootClips() {
+  std::vector<std::string> clips = SPRITECLIPS;
+  for (const char* name : SCENECLIPS) clips.push_back(name);
+  return clips;
+}
+
+// Looks, between ticks, whether the pages of the waiting images are in yet.
+rt::Timer& waitingImagesTimer() {
+  static rt::Timer timer(50, [] {
+    if (!plainImagesWaiting) return;
+    if (rt::Library::instance().pagesFor(bootClips()).empty()) BGRenderer::sceneImages(false);
+    else waitingImagesTimer().start();
+  });
+  return timer;
+}
+
+void buildPlainLookAndSprites() {
+  rt::Library& library = rt::Library::instance();
+  buildLook(BGRenderer::plainImages, "", SPRITECLIPS);
+  drawFrames("SmallBubbles", BGRenderer::bubbleImages, false);
+  drawFrames("WaterDroplets", BGRenderer::dropletImages, false);
+  BGRenderer::bloodImages.clear();
   if (auto blood = library.createClip("BloodParticles")) {
     const int frames = blood->totalFrames();
-    for (int f = 1; f <= frames; ++f) bloodImages.push_back(drawFrame(*blood, f, true, false));
+    for (int f = 1; f <= frames; ++f) BGRenderer::bloodImages.push_back(drawFrame(*blood, f, true, false));
   }
   // The images are made and kept: the pages that held only their drawings can go.
   library.releaseDrawnOncePages();
 }
 
+}  // namespace
+
+void BGRenderer::renderPartsDown() {
+  rt::Library& library = rt::Library::instance();
+  // Only the plain look at boot: the toxic one's sky page alone is as big as the view's layers.
+  toxicImages = {};
+  toxicImagesMade = false;
+  plainImagesWaiting = false;
+  if (library.decodesAhead()) {
+    // A window's first frame does not wait for them: the library's workers decode their pages
+    // next, and the images are made between ticks once those are in (or by the first run, should
+    // it come sooner), so the pages go again before the workers have decoded the rest.
+    plainImages = {};
+    bubbleImages = {};
+    dropletImages = {};
+    bloodImages.clear();
+    plainImagesWaiting = true;
+    library.decodeInBackgroundFor(bootClips(), false, true);
+    waitingImagesTimer().start();
+    return;
+  }
+  buildPlainLookAndSprites();
+}
+
+const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
+  if (plainImagesWaiting) {
+    plainImagesWaiting = false;
+    buildPlainLookAndSprites();
+  }
+  if (!toxic) return plainImages;
+  if (!toxicImagesMade) {
+    toxicImagesMade = true;
+    buildLook(toxicImages, "_toxic", {});
+    rt::Library::instance().releaseDrawnOncePages();
+  }
+  return toxicImages;
+}
+
 void BGRenderer::reset() {
   plainImages = {};
   toxicImages = {};
+  toxicImagesMade = false;
+  plainImagesWaiting = false;
+  waitingImagesTimer().stop();
   bubbleImages = {};
   dropletImages = {};
   bloodImages.clear();
@@ -158,6 +238,7 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
+  sceneImages(toxic);  // made here, out of the run's ticks
   skyShown_ = nullptr;  // the next render copies the whole sky
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
   // A later run keeps the layers and containers of the one before when the view has the same size

@@ -30,7 +30,8 @@ class BGRenderer {
   };
 
   // Builds the art images from the library once per process (the root clip's boot), then lets the
-  // library drop the pages that only those images drew from.
+  // library drop the pages that only those images drew from. The toxic look's images wait for
+  // the first run that shows it (sceneImages).
   static void renderPartsDown();
 
   // Sets the renderer up for a run and returns the container of the three layers.
@@ -95,7 +96,9 @@ class BGRenderer {
     std::array<std::shared_ptr<rt::BitmapData>, WAVESHADES> waveShades;
     std::array<std::shared_ptr<rt::BitmapData>, EDGELEVELS> waveEdges;
   };
-  static SceneImages plainImages, toxicImages;
+  static SceneImages plainImages, toxicImages;  // toxicImages: empty until sceneImages(true)
+  // The images of one look, the toxic one made (its pages decoded and let go) on first need.
+  static const SceneImages& sceneImages(bool toxic);
   static std::array<std::shared_ptr<rt::BitmapData>, 6> bubbleImages, dropletImages;
   static std::vector<std::shared_ptr<rt::BitmapData>> bloodImages;  // one per frame of the clip
 

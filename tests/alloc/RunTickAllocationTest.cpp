@@ -200,6 +200,29 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// Over a long stretch of the bot's play after its first runs (runs ending, their results saved
+// and shown, new runs starting), allocations stay under one per twenty ticks: what is left is the
+// results screen built afresh and the record put together for each save.
+TEST(TickAllocation, AStretchOfRunsAndResultsAllocatesUnderOncePerTwentyTicks) {
+  host::Options o;
+  o.bot = true;
+  o.seed = 7;
+  GameHarness g(o);
+  ASSERT_TRUE(g.started()) << g.startError();
+  // Past the first two runs and their results: every pool and screen has been made once.
+  for (int t = 0; t < 40000 && DrubbleMain::runCount < 3; ++t) g.ticks(1);
+  ASSERT_EQ(DrubbleMain::runCount, 3);
+  rt::MovieClip::setSoundHandler([](const std::string&, bool) {});
+  const int runsBefore = DrubbleMain::runCount;
+  constexpr int STRETCH = 20000;
+  armed = true;
+  g.ticks(STRETCH);
+  armed = false;
+  const long made = allocations.exchange(0);
+  EXPECT_GE(DrubbleMain::runCount - runsBefore, 2) << "runs ended and began in the stretch";
+  EXPECT_LE(made, STRETCH / 20);
+}
+
 // The counter itself works: a tick that makes something is seen.
 TEST(TickAllocation, TheCounterSeesAnAllocation) {
   static int* volatile kept = nullptr;  // escapes, so the allocation cannot be optimised away

@@ -24,10 +24,10 @@ bool failBeforeRename = false;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, const char* bytes, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -45,9 +45,14 @@ bool syncFolder(const std::string& dir) {
   return ok;
 }
 
+// The folder part of a file's path ("." for a bare name), by plain string steps: a save makes no
+// path objects.
 std::string folderOf(const std::string& path) {
-  std::string dir = fs::path(path).parent_path().string();
-  return dir.empty() ? std::string(".") : dir;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? std::string("/") : path.substr(0, end);
 }
 
 }  // namespace
@@ -117,8 +122,11 @@ void maybeDie(const KillPoint& k, Step at, long long writeNumber) {
 constexpr const char* kTempMark = ".tmp-";
 
 std::string tempTemplate(const std::string& target) {
-  fs::path p(target);
-  return (p.parent_path() / ("." + p.filename().string() + kTempMark + "XXXXXX")).string();
+  const size_t nameAt = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+  std::string t;
+  t.reserve(target.size() + 16);
+  t.append(target, 0, nameAt).append(".").append(target, nameAt, std::string::npos).append(kTempMark).append("XXXXXX");
+  return t;
 }
 
 bool isTempName(const std::string& name) {
@@ -167,9 +175,9 @@ bool writeAtomically(const std::string& target, const std::string& bytes, std::s
   };
   if (::fchmod(fd, fileMode()) != 0) return abandon(errnoText("cannot set the mode of " + tmp));
   const size_t half = bytes.size() / 2;
-  if (!writeAll(fd, bytes.substr(0, half))) return abandon(errnoText("cannot write " + tmp));
+  if (!writeAll(fd, bytes.data(), half)) return abandon(errnoText("cannot write " + tmp));
   maybeDie(kill, Step::Write, writeNumber);
-  if (!writeAll(fd, bytes.substr(half))) return abandon(errnoText("cannot write " + tmp));
+  if (!writeAll(fd, bytes.data() + half, bytes.size() - half)) return abandon(errnoText("cannot write " + tmp));
   if (::fsync(fd) != 0) return abandon(errnoText("cannot sync " + tmp));
   if (::close(fd) != 0) {
     std::string why = errnoText("cannot close " + tmp);

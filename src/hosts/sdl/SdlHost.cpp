@@ -2,12 +2,18 @@
 
 #include <SDL.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
+#include "platform/library/Library.h"
 #include "platform/bitmap/Pixel.h"
 #include "platform/services/Timer.h"
 #include "hosts/common/Letterbox.h"
@@ -74,6 +80,33 @@ void audioCallback(void*, Uint8* stream, int len) {
 
 SdlHost::SdlHost(App& app) : app_(app) {}
 
+namespace {
+
+// Milliseconds since the kernel started this process (its start is kept in clock ticks, so to
+// 10 ms); -1 where that cannot be read.
+double msSinceProcessStart() {
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // The fields after the command's name, which is in brackets and may hold anything.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return -1;
+  unsigned long long start = 0;
+  // state, then 18 numbers, then the start time: the 22nd field of the line.
+  if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                  &start) != 1)
+    return -1;
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (hz <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / double(hz)) * 1000.0;
+}
+
+}  // namespace
+
 SdlHost::~SdlHost() { close(); }
 
 namespace {
@@ -91,6 +124,9 @@ void firstWindowSize(int* w, int* h) {
     *h = b.h;
   }
 }
+
+// 2 when a window of these pixels holds the view twice over.
+int densityFor(int pixelW, int pixelH) { return pixelW >= rt::Stage::WIDTH * 2 && pixelH >= rt::Stage::HEIGHT * 2 ? 2 : 1; }
 
 }  // namespace
 
@@ -113,8 +149,25 @@ bool SdlHost::open() {
   windowedW_ = w;
   windowedH_ = h;
   setWindowIcon();
+  // Making the renderer takes a while (a GL context): the art is read meanwhile, at the density
+  // the window's pixels give, and its pages start decoding. Should the renderer's pixels say
+  // otherwise, the game loads the art again at the right one.
+  int pixelW = 0, pixelH = 0;
+  SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
+  const int density = app_.options().density ? app_.options().density : densityFor(pixelW, pixelH);
+  std::thread art;
+  if (density == 1 || density == 2)
+    art = std::thread([density] {
+      auto& library = rt::Library::instance();
+      if (!library.load(App::artDirectory(), density, nullptr)) return;
+      // Workers start beside the renderer's making: the pages of the first picture first (the
+      // art's root clip, which the game shows first), then the rest.
+      library.decodeInBackgroundFor({"Root"}, true);
+      library.decodeInBackground();
+    });
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (art.joinable()) art.join();
   if (!renderer_) {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
     return false;
@@ -125,7 +178,7 @@ bool SdlHost::open() {
   // The density follows the window's pixels at start: 2 when the window holds the view twice over.
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  app_.setWindowDensity(outW >= rt::Stage::WIDTH * 2 && outH >= rt::Stage::HEIGHT * 2 ? 2 : 1);
+  app_.setWindowDensity(densityFor(outW, outH));
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -249,6 +302,7 @@ void SdlHost::present(const rt::BitmapData& view) {
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
   presentMs_ = nowMs() - presentStartMs_;
+  if (stats_.firstFrameMs < 0 && app_.options().frameStats) stats_.firstFrameMs = msSinceProcessStart();
 }
 
 void SdlHost::setHandCursor(bool hand) {
@@ -386,6 +440,7 @@ void SdlHost::FrameStats::print(int density, const std::string& renderer) const 
   };
   std::fprintf(stderr, "drubble: %zu frames at density %d, %s renderer\n", presentMs.size(), density,
                renderer.c_str());
+  if (firstFrameMs >= 0) std::fprintf(stderr, "  first frame %.0f ms after the process started\n", firstFrameMs);
   line("tick", tickMs);
   line("draw", drawMs);
   line("present", presentMs);

@@ -71,6 +71,7 @@ class SdlHost : public DesktopHost {
   // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.
   struct FrameStats {
     std::vector<double> tickMs, drawMs, presentMs;
+    double firstFrameMs = -1;  // from the process's start to the first frame presented
     void print(int density, const std::string& renderer) const;
   } stats_;
   std::string rendererName_ = "unknown";

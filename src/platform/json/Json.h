@@ -31,6 +31,32 @@ struct JsonLimits {
 template <class Json>
 bool parseJson(std::string_view text, Json& out, std::string* error = nullptr, const JsonLimits& limits = {});
 
+// Makes `to` equal to `from`, reusing what `to` already holds where the two have the same shape
+// (objects with the same keys in the same order, lists of the same length, strings that fit):
+// saving a record that changed only in its numbers allocates nothing. Depth as parseJson's bound.
+template <class Json>
+void assignInPlace(Json& to, const Json& from) {
+  if (to.type() == from.type()) {
+    if (from.is_object() && to.size() == from.size()) {
+      auto t = to.begin();
+      bool sameKeys = true;
+      for (auto f = from.begin(); f != from.end() && sameKeys; ++f, ++t) sameKeys = t.key() == f.key();
+      if (sameKeys) {
+        t = to.begin();
+        for (auto f = from.begin(); f != from.end(); ++f, ++t) assignInPlace(t.value(), f.value());
+        return;
+      }
+    } else if (from.is_array() && to.size() == from.size()) {
+      for (size_t i = 0; i < from.size(); ++i) assignInPlace(to[i], from[i]);
+      return;
+    } else if (from.is_string()) {
+      to.template get_ref<typename Json::string_t&>() = from.template get_ref<const typename Json::string_t&>();
+      return;
+    }
+  }
+  to = from;
+}
+
 namespace jsondetail {
 
 template <class Json>

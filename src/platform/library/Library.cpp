@@ -30,10 +30,17 @@ Library& Library::instance() {
 Library::~Library() { stopWorkers(); }
 
 void Library::stopWorkers() {
-  stopWorkers_ = true;
+  {
+    std::lock_guard<std::mutex> lock(queueMu_);
+    stopWorkers_ = true;
+    queue_.clear();
+  }
   for (auto& t : workers_) t.join();
   workers_.clear();
+  std::lock_guard<std::mutex> lock(queueMu_);
   stopWorkers_ = false;
+  activeWorkers_ = 0;
+  decodesAhead_ = false;
 }
 
 bool Library::refuseWhileObjectsLive(const std::string& what, std::string* error) const {
@@ -87,32 +94,77 @@ void decodeAcross(const std::vector<AtlasPage*>& pages) {
 
 }  // namespace
 
-void Library::decodeInBackground() {
-  stopWorkers();
-  auto queue = std::make_shared<std::vector<std::shared_ptr<AtlasPage>>>();
-  for (auto& p : pages_)
-    if (!p->drawnOnce() && !p->decoded()) queue->push_back(p);
-  if (queue->empty()) return;
-  auto next = std::make_shared<std::atomic<size_t>>(0);
-  const size_t threads = spareThreads(std::min<size_t>(queue->size(), 2));
-  for (size_t i = 0; i < threads; ++i)
-    workers_.emplace_back([this, queue, next] {
-      for (size_t k; !stopWorkers_ && (k = next->fetch_add(1)) < queue->size();) (*queue)[k]->prefetch();
-    });
+void Library::work() {
+  for (;;) {
+    std::shared_ptr<AtlasPage> page;
+    {
+      std::lock_guard<std::mutex> lock(queueMu_);
+      if (stopWorkers_ || queue_.empty()) {
+        --activeWorkers_;
+        return;
+      }
+      page = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    page->prefetch();
+  }
 }
 
-void Library::decodePagesFor(const std::vector<std::string>& clips) {
-  std::vector<AtlasPage*> pages;
+void Library::enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages, bool first) {
+  std::lock_guard<std::mutex> lock(queueMu_);
+  std::deque<std::shared_ptr<AtlasPage>> added;
+  for (const auto& p : pages) {
+    if (p->decoded() || std::find(added.begin(), added.end(), p) != added.end()) continue;
+    auto at = std::find(queue_.begin(), queue_.end(), p);
+    if (at != queue_.end()) {
+      if (!first) continue;
+      queue_.erase(at);
+    }
+    added.push_back(p);
+  }
+  queue_.insert(first ? queue_.begin() : queue_.end(), added.begin(), added.end());
+  const int want = int(spareThreads(std::min<size_t>(queue_.size(), 2)));
+  while (activeWorkers_ < want) {
+    ++activeWorkers_;
+    workers_.emplace_back([this] { work(); });
+  }
+}
+
+void Library::decodeInBackground() {
+  if (spareThreads(1) == 0) return;
+  decodesAhead_ = true;
+  std::vector<std::shared_ptr<AtlasPage>> pages;
+  for (auto& p : pages_)
+    if (!p->drawnOnce() && !p->decoded()) pages.push_back(p);
+  enqueue(pages, false);
+}
+
+void Library::decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly, bool first) {
+  if (spareThreads(1) == 0) return;
+  enqueue(pagesFor(clips, firstFrameOnly), first);
+}
+
+std::vector<std::shared_ptr<AtlasPage>> Library::pagesFor(const std::vector<std::string>& clips,
+                                                          bool firstFrameOnly) const {
+  std::vector<std::shared_ptr<AtlasPage>> pages;
   std::unordered_map<std::string, bool> seen;
   auto addPage = [&](const std::shared_ptr<AtlasPage>& p) {
-    if (p && !p->decoded() && std::find(pages.begin(), pages.end(), p.get()) == pages.end()) pages.push_back(p.get());
+    if (p && !p->decoded() && std::find(pages.begin(), pages.end(), p) == pages.end()) pages.push_back(p);
   };
   std::function<void(const std::string&)> visit = [&](const std::string& name) {
     if (seen[name]) return;
     seen[name] = true;
     const ClipDef* c = clip(name);
     if (!c) return;
-    for (auto& inst : c->instances) {
+    std::vector<const InstanceDef*> shown;
+    if (!firstFrameOnly) {
+      for (auto& inst : c->instances) shown.push_back(&inst);
+    } else if (!c->frames.empty()) {
+      for (auto& p : c->frames[0].placements)
+        if (p.instance >= 0 && size_t(p.instance) < c->instances.size()) shown.push_back(&c->instances[size_t(p.instance)]);
+    }
+    for (const InstanceDef* one : shown) {
+      const InstanceDef& inst = *one;
       if (inst.kind == InstanceKind::Drawing) {
         if (const DrawingDef* d = inst.drawing >= 0 ? drawing(inst.drawing) : drawing(inst.symbol)) addPage(d->page);
       } else if (inst.kind == InstanceKind::Clip) {
@@ -123,6 +175,12 @@ void Library::decodePagesFor(const std::vector<std::string>& clips) {
     }
   };
   for (auto& n : clips) visit(n);
+  return pages;
+}
+
+void Library::decodePagesFor(const std::vector<std::string>& clips) {
+  std::vector<AtlasPage*> pages;
+  for (auto& p : pagesFor(clips)) pages.push_back(p.get());
   decodeAcross(pages);
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -44,8 +45,20 @@ class Library {
   long liveObjects() const { return made_.use_count() - 1; }
 
   // Starts worker threads that decode every page not decoded yet, so that what is drawn later
-  // does not wait for it. Drawn-once pages are left to those who draw them.
+  // does not wait for it. Drawn-once pages are left to those who draw them. Workers already at
+  // it carry on.
   void decodeInBackground();
+  // Adds the pages the named clips draw from (drawn-once ones too) to the workers' queue, after
+  // those already in it (first: before them), starting workers if none run. Nothing where the
+  // build has no threads. firstFrameOnly: only what their first frames show (the first picture of
+  // a screen).
+  void decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly = false, bool first = false);
+  // Whether workers decode this load's pages ahead of use (decodeInBackground was asked for).
+  bool decodesAhead() const { return decodesAhead_; }
+  // The not yet decoded pages the named clips draw from, their nested clips and text faces too
+  // (firstFrameOnly: what their first frames place, and their nested clips' first frames).
+  std::vector<std::shared_ptr<AtlasPage>> pagesFor(const std::vector<std::string>& clips,
+                                                   bool firstFrameOnly = false) const;
   // Decodes the pages that the named clips draw from (their nested clips and text faces too),
   // spread over threads, and returns when all are in.
   void decodePagesFor(const std::vector<std::string>& clips);
@@ -108,8 +121,15 @@ class Library {
   int density_ = 1;
   std::string dir_;
   std::vector<std::shared_ptr<AtlasPage>> pages_;
+  // Background decoding: a queue of pages, taken by up to two workers that end when it is empty.
+  void enqueue(const std::vector<std::shared_ptr<AtlasPage>>& pages, bool first);
+  void work();
   std::vector<std::thread> workers_;
-  std::atomic<bool> stopWorkers_{false};
+  std::mutex queueMu_;
+  std::deque<std::shared_ptr<AtlasPage>> queue_;  // under queueMu_
+  int activeWorkers_ = 0;  // under queueMu_
+  bool stopWorkers_ = false;  // under queueMu_
+  bool decodesAhead_ = false;
   std::unordered_map<std::string, ClipDef> clips_;
   // Deques: objects keep pointers to drawings and faces, so adding one must not move the others.
   std::deque<DrawingDef> drawings_;

@@ -67,11 +67,12 @@ const std::string& LocalStore::savingOff() { return savingOffRef(); }
 
 void LocalStore::reset() { savingOffRef().clear(); }
 
-LocalStore::LocalStore(std::string name) : name_(std::move(name)) {
+LocalStore::LocalStore(std::string name) : name_(std::move(name)) { open(); }
+
+void LocalStore::open() {
   const std::string p = path();
-  std::string text;
   std::string why;
-  switch (host().readFile(p, text, &why)) {
+  switch (host().readFile(p, reread_, &why)) {
     case Host::ReadResult::Missing: return;
     case Host::ReadResult::Failed:
       state_ = OpenState::Unreadable;
@@ -79,11 +80,30 @@ LocalStore::LocalStore(std::string name) : name_(std::move(name)) {
       return;
     case Host::ReadResult::Ok: break;
   }
-  if (!readDocument(text, p, data_, error_)) {
+  if (!changedSinceWrite_ && reread_ == written_) {
+    state_ = OpenState::Ok;
+    return;
+  }
+  changedSinceWrite_ = true;
+  data_ = nlohmann::ordered_json::object();
+  if (!readDocument(reread_, p, data_, error_)) {
     state_ = OpenState::Damaged;
     return;
   }
   state_ = OpenState::Ok;
+}
+
+void LocalStore::reopen() {
+  state_ = OpenState::Missing;
+  error_.clear();
+  movedAside_ = false;
+  fromLastGood_ = false;
+  open();
+  // Not there, or not readable: a new store would start empty.
+  if (state_ == OpenState::Missing || state_ == OpenState::Unreadable) {
+    data_ = nlohmann::ordered_json::object();
+    changedSinceWrite_ = true;
+  }
 }
 
 std::string LocalStore::path() const { return (fs::path(dirRef()) / (name_ + ".json")).string(); }
@@ -97,9 +117,22 @@ nlohmann::ordered_json LocalStore::get(const std::string& key) const {
   return it != data_.end() ? *it : nlohmann::ordered_json();
 }
 
-void LocalStore::set(const std::string& key, nlohmann::ordered_json value) { data_[key] = std::move(value); }
+void LocalStore::set(const std::string& key, nlohmann::ordered_json&& value) {
+  data_[key] = std::move(value);
+  changedSinceWrite_ = true;
+}
 
-void LocalStore::remove(const std::string& key) { data_.erase(key); }
+void LocalStore::set(const std::string& key, const nlohmann::ordered_json& value) {
+  auto it = data_.find(key);
+  if (it == data_.end()) data_[key] = value;
+  else assignInPlace(*it, value);
+  changedSinceWrite_ = true;
+}
+
+void LocalStore::remove(const std::string& key) {
+  data_.erase(key);
+  changedSinceWrite_ = true;
+}
 
 bool LocalStore::flush(std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -126,6 +159,8 @@ bool LocalStore::flush(std::string* error) {
   // The second copy only ever holds bytes that were just written whole; if it cannot be written
   // the save itself still stands.
   host().writeFileAtomically(lastGoodPath(), text, nullptr);
+  written_ = std::move(text);
+  changedSinceWrite_ = false;
   return true;
 }
 
@@ -144,6 +179,7 @@ bool LocalStore::useLastGood() {
   nlohmann::ordered_json doc;
   if (!readDocument(text, lastGoodPath(), doc, why)) return false;
   data_ = std::move(doc);
+  changedSinceWrite_ = true;
   fromLastGood_ = true;
   return true;
 }

@@ -36,6 +36,12 @@ class LocalStore {
 
   explicit LocalStore(std::string name);
 
+  // Opens the file again: afterwards the store is what a new store of the same name would be.
+  // A file that still holds exactly the bytes this store last wrote, with nothing set since, is
+  // not parsed again (what is in memory is what it holds), so a store kept for the life of the
+  // game saves again without rebuilding its document.
+  void reopen();
+
   // What opening found: the file was absent, read fine, was there but is not a JSON object within
   // the limits (Damaged: see keepAside, useLastGood), or could not be read at all, for lack of
   // permission for instance (Unreadable: it is never moved nor replaced, and flush refuses).
@@ -46,7 +52,9 @@ class LocalStore {
   bool has(const std::string& key) const;
   // Null json when absent.
   nlohmann::ordered_json get(const std::string& key) const;
-  void set(const std::string& key, nlohmann::ordered_json value);
+  void set(const std::string& key, nlohmann::ordered_json&& value);
+  // Same, copying into what the key already holds (no allocation where its shape is unchanged).
+  void set(const std::string& key, const nlohmann::ordered_json& value);
   void remove(const std::string& key);
   const nlohmann::ordered_json& data() const { return data_; }
 
@@ -74,6 +82,11 @@ class LocalStore {
   std::string error_;
   bool movedAside_ = false;
   bool fromLastGood_ = false;
+  // The bytes of the last flush and whether data_ changed since; a buffer for reopen's read.
+  std::string written_, reread_;
+  bool changedSinceWrite_ = true;
+
+  void open();
 };
 
 }  // namespace rt

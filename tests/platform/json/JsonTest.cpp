@@ -104,3 +104,41 @@ TEST(Json, ALongBadLineIsQuotedShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// Assigning in place gives exactly what a plain copy gives, keys in order, whatever the shapes.
+struct InPlaceCase {
+  const char* name;
+  const char* to;
+  const char* from;
+};
+
+class JsonAssignInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(JsonAssignInPlace, EqualsACopy) {
+  nlohmann::ordered_json to, from;
+  ASSERT_TRUE(rt::parseJson(std::string_view(GetParam().to), to));
+  ASSERT_TRUE(rt::parseJson(std::string_view(GetParam().from), from));
+  rt::assignInPlace(to, from);
+  EXPECT_EQ(to, from);
+  EXPECT_EQ(to.dump(), from.dump());  // the same keys in the same order, the same number kinds
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, JsonAssignInPlace,
+    ::testing::Values(
+        InPlaceCase{"numbersChanged", R"({"a":1,"b":[1,2,3],"c":{"d":true,"e":"x"}})",
+                    R"({"a":7,"b":[4,5,6],"c":{"d":false,"e":"a much longer string than before"}})"},
+        InPlaceCase{"keysReordered", R"({"a":1,"b":2})", R"({"b":2,"a":1})"},
+        InPlaceCase{"keyRenamed", R"({"a":1,"b":2})", R"({"a":1,"c":2})"},
+        InPlaceCase{"keyAdded", R"({"a":{"x":1}})", R"({"a":{"x":1,"y":[]}})"},
+        InPlaceCase{"keyDropped", R"({"a":1,"b":2})", R"({"b":2})"},
+        InPlaceCase{"listLonger", R"([1,2])", R"([1,2,3])"},
+        InPlaceCase{"listShorter", R"([[1],[2]])", R"([[1]])"},
+        InPlaceCase{"kindChanged", R"({"a":"text","b":1,"c":[1]})", R"({"a":2,"b":"text","c":{"k":1}})"},
+        InPlaceCase{"signedToUnsigned", R"({"n":-1,"f":1.5})", R"({"n":18446744073709551615,"f":2})"},
+        InPlaceCase{"nullToObject", "null", R"({"a":null})"}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -214,6 +214,32 @@ TEST(LibraryPages, WorkersDecodeWhileTheGameDrawsAndLeaveDrawnOncePagesAlone) {
   }
 }
 
+// Pages asked for by clip join the workers' queue, drawn-once ones too; a load or a clear stops
+// the decoding ahead.
+TEST(LibraryPages, WorkersTakeTheNamedClipsPagesDrawnOnceOnesToo) {
+  FixtureArt art;
+  ASSERT_TRUE(art.ok());
+  rt::Library lib;
+  std::string why;
+  ASSERT_TRUE(lib.load(art.dir().string(), &why)) << why;
+  EXPECT_FALSE(lib.decodesAhead());
+  const rt::AtlasPage* sea = pageOf(lib, "backdrop.svg#sea");
+  ASSERT_TRUE(sea && sea->drawnOnce());
+  EXPECT_EQ(lib.pagesFor({"Backdrop"}).size(), 2u);  // its own page and the shared square's
+  EXPECT_EQ(lib.pagesFor({"Anim/spark"}, true).size(), 1u);
+  lib.decodeInBackground();
+  EXPECT_TRUE(lib.decodesAhead());
+  lib.decodeInBackgroundFor({"Backdrop"});
+  // Asking for the pixels waits for a worker at it; every page ends decoded once.
+  auto ref = reference(*sea);
+  ASSERT_TRUE(ref);
+  EXPECT_TRUE(samePixels(sea->bitmap(), *ref));
+  for (auto& page : lib.pages()) EXPECT_TRUE(samePixels(page->bitmap(), *reference(*page))) << page->path();
+  EXPECT_TRUE(lib.pagesFor({"Anim", "Backdrop", "Titled"}).empty());
+  ASSERT_TRUE(lib.load(art.dir().string(), &why)) << why;
+  EXPECT_FALSE(lib.decodesAhead());
+}
+
 TEST(LibraryPages, APageDamagedAfterLoadingShowsNothingAndSaysWhy) {
   FixtureArt art;
   ASSERT_TRUE(art.ok());

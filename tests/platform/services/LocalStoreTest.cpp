@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "hosts/common/PosixFiles.h"
@@ -197,6 +198,81 @@ TEST_F(DefaultDirectoryTest, FollowsTheEnvironmentInOrder) {
   EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/data/drubble");
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/home/fish/.local/share/drubble");
+}
+
+}  // namespace
+
+namespace {
+
+// A store kept open and reopened reads as a new store of the same name would, whatever happened
+// to its file (or to the store) since it last wrote.
+struct Meanwhile {
+  const char* name;
+  std::function<void(const fs::path& file, rt::LocalStore& kept)> happen;
+};
+
+class LocalStoreReopen : public ::testing::TestWithParam<Meanwhile> {
+ protected:
+  testpaths::TempDir tmp;
+  void SetUp() override { rt::LocalStore::setDirectory((tmp.path() / "save").string()); }
+  void TearDown() override { rt::LocalStore::setDirectory(""); }
+};
+
+TEST_P(LocalStoreReopen, ReadsAsANewStoreWould) {
+  rt::LocalStore kept("game");
+  kept.set("gameData", ordered_json::parse(R"({"coins":10,"names":["a","b"]})"));
+  kept.set("other", 1);
+  ASSERT_TRUE(kept.flush());
+  const fs::path file = tmp.path() / "save" / "game.json";
+  GetParam().happen(file, kept);
+  kept.reopen();
+  rt::LocalStore fresh("game");
+  EXPECT_EQ(kept.openState(), fresh.openState());
+  EXPECT_EQ(kept.openError(), fresh.openError());
+  EXPECT_EQ(kept.data().dump(), fresh.data().dump());
+  EXPECT_FALSE(kept.fromLastGood());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalStoreReopen,
+    ::testing::Values(
+        Meanwhile{"untouched", [](const fs::path&, rt::LocalStore&) {}},
+        Meanwhile{"rewrittenOutside", [](const fs::path& f, rt::LocalStore&) { spit(f, R"({"gameData":{"coins":3}})"); }},
+        Meanwhile{"sameLengthOtherBytes",
+                  [](const fs::path& f, rt::LocalStore&) {
+                    std::string text = slurp(f);
+                    text[text.find("10")] = '2';
+                    spit(f, text);
+                  }},
+        Meanwhile{"damaged", [](const fs::path& f, rt::LocalStore&) { spit(f, "{\"gameData\": {"); }},
+        Meanwhile{"removed", [](const fs::path& f, rt::LocalStore&) { fs::remove(f); }},
+        Meanwhile{"folderInItsPlace",
+                  [](const fs::path& f, rt::LocalStore&) {
+                    fs::remove(f);
+                    fs::create_directories(f);
+                  }},
+        Meanwhile{"setSinceButNotWritten", [](const fs::path&, rt::LocalStore& s) { s.set("other", 2); }},
+        Meanwhile{"usedTheLastGoodCopy", [](const fs::path&, rt::LocalStore& s) { ASSERT_TRUE(s.useLastGood()); }},
+        Meanwhile{"damagedAndMovedAside",
+                  [](const fs::path& f, rt::LocalStore& s) {
+                    spit(f, "broken");
+                    s.reopen();
+                    ASSERT_FALSE(s.keepAside().empty());
+                  }}),
+    [](const ::testing::TestParamInfo<Meanwhile>& i) { return std::string(i.param.name); });
+
+// A damaged file found on reopening is moved aside by the next flush, as at a first opening.
+TEST_F(LocalStoreTest, AReopenedStoreKeepsADamagedFileAside) {
+  rt::LocalStore s("game");
+  s.set("gameData", ordered_json::object({{"coins", 1}}));
+  ASSERT_TRUE(s.flush());
+  spit(dir() / "game.json", "{broken");
+  s.reopen();
+  ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged);
+  s.set("gameData", ordered_json::object({{"coins", 2}}));
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "{broken");
+  EXPECT_EQ(rt::LocalStore("game").get("gameData"), ordered_json::object({{"coins", 2}}));
 }
 
 }  // namespace

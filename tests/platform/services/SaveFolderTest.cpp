@@ -107,6 +107,31 @@ TEST(SaveFolder, ProcessesWritingAtOnceNeverShareATemporaryFile) {
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"game.json"}) << "no temporary file is left";
 }
 
+// However the target is written (in folders still to be made, with doubled slashes, a bare name in
+// the working folder), the bytes land whole at it and no temporary file is left beside it.
+TEST(SaveFolder, AWriteLandsWholeAtItsTargetHoweverThePathIsWritten) {
+  testpaths::TempDir tmp;
+  const fs::path base = tmp.path();
+  const fs::path before = fs::current_path();
+  fs::current_path(base);
+  struct Case {
+    std::string target;
+    fs::path lands, folder;
+  };
+  const std::string root = base.string();
+  for (const Case& c : {Case{root + "/a/b/game.json", base / "a/b/game.json", base / "a/b"},
+                        Case{root + "//c//game.json", base / "c/game.json", base / "c"},
+                        Case{"bare.json", base / "bare.json", base},
+                        Case{"./d/game.json", base / "d/game.json", base / "d"}}) {
+    const std::string bytes(100001, 'x');  // odd, so the halves differ
+    std::string why;
+    EXPECT_TRUE(files::writeAtomically(c.target, bytes, &why)) << c.target << ": " << why;
+    EXPECT_EQ(slurp(c.lands), bytes) << c.target;
+    for (const std::string& name : namesIn(c.folder)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.target;
+  }
+  fs::current_path(before);
+}
+
 TEST(SaveFolder, KilledAtEachStepOfAWriteTheOldRecordOrTheNewOneIsThere) {
   for (const char* step : {"create", "write", "flush", "rename"}) {
     testpaths::TempDir tmp;

@@ -1,5 +1,6 @@
 // The art images the renderer draws from.
 #include "SceneFixture.h"
+#include "platform/services/Timer.h"
 #include "support/TestArt.h"
 
 using namespace scenetest;
@@ -37,6 +38,43 @@ TEST_F(SceneTest, SecondBuildRebuildsEveryImageFromTheLibrary) {
   EXPECT_NE(BGRenderer::plainImages.sky, oldSky);
   ASSERT_EQ(BGRenderer::bloodImages.size(), 5u);
   EXPECT_EQ(BGRenderer::bloodImages[4]->getPixel32(2, 2), bloodColour(4));
+}
+
+// Where workers decode the pages ahead (a window's start), boot leaves the images to the first
+// run, which makes the same ones.
+TEST_F(SceneTest, WithPagesDecodedAheadTheFirstRunMakesTheImages) {
+  rt::Library::instance().decodeInBackground();
+  ASSERT_TRUE(rt::Library::instance().decodesAhead());
+  BGRenderer::renderPartsDown();
+  EXPECT_FALSE(BGRenderer::plainImages.sky);
+  EXPECT_FALSE(BGRenderer::bubbleImages[0]);
+  EXPECT_TRUE(BGRenderer::bloodImages.empty());
+  start(800);
+  ASSERT_TRUE(BGRenderer::plainImages.sky && BGRenderer::plainImages.seabed);
+  EXPECT_EQ(decode(BGRenderer::plainImages.sky->getPixel32(10, 700), PLAINSKY), 700);
+  EXPECT_EQ(decode(BGRenderer::plainImages.seabed->getPixel32(300, 5), PLAINBED), 300);
+  EXPECT_EQ(BGRenderer::bubbleImages[2]->getPixel32(1, 1), bubbleColour(2));
+  ASSERT_EQ(BGRenderer::bloodImages.size(), size_t(BLOODFRAMES));
+  EXPECT_FALSE(BGRenderer::toxicImages.sky);
+  // The toxic look still waits for a toxic run.
+  r.toxic = true;
+  start(800);
+  ASSERT_TRUE(BGRenderer::toxicImages.sky);
+  EXPECT_EQ(decode(BGRenderer::toxicImages.sky->getPixel32(10, 700), TOXICSKY), 700);
+}
+
+// Decoded ahead, the images are also made between ticks as soon as their pages are in, without
+// waiting for a run.
+TEST_F(SceneTest, WithPagesDecodedAheadTheImagesAreMadeBetweenTicksOnceThePagesAreIn) {
+  rt::Library::instance().decodeInBackground();
+  BGRenderer::renderPartsDown();
+  ASSERT_FALSE(BGRenderer::plainImages.sky);
+  rt::Clock::advance(100);
+  rt::Timer::fireDue();
+  ASSERT_TRUE(BGRenderer::plainImages.sky);
+  EXPECT_EQ(decode(BGRenderer::plainImages.sky->getPixel32(10, 700), PLAINSKY), 700);
+  EXPECT_EQ(BGRenderer::dropletImages[3]->getPixel32(1, 1), dropletColour(3));
+  EXPECT_EQ(rt::Timer::pendingCount(), 0u);
 }
 
 // Art that is not in the library yields no image; the scene still runs, showing nothing of it.

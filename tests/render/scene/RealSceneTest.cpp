@@ -36,7 +36,7 @@ void expectSameSize(const std::shared_ptr<rt::BitmapData>& a, const std::shared_
 
 TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
   const Images& p = BGRenderer::plainImages;
-  const Images& t = BGRenderer::toxicImages;
+  const Images& t = BGRenderer::sceneImages(true);
   expectSameSize(p.sky, t.sky, "sky");
   expectSameSize(p.seaTop, t.seaTop, "sea top");
   expectSameSize(p.waveTop, t.waveTop, "wave top");
@@ -168,6 +168,40 @@ TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
     for (int x = 0; x < 620; x += 62)
       differing += plain.r.bgBitmap->getPixel32(x, y) != toxic.r.bgBitmap->getPixel32(x, y);
   EXPECT_GT(differing, 50);  // of 100 samples
+}
+
+// The toxic look costs nothing until a run shows it: its sky's page stays on disk at boot, and
+// the first toxic run makes its images and lets the drawn-once pages go again.
+TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
+  auto& lib = rt::Library::instance();
+  auto pageOf = [&](const char* clip) -> std::shared_ptr<rt::AtlasPage> {
+    const rt::ClipDef* c = lib.clip(clip);
+    if (!c || c->instances.empty()) return nullptr;
+    const rt::InstanceDef& inst = c->instances[0];
+    const rt::DrawingDef* d = inst.drawing >= 0 ? lib.drawing(inst.drawing) : lib.drawing(inst.symbol);
+    return d ? d->page : nullptr;
+  };
+  const auto toxicSky = pageOf("SkySeaBGAll_toxic");
+  ASSERT_TRUE(toxicSky && toxicSky->drawnOnce());
+  ASSERT_NE(toxicSky, pageOf("SkySeaBGAll"));
+  BGRenderer::renderPartsDown();
+  EXPECT_TRUE(BGRenderer::plainImages.sky);
+  EXPECT_FALSE(BGRenderer::toxicImages.sky);
+  EXPECT_FALSE(toxicSky->decoded());
+  Scene plainRun(800);
+  EXPECT_FALSE(BGRenderer::toxicImages.sky);
+  Scene toxicRun(800, true);
+  ASSERT_TRUE(BGRenderer::toxicImages.sky);
+  EXPECT_NE(BGRenderer::toxicImages.sky->getPixel32(300, 1500), BGRenderer::plainImages.sky->getPixel32(300, 1500));
+  for (const auto& page : lib.pages()) {
+    if (page->drawnOnce()) {
+      EXPECT_FALSE(page->decoded()) << page->path();
+    }
+  }
+  // A later toxic run uses the same images.
+  const auto sky = BGRenderer::toxicImages.sky;
+  Scene again(800, true);
+  EXPECT_EQ(BGRenderer::toxicImages.sky, sky);
 }
 
 }  // namespace
