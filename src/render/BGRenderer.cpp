@@ -15,6 +15,7 @@
 BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
 static bool toxicImagesMade = false;
 static bool plainImagesWaiting = false;  // their pages are being decoded ahead; made at first need
+static bool plainSkyLetGo = false, toxicSkyLetGo = false;  // for the other look's; drawn again on need
 std::array<std::shared_ptr<rt::BitmapData>, 6> BGRenderer::bubbleImages, BGRenderer::dropletImages;
 std::vector<std::shared_ptr<rt::BitmapData>> BGRenderer::bloodImages;
 
@@ -144,6 +145,15 @@ void buildLook(BGRenderer::SceneImages& set, const std::string& suffix, std::vec
   buildSceneImages(set, suffix);
 }
 
+// A look's sky drawn again after it was let go for the other look's, its page let go again.
+void redrawSky(BGRenderer::SceneImages& set, const std::string& suffix) {
+  rt::Library& library = rt::Library::instance();
+  const std::string skyClip = std::string(SCENECLIPS[0]) + suffix;
+  library.decodePagesFor({skyClip});
+  set.sky = drawClip(skyClip, false);
+  library.releaseDrawnOncePages();
+}
+
 }  // namespace
 
 namespace {
@@ -189,6 +199,7 @@ void BGRenderer::renderPartsDown() {
   toxicImages = {};
   toxicImagesMade = false;
   plainImagesWaiting = false;
+  plainSkyLetGo = toxicSkyLetGo = false;
   if (library.decodesAhead()) {
     // A window's first frame does not wait for them: the library's workers decode their pages
     // next, and the images are made between ticks once those are in (or by the first run, should
@@ -205,18 +216,33 @@ void BGRenderer::renderPartsDown() {
   buildPlainLookAndSprites();
 }
 
+// Only the look in force keeps its sky: at 2x one sky is as big as the view's three layers, and
+// the two with a sky's page being decoded would pass the memory a phone's browser gives a page.
+// The other look's sky is let go first and drawn again when a run of that look starts.
 const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
   if (plainImagesWaiting) {
     plainImagesWaiting = false;
     buildPlainLookAndSprites();
   }
-  if (!toxic) return plainImages;
-  if (!toxicImagesMade) {
+  SceneImages& wanted = toxic ? toxicImages : plainImages;
+  SceneImages& other = toxic ? plainImages : toxicImages;
+  bool& wantedSkyLetGo = toxic ? toxicSkyLetGo : plainSkyLetGo;
+  bool& otherSkyLetGo = toxic ? plainSkyLetGo : toxicSkyLetGo;
+  const bool makeLook = toxic && !toxicImagesMade;
+  if (!makeLook && !wantedSkyLetGo) return wanted;
+  if (other.sky) {
+    other.sky = nullptr;
+    otherSkyLetGo = true;
+  }
+  if (makeLook) {
     toxicImagesMade = true;
     buildLook(toxicImages, "_toxic", {});
     rt::Library::instance().releaseDrawnOncePages();
+  } else {
+    wantedSkyLetGo = false;
+    redrawSky(wanted, toxic ? "_toxic" : "");
   }
-  return toxicImages;
+  return wanted;
 }
 
 void BGRenderer::reset() {
@@ -224,6 +250,7 @@ void BGRenderer::reset() {
   toxicImages = {};
   toxicImagesMade = false;
   plainImagesWaiting = false;
+  plainSkyLetGo = toxicSkyLetGo = false;
   waitingImagesTimer().stop();
   bubbleImages = {};
   dropletImages = {};

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
@@ -36,17 +38,18 @@ void expectSameSize(const std::shared_ptr<rt::BitmapData>& a, const std::shared_
 
 TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
   const Images& p = BGRenderer::plainImages;
+  const auto plainSky = p.sky;  // let go once the toxic look is made
   const Images& t = BGRenderer::sceneImages(true);
-  expectSameSize(p.sky, t.sky, "sky");
+  expectSameSize(plainSky, t.sky, "sky");
   expectSameSize(p.seaTop, t.seaTop, "sea top");
   expectSameSize(p.waveTop, t.waveTop, "wave top");
   expectSameSize(p.waveTopLight, t.waveTopLight, "light wave top");
   expectSameSize(p.seabed, t.seabed, "seabed");
   for (size_t i = 0; i < 4; ++i) expectSameSize(p.details[i], t.details[i], "detail");
   // The deepest sea reads the sky down to row 410 + 590 * 1190 / 1000 + 410.
-  EXPECT_GE(p.sky->width(), 620);
-  EXPECT_GE(p.sky->height(), 1522);
-  EXPECT_FALSE(p.sky->transparent());
+  EXPECT_GE(plainSky->width(), 620);
+  EXPECT_GE(plainSky->height(), 1522);
+  EXPECT_FALSE(plainSky->transparent());
   EXPECT_FALSE(p.seaTop->transparent());
   EXPECT_GE(p.seaTop->width(), 8);
   EXPECT_GT(p.seaTop->height(), 53);  // down to two below the line at rest
@@ -190,9 +193,14 @@ TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
   EXPECT_FALSE(toxicSky->decoded());
   Scene plainRun(800);
   EXPECT_FALSE(BGRenderer::toxicImages.sky);
+  const auto plainSky = BGRenderer::plainImages.sky;
+  ASSERT_TRUE(plainSky);
+  const uint32_t plainPixel = plainSky->getPixel32(300, 1500);
   Scene toxicRun(800, true);
   ASSERT_TRUE(BGRenderer::toxicImages.sky);
-  EXPECT_NE(BGRenderer::toxicImages.sky->getPixel32(300, 1500), BGRenderer::plainImages.sky->getPixel32(300, 1500));
+  EXPECT_NE(BGRenderer::toxicImages.sky->getPixel32(300, 1500), plainPixel);
+  // One sky at a time: the plain one went when the toxic look was made.
+  EXPECT_FALSE(BGRenderer::plainImages.sky);
   for (const auto& page : lib.pages()) {
     if (page->drawnOnce()) {
       EXPECT_FALSE(page->decoded()) << page->path();
@@ -202,6 +210,30 @@ TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
   const auto sky = BGRenderer::toxicImages.sky;
   Scene again(800, true);
   EXPECT_EQ(BGRenderer::toxicImages.sky, sky);
+}
+
+// Runs of one look after the other draw each sky again, the same to the pixel, and never hold
+// both skies or a sky's page between runs.
+TEST_F(RealScene, AlternatingLooksDrawEachSkyAgainTheSame) {
+  auto& lib = rt::Library::instance();
+  BGRenderer::renderPartsDown();
+  auto pixelsOf = [](const rt::BitmapData& b) {
+    return std::vector<uint32_t>(b.pixels(), b.pixels() + size_t(b.pixelWidth()) * size_t(b.pixelHeight()));
+  };
+  const std::vector<uint32_t> plainFirst = pixelsOf(*BGRenderer::plainImages.sky);
+  std::unique_ptr<Scene> run = std::make_unique<Scene>(800, true);
+  const std::vector<uint32_t> toxicFirst = pixelsOf(*BGRenderer::toxicImages.sky);
+  for (bool toxic : {false, true, false}) {
+    run.reset();
+    run = std::make_unique<Scene>(800, toxic);
+    const auto& kept = toxic ? BGRenderer::toxicImages.sky : BGRenderer::plainImages.sky;
+    const auto& gone = toxic ? BGRenderer::plainImages.sky : BGRenderer::toxicImages.sky;
+    ASSERT_TRUE(kept) << toxic;
+    EXPECT_FALSE(gone) << toxic;
+    EXPECT_TRUE(pixelsOf(*kept) == (toxic ? toxicFirst : plainFirst)) << toxic;
+    for (const auto& page : lib.pages())
+      if (page->drawnOnce()) EXPECT_FALSE(page->decoded()) << page->path();
+  }
 }
 
 }  // namespace
