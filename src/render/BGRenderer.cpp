@@ -362,49 +362,63 @@ void BGRenderer::startTrailSprite(BGBubble& b) {
 
 void BGRenderer::render() {
   // Sizes always come from the plain art; the toxic twins match them.
-  const SceneImages& plain = plainImages;
   const SceneImages& art = toxic ? toxicImages : plainImages;
-
-  // 1. Mid layer starts empty.
+  // The mid layer starts empty each tick; the background keeps what did not move.
   distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
+  drawSky(art.sky.get(), skyTopRow());
+  drawDetails(art);
+  drawBackgroundBubbles();
+  drawTrail();
+  drawDiveBubbles();
+  if (behindSeabedObjectsClip->numChildren() > 0) renderClipToDistBitmap(*behindSeabedObjectsClip);
+  drawSeabed(art);
+  scrollWater();
+  // The front layer only while the water line can be in view.
+  if (yPos < waterSurface->highestNodeHeight + 100) drawFront(art);
+}
 
-  // 2. Sky: one to one above the water, slower through the deep.
-  const double skyTop = yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
-  drawSky(art.sky.get(), skyTop);
+double BGRenderer::skyTopRow() const {
+  // One to one above the water, slower through the deep.
+  return yPos < 0 ? viewHeight + yPos : viewHeight + yPos * bgYScrollFraction;
+}
 
-  // 3. Backdrop details, a third of the camera's speed, bottoms 20 above the floor.
-  {
-    const int curW = widthOf(plain.details[size_t(currentBGDetail)]);
-    if (std::fabs(bgDetailXOff) >= curW) {
-      bgDetailXOff += curW;
-      currentBGDetail = nextBGDetail;
-      randomiseNextBGDetail();
-    }
-    int off = int(std::floor(bgDetailXOff));
-    const int w = widthOf(plain.details[size_t(currentBGDetail)]);
-    const int h = heightOf(plain.details[size_t(currentBGDetail)]);
-    if (yPos > waterDepth - 20 - h - viewHeight) {
-      const double destY = waterDepth - 20 - h - yPos;
-      const int a = std::abs(off);
-      copy(*distortedBitmap, art.details[size_t(currentBGDetail)].get(), a, 0, std::min(w - a, viewWidth),
-           std::min(viewHeight - destY, double(h)), 0, destY, true);
-    }
-    off += w;
-    const int nh = heightOf(plain.details[size_t(nextBGDetail)]);
-    if (off >= 0 && off < viewWidth && yPos > waterDepth - 20 - nh - viewHeight) {
-      const double destY = waterDepth - 20 - nh - yPos;
-      copy(*distortedBitmap, art.details[size_t(nextBGDetail)].get(), 0, 0, viewWidth - off,
-           std::min(viewHeight - destY, double(nh)), off, destY, true);
-    }
+void BGRenderer::drawDetails(const SceneImages& art) {
+  // A third of the camera's speed, bottoms 20 above the floor.
+  const SceneImages& plain = plainImages;
+  const int curW = widthOf(plain.details[size_t(currentBGDetail)]);
+  if (std::fabs(bgDetailXOff) >= curW) {
+    bgDetailXOff += curW;
+    currentBGDetail = nextBGDetail;
+    randomiseNextBGDetail();
   }
+  int off = int(std::floor(bgDetailXOff));
+  const int w = widthOf(plain.details[size_t(currentBGDetail)]);
+  const int h = heightOf(plain.details[size_t(currentBGDetail)]);
+  if (yPos > waterDepth - 20 - h - viewHeight) {
+    const double destY = waterDepth - 20 - h - yPos;
+    const int a = std::abs(off);
+    copy(*distortedBitmap, art.details[size_t(currentBGDetail)].get(), a, 0, std::min(w - a, viewWidth),
+         std::min(viewHeight - destY, double(h)), 0, destY, true);
+  }
+  off += w;
+  const int nh = heightOf(plain.details[size_t(nextBGDetail)]);
+  if (off >= 0 && off < viewWidth && yPos > waterDepth - 20 - nh - viewHeight) {
+    const double destY = waterDepth - 20 - nh - yPos;
+    copy(*distortedBitmap, art.details[size_t(nextBGDetail)].get(), 0, 0, viewWidth - off,
+         std::min(viewHeight - destY, double(nh)), off, destY, true);
+  }
+}
 
-  // 4. Background bubbles: reborn on the floor inside the view, anywhere deep right of it.
+void BGRenderer::drawBackgroundBubbles() {
+  // Reborn on the floor inside the view, anywhere deep right of it.
   for (BGBubble& b : bubbles) {
     if (!b.update(xPos)) b.init(int(xPos), int(xPos + viewWidth), waterDepth, false);
     drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
+}
 
-  // 5. The trail behind the fish. Every birth and restart sets the countdown, so at most one a tick.
+void BGRenderer::drawTrail() {
+  // Every birth and restart sets the countdown, so at most one a tick.
   if (doTrailBubble <= 0 && int(trailbubbles.size()) < TRAILBUBBLECOUNT) {
     trailbubbles.emplace_back();
     startTrailSprite(trailbubbles.back());
@@ -419,8 +433,10 @@ void BGRenderer::render() {
     }
     drawSprite(image, t.worldX, t.worldY);
   }
+}
 
-  // The burst of a dive: it rises, slowing, and is gone at the surface.
+void BGRenderer::drawDiveBubbles() {
+  // The burst of a dive rises, slowing, and is gone at the surface.
   for (DiveBubble& b : diveBubbles) {
     if (!b.live) continue;
     b.worldX += b.vX;
@@ -433,24 +449,22 @@ void BGRenderer::render() {
     }
     drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
+}
 
-  // 6. Clips that stand behind the seabed.
-  if (behindSeabedObjectsClip->numChildren() > 0) renderClipToDistBitmap(*behindSeabedObjectsClip);
+void BGRenderer::drawSeabed(const SceneImages& art) {
+  // Tiled to the right; it wraps only once the offset is strictly past its width.
+  const int w = widthOf(plainImages.seabed), h = heightOf(plainImages.seabed);
+  if (std::fabs(bgXOff) > w) bgXOff += w;
+  if (yPos < waterDepth - viewHeight - h) return;
+  const double destY = waterDepth - h - yPos;
+  const double a = std::fabs(bgXOff);
+  copy(*distortedBitmap, art.seabed.get(), a, 0, w - a, h, 0, destY, true);
+  const double destX = w - a;
+  if (destX < viewWidth) copy(*distortedBitmap, art.seabed.get(), 0, 0, viewWidth - destX, h, destX, destY, true);
+}
 
-  // 7. Seabed, tiled to the right; it wraps only once the offset is strictly past its width.
-  {
-    const int w = widthOf(plain.seabed), h = heightOf(plain.seabed);
-    if (std::fabs(bgXOff) > w) bgXOff += w;
-    if (yPos >= waterDepth - viewHeight - h) {
-      const double destY = waterDepth - h - yPos;
-      const double a = std::fabs(bgXOff);
-      copy(*distortedBitmap, art.seabed.get(), a, 0, w - a, h, 0, destY, true);
-      const double destX = w - a;
-      if (destX < viewWidth) copy(*distortedBitmap, art.seabed.get(), 0, 0, viewWidth - destX, h, destX, destY, true);
-    }
-  }
-
-  // 8. Scroll the water: nodes that left the view on the left come back on the right, calmed.
+void BGRenderer::scrollWater() {
+  // Nodes that left the view on the left come back on the right, calmed.
   std::vector<WaterNode>& nodes = waterSurface->nodes;
   const int n = int(nodes.size());
   while (waterSimXOff < -waterSimNodeDistance) {
@@ -461,53 +475,69 @@ void BGRenderer::render() {
     moved.height = last.height / 3;
     moved.velocity = last.velocity / 3;
   }
-
-  // 9. Front layer, only while the water line can be in view.
-  if (!(yPos < waterSurface->highestNodeHeight + 100)) return;
-  waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
-
-  for (WaterDroplet& d : splashes) drawDroplet(d);
-  for (WaterDroplet& d : spray) drawDroplet(d);
-
-  drawWaterLine(art, heightOf(plain.waveTop));
 }
 
-double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
-  const std::vector<WaterNode>& nodes = waterSurface->nodes;
-  const int n = int(nodes.size());
-  const double d = waterSimNodeDistance;
-  if (slope) *slope = 0;
+void BGRenderer::drawFront(const SceneImages& art) {
+  waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
+  for (WaterDroplet& d : splashes) drawDroplet(d);
+  for (WaterDroplet& d : spray) drawDroplet(d);
+  drawWaterLine(art, heightOf(plainImages.waveTop));
+}
+
+namespace {
+
+// The drawn water line at view column x over n nodes d apart, the first at xOff + d (see
+// drawnSurfaceHeight); one function for the renderer's lookups and its column loop.
+inline double surfaceAt(const WaterNode* nodes, int n, double d, double xOff, double x, double& slope) {
+  slope = 0;
   if (n == 0 || d <= 0) return 0;
-  const double u = (x - waterSimXOff) / d - 1;  // in node indices
+  const double u = (x - xOff) / d - 1;  // in node indices
   if (u <= 0) return nodes[0].height;
-  if (u >= n - 1) return nodes[size_t(n - 1)].height;
+  if (u >= n - 1) return nodes[n - 1].height;
   const int i = int(u);
   const double t = u - i;
-  auto h = [&](int k) { return nodes[size_t(k)].height; };
+  auto h = [&](int k) { return nodes[k].height; };
   // Catmull-Rom: through every node, with the slope at a node set by its two neighbours; level
   // at the two end nodes, where the line runs on level.
   auto tangent = [&](int k) { return k <= 0 || k >= n - 1 ? 0.0 : (h(k + 1) - h(k - 1)) / 2; };
   const double p1 = h(i), p2 = h(i + 1);
   const double m1 = tangent(i), m2 = tangent(i + 1);
   const double t2 = t * t, t3 = t2 * t;
-  if (slope)
-    *slope = ((6 * t2 - 6 * t) * p1 + (3 * t2 - 4 * t + 1) * m1 + (-6 * t2 + 6 * t) * p2 + (3 * t2 - 2 * t) * m2) / d;
+  slope = ((6 * t2 - 6 * t) * p1 + (3 * t2 - 4 * t + 1) * m1 + (-6 * t2 + 6 * t) * p2 + (3 * t2 - 2 * t) * m2) / d;
   return (2 * t3 - 3 * t2 + 1) * p1 + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2 + (t3 - t2) * m2;
+}
+
+}  // namespace
+
+double BGRenderer::drawnSurfaceHeight(double x, double* slope) const {
+  const std::vector<WaterNode>& nodes = waterSurface->nodes;
+  double s = 0;
+  const double h = surfaceAt(nodes.data(), int(nodes.size()), waterSimNodeDistance, waterSimXOff, x, s);
+  if (slope) *slope = s;
+  return h;
 }
 
 void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
   // One column per unit, so the surface has no steps.
   const int w = int(lineRows.size());
+  // Locals, so the stores below cannot be taken to change them.
+  const WaterNode* nodes = waterSurface->nodes.data();
+  const int n = int(waterSurface->nodes.size());
+  const double d = waterSimNodeDistance, xOff = waterSimXOff, top = yPos;
+  int* rows = lineRows.data();
+  int* edges = lineEdges.data();
+  int* shades = lineShades.data();
   for (int x = 0; x < w; ++x) {
     double slope = 0;
-    const double lineY = game::WATERLINE + drawnSurfaceHeight(x, &slope) - yPos;
+    const double lineY = game::WATERLINE + surfaceAt(nodes, n, d, xOff, x, slope) - top;
     // The band starts on the first whole row under the line; the row above takes the share of
     // the edge that reaches into it.
-    const double row = std::ceil(lineY);
-    lineRows[size_t(x)] = int(row);
-    lineEdges[size_t(x)] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
+    const int up = int(lineY);
+    const double row = up < lineY ? up + 1 : up;  // ceil, without a call into libm
+    rows[x] = int(row);
+    edges[x] = int((row - lineY) * EDGELEVELS + 0.5) - 1;
     // Light where the line rises or lies level, darker the steeper it falls to the right.
-    lineShades[size_t(x)] = std::clamp(int(slope / 0.25 * (WAVESHADES - 1) + 0.5), 0, WAVESHADES - 1);
+    shades[x] = std::clamp(int(slope / 0.25 * (WAVESHADES - 1) + 0.5), 0, WAVESHADES - 1);
   }
   // Neighbouring columns alike are copied together. The band's pattern moves with the water:
   // view column x shows pattern column (x - pattern) mod 8, so a copy stops where it wraps.

@@ -103,6 +103,15 @@ class BGRenderer {
   static std::vector<std::shared_ptr<rt::BitmapData>> bloodImages;  // one per frame of the clip
 
  private:
+  // The steps of a tick's render, in order.
+  double skyTopRow() const;  // the sky's first row shown at the view's top
+  void drawDetails(const SceneImages& art);
+  void drawBackgroundBubbles();
+  void drawTrail();
+  void drawDiveBubbles();
+  void drawSeabed(const SceneImages& art);
+  void scrollWater();
+  void drawFront(const SceneImages& art);  // droplets, spray and the water line
   void drawSprite(const rt::BitmapData* image, double worldX, double worldY);
   void drawWaterLine(const SceneImages& art, int waveH);
   // Moves and draws a droplet of the front layer; false once it has fallen back or behind.

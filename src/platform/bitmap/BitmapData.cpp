@@ -1,6 +1,7 @@
 #include "platform/bitmap/BitmapData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -20,8 +21,49 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
   if (!transparent || px::premultiply(fillColor) != 0) ink_ = {0, 0, pw_, ph_};
 }
 
+namespace {
+// Stamps for writes, unique across all bitmaps and threads.
+std::atomic<uint64_t> writeStamps{0};
+}  // namespace
+
+void BitmapData::Changes::renew() {
+  version = from = ++writeStamps;
+  boxes.count = 0;
+}
+
+void BitmapData::Changes::note(int x0, int y0, int x1, int y1) {
+  version = ++writeStamps;
+  auto area = [](int64_t w, int64_t h) { return w * h; };
+  int grow = -1;
+  int64_t least = 0;
+  for (int i = 0; i < boxes.count; ++i) {
+    PixelRect& b = boxes.box[i];
+    const int ux0 = std::min(b.x, x0), uy0 = std::min(b.y, y0);
+    const int ux1 = std::max(b.x + b.w, x1), uy1 = std::max(b.y + b.h, y1);
+    const int64_t more = area(ux1 - ux0, uy1 - uy0) - area(b.w, b.h);
+    if (more == 0) return;  // inside it already
+    if (grow < 0 || more < least) grow = i, least = more;
+  }
+  if (boxes.count < ChangedBoxes::MAX) {
+    boxes.box[boxes.count++] = {x0, y0, x1 - x0, y1 - y0};
+    return;
+  }
+  PixelRect& b = boxes.box[grow];
+  const int ux0 = std::min(b.x, x0), uy0 = std::min(b.y, y0);
+  b = {ux0, uy0, std::max(b.x + b.w, x1) - ux0, std::max(b.y + b.h, y1) - uy0};
+}
+
+bool BitmapData::takeChanges(uint64_t since, ChangedBoxes& boxes) const {
+  const bool known = changes_.from <= since;
+  boxes = known ? changes_.boxes : ChangedBoxes{};
+  changes_.from = changes_.version;
+  changes_.boxes.count = 0;
+  return known;
+}
+
 void InkAccess::mark(BitmapData& b, int x0, int y0, int x1, int y1) {
   if (x1 <= x0 || y1 <= y0) return;
+  b.changes_.note(x0, y0, x1, y1);
   PixelRect& k = b.ink_;
   if (k.w <= 0 || k.h <= 0) {
     k = {x0, y0, x1 - x0, y1 - y0};
@@ -55,6 +97,7 @@ void BitmapData::fillRect(const Rect& r, uint32_t argb) {
     if (hit.empty()) return;
     if (hit.x0 == ink.x0 && hit.y0 == ink.y0 && hit.x1 == ink.x1 && hit.y1 == ink.y1) ink_ = {};
     b = hit;
+    changes_.note(b.x0, b.y0, b.x1, b.y1);
   } else {
     InkAccess::mark(*this, b.x0, b.y0, b.x1, b.y1);
   }
@@ -71,8 +114,14 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, const Po
   comp::Box s = comp::deviceBox(srcRect, src.density_);
   if (s.empty()) return;
   PixelRect region{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+  const comp::Mode mode = mergeAlpha ? comp::Mode::Blend : comp::Mode::Replace;
+  // The same density: a plain translation by the rounded point, without the general set-up.
+  if (src.density_ == density_) {
+    comp::copy(*this, src, region, comp::snap(destPoint.x * density_), comp::snap(destPoint.y * density_), mode);
+    return;
+  }
   comp::compose(*this, src, region, Matrix::translation(destPoint.x, destPoint.y), ColorTransform{}, false, nullptr,
-                mergeAlpha ? comp::Mode::Blend : comp::Mode::Replace);
+                mode);
 }
 
 void BitmapData::draw(const BitmapData& src, const Matrix& m, const ColorTransform& ct, bool smoothing,

@@ -67,6 +67,7 @@ class BitmapData {
   // counts as inked from here on (see inked()).
   uint32_t* pixels() {
     ink_ = {0, 0, pw_, ph_};
+    changes_.note(0, 0, pw_, ph_);
     return px_.data();
   }
   const uint32_t* pixels() const { return px_.data(); }
@@ -74,6 +75,22 @@ class BitmapData {
   // since the last clear of it touched. Clearing fills only touch this part, and blended 1:1 copies
   // of this bitmap read only it. Opaque bitmaps are inked everywhere.
   const PixelRect& inked() const { return ink_; }
+  // Every write stamps the bitmap with a new number, from one counter for all bitmaps, and adds
+  // the device box it touched to the changes; for a caller that keeps a copy of the pixels and
+  // renews only what changed (the stage's view).
+  uint64_t version() const { return changes_.version; }
+  // A few device boxes holding every pixel written; a write that does not fit one of them grows
+  // the one it grows least.
+  struct ChangedBoxes {
+    static constexpr int MAX = 6;
+    PixelRect box[MAX];
+    int count = 0;
+  };
+  // The boxes written since `since` (the version() the caller read after it last took the
+  // changes); then the changes start anew. False, with nothing to go by, when the changes kept do
+  // not reach back that far (another caller took them since, or this is not the bitmap the caller
+  // saw then, or it was assigned whole): the caller must take everything as changed.
+  bool takeChanges(uint64_t since, ChangedBoxes& boxes) const;
   // Premultiplied pixel at device coordinates, no bounds check.
   uint32_t rawPixel(int px, int py) const { return px_[size_t(py) * size_t(pw_) + size_t(px)]; }
 
@@ -98,6 +115,21 @@ class BitmapData {
   int pw_, ph_;
   std::vector<uint32_t> px_;
   PixelRect ink_;
+  // What changed since the changes were last taken. A bitmap copied, moved or assigned is a new
+  // bitmap to anyone who kept a version of the one that was there.
+  struct Changes {
+    uint64_t version, from;  // the last write's stamp; the stamp when the changes were last taken
+    ChangedBoxes boxes;
+    Changes() { renew(); }
+    Changes(const Changes&) { renew(); }
+    Changes& operator=(const Changes&) {
+      renew();
+      return *this;
+    }
+    void renew();
+    void note(int x0, int y0, int x1, int y1);
+  };
+  mutable Changes changes_;  // bookkeeping, not pixels: taken from const bitmaps too
 
   friend class InkAccess;
 };

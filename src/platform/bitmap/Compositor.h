@@ -21,7 +21,10 @@ struct Box {
 inline int snap(double v) {
   if (!(v > -1e9)) v = -1e9;
   if (!(v < 1e9)) v = 1e9;
-  return int(std::floor(v + 0.5));
+  // floor, without a call into libm where the processor has no rounding instruction
+  const double w = v + 0.5;
+  const int i = int(w);
+  return i > w ? i - 1 : i;
 }
 
 // A logical rectangle as device pixels: both edges rounded by the rule, so rectangles that
@@ -42,5 +45,15 @@ enum class Mode { Blend, Replace };
 // Replace writes the sample in place of the destination pixel; Blend lays it over.
 void compose(BitmapData& dst, const BitmapData& src, const PixelRect& region, const Matrix& m,
              const ColorTransform& ct, bool smoothing, const Rect* clip, Mode mode);
+
+// compose for a copy between bitmaps of the same density: the device-pixel region of src with its
+// top-left corner on device pixel (dx, dy) of dst, no colour change, no clip.
+void copy(BitmapData& dst, const BitmapData& src, const PixelRect& region, int dx, int dy, Mode mode);
+
+// Whether drawing the whole of src through m (no clip) replaces every pixel of dst: an opaque
+// source, no colour change, laid 1:1 over all of dst. What dst held before then does not matter.
+// (dx, dy): the device pixel of dst that src's top-left lands on.
+bool coversAll(const BitmapData& dst, const BitmapData& src, const Matrix& m, const ColorTransform& ct, int& dx,
+               int& dy);
 
 }  // namespace rt::comp

@@ -18,7 +18,7 @@ bool Bitmap::hitTestLocal(double lx, double ly) const {
 }
 
 void Bitmap::render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct) const {
-  if (!data_) return;
+  if (!data_ || ctx.drawn == this) return;
   ctx.target.drawRegion(*data_, PixelRect{0, 0, data_->pixelWidth(), data_->pixelHeight()}, m, ct,
                         smoothing_ || ctx.forceSmoothing, ctx.clip);
 }

@@ -36,10 +36,31 @@ bool Shape::hitTestLocal(double lx, double ly) const {
   return (d.page->bitmap().rawPixel(px, py) >> 24) > kHitAlphaThreshold;
 }
 
+namespace {
+
+// Whether the logical rectangle r placed by m lands clear of the target (and of the clip), with a
+// unit to spare for the rounding: then drawing it would touch nothing. Most of a tick's drawings
+// are clips far from the camera, turned away here before any set-up.
+bool clearOfTarget(const Rect& r, const Matrix& m, const RenderContext& ctx) {
+  const Rect b = m.transformRect(r);
+  double x0 = -1, y0 = -1, x1 = ctx.target.width() + 1, y1 = ctx.target.height() + 1;
+  if (ctx.clip) {
+    x0 = std::max(x0, ctx.clip->x - 1);
+    y0 = std::max(y0, ctx.clip->y - 1);
+    x1 = std::min(x1, ctx.clip->right() + 1);
+    y1 = std::min(y1, ctx.clip->bottom() + 1);
+  }
+  // Written so that NaN bounds are never turned away: the compositor deals with them.
+  return b.x > x1 || b.y > y1 || b.right() < x0 || b.bottom() < y0;
+}
+
+}  // namespace
+
 void Shape::render(RenderContext& ctx, const Matrix& m, const ColorTransform& ct) const {
   if (drawing_) {
     const DrawingDef& d = *drawing_;
     if (!d.page || d.region.w <= 0 || d.region.h <= 0) return;
+    if (clearOfTarget({d.offsetX, d.offsetY, d.width, d.height}, m, ctx)) return;
     double dens = d.page->density();
     Matrix place = m * Matrix::translation(d.offsetX, d.offsetY);
     double sx = d.width * dens / d.region.w, sy = d.height * dens / d.region.h;

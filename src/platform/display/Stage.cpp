@@ -1,5 +1,9 @@
 #include "platform/display/Stage.h"
 
+#include <algorithm>
+
+#include "platform/bitmap/Compositor.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 
 namespace rt {
@@ -80,10 +84,78 @@ void Stage::runTickSteps(bool enterFrame) {
   MovieClip::runFrameScripts();
 }
 
+namespace {
+
+// The first thing c draws through m when it is an opaque bitmap that replaces all of target,
+// (dx, dy) the device pixel its top-left lands on; else null.
+const Bitmap* firstDrawCoversAll(const DisplayObjectContainer& c, const Matrix& m, const ColorTransform& ct,
+                                 const BitmapData& target, int& dx, int& dy) {
+  for (auto& ch : c.children()) {
+    if (!ch->visible() || ch->alpha() <= 0) continue;
+    ColorTransform cct = ct;
+    cct.a *= float(ch->alpha());
+    const Matrix cm = m * ch->localMatrix();
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(ch.get())) {
+      const BitmapData* data = bitmap->bitmapData().get();
+      return data && data != &target && comp::coversAll(target, *data, cm, cct, dx, dy) ? bitmap : nullptr;
+    }
+    if (auto* cc = dynamic_cast<const DisplayObjectContainer*>(ch.get()))
+      return firstDrawCoversAll(*cc, cm, cct, target, dx, dy);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void Stage::render(BitmapData& target) const {
-  target.fillRect(target.rect(), 0xFF000000);
+  int dx = 0, dy = 0;
+  const Bitmap* under = firstDrawCoversAll(*this, localMatrix(), ColorTransform{}, target, dx, dy);
+  if (!under) {
+    // The black under the view shows where nothing opaque covers it.
+    lastView_ = {};
+    target.fillRect(target.rect(), 0xFF000000);
+    RenderContext ctx{target};
+    DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
+    return;
+  }
+  // An opaque bitmap lies under everything: the view keeps it from the last render except where it
+  // changed since or something was drawn over it, and only that is renewed. All of it when this
+  // is not the view of the last render as it was left, or not the same bitmap in the same place.
+  const BitmapData& data = *under->bitmapData();
+  BitmapData::ChangedBoxes changed;
+  const bool tracked = data.takeChanges(lastView_.underSince, changed);
+  const bool same = lastView_.target == &target && lastView_.targetVersion == target.version() &&
+                    lastView_.under == &data && lastView_.dx == dx && lastView_.dy == dy;
+  const comp::Box all{0, 0, target.pixelWidth(), target.pixelHeight()};
+  auto renew = [&](comp::Box b) {
+    b = b.intersect(all);
+    if (!b.empty())
+      comp::copy(target, data, PixelRect{b.x0 - dx, b.y0 - dy, b.x1 - b.x0, b.y1 - b.y0}, b.x0, b.y0,
+                 comp::Mode::Replace);
+  };
+  if (!tracked || !same) {
+    renew(all);
+  } else {
+    for (int i = 0; i < changed.count; ++i) {
+      const PixelRect& r = changed.box[i];
+      renew({r.x + dx, r.y + dy, r.x + r.w + dx, r.y + r.h + dy});
+    }
+    for (int i = 0; i < lastView_.drawnOver.count; ++i) {
+      const PixelRect& r = lastView_.drawnOver.box[i];
+      renew({r.x, r.y, r.x + r.w, r.y + r.h});
+    }
+  }
+  // Then the rest, noting what it draws over the bitmap.
+  BitmapData::ChangedBoxes ignored;
+  target.takeChanges(target.version(), ignored);
+  const uint64_t start = target.version();
   RenderContext ctx{target};
+  ctx.drawn = under;
   DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
+  BitmapData::ChangedBoxes over;
+  target.takeChanges(start, over);
+  lastView_ = {&target, target.version(), &data, data.version(), dx, dy, over};
 }
 
 DisplayObject* Stage::hitTarget(double x, double y) const {

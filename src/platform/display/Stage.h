@@ -12,6 +12,7 @@ struct RenderContext {
   BitmapData& target;
   const Rect* clip = nullptr;   // target logical units
   bool forceSmoothing = false;  // draw(obj, smoothing=true) smooths every drawing
+  const DisplayObject* drawn = nullptr;  // already in the target: skipped
 };
 
 // The 620 x 410 root of the display tree: runs the tick and dispatches input between ticks.
@@ -71,6 +72,18 @@ class Stage : public DisplayObjectContainer {
   std::weak_ptr<DisplayObject> over_;     // object under the pointer
   std::weak_ptr<DisplayObject> pressed_;  // object the pointer went down on
   bool pressedStage_ = false;             // the pointer went down on nothing but the stage
+
+  // What the last render left in its target, so the next one renews only what changed: the
+  // opaque bitmap under everything, where it lay, what was drawn over it (target device pixels).
+  struct ViewMemory {
+    const BitmapData* target = nullptr;
+    uint64_t targetVersion = 0;
+    const BitmapData* under = nullptr;
+    uint64_t underSince = 0;
+    int dx = 0, dy = 0;
+    BitmapData::ChangedBoxes drawnOver;
+  };
+  mutable ViewMemory lastView_;
 
   void updateOver(DisplayObject* target);
   // Records the pointer, finds what is under it and sends over/out; the target stays alive while

@@ -1,7 +1,9 @@
 // Long rows, where the compositor works several pixels at a time, against the per-pixel formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "BitmapFixture.h"
@@ -83,6 +85,98 @@ TEST(WideRows, HalfScaleMatchesBoxAndCentreSampleEverywhere) {
               << (smooth ? "smooth" : "nearest") << " offset " << offset << " at " << x << "," << y;
         }
     }
+  }
+}
+
+// The smoothed sample at source point (u, v) (device pixels) by the documented rule: the four
+// pixels around the point less half a pixel, weights in 1/256 rounded, edge taps repeated, each
+// mix rounded; nullopt where the point lies outside the image.
+std::optional<uint32_t> smoothModel(const std::vector<uint32_t>& img, int w, int h, double u, double v) {
+  if (!(u >= 0 && u < w && v >= 0 && v < h)) return std::nullopt;
+  const double us = u - 0.5 + 1.0 / 512, vs = v - 0.5 + 1.0 / 512;
+  const int x0 = int(std::floor(us)), y0 = int(std::floor(vs));
+  const uint32_t fx = uint32_t((us - x0) * 256), fy = uint32_t((vs - y0) * 256);
+  auto at = [&](int x, int y) { return img[size_t(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))]; };
+  auto lerp = [](uint32_t p, uint32_t q, uint32_t f) {
+    uint32_t out = 0;
+    for (int sh : {0, 8, 16, 24}) out |= ((ch(p, sh) * (256 - f) + ch(q, sh) * f + 128) >> 8) << sh;
+    return out;
+  };
+  return lerp(lerp(at(x0, y0), at(x0 + 1, y0), fx), lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+}
+
+// Turned and scaled smoothed draws, wide enough for every group size and with clear, opaque and
+// partial runs, against the model at every target pixel. The compositor steps along a row in
+// 16.16 fixed point, each step rounded to 1/65536, so across this target a pixel may land up to
+// 0.0012 of a pixel off the exact mapping: a pixel passes when the model agrees at the exact point
+// or at one that far off (1/256 apart, the weights change at most once over that distance).
+TEST(WideRows, TurnedAndScaledSmoothDrawsMatchTheSampleModelEverywhere) {
+  const int sw = 83, sh = 61, dw = 150, dh = 140;
+  const std::vector<uint32_t> img = mixedPixels(size_t(sw * sh), 6);
+  const BitmapData src = bitmaptest::raw(sw, sh, img);
+  const Matrix cases[] = {
+      Matrix::translation(30, 20) * Matrix::rotationDeg(0.7),
+      Matrix::translation(60, 10) * Matrix::rotationDeg(17),
+      Matrix::translation(75, 5) * Matrix::rotationDeg(45) * Matrix::scaling(1.3, 1.3),
+      Matrix::translation(120, 60) * Matrix::rotationDeg(100),
+      Matrix::translation(110, 130) * Matrix::rotationDeg(200) * Matrix::scaling(0.6, 0.9),
+      Matrix::translation(20, 80) * Matrix::rotationDeg(-50) * Matrix::scaling(1.7, 1.2),
+      Matrix{1.4, 0.3, -0.2, 1.1, 10, 12},  // skewed
+      Matrix::scaling(1.5, 1.5),            // scaled only: every row's taps leave the image at the edge
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const Matrix& m = cases[c];
+    const std::vector<uint32_t> under = mixedPixels(size_t(dw * dh), 7 + unsigned(c));
+    BitmapData dst = bitmaptest::raw(dw, dh, under);
+    dst.draw(src, m, {}, true);
+    const std::vector<uint32_t> got = dump(dst);
+    const Matrix inv = m.inverted();
+    int drawn = 0;
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const size_t i = size_t(y * dw + x);
+        const rt::Point p = inv.apply(x + 0.5, y + 0.5);
+        bool agrees = false;
+        constexpr double e = 1.5e-3;
+        for (double eu : {0.0, -e, e})
+          for (double ev : {0.0, -e, e}) {
+            const auto s = smoothModel(img, sw, sh, p.x + eu, p.y + ev);
+            agrees = agrees || got[i] == (s ? overModel(*s, under[i]) : under[i]);
+          }
+        drawn += got[i] != under[i];
+        ASSERT_TRUE(agrees) << "case " << c << " at " << x << "," << y << ": got " << bitmaptest::hex(got[i])
+                            << " under " << bitmaptest::hex(under[i]) << " model "
+                            << bitmaptest::hex(smoothModel(img, sw, sh, p.x, p.y).value_or(0)) << " at " << p.x << ","
+                            << p.y;
+      }
+    EXPECT_GT(drawn, sw * sh / 4) << "case " << c;
+  }
+}
+
+// Narrow copies (the water line's strips, one to sixteen pixels and more), replacing and opaque:
+// every pixel of the box comes from the source and nothing beside or below it is touched.
+TEST(WideRows, NarrowCopiesWriteExactlyTheirBox) {
+  const int w = 40, h = 9;
+  const std::vector<uint32_t> s = mixedPixels(size_t(w * h), 8), d = mixedPixels(size_t(w * h), 9);
+  for (bool opaqueSource : {false, true}) {
+    std::vector<uint32_t> sp = s;
+    if (opaqueSource)
+      for (uint32_t& p : sp) p |= 0xFF000000u;
+    const BitmapData src = bitmaptest::raw(w, h, sp, !opaqueSource);
+    for (int n = 1; n <= 18; ++n)
+      for (int sx : {0, 3}) {
+        BitmapData dst = bitmaptest::raw(w, h, d);
+        const int dx = 7, dy = 2, rows = 5;
+        dst.copyPixels(src, {double(sx), 1, double(n), double(rows)}, {double(dx), double(dy)}, false);
+        const std::vector<uint32_t> got = dump(dst);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool inside = x >= dx && x < dx + n && y >= dy && y < dy + rows;
+            const uint32_t expect = inside ? sp[size_t((y - dy + 1) * w + (x - dx + sx))] : d[size_t(y * w + x)];
+            ASSERT_EQ(bitmaptest::hex(got[size_t(y * w + x)]), bitmaptest::hex(expect))
+                << "width " << n << " from " << sx << (opaqueSource ? " opaque" : "") << " at " << x << "," << y;
+          }
+      }
   }
 }
 

@@ -149,5 +149,48 @@ TEST_F(DisplayRender, DrawCallCanForceSmoothingAndClip) {
   EXPECT_EQ(target.getPixel32(8, 0), RED);
 }
 
+// Drawings placed just off, on and across every edge of the target (and of a clip), upright and
+// turned: what the shape draws is exactly what drawing its region there draws, so turning away
+// drawings that land off the target never loses a pixel.
+TEST_F(DisplayRender, DrawingsAtTheTargetsEdgesDrawWhatTheirRegionDraws) {
+  auto page = std::make_shared<BitmapData>(8, 8, true, 0xFF2080C0, 1);
+  DrawingDef d;
+  d.id = "page.svg#edge";
+  d.page = std::make_shared<AtlasPage>(page);
+  d.region = {1, 1, 6, 6};
+  d.offsetX = -1.5;
+  d.offsetY = -2.25;
+  d.width = d.height = 6;
+  const Shape shape(&d);
+  const Rect clip{10, 8, 20, 12};
+  // Among them, upright bounds a twentieth of a unit either side of the half-unit where an edge
+  // column or row of pixels stops being drawn: on the target's edges (40 x 30) and the clip's left
+  // and top.
+  const double xs[] = {-7.6, -6.5, -5.4, -4.05, -3.95, -3, 5.95, 6.05, 12, 36.6, 39.4, 40.5, 40.95, 41.05, 41.6, 42.4};
+  const double ys[] = {-7.4, -5.6, -4.5, -3.3, -3.2, 0.2, 4.7, 4.8, 13, 27.4, 29.6, 31.5, 31.7, 31.8, 32.3};
+  int drawn = 0, clear = 0;
+  for (double turn : {0.0, 30.0, 200.0})
+    for (const Rect* c : {static_cast<const Rect*>(nullptr), &clip})
+      for (double x : xs)
+        for (double y : ys) {
+          const Matrix m = Matrix::translation(x, y) * Matrix::rotationDeg(turn);
+          BitmapData viaShape(40, 30, true, 0x00000000), viaRegion(40, 30, true, 0x00000000);
+          RenderContext ctx{viaShape, c};
+          shape.render(ctx, m, {});
+          viaRegion.drawRegion(*page, d.region, m * Matrix::translation(d.offsetX, d.offsetY), {}, true, c);
+          const BitmapData &a = viaShape, &b = viaRegion;
+          bool same = true, any = false;
+          for (int i = 0; i < 40 * 30; ++i) {
+            same = same && a.pixels()[i] == b.pixels()[i];
+            any = any || b.pixels()[i] != 0;
+          }
+          ASSERT_TRUE(same) << "at " << x << "," << y << " turned " << turn << (c ? " clipped" : "");
+          (any ? drawn : clear)++;
+        }
+  // The positions straddle the edges: some draw, some do not.
+  EXPECT_GT(drawn, 20);
+  EXPECT_GT(clear, 20);
+}
+
 }  // namespace
 }  // namespace rt::test
