@@ -231,8 +231,8 @@ bool writeLibrary(const fs::path& outDir, const Manifest& m, const std::vector<D
       std::vector<const Image*> gi;
       for (auto& g : face.glyphs) gi.push_back(&g.img);
       std::vector<PageSize> blockSize = pack(gi, pageSize, glyphSlots[f]);
-      // A large face may take a page of its own, up to twice the page side (about size 150).
-      if (blockSize.size() > 1) blockSize = pack(gi, 2 * pageSize, glyphSlots[f]);
+      // A large face may take a page of its own.
+      if (blockSize.size() > 1) blockSize = pack(gi, kLargeFaceUnits * r.density, glyphSlots[f]);
       // A face at a sane size fits one block; a huge one would spill, so refuse it plainly.
       if (blockSize.size() > 1) {
         *error = "font \"" + face.key.family + "\" at size " + std::to_string(face.key.size) + " is too big for one glyph page";
