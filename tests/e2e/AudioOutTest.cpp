@@ -27,14 +27,9 @@ using testproc::run;
 constexpr size_t TICK = 1470;     // frames of mix per tick at 30 ticks a second
 constexpr float MASTER = 0.8f;    // the mixer's volume as the game leaves it
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 // The left channel of a 16-bit stereo WAV as whole sample values, checking the format.
 std::vector<int16_t> readLeft(const fs::path& p, int* channels) {
-  const std::string b = readFile(p);
+  const std::string b = testpaths::readFile(p);
   std::vector<int16_t> left;
   if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return left;
   auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; };
@@ -61,7 +56,7 @@ struct Event {
 
 std::vector<Event> readEvents(const fs::path& p) {
   std::vector<Event> out;
-  std::istringstream lines(readFile(p));
+  std::istringstream lines(testpaths::readFile(p));
   for (std::string line; std::getline(lines, line);) {
     auto j = nlohmann::json::parse(line);
     for (const char* k : {"sound", "music", "stopsound"})
@@ -101,7 +96,7 @@ TEST_P(AudioOut, TheMixHoldsEveryEffectAtItsTickAndNeverClips) {
   EXPECT_LE(top, int(rt::Mixer::CEILING * 32767) + 1) << "past the limiter's ceiling";
 
   // The tune as the mixer plays it, from each start to the next stop.
-  const std::string tuneBytes = readFile(testpaths::artDir() / "sounds" / "tune1.ogg");
+  const std::string tuneBytes = testpaths::readFile(testpaths::artDir() / "sounds" / "tune1.ogg");
   rt::VorbisStream tune;
   std::string why;
   ASSERT_TRUE(tune.open(reinterpret_cast<const uint8_t*>(tuneBytes.data()), tuneBytes.size(), &why)) << why;

@@ -36,11 +36,6 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(v.out.rfind("drubble ", 0), 0u) << v.out;
 }
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 TEST(CommandLine, HeadlessRunStopsAfterItsTicksWithScreenshots) {
   testpaths::TempDir dir;
   auto a = dir.path() / "a.png", b = dir.path() / "b.png", c = dir.path() / "c.png";
@@ -58,7 +53,7 @@ TEST(CommandLine, HeadlessRunStopsAfterItsTicksWithScreenshots) {
   auto again = run(drubbleBinary(), {"--headless", "--ticks", "40", "--seed", "7", "--save-dir", save.string(),
                                      "--screenshot", "40:" + c.string()});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(readFile(b), readFile(c));
+  EXPECT_EQ(testpaths::readFile(b), testpaths::readFile(c));
 }
 
 TEST(CommandLine, BadInputScriptLineStopsWithItsNumber) {
@@ -84,15 +79,15 @@ TEST(CommandLine, AReplayOfARecordedSessionIsTheSameSession) {
                                   script.string(), "--record", rec.string(), "--events-out", ea.string(),
                                   "--screenshot", "220:" + a.string()});
   ASSERT_EQ(r1.status, 0) << r1.err;
-  std::string storeBefore = readFile(save / "drubbleSO_11.json");
+  std::string storeBefore = testpaths::readFile(save / "drubbleSO_11.json");
   auto r2 = run(drubbleBinary(), {"--headless", "--ticks", "220", "--replay", rec.string(), "--events-out", eb.string(),
                                   "--screenshot", "220:" + b.string()});
   ASSERT_EQ(r2.status, 0) << r2.err;
-  EXPECT_EQ(readFile(ea), readFile(eb));
-  EXPECT_NE(readFile(ea).find("\"screen\":\"theGame\""), std::string::npos);
-  EXPECT_EQ(readFile(a), readFile(b));
+  EXPECT_EQ(testpaths::readFile(ea), testpaths::readFile(eb));
+  EXPECT_NE(testpaths::readFile(ea).find("\"screen\":\"theGame\""), std::string::npos);
+  EXPECT_EQ(testpaths::readFile(a), testpaths::readFile(b));
   // The replay played in a folder of its own: the player's progress is as it was.
-  EXPECT_EQ(readFile(save / "drubbleSO_11.json"), storeBefore);
+  EXPECT_EQ(testpaths::readFile(save / "drubbleSO_11.json"), storeBefore);
 }
 
 TEST(CommandLine, AReplayGivesTheSameTraceAsTheRecordedSession) {
@@ -106,9 +101,9 @@ TEST(CommandLine, AReplayGivesTheSameTraceAsTheRecordedSession) {
   ASSERT_EQ(r1.status, 0) << r1.err;
   auto r2 = run(drubbleBinary(), {"--headless", "--ticks", "300", "--replay", rec.string(), "--trace", tb.string()});
   ASSERT_EQ(r2.status, 0) << r2.err;
-  std::string a = readFile(ta);
+  std::string a = testpaths::readFile(ta);
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(a, readFile(tb));
+  EXPECT_EQ(a, testpaths::readFile(tb));
   // Every line is one object of the run's state; reals read back as the same doubles.
   std::istringstream lines(a);
   std::string line;
@@ -134,7 +129,7 @@ TEST(CommandLine, TheBotPlaysRunAfterRun) {
   auto r = run(drubbleBinary(), {"--headless", "--bot", "--ticks", "14000", "--seed", "31", "--save-dir",
                                  (dir.path() / "s").string(), "--events-out", events.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::istringstream lines(readFile(events));
+  std::istringstream lines(testpaths::readFile(events));
   std::vector<std::string> screens;
   int coins = 0, splashes = 0;
   for (std::string line; std::getline(lines, line);) {

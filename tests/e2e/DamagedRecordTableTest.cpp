@@ -14,18 +14,12 @@
 #include "progress/PlibStats.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // The progress of the real record every case starts from.
 constexpr int kCoins = 18214, kDistance = 54321, kBestCoins = 321, kBalance = 999;
@@ -47,7 +41,7 @@ const std::string& realRecord() {
       PlibShop::equippedAddOn = PlibShop::GREASE;
       SoundController::toggleMusic();  // saves, music off
     }
-    return slurp(dir.path() / "drubbleSO_11.json");
+    return testpaths::readFile(dir.path() / "drubbleSO_11.json");
   }();
   return text;
 }
@@ -265,9 +259,9 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
   const fs::path lastGood = dir.path() / "drubbleSO_11.last-good.json";
   const fs::path keptAside = dir.path() / "drubbleSO_11.json.damaged-1";
   const std::string damaged = c.damaged();
-  spit(store, damaged);
+  testpaths::writeFile(store, damaged);
   std::optional<std::string> good = c.lastGood ? c.lastGood() : std::optional<std::string>(realRecord());
-  if (good) spit(lastGood, *good);
+  if (good) testpaths::writeFile(lastGood, *good);
 
   std::string afterFirst;
   {
@@ -275,7 +269,7 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
     ASSERT_TRUE(g.started()) << g.startError();
     ASSERT_TRUE(g.tickUntilScreen("menu"));
     ASSERT_TRUE(fs::exists(store));
-    afterFirst = slurp(store);
+    afterFirst = testpaths::readFile(store);
     ordered_json saved;
     ASSERT_NO_THROW(saved = ordered_json::parse(afterFirst));
     ASSERT_TRUE(saved["gameData"].is_object());
@@ -286,15 +280,15 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
         expectAllProgress();
         break;
       case Outcome::FromLastGood:
-        EXPECT_EQ(slurp(keptAside), damaged);
+        EXPECT_EQ(testpaths::readFile(keptAside), damaged);
         expectAllProgress();
         break;
       case Outcome::Repaired:
-        EXPECT_EQ(slurp(keptAside), damaged);
+        EXPECT_EQ(testpaths::readFile(keptAside), damaged);
         EXPECT_NE(afterFirst, damaged);
         break;
       case Outcome::Fresh:
-        EXPECT_EQ(slurp(keptAside), damaged);
+        EXPECT_EQ(testpaths::readFile(keptAside), damaged);
         EXPECT_EQ(PlibStats::totalCoins, 0);
         EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u);
         break;
@@ -310,7 +304,7 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
   // The second start finds nothing to repair.
   testgame::GameHarness again({}, dir.path().string());
   ASSERT_TRUE(again.tickUntilScreen("menu"));
-  EXPECT_EQ(slurp(store), afterFirst);
+  EXPECT_EQ(testpaths::readFile(store), afterFirst);
   EXPECT_FALSE(fs::exists(dir.path() / "drubbleSO_11.json.damaged-2"));
 }
 

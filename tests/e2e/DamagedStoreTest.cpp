@@ -9,18 +9,12 @@
 #include "progress/PlibStats.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Starts the game over a store holding `bytes` and waits for the menu.
 struct OverStore {
@@ -28,7 +22,7 @@ struct OverStore {
   fs::path store = dir.path() / "drubbleSO_11.json";
   std::unique_ptr<testgame::GameHarness> game;
   explicit OverStore(const std::string& bytes) {
-    write(store, bytes);
+    testpaths::writeFile(store, bytes);
     game = std::make_unique<testgame::GameHarness>(host::Options{}, dir.path().string());
     EXPECT_TRUE(game->started()) << game->startError();
     EXPECT_TRUE(game->tickUntilScreen("menu"));
@@ -41,7 +35,7 @@ class UnreadableStore : public ::testing::TestWithParam<const char*> {};
 TEST_P(UnreadableStore, IsKeptAsideAndANewRecordStarts) {
   OverStore s(GetParam());
   ASSERT_TRUE(fs::exists(s.keptAside()));
-  EXPECT_EQ(slurp(s.keptAside()), GetParam());  // the original, byte for byte
+  EXPECT_EQ(testpaths::readFile(s.keptAside()), GetParam());  // the original, byte for byte
   ordered_json rec = s.game->storeFile()["gameData"];
   EXPECT_EQ(rec["soundOn"], true);
   EXPECT_EQ(rec["levelsUnlocked"].size(), 33u);
@@ -69,8 +63,8 @@ TEST(DamagedStore, ABadFieldTakesItsNewValueAndTheRestIsKept) {
   file["gameData"]["soundOn"] = "yes";                  // wrong type
   file["gameData"]["levelScores"] = {1, 2, 3};          // wrong length
   file["gameData"]["savedStats"][0]["lastCoins"] = "x";  // wrong type inside the statistics
-  write(store, file.dump());
-  std::string damaged = slurp(store);
+  testpaths::writeFile(store, file.dump());
+  std::string damaged = testpaths::readFile(store);
 
   testgame::GameHarness g({}, dir.path().string());
   ASSERT_TRUE(g.tickUntilScreen("menu"));
@@ -85,17 +79,17 @@ TEST(DamagedStore, ABadFieldTakesItsNewValueAndTheRestIsKept) {
   EXPECT_EQ(rec["levelScores"].size(), 33u);
   EXPECT_EQ(rec["musicOn"], false);
   // Nothing is lost: the damaged original is kept beside the store.
-  EXPECT_EQ(slurp(dir.path() / "drubbleSO_11.json.damaged-1"), damaged);
+  EXPECT_EQ(testpaths::readFile(dir.path() / "drubbleSO_11.json.damaged-1"), damaged);
 }
 
 TEST(DamagedStore, AGoodRecordIsNeitherMovedNorRewrittenAtStart) {
   testpaths::TempDir dir;
   { testgame::GameHarness first({}, dir.path().string()); first.tickUntilScreen("menu"); }
-  std::string before = slurp(dir.path() / "drubbleSO_11.json");
+  std::string before = testpaths::readFile(dir.path() / "drubbleSO_11.json");
   testgame::GameHarness g({}, dir.path().string());
   ASSERT_TRUE(g.tickUntilScreen("menu"));
   EXPECT_FALSE(fs::exists(dir.path() / "drubbleSO_11.json.damaged-1"));
-  EXPECT_EQ(slurp(dir.path() / "drubbleSO_11.json"), before);
+  EXPECT_EQ(testpaths::readFile(dir.path() / "drubbleSO_11.json"), before);
 }
 
 }  // namespace

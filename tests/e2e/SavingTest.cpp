@@ -16,20 +16,16 @@
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
 #include "support/RunProcess.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 std::vector<json> saveEvents(const fs::path& events) {
   std::vector<json> out;
-  std::istringstream lines(slurp(events));
+  std::istringstream lines(testpaths::readFile(events));
   for (std::string line; std::getline(lines, line);) {
     json j = json::parse(line);
     if (j.contains("save")) out.push_back(j);
@@ -53,7 +49,7 @@ struct CapturedErr {
 TEST(Saving, ASecondCopyOnTheSameFolderPlaysWithoutSavingAndSaysSoOnce) {
   testpaths::TempDir dir;
   { testgame::GameHarness first({}, dir.path().string()); ASSERT_TRUE(first.tickUntilScreen("menu")); }
-  const std::string before = slurp(dir.path() / "drubbleSO_11.json");
+  const std::string before = testpaths::readFile(dir.path() / "drubbleSO_11.json");
   int held = -1;  // the first copy, still running
   ASSERT_EQ(host::posixfiles::lockFolder(dir.path().string(), &held, nullptr), rt::Host::LockResult::Held);
   CapturedErr err;
@@ -66,7 +62,7 @@ TEST(Saving, ASecondCopyOnTheSameFolderPlaysWithoutSavingAndSaysSoOnce) {
     SoundController::toggleSound();
   }
   host::posixfiles::unlockFolder(held);
-  EXPECT_EQ(slurp(dir.path() / "drubbleSO_11.json"), before);
+  EXPECT_EQ(testpaths::readFile(dir.path() / "drubbleSO_11.json"), before);
   EXPECT_EQ(err.count("plays without saving"), 1u) << err.text.str();
   auto saves = saveEvents(o.eventsOut);
   ASSERT_EQ(saves.size(), 2u);
@@ -134,7 +130,7 @@ TEST(Saving, TwoCopiesAtOnceOnOneFolderLeaveOneWholeRecord) {
     told += r.err.find("plays without saving") != std::string::npos;
   }
   EXPECT_LE(told, 3) << "at least one copy holds the folder";
-  auto rec = json::parse(slurp(dir.path() / "drubbleSO_11.json"));
+  auto rec = json::parse(testpaths::readFile(dir.path() / "drubbleSO_11.json"));
   EXPECT_TRUE(rec["gameData"].is_object());
   for (auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
@@ -146,18 +142,18 @@ TEST(Saving, AReplayNeverReplacesTheNamedFoldersRecord) {
   auto r1 = testproc::run(testproc::drubbleBinary(), {"--headless", "--ticks", "60", "--play", "--save-dir",
                                                       save.string(), "--record", rec.string()});
   ASSERT_EQ(r1.status, 0) << r1.err;
-  const std::string before = slurp(save / "drubbleSO_11.json");
+  const std::string before = testpaths::readFile(save / "drubbleSO_11.json");
   auto r2 = testproc::run(testproc::drubbleBinary(),
                           {"--headless", "--ticks", "60", "--replay", rec.string(), "--save-dir", save.string()});
   EXPECT_EQ(r2.status, 2);
   EXPECT_NE(r2.err.find("never replaces"), std::string::npos) << r2.err;
-  EXPECT_EQ(slurp(save / "drubbleSO_11.json"), before);
+  EXPECT_EQ(testpaths::readFile(save / "drubbleSO_11.json"), before);
   // Into an empty folder it plays, starting from the recording's progress.
   const fs::path fresh = dir.path() / "fresh";
   auto r3 = testproc::run(testproc::drubbleBinary(),
                           {"--headless", "--ticks", "60", "--replay", rec.string(), "--save-dir", fresh.string()});
   EXPECT_EQ(r3.status, 0) << r3.err;
-  EXPECT_TRUE(json::parse(slurp(fresh / "drubbleSO_11.json"))["gameData"].is_object());
+  EXPECT_TRUE(json::parse(testpaths::readFile(fresh / "drubbleSO_11.json"))["gameData"].is_object());
 }
 
 TEST(Saving, BadFilesOnTheCommandLineExitWith2NamingTheOptionAndTheFile) {

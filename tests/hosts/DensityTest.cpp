@@ -10,17 +10,11 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Stage.h"
 #include "support/GameHarness.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using testgame::GameHarness;
-
-std::string readAll(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // The game screen as drawn at a density, a while into a run.
 rt::BitmapData gameScreenAt(int density) {
@@ -121,8 +115,8 @@ TEST(DensityTest, TheRunIsTheSameAtEitherDensity) {
   };
   session(1);
   session(2);
-  const std::string trace1 = readAll(dir.path() / "trace-1"), trace2 = readAll(dir.path() / "trace-2");
-  const std::string events1 = readAll(dir.path() / "events-1"), events2 = readAll(dir.path() / "events-2");
+  const std::string trace1 = testpaths::readFile(dir.path() / "trace-1"), trace2 = testpaths::readFile(dir.path() / "trace-2");
+  const std::string events1 = testpaths::readFile(dir.path() / "events-1"), events2 = testpaths::readFile(dir.path() / "events-2");
   EXPECT_GT(std::count(trace1.begin(), trace1.end(), '\n'), 1500);
   EXPECT_GT(std::count(events1.begin(), events1.end(), '\n'), 10);
   EXPECT_TRUE(trace1 == trace2) << "the traces part";

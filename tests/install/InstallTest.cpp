@@ -25,11 +25,6 @@ using testproc::run;
 
 const std::string kAppId = "com.drubble.game";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 // The value of `key=` in a desktop entry, or empty.
 std::string desktopValue(const std::string& text, const std::string& key) {
   std::smatch m;
@@ -85,12 +80,12 @@ TEST_F(Installed, PlaysFromAnotherFolderAsTheBuildTreeDoes) {
   EXPECT_EQ(installed.err, "");
   auto built = play(testproc::drubbleBinary(), tmp_.path() / "built");
   ASSERT_EQ(built.status, 0) << built.err;
-  const std::string trace = readFile(tmp_.path() / "installed" / "trace");
+  const std::string trace = testpaths::readFile(tmp_.path() / "installed" / "trace");
   EXPECT_NE(trace, "");
-  EXPECT_EQ(trace, readFile(tmp_.path() / "built" / "trace"));
-  const std::string picture = readFile(tmp_.path() / "installed" / "end.png");
+  EXPECT_EQ(trace, testpaths::readFile(tmp_.path() / "built" / "trace"));
+  const std::string picture = testpaths::readFile(tmp_.path() / "installed" / "end.png");
   ASSERT_NE(picture, "");
-  EXPECT_EQ(picture, readFile(tmp_.path() / "built" / "end.png"));
+  EXPECT_EQ(picture, testpaths::readFile(tmp_.path() / "built" / "end.png"));
   EXPECT_TRUE(fs::exists(tmp_.path() / "installed" / "save" / "drubbleSO_11.json"));
 }
 
@@ -129,7 +124,7 @@ TEST_F(Installed, FindsItsDataOnlyWhereItShould) {
 
 TEST_F(Installed, DataIsTheCompiledArtAndSoundsWithoutBuildBookkeeping) {
   const fs::path data = share() / "drubble";
-  auto library = nlohmann::json::parse(readFile(data / "library.json"), nullptr, false);
+  auto library = nlohmann::json::parse(testpaths::readFile(data / "library.json"), nullptr, false);
   ASSERT_FALSE(library.is_discarded());
   std::set<std::string> wanted;
   for (auto& page : library["pages"]) wanted.insert(page["file"].get<std::string>());  // atlas and glyph pages, every density
@@ -146,7 +141,7 @@ TEST_F(Installed, DataIsTheCompiledArtAndSoundsWithoutBuildBookkeeping) {
 }
 
 TEST_F(Installed, DesktopEntryIconsMetainfoAndManualPageAgree) {
-  const std::string desktop = readFile(share() / "applications" / (kAppId + ".desktop"));
+  const std::string desktop = testpaths::readFile(share() / "applications" / (kAppId + ".desktop"));
   ASSERT_NE(desktop, "");
   // The entry starts the installed binary by name, through the PATH.
   const std::string exec = desktopValue(desktop, "Exec");
@@ -165,9 +160,9 @@ TEST_F(Installed, DesktopEntryIconsMetainfoAndManualPageAgree) {
     EXPECT_EQ(png->pixelWidth(), size);
     EXPECT_EQ(png->pixelHeight(), size);
   }
-  EXPECT_NE(readFile(share() / "icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"), std::string::npos);
+  EXPECT_NE(testpaths::readFile(share() / "icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"), std::string::npos);
   // The metainfo names this entry and this binary, and a screenshot on the web.
-  const std::string meta = readFile(share() / "metainfo" / (kAppId + ".metainfo.xml"));
+  const std::string meta = testpaths::readFile(share() / "metainfo" / (kAppId + ".metainfo.xml"));
   EXPECT_NE(meta.find("<id>" + kAppId + "</id>"), std::string::npos);
   EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"), std::string::npos);
   EXPECT_NE(meta.find("<binary>" + exec + "</binary>"), std::string::npos);

@@ -16,12 +16,6 @@ extern char** environ;
 namespace testproc {
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 }  // namespace
 
 std::string drubbleBinary() { return (testpaths::binaryDir() / "drubble").string(); }
@@ -52,8 +46,8 @@ Result run(const std::string& program, const std::vector<std::string>& args, con
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
-  r.out = slurp(outPath);
-  r.err = slurp(errPath);
+  r.out = testpaths::readFile(outPath);
+  r.err = testpaths::readFile(errPath);
   return r;
 }
 

@@ -9,6 +9,10 @@ inline std::filesystem::path artDir() { return DRUBBLE_TEST_ART_DIR; }
 inline std::filesystem::path fixtures() { return DRUBBLE_TEST_FIXTURES; }
 inline std::filesystem::path binaryDir() { return DRUBBLE_TEST_BINARY_DIR; }
 inline std::filesystem::path sourceDir() { return DRUBBLE_TEST_SOURCE_DIR; }
+// A file's bytes, or empty when it cannot be read.
+std::string readFile(const std::filesystem::path& p);
+// Writes `bytes` as the whole of a file; its folder must exist.
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // A fresh empty folder for one test; removed when the object goes.
 class TempDir {
  public:

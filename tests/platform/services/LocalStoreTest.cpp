@@ -15,16 +15,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void spit(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
+  testpaths::writeFile(p, text);
 }
 
 class LocalStoreTest : public ::testing::Test {
@@ -99,7 +92,7 @@ TEST_F(LocalStoreTest, DamagedFilesAreReportedAndLeftAlone) {
     EXPECT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged) << c.what;
     EXPECT_NE(s.openError().find("game.json"), std::string::npos) << c.what << ": " << s.openError();
     EXPECT_TRUE(s.data().empty()) << c.what;
-    EXPECT_EQ(slurp(dir() / "game.json"), c.text) << c.what;
+    EXPECT_EQ(testpaths::readFile(dir() / "game.json"), c.text) << c.what;
   }
 }
 
@@ -110,8 +103,8 @@ TEST_F(LocalStoreTest, KeepAsideMovesTheDamagedFileToTheNextNumber) {
   ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged);
   std::string moved = s.keepAside();
   EXPECT_EQ(fs::path(moved), dir() / "game.json.damaged-2");
-  EXPECT_EQ(slurp(dir() / "game.json.damaged-2"), "{broken");
-  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "older damage");
+  EXPECT_EQ(testpaths::readFile(dir() / "game.json.damaged-2"), "{broken");
+  EXPECT_EQ(testpaths::readFile(dir() / "game.json.damaged-1"), "older damage");
   EXPECT_FALSE(fs::exists(dir() / "game.json"));
   EXPECT_EQ(s.keepAside(), "");  // nothing left to move
 
@@ -124,7 +117,7 @@ TEST_F(LocalStoreTest, FlushOverADamagedFileKeepsTheDamagedCopy) {
   rt::LocalStore s("game");
   s.set("gameData", ordered_json::object());
   ASSERT_TRUE(s.flush());
-  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "not json at all");
+  EXPECT_EQ(testpaths::readFile(dir() / "game.json.damaged-1"), "not json at all");
   EXPECT_EQ(rt::LocalStore("game").openState(), rt::LocalStore::OpenState::Ok);
 }
 
@@ -134,14 +127,14 @@ TEST_F(LocalStoreTest, AFlushFailingBeforeTheRenameLeavesTheOldFileIntact) {
     s.set("coins", 10);
     ASSERT_TRUE(s.flush());
   }
-  const std::string before = slurp(dir() / "game.json");
+  const std::string before = testpaths::readFile(dir() / "game.json");
   rt::LocalStore s("game");
   s.set("coins", 999);
   host::posixfiles::failNextWriteBeforeRename(true);
   std::string why;
   EXPECT_FALSE(s.flush(&why));
   EXPECT_FALSE(why.empty());
-  EXPECT_EQ(slurp(dir() / "game.json"), before);
+  EXPECT_EQ(testpaths::readFile(dir() / "game.json"), before);
   EXPECT_EQ(rt::LocalStore("game").get("coins"), 10);
   // Only the next flush fails.
   EXPECT_TRUE(s.flush());
@@ -240,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         Meanwhile{"rewrittenOutside", [](const fs::path& f, rt::LocalStore&) { spit(f, R"({"gameData":{"coins":3}})"); }},
         Meanwhile{"sameLengthOtherBytes",
                   [](const fs::path& f, rt::LocalStore&) {
-                    std::string text = slurp(f);
+                    std::string text = testpaths::readFile(f);
                     text[text.find("10")] = '2';
                     spit(f, text);
                   }},
@@ -271,7 +264,7 @@ TEST_F(LocalStoreTest, AReopenedStoreKeepsADamagedFileAside) {
   ASSERT_EQ(s.openState(), rt::LocalStore::OpenState::Damaged);
   s.set("gameData", ordered_json::object({{"coins", 2}}));
   ASSERT_TRUE(s.flush());
-  EXPECT_EQ(slurp(dir() / "game.json.damaged-1"), "{broken");
+  EXPECT_EQ(testpaths::readFile(dir() / "game.json.damaged-1"), "{broken");
   EXPECT_EQ(rt::LocalStore("game").get("gameData"), ordered_json::object({{"coins", 2}}));
 }
 

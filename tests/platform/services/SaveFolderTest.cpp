@@ -22,15 +22,6 @@ namespace files = host::posixfiles;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 std::vector<std::string> namesIn(const fs::path& dir) {
   std::vector<std::string> n;
   for (auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
@@ -42,16 +33,16 @@ TEST(SaveFolder, OnlyTheFiveNewestDamagedCopiesAreKept) {
   testpaths::TempDir tmp;
   const fs::path rec = tmp.path() / "game.json";
   for (int i = 1; i <= 8; ++i) {
-    spit(rec, "damage " + std::to_string(i));
+    testpaths::writeFile(rec, "damage " + std::to_string(i));
     EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), rec.string() + ".damaged-" + std::to_string(i));
   }
   EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"game.json.damaged-4", "game.json.damaged-5",
                                                             "game.json.damaged-6", "game.json.damaged-7",
                                                             "game.json.damaged-8"}));
-  EXPECT_EQ(slurp(tmp.path() / "game.json.damaged-8"), "damage 8");
+  EXPECT_EQ(testpaths::readFile(tmp.path() / "game.json.damaged-8"), "damage 8");
   // A gap left by a copy the player removed is never refilled: the newest always has the highest number.
   fs::remove(tmp.path() / "game.json.damaged-8");
-  spit(rec, "damage 9");
+  testpaths::writeFile(rec, "damage 9");
   EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), rec.string() + ".damaged-8");
   EXPECT_EQ(files::moveAside(rec.string(), ".damaged-", 5), "") << "nothing left to move";
 }
@@ -72,9 +63,9 @@ TEST(SaveFolder, ASecondHoldOfTheFolderIsRefusedUntilTheFirstGoes) {
 
 TEST(SaveFolder, HoldingTheFolderClearsTemporaryFilesAKilledWriteLeft) {
   testpaths::TempDir tmp;
-  spit(tmp.path() / ".game.json.tmp-AbC123", "half a rec");
-  spit(tmp.path() / "game.json", "{}");
-  spit(tmp.path() / "notes.tmp-AbC123", "not ours");
+  testpaths::writeFile(tmp.path() / ".game.json.tmp-AbC123", "half a rec");
+  testpaths::writeFile(tmp.path() / "game.json", "{}");
+  testpaths::writeFile(tmp.path() / "notes.tmp-AbC123", "not ours");
   int fd = -1;
   ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
   files::unlockFolder(fd);
@@ -103,7 +94,7 @@ TEST(SaveFolder, ProcessesWritingAtOnceNeverShareATemporaryFile) {
     ASSERT_EQ(waitpid(k, &status, 0), k);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
   }
-  EXPECT_EQ(slurp(target).rfind("writer ", 0), 0u);
+  EXPECT_EQ(testpaths::readFile(target).rfind("writer ", 0), 0u);
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"game.json"}) << "no temporary file is left";
 }
 
@@ -126,7 +117,7 @@ TEST(SaveFolder, AWriteLandsWholeAtItsTargetHoweverThePathIsWritten) {
     const std::string bytes(100001, 'x');  // odd, so the halves differ
     std::string why;
     EXPECT_TRUE(files::writeAtomically(c.target, bytes, &why)) << c.target << ": " << why;
-    EXPECT_EQ(slurp(c.lands), bytes) << c.target;
+    EXPECT_EQ(testpaths::readFile(c.lands), bytes) << c.target;
     for (const std::string& name : namesIn(c.folder)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.target;
   }
   fs::current_path(before);
@@ -149,7 +140,7 @@ TEST(SaveFolder, KilledAtEachStepOfAWriteTheOldRecordOrTheNewOneIsThere) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step;
-    const std::string now = slurp(target);
+    const std::string now = testpaths::readFile(target);
     EXPECT_EQ(now, std::string(step) == "rename" ? "new record" : "old record") << step;
     int fd = -1;
     ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
@@ -186,14 +177,14 @@ TEST_F(StoreOverAFolder, EverySaveLeavesALastGoodCopyToFallBackTo) {
   rt::LocalStore s("game");
   s.set("coins", 12);
   ASSERT_TRUE(s.flush());
-  EXPECT_EQ(slurp(dir() / "game.last-good.json"), slurp(dir() / "game.json"));
-  spit(dir() / "game.json", "{\"coins\": 1");  // torn
+  EXPECT_EQ(testpaths::readFile(dir() / "game.last-good.json"), testpaths::readFile(dir() / "game.json"));
+  testpaths::writeFile(dir() / "game.json", "{\"coins\": 1");  // torn
   rt::LocalStore back("game");
   ASSERT_EQ(back.openState(), rt::LocalStore::OpenState::Damaged);
   ASSERT_TRUE(back.useLastGood());
   EXPECT_TRUE(back.fromLastGood());
   EXPECT_EQ(back.get("coins"), 12);
-  spit(dir() / "game.last-good.json", "{\"coins\": 1");
+  testpaths::writeFile(dir() / "game.last-good.json", "{\"coins\": 1");
   rt::LocalStore worse("game");
   EXPECT_FALSE(worse.useLastGood()) << "a damaged last good copy is no copy";
   EXPECT_TRUE(worse.data().empty());

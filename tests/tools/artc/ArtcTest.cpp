@@ -23,13 +23,6 @@ struct ArtcRun {
   std::string output;
 };
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Runs artc from `cwd` (so messages show the paths as given) and captures what it prints.
 ArtcRun artc(const std::string& args, const fs::path& cwd = testpaths::fixtures() / "artc") {
   static testpaths::TempDir logs;
@@ -40,7 +33,7 @@ ArtcRun artc(const std::string& args, const fs::path& cwd = testpaths::fixtures(
   int rc = std::system(cmd.c_str());
   ArtcRun r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.output = readFile(log);
+  r.output = testpaths::readFile(log);
   return r;
 }
 
@@ -116,12 +109,12 @@ TEST(ArtcCommandLine, RejectsBadUsageWithStatusTwo) {
 TEST(ArtcOutput, FailedRunLeavesThePreviousLibraryWhole) {
   testpaths::TempDir out;
   ASSERT_EQ(artc("--in good --out '" + out.path().string() + "'").status, 0);
-  std::string before = readFile(out.path() / "library.json");
+  std::string before = testpaths::readFile(out.path() / "library.json");
   std::vector<fs::path> pagesBefore;
   for (auto& e : fs::directory_iterator(out.path())) pagesBefore.push_back(e.path());
   ArtcRun broken = artc("--in missing-svg-id --out '" + out.path().string() + "'");
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(readFile(out.path() / "library.json"), before);
+  EXPECT_EQ(testpaths::readFile(out.path() / "library.json"), before);
   for (auto& p : pagesBefore) EXPECT_TRUE(fs::exists(p)) << p;
   rt::Library lib;
   std::string err;
@@ -132,7 +125,7 @@ TEST(ArtcOutput, SameArtGivesTheSameLibraryWhateverTheThreads) {
   testpaths::TempDir one, many;
   ASSERT_EQ(artc("--in good --threads 1 --out '" + one.path().string() + "'").status, 0);
   ASSERT_EQ(artc("--in good --threads 8 --out '" + many.path().string() + "'").status, 0);
-  EXPECT_EQ(readFile(one.path() / "library.json"), readFile(many.path() / "library.json"));
+  EXPECT_EQ(testpaths::readFile(one.path() / "library.json"), testpaths::readFile(many.path() / "library.json"));
 }
 
 TEST(ArtcOutput, RecompilingDropsPagesNoLongerNamed) {
@@ -140,11 +133,11 @@ TEST(ArtcOutput, RecompilingDropsPagesNoLongerNamed) {
   testpaths::TempDir art, out;
   fs::copy(testpaths::fixtures() / "artc/good", art.path(), fs::copy_options::recursive);
   ASSERT_EQ(artc("--in '" + art.path().string() + "' --out '" + out.path().string() + "'").status, 0);
-  std::string svg = readFile(art.path() / "svg/shapes.svg");
+  std::string svg = testpaths::readFile(art.path() / "svg/shapes.svg");
   svg.replace(svg.find("#ff0000"), 7, "#ffff00");
   std::ofstream(art.path() / "svg/shapes.svg", std::ios::trunc) << svg;
   ASSERT_EQ(artc("--in '" + art.path().string() + "' --out '" + out.path().string() + "'").status, 0);
-  json lib = json::parse(readFile(out.path() / "library.json"));
+  json lib = json::parse(testpaths::readFile(out.path() / "library.json"));
   std::set<std::string> named;
   for (auto& p : lib["pages"]) named.insert(p["file"].get<std::string>());
   std::set<std::string> present;
@@ -490,7 +483,7 @@ size_t firstAt1(const json& list) {
 TEST(LibraryLoad, FailsWithAReasonOnMissingOrMalformedParts) {
   testpaths::TempDir good;
   ASSERT_EQ(artc("--in good --out '" + good.path().string() + "'").status, 0);
-  json lib = json::parse(readFile(good.path() / "library.json"));
+  json lib = json::parse(testpaths::readFile(good.path() / "library.json"));
   auto page1 = [](json& j) -> json& { return j["pages"][firstAt1(j["pages"])]; };
   auto place1 = [](json& j) -> json& { return j["drawings"][0]["at"][firstAt1(j["drawings"][0]["at"])]; };
   auto face1 = [](json& j) -> json& { return j["fonts"][0]["at"][firstAt1(j["fonts"][0]["at"])]; };
