@@ -36,9 +36,9 @@ TEST(MissionsScreen, ShowsWhatIsDoneAtEachVisit) {
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 
   // Done while the list is away: the next visit shows it.
-  g.press("missionsScreenHolder/back", "complete");
+  g.press("missionsScreenHolder/back", "menu");
   PlibStats::awardMission(PlibStats::STEALAPEARL);
-  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
+  g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "4/49 Complete");
   EXPECT_EQ(g.get("missionsScreenHolder/_46")->alpha(), 1.0);
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
@@ -52,13 +52,24 @@ TEST(MissionsScreen, AllDoneShows49Of49) {
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 }
 
-TEST(MissionsScreen, BackButtonAndBackKeyLeadToTheResults) {
+TEST(MissionsScreen, BackButtonAndBackKeyLeadWhereTheListWasOpenedFrom) {
   Game g;
   g.press("missionsBut", "missions");
+  g.press("missionsScreenHolder/back", "menu");
+  g.finishRun(50, 1);
+  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
   g.press("missionsScreenHolder/back", "complete");
   g.press("gameEndScreen/missionsButton/missionsBut", "missions");
   g.back();
   EXPECT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  // The run's results came first; the menu's missions after it still go back to the menu.
+  g.back();
+  EXPECT_TRUE(g.tickUntilScreen("menu"));
+  g.settle();
+  g.press("missionsBut", "missions");
+  g.back();
+  EXPECT_TRUE(g.tickUntilScreen("menu"));
 }
 
 TEST(MissionsScreen, ThePausePanelShowsTheSameList) {

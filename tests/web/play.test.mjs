@@ -50,6 +50,11 @@ describe('a player in the page', () => {
     await waitState(page, (s) => s.paused && s.panel === 'paused');
     const pausedAt = (await state(page)).tick;
     await waitState(page, (s) => s.panelFrame === 10);  // opened, at rest
+    // Escape again resumes, as the close button does.
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => !s.paused && s.panel === '');
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => s.paused && s.panel === 'paused' && s.panelFrame === 10);
     await tap(page, 'inGamePanel/panelContent/resumeButton');
     await waitState(page, (s) => !s.paused && s.panel === '');
 
