@@ -1,5 +1,6 @@
 #include "screens/RootClip.h"
 
+#include "buttons/FocusRing.h"
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "game/Outward.h"
@@ -42,6 +43,7 @@ void RootClip::reset() {
 
 RootClip::~RootClip() {
   if (auto s = stage_.lock()) {
+    FocusRing::detach();
     s->removeEventListener(keyListener_);
     s->removeEventListener(activateListener_);
     s->removeEventListener(deactivateListener_);
@@ -86,6 +88,7 @@ void RootClip::boot() {
     keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
+    FocusRing::attach(*s);
     gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
   }
   clip_->play();

@@ -42,14 +42,15 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
   using B = SDL_GameControllerButton;
   const Sent spaceDown{Kind::KeyDown, K::SPACE}, spaceUp{Kind::KeyUp, K::SPACE};
   const Sent backDown{Kind::KeyDown, K::BACK}, backUp{Kind::KeyUp, K::BACK};
+  const Sent padADown{Kind::KeyDown, K::PAD_A}, padAUp{Kind::KeyUp, K::PAD_A};
   const Step steps[] = {
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {spaceDown}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
-      // The right trigger is Space too; with A held as well it stays one press.
+      // A is the pad's own key (the run takes it as Space); the right trigger is Space itself.
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {padADown}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {padAUp}},
       {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {spaceDown}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {}},
-      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, {}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {padADown}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, {spaceUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {padAUp}},
       {Step::Button, SDL_CONTROLLER_BUTTON_B, 1, {backDown}},
       {Step::Button, SDL_CONTROLLER_BUTTON_BACK, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_B, 0, {}},
@@ -60,6 +61,10 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {{Kind::KeyUp, K::LEFT}}},
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1, {{Kind::KeyDown, K::RIGHT}}},
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, {{Kind::KeyUp, K::RIGHT}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 1, {{Kind::KeyDown, K::UP}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, {{Kind::KeyUp, K::UP}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1, {{Kind::KeyDown, K::DOWN}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, {{Kind::KeyUp, K::DOWN}}},
       // The stick presses past PRESS and lets go inside RELEASE; in between nothing changes.
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {{Kind::KeyDown, K::LEFT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
@@ -67,6 +72,12 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 20000, {{Kind::KeyDown, K::RIGHT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 0, {{Kind::KeyUp, K::RIGHT}}},
+      // Up and down the same way (SDL's y grows downwards).
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, -32768, {{Kind::KeyDown, K::UP}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, -13000, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 0, {{Kind::KeyUp, K::UP}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 32767, {{Kind::KeyDown, K::DOWN}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 9000, {{Kind::KeyUp, K::DOWN}}},
       // The d-pad and the stick together make one Left.
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, {{Kind::KeyDown, K::LEFT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {}},
@@ -75,10 +86,9 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       // Controls the game does not use.
       {Step::Button, SDL_CONTROLLER_BUTTON_X, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_Y, 1, {}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1, {}},
-      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 32767, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_RIGHTX, -32768, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_RIGHTY, 32767, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
   };
   plug();
@@ -99,7 +109,7 @@ TEST_F(VirtualPad, UnpluggingReleasesWhatItHeld) {
   take();
   unplug();
   const auto got = take();
-  EXPECT_EQ(got, (std::vector<Sent>{{Kind::KeyUp, K::SPACE}, {Kind::KeyUp, K::RIGHT}, {Kind::Gamepad, 0}}))
+  EXPECT_EQ(got, (std::vector<Sent>{{Kind::KeyUp, K::PAD_A}, {Kind::KeyUp, K::RIGHT}, {Kind::Gamepad, 0}}))
       << describe(got);
 }
 
@@ -123,7 +133,7 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   EXPECT_TRUE(g.stage().gamepad());
 
-  // A on the menu presses Play, as Space does.
+  // A on the menu presses Play, as Space does, while no highlight shows.
   button(SDL_CONTROLLER_BUTTON_A, true);
   g.ticks(1);
   button(SDL_CONTROLLER_BUTTON_A, false);
