@@ -1,9 +1,13 @@
 #include "progress/MissionDisplayClipClass.h"
 
+#include "progress/FadedArt.h"
+
 #include <charconv>
 
 #include "platform/display/TextField.h"
 #include "progress/PlibStats.h"
+
+using game::fadeArtKeepingTexts;
 
 int MissionDisplayClipClass::missionNumber(const std::string& instanceName) {
   if (instanceName.size() < 2) return 0;
@@ -25,5 +29,5 @@ void MissionDisplayClipClass::setUp() {
   int n = missionNumber(name());
   if (n == 0) return;  // a line the art did not number shows what the art put there
   if (auto text = child<rt::TextField>("missionDisplay")) text->setText(PlibStats::missionTexts[size_t(n - 1)]);
-  setAlpha(PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
+  fadeArtKeepingTexts(*this, PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
 }

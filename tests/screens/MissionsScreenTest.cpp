@@ -7,6 +7,7 @@
 namespace {
 
 using screenstest::Game;
+using screenstest::fadedArtFullTexts;
 
 // Every line of a list: its text and whether it shows as done.
 void expectLines(Game& g, const std::string& list, const std::array<bool, PlibStats::FLAGCOUNT>& done) {
@@ -15,7 +16,8 @@ void expectLines(Game& g, const std::string& list, const std::array<bool, PlibSt
     auto line = g.get(list + "/_" + std::to_string(n));
     ASSERT_TRUE(line);
     EXPECT_EQ(g.text(list + "/_" + std::to_string(n) + "/missionDisplay"), PlibStats::missionTexts[size_t(n - 1)]);
-    EXPECT_EQ(line->alpha(), done[size_t(n - 1)] ? 1.0 : MissionDisplayClipClass::NOT_DONE_ALPHA);
+    // An unfinished line keeps its faded art; its text is drawn at full opacity all the same.
+    EXPECT_EQ(fadedArtFullTexts(*line, done[size_t(n - 1)] ? 1.0 : MissionDisplayClipClass::NOT_DONE_ALPHA), "") << n;
   }
 }
 
@@ -40,7 +42,7 @@ TEST(MissionsScreen, ShowsWhatIsDoneAtEachVisit) {
   PlibStats::awardMission(PlibStats::STEALAPEARL);
   g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "4/49 Complete");
-  EXPECT_EQ(g.get("missionsScreenHolder/_46")->alpha(), 1.0);
+  EXPECT_EQ(fadedArtFullTexts(*g.get("missionsScreenHolder/_46"), 1.0), "");
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 }
 
