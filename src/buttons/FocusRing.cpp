@@ -193,8 +193,11 @@ void addBar(rt::MovieClip& f, double x, double y, double w, double h, uint32_t c
 // The frame around r: a rim, the gold, a rim, all clear of the button by GAP.
 void drawFrame(rt::MovieClip& f, const rt::Rect& r) {
   f.removeChildren();
-  const double x0 = std::floor(r.x) - GAP, y0 = std::floor(r.y) - GAP;
-  const double x1 = std::ceil(r.right()) + GAP, y1 = std::ceil(r.bottom()) + GAP;
+  // Kept whole inside the view: a button at its edge gets its frame drawn just inside.
+  constexpr double WIDTH = RIM_W + GOLD_W + RIM_W;
+  const double x0 = std::max(WIDTH, std::floor(r.x) - GAP), y0 = std::max(WIDTH, std::floor(r.y) - GAP);
+  const double x1 = std::min(rt::Stage::WIDTH - WIDTH, std::ceil(r.right()) + GAP);
+  const double y1 = std::min(rt::Stage::HEIGHT - WIDTH, std::ceil(r.bottom()) + GAP);
   double inset = 0;
   for (auto [w, c] : {std::pair{RIM_W, RIM}, std::pair{GOLD_W, GOLD}, std::pair{RIM_W, RIM}}) {
     const double lx = x0 - inset - w, ty = y0 - inset - w, rx = x1 + inset, by = y1 + inset;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "buttons/FocusRing.h"
@@ -21,8 +22,15 @@ namespace {
 using namespace padtest;
 
 // The whole game played with SDL's virtual pad alone: no pointer, no keyboard.
-class PadTour : public VirtualPad {
+class PadTour : public VirtualPad, public ::testing::WithParamInterface<int> {
  protected:
+  // For a look at the highlight: DRUBBLE_SHOTS=DIR keeps the view at each step of the tour.
+  void shot(const std::string& name) {
+    if (const char* dir = std::getenv("DRUBBLE_SHOTS")) {
+      g->app().renderView();
+      g->app().view().savePng(std::string(dir) + "/tour-" + name + "@" + std::to_string(GetParam()) + "x.png");
+    }
+  }
   void tap(SDL_GameControllerButton b) {
     button(b, true);
     g->ticks(1);
@@ -60,8 +68,10 @@ class PadTour : public VirtualPad {
   std::unique_ptr<screenstest::Game> g;
 };
 
-TEST_F(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
-  g = std::make_unique<screenstest::Game>();
+TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
+  host::Options o;
+  o.density = GetParam();
+  g = std::make_unique<screenstest::Game>(o);
   onSend = [&](Kind k, uint32_t code) { g->app().deliverInput({g->app().tickNumber() + 1, k, code, 0, 0}); };
   plug();
   g->ticks(2);
@@ -72,10 +82,12 @@ TEST_F(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   ASSERT_TRUE(FocusRing::showing());
   EXPECT_EQ(focusedName(), "playButton");
   ASSERT_TRUE(FocusRing::frame()->visible());
+  shot("menu");
 
   // The missions and back with B.
   pressWithPad("missionsBut");
   waitScreen("missions");
+  shot("missions");
   tap(SDL_CONTROLLER_BUTTON_B);
   waitScreen("menu");
 
@@ -88,6 +100,7 @@ TEST_F(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   g->ticks(12);
   ASSERT_TRUE(Main::gamePaused);
   EXPECT_TRUE(FocusRing::showing());
+  shot("paused");
   tap(SDL_CONTROLLER_BUTTON_B);
   g->ticks(12);
   EXPECT_FALSE(Main::gamePaused);
@@ -98,19 +111,23 @@ TEST_F(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   PlibShop::totalCoins = 1000;
   run->thePlib->killed = true;
   waitScreen("complete");
+  shot("results");
 
   // The shop, a boost the balance pays for, bought with A on the dialog's buy button.
   pressWithPad("toShopButton");
   waitScreen("shop");
   const int boost = 6;  // 220 coins
   ASSERT_FALSE(PlibShop::getOwned(boost));
+  shot("shop");
   pressWithPad("_" + std::to_string(boost));
   g->ticks(2);
   auto dialog = g->get("shopscreencontainer/popup");
   ASSERT_TRUE(dialog && dialog->visible());
+  shot("dialog");
   // The dialog holds the highlight alone.
   for (auto& c : FocusRing::candidates()) EXPECT_TRUE(dialog->contains(c.get())) << c->name();
   pressWithPad("buyitem");
+  shot("bought");
   g->ticks(2);
   EXPECT_TRUE(PlibShop::boostWaiting(PlibShop::HEADSTART750));
   EXPECT_EQ(PlibShop::totalCoins, 1000 - PlibShop::getPrice(boost));
@@ -122,6 +139,8 @@ TEST_F(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   pressWithPad("playAgain");
   waitScreen("theGame");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDensities, PadTour, ::testing::Values(1, 2));
 
 // Keys alike: Tab goes round every button in reading order, Enter presses, Space stays Play, and
 // the pointer takes the highlight away.
