@@ -210,8 +210,10 @@ const Scene kScenes[] = {
      }},
     {"missionPop", [](Game& g) {
        g.goTo("theGame");
-       PlibStats::awardMission(7);
+       MissionPopManager::newMissionPop(20);  // the longest line
        g.ticks(20);
+       auto pop = g.get("missionPop");
+       ASSERT_TRUE(pop && pop->currentFrame() > 1) << "the pop-up is not showing";
      }},
 };
 
