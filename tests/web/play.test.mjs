@@ -77,4 +77,25 @@ describe('a player in the page', () => {
     assert.deepEqual(page.errors, []);
     await context.close();
   });
+
+  it('moves a highlight with the keys, presses with Enter, and Escape goes back where it came from', async () => {
+    const context = await browser.newContext({ viewport: { width: 930, height: 640 } });
+    const page = await openPage(context, site.url, '');
+    await waitState(page, (s) => s.screen === 'menu');
+    assert.equal((await state(page)).focus, '');
+    await page.keyboard.press('Tab');
+    await waitState(page, (s) => s.focus === 'playButton');
+    await page.keyboard.press('ArrowDown');
+    await waitState(page, (s) => s.focus === 'missionsBut');
+    await page.keyboard.press('Enter');
+    await waitState(page, (s) => s.screen === 'missions');
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => s.screen === 'menu');
+    // The pointer takes the highlight away.
+    await page.mouse.move(20, 20);
+    await page.mouse.move(40, 40);
+    await waitState(page, (s) => s.focus === '');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
 });
