@@ -12,6 +12,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "progress/PlibShop.h"
+#include "progress/ShopItemButton.h"
 #include "screens/RootClip.h"
 
 namespace {
@@ -154,8 +155,11 @@ std::vector<DisplayPtr> currentCandidates() {
   return out;
 }
 
-// The first place of the highlight: the screen's main button when it has one.
+// The first place of the highlight: the screen's main button when it has one (in the shop the
+// first tile that takes a press).
 DisplayPtr firstOf(const std::vector<DisplayPtr>& c) {
+  for (auto& o : c)
+    if (dynamic_cast<ShopItemButton*>(o.get())) return o;
   for (const char* name : {"playButton", "playAgain", "resumeButton", "buyitem", "back", "closerate"})
     for (auto& o : c)
       if (o->name() == name) return o;

@@ -116,6 +116,8 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   // The shop, a boost the balance pays for, bought with A on the dialog's buy button.
   pressWithPad("toShopButton");
   waitScreen("shop");
+  // The shop's highlight starts on its first tile the balance can pay for.
+  EXPECT_EQ(focusedName(), "_6") << "the add-ons (3300 and up) are over the balance; the first boost is 220";
   const int boost = 6;  // 220 coins
   ASSERT_FALSE(PlibShop::getOwned(boost));
   shot("shop");
