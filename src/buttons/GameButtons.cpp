@@ -43,10 +43,10 @@ void GenericButton::buttonAction() {
     Controller::newGame();
   } else if (n == "back") {
     if (onGameScreen()) panelPage("paused");
-    else transitionTo("complete");
+    else RootClip::leaveScreen();
   } else if (n == "missionsBut") {
     if (onGameScreen()) panelPage("missions");
-    else transitionTo("missions");
+    else RootClip::openMissionsScreen();
   } else if (n == "closepop") {
     PlibShop::hidePopUp();
   } else if (n == "buyitem") {

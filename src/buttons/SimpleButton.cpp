@@ -1,5 +1,6 @@
 #include "buttons/SimpleButton.h"
 
+#include "buttons/FocusRing.h"
 #include "general/Key.h"
 #include "platform/display/Stage.h"
 
@@ -54,7 +55,9 @@ void SimpleButton::click() {
   if (unlocked) buttonAction();
 }
 
-void SimpleButton::keyPressed() {
+void SimpleButton::keyPressed(const rt::Event& e) {
+  // The pad's A is Space here unless the focus highlight shows (then it presses what it is on).
+  if (FocusRing::took(e) || (e.keyCode == Key::PAD_A && FocusRing::showing())) return;
   if (Key::isDown(Key::SPACE)) buttonAction();
 }
 
@@ -62,7 +65,7 @@ void SimpleButton::addKeyListener() {
   rt::Stage* s = stage();
   if (!s || keyListener_) return;
   keyStage_ = s->weak_from_this();
-  keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event&) { keyPressed(); });
+  keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { keyPressed(e); });
 }
 
 void SimpleButton::removeKeyListener() {

@@ -19,7 +19,7 @@ class SimpleButton : public rt::MovieClip {
   virtual void out();
   virtual void down();
   virtual void click();
-  virtual void keyPressed();
+  virtual void keyPressed(const rt::Event& e);
   virtual void removeKeyListener();
   virtual void addKeyListener();
   virtual void buttonAction() {}

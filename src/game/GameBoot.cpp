@@ -1,5 +1,6 @@
 #include "game/GameBoot.h"
 
+#include "buttons/FocusRing.h"
 #include "buttons/GameButtons.h"
 #include "game/Controller.h"
 #include "game/Main.h"
@@ -50,6 +51,7 @@ void resetAll() {
   Controller::reset();
   Main::reset();
   GamePanel::reset();
+  FocusRing::reset();
   Transitioner::reset();
   SoundController::reset();
   MissionPopManager::reset();

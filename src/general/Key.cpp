@@ -54,7 +54,12 @@ void Key::terminate(rt::Stage& stage) {
   keysDown.clear();
 }
 
-bool Key::isDown(uint32_t code) { return initialized && keysDown.count(code) != 0; }
+bool Key::isDown(uint32_t code) {
+  if (!initialized) return false;
+  // The pad's A steers as Space does.
+  if (code == SPACE && keysDown.count(PAD_A)) return true;
+  return keysDown.count(code) != 0;
+}
 
 void Key::keyPressed(const rt::Event& e) {
   keysDown.insert(e.keyCode);

@@ -1,6 +1,7 @@
 #include "panels/GamePanel.h"
 
 #include "game/Main.h"
+#include "screens/RootClip.h"
 
 bool GamePanel::panelOpen = false;
 
@@ -9,8 +10,12 @@ void GamePanel::constructed() {
   addFrameScript(CLOSED_FRAME, [this] {
     stop();
     if (auto c = panelContent()) c->gotoAndStop(1);
+    RootClip::panelRested();
   });
-  addFrameScript(OPEN_REST_FRAME, [this] { stop(); });
+  addFrameScript(OPEN_REST_FRAME, [this] {
+    stop();
+    RootClip::panelRested();
+  });
   addFrameScript(AFTER_CLOSE_FRAME, [this] { executeAfterCloseFunction(); });
 }
 

@@ -86,6 +86,7 @@ constexpr KeyInfo kTable[] = {
     {KeyCode::NUMPAD_SUBTRACT, "NUMPAD_SUBTRACT", "NPAD-"},
     {KeyCode::O, "O", "O"},
     {KeyCode::P, "P", "P"},
+    {KeyCode::PAD_A, "PAD_A", ""},
     {KeyCode::PAGE_DOWN, "PAGE_DOWN", ""},
     {KeyCode::PAGE_UP, "PAGE_UP", ""},
     {KeyCode::PAUSE, "PAUSE", ""},

@@ -37,6 +37,9 @@ struct KeyCode {
                             PERIOD = 190, SLASH = 191, BACKQUOTE = 192, LEFTBRACKET = 219,
                             BACKSLASH = 220, RIGHTBRACKET = 221, QUOTE = 222;
   static constexpr uint32_t BACK = 0x01000016;
+  // A game pad's A button: Space to the run, but the press of the focus highlight when one shows
+  // (where the keyboard's Space keeps its own meaning).
+  static constexpr uint32_t PAD_A = 0x01000017;
 };
 
 namespace keys {

@@ -1,9 +1,13 @@
 #include "progress/MissionDisplayClipClass.h"
 
+#include "progress/FadedArt.h"
+
 #include <charconv>
 
 #include "platform/display/TextField.h"
 #include "progress/PlibStats.h"
+
+using game::fadeArtKeepingTexts;
 
 int MissionDisplayClipClass::missionNumber(const std::string& instanceName) {
   if (instanceName.size() < 2) return 0;
@@ -24,6 +28,14 @@ void MissionDisplayClipClass::constructed() {
 void MissionDisplayClipClass::setUp() {
   int n = missionNumber(name());
   if (n == 0) return;  // a line the art did not number shows what the art put there
-  if (auto text = child<rt::TextField>("missionDisplay")) text->setText(PlibStats::missionTexts[size_t(n - 1)]);
-  setAlpha(PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
+  if (auto text = child<rt::TextField>("missionDisplay")) {
+    text->setText(PlibStats::missionTexts[size_t(n - 1)]);
+    // The longest lines are set a little smaller so they stay inside their pill's rounded end.
+    rt::TextFormatDef f = text->format();
+    while (text->textWidth() > TEXT_ROOM && f.size > MIN_TEXT_SIZE) {
+      f.size -= 0.5;
+      text->setFormat(f);
+    }
+  }
+  fadeArtKeepingTexts(*this, PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
 }

@@ -1,7 +1,9 @@
 #include "progress/PlibShopScreen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/display/TextField.h"
 #include "progress/PlibShop.h"
@@ -20,6 +22,40 @@ const std::array<std::string, PlibShop::ITEMCOUNT>& tileNames() {
 
 rt::MovieClipPtr popUp() {
   return PlibShop::shopClip ? PlibShop::shopClip->child<rt::MovieClip>("popup") : nullptr;
+}
+
+// The sound and music switches stand over every screen; under the pop-up's dimming they go below
+// the shop screen (where the dimming covers them too) and come back to their place after.
+struct LoweredSwitch {
+  std::weak_ptr<rt::DisplayObject> button;
+  int index;
+};
+std::vector<LoweredSwitch>& lowered() {
+  static std::vector<LoweredSwitch> v;
+  return v;
+}
+
+void lowerSwitches() {
+  const rt::MovieClipPtr& shop = PlibShop::shopClip;
+  auto* root = shop ? shop->parent() : nullptr;
+  if (!root || !lowered().empty()) return;
+  for (const char* name : {"soundButton", "musicButton"}) {
+    auto b = root->getChildByName(name);
+    const int at = b ? root->getChildIndex(b.get()) : -1;
+    const int below = root->getChildIndex(shop.get());
+    if (at < 0 || below < 0 || at < below) continue;
+    lowered().push_back({b, at});
+    root->setChildIndex(b.get(), below);
+  }
+}
+
+void raiseSwitches() {
+  const rt::MovieClipPtr& shop = PlibShop::shopClip;
+  auto* root = shop ? shop->parent() : nullptr;
+  for (auto it = lowered().rbegin(); root && it != lowered().rend(); ++it)
+    if (auto b = it->button.lock(); b && b->parent() == root)
+      root->setChildIndex(b.get(), std::min(it->index, root->numChildren() - 1));
+  lowered().clear();
 }
 
 }  // namespace
@@ -46,6 +82,7 @@ void PlibShopScreen::hidePopUp() {
     pop->setVisible(false);
     pop->setY(POPUP_HIDDEN_Y);
   }
+  raiseSwitches();
   update();
 }
 
@@ -56,6 +93,7 @@ void PlibShopScreen::showPopUp(int frame) {
   if (auto price = pop->child<rt::TextField>("price")) price->setText(std::to_string(PlibShop::getPrice(frame)));
   pop->setVisible(true);
   pop->setY(POPUP_SHOWN_Y);
+  lowerSwitches();
   // The pop-up covers the tiles: none of them stays lit as if the pointer were on it.
   if (const rt::MovieClipPtr& shop = PlibShop::shopClip)
     for (const std::string& n : tileNames())

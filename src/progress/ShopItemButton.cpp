@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/display/TextField.h"
+#include "progress/FadedArt.h"
 #include "progress/PlibShop.h"
 
 int ShopItemButton::itemNumber(const std::string& instanceName) {
@@ -43,7 +44,14 @@ void ShopItemButton::update() {
     disable();
     setUseHandCursor(false);
     setButtonMode(false);
-    setAlpha(DISABLED_ALPHA);
+    game::fadeArtKeepingTexts(*this, DISABLED_ALPHA);
+    // Read over the faded tile, the price goes from the badge's gold to the tile's ink.
+    if (auto holder = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(priceBadge))
+      if (auto price = holder->child<rt::TextField>("price")) {
+        rt::TextFormatDef f = price->format();
+        f.color = LOCKED_PRICE_COLOUR;
+        price->setFormat(f);
+      }
   }
 }
 

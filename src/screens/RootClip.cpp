@@ -1,12 +1,15 @@
 #include "screens/RootClip.h"
 
+#include "buttons/FocusRing.h"
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "game/Outward.h"
 #include "general/Transitioner.h"
 #include "platform/Host.h"
 #include "platform/display/Stage.h"
+#include "panels/GamePanel.h"
 #include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
 #include "promo/HouseAd.h"
 #include "promo/OutboundLinks.h"
 #include "preRenderer/ClipPreRenderer.h"
@@ -40,6 +43,7 @@ void RootClip::reset() {
 
 RootClip::~RootClip() {
   if (auto s = stage_.lock()) {
+    FocusRing::detach();
     s->removeEventListener(keyListener_);
     s->removeEventListener(activateListener_);
     s->removeEventListener(deactivateListener_);
@@ -84,6 +88,7 @@ void RootClip::boot() {
     keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
+    FocusRing::attach(*s);
     gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
   }
   clip_->play();
@@ -159,12 +164,55 @@ void RootClip::showRatingPage(int frame) {
   if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
+RootClip::Top RootClip::top() {
+  if (!current) return Top::Nothing;
+  const rt::MovieClipPtr& root = current->clip_;
+  if (auto pop = root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() > 1) return Top::RatingPrompt;
+  const std::string label = root->currentLabel();
+  if (label == "shop" && PlibShop::shopClip) {
+    if (auto popup = PlibShop::shopClip->child<rt::MovieClip>("popup"); popup && popup->visible())
+      return Top::ShopDialog;
+  }
+  if (label == "theGame") {
+    auto panel = Main::inGamePanel.lock();
+    const int frame = panel ? panel->currentFrame() : GamePanel::CLOSED_FRAME;
+    if (frame != GamePanel::CLOSED_FRAME && frame != GamePanel::OPEN_REST_FRAME) return Top::PanelMoving;
+    if (panel && GamePanel::panelOpen) {
+      auto content = panel->panelContent();
+      const std::string page = content ? content->currentFrameLabel() : "";
+      if (page == "help") return Top::PanelHelp;
+      if (page == "missions") return Top::PanelMissions;
+      return Top::PanelPaused;
+    }
+  }
+  return Top::Screen;
+}
+
 void RootClip::androidBackButtonPressed() {
   if (!current) return;
+  current->backWaiting_ = false;
   std::string label = current->clip_->currentLabel();
   auto transition = [](const char* to) {
     if (auto t = Controller::transition()) t->goTo(to);
   };
+  switch (top()) {
+    case Top::Nothing: return;
+    case Top::RatingPrompt: showRatingPage(1); return;
+    case Top::ShopDialog: PlibShop::hidePopUp(); return;
+    case Top::PanelMoving:
+      // A quit on its way to the menu takes no more presses.
+      if (!Main::quitting) current->backWaiting_ = true;
+      return;
+    case Top::PanelHelp:
+    case Top::PanelPaused:
+      if (auto panel = Main::inGamePanel.lock()) panel->closePanel();
+      return;
+    case Top::PanelMissions:
+      if (auto panel = Main::inGamePanel.lock())
+        if (auto c = panel->panelContent()) c->gotoAndStop("paused");
+      return;
+    case Top::Screen: break;
+  }
   if (label == "menu") {
     // The exit page first (when there is one), then the game leaves.
     game::links::open(game::links::exitPage());
@@ -173,7 +221,26 @@ void RootClip::androidBackButtonPressed() {
   }
   else if (label == "theGame") Main::pauseGame();
   else if (label == "complete") transition("menu");
-  else if (label == "shop" || label == "missions") transition("complete");
+  else if (label == "shop" || label == "missions") leaveScreen();
+}
+
+void RootClip::panelRested() {
+  if (!current || !current->backWaiting_) return;
+  current->backWaiting_ = false;
+  if (Main::quitting || current->clip_->currentLabel() != "theGame") return;
+  androidBackButtonPressed();
+}
+
+void RootClip::openMissionsScreen() {
+  if (!current) return;
+  current->missionsFromMenu_ = current->clip_->currentLabel() == "menu";
+  if (auto t = Controller::transition()) t->goTo("missions");
+}
+
+void RootClip::leaveScreen() {
+  if (!current) return;
+  const bool toMenu = current->clip_->currentLabel() == "missions" && current->missionsFromMenu_;
+  if (auto t = Controller::transition()) t->goTo(toMenu ? "menu" : "complete");
 }
 
 void RootClip::handleAndroidKeys(uint32_t code) {

@@ -23,8 +23,21 @@ class RootClip {
   void boot();
   const rt::MovieClipPtr& clip() const { return clip_; }
 
-  // Back key, by screen.
+  // Back closes the topmost thing first: the rating prompt (as "not now"), the shop's item
+  // dialog, help, the missions page over the paused page, the paused page (resuming); with
+  // nothing over it, the screen's own Back. A panel on its way in or out is let come to rest
+  // first, then the press counts.
   static void androidBackButtonPressed();
+  // What Back would close or lead to now (for the focus highlight, which works on the same top).
+  enum class Top { Nothing, RatingPrompt, ShopDialog, PanelMoving, PanelHelp, PanelMissions, PanelPaused, Screen };
+  static Top top();
+  // The panel came to rest (open or closed): a Back that waited for it counts now.
+  static void panelRested();
+  // The missions screen, remembering the screen it was opened from.
+  static void openMissionsScreen();
+  // The shop's and the missions screen's own back: to the screen the missions came from (the menu
+  // or the results), the shop always to the results.
+  static void leaveScreen();
   // Sends the rating prompt to a page (1 closed, 2 question, 3 feedback).
   static void showRatingPage(int frame);
 
@@ -48,6 +61,9 @@ class RootClip {
   void screenEntered(const char* label);
 
   rt::MovieClipPtr clip_;
+  // The missions screen was opened from the menu: its back leads there, not to a results page.
+  bool missionsFromMenu_ = false;
+  bool backWaiting_ = false;
   std::unique_ptr<DrubbleMain> game_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;

@@ -41,6 +41,12 @@ struct AtMenu : GameHarness {
     ASSERT_TRUE(tickUntilScreen(expect)) << "Back led to " << screen();
     settle();
   }
+  // The results screen without a run: no player's path leads there, but the screen must cope.
+  void resultsWithoutARun() {
+    Controller::transition()->goTo("complete");
+    ASSERT_TRUE(tickUntilScreen("complete"));
+    settle();
+  }
   void go(const std::string& path, const std::string& expect) {
     ASSERT_TRUE(click(path)) << path;
     ASSERT_TRUE(tickUntilScreen(expect)) << path << " led to " << screen();
@@ -114,7 +120,6 @@ TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   PlibStats::updateStats(5, 5);
   for (int visit = 0; visit < 3; ++visit) {
     g.go("missionsBut", "missions");
-    g.backTo("complete");
     g.backTo("menu");
   }
   auto& views = rt::Analytics::client().views();
@@ -152,8 +157,11 @@ TEST(Shell, BackKeyOnEachScreen) {
   }
 
   g.go("missionsBut", "missions");
-  g.backTo("complete");
+  g.backTo("menu");
+  g.resultsWithoutARun();
   g.go("gameEndScreen/toShopButton", "shop");
+  g.backTo("complete");
+  g.go("gameEndScreen/missionsButton/missionsBut", "missions");
   g.backTo("complete");
   g.backTo("menu");
 
@@ -168,10 +176,11 @@ TEST(Shell, BackKeyOnEachScreen) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
-  // Back again while the paused page is open does nothing more.
+  // Back again while the paused page is open resumes the run, as its close button does.
   g.back();
-  g.ticks(5);
-  EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
+  g.ticks(30);
+  EXPECT_EQ(panel->currentFrame(), GamePanel::CLOSED_FRAME);
+  EXPECT_FALSE(Main::gamePaused);
   EXPECT_EQ(g.screen(), "theGame");
   // Only Back on the menu asks to leave.
   EXPECT_EQ(g.host().quitRequests(), 1);
@@ -270,7 +279,6 @@ TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
   g.key(Key::SPACE);
   g.ticks(30);
   EXPECT_EQ(g.screen(), "missions");
-  g.backTo("complete");
   g.backTo("menu");
   g.key(Key::SPACE);
   EXPECT_TRUE(g.tickUntilScreen("theGame", 30));
@@ -278,8 +286,7 @@ TEST(Shell, SpaceStartsARunOnlyWhileThePlayButtonIsOnTheStage) {
 
 TEST(Shell, APurchaseReachesTheStoreOnlyWithTheNextSave) {
   AtMenu g;
-  g.go("missionsBut", "missions");
-  g.backTo("complete");
+  g.resultsWithoutARun();
   g.go("gameEndScreen/toShopButton", "shop");
   PlibShop::totalCoins = 5000;
   const int item = 16;  // a world upgrade the balance can pay for

@@ -77,11 +77,13 @@ struct Game : SettingsFile, testgame::GameHarness {
     ASSERT_TRUE(tickUntilScreen("complete", 300));
     settle();
   }
-  // The results screen without a run: menu, missions, Back.
+  // The results screen without a run: no player's path leads there (the menu's missions go back to
+  // the menu), but the screen must cope.
   void resultsWithoutARun() {
     ASSERT_EQ(screen(), "menu");
-    go("missionsBut", "missions");
-    backTo("complete");
+    Controller::transition()->goTo("complete");
+    ASSERT_TRUE(tickUntilScreen("complete"));
+    settle();
   }
   std::shared_ptr<HouseAd> holder(const char* name) {
     return std::dynamic_pointer_cast<HouseAd>(find(std::string("gameEndScreen/") + name));
@@ -418,7 +420,8 @@ TEST(PromoGame, ButtonsWithoutAnAddressAreNotShown) {
     EXPECT_TRUE(rt::Links::opened().empty());
     // Still hidden after a round trip back to the menu.
     g.go("missionsBut", "missions");
-    g.backTo("complete");
+    g.backTo("menu");
+    g.resultsWithoutARun();
     RootClip::showRatingPage(3);
     g.ticks(1);
     EXPECT_EQ(shown("ratingPop/emailrate"), c.email);

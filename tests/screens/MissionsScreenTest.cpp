@@ -7,6 +7,7 @@
 namespace {
 
 using screenstest::Game;
+using screenstest::fadedArtFullTexts;
 
 // Every line of a list: its text and whether it shows as done.
 void expectLines(Game& g, const std::string& list, const std::array<bool, PlibStats::FLAGCOUNT>& done) {
@@ -15,7 +16,8 @@ void expectLines(Game& g, const std::string& list, const std::array<bool, PlibSt
     auto line = g.get(list + "/_" + std::to_string(n));
     ASSERT_TRUE(line);
     EXPECT_EQ(g.text(list + "/_" + std::to_string(n) + "/missionDisplay"), PlibStats::missionTexts[size_t(n - 1)]);
-    EXPECT_EQ(line->alpha(), done[size_t(n - 1)] ? 1.0 : MissionDisplayClipClass::NOT_DONE_ALPHA);
+    // An unfinished line keeps its faded art; its text is drawn at full opacity all the same.
+    EXPECT_EQ(fadedArtFullTexts(*line, done[size_t(n - 1)] ? 1.0 : MissionDisplayClipClass::NOT_DONE_ALPHA), "") << n;
   }
 }
 
@@ -36,11 +38,11 @@ TEST(MissionsScreen, ShowsWhatIsDoneAtEachVisit) {
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 
   // Done while the list is away: the next visit shows it.
-  g.press("missionsScreenHolder/back", "complete");
+  g.press("missionsScreenHolder/back", "menu");
   PlibStats::awardMission(PlibStats::STEALAPEARL);
-  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
+  g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "4/49 Complete");
-  EXPECT_EQ(g.get("missionsScreenHolder/_46")->alpha(), 1.0);
+  EXPECT_EQ(fadedArtFullTexts(*g.get("missionsScreenHolder/_46"), 1.0), "");
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 }
 
@@ -52,13 +54,24 @@ TEST(MissionsScreen, AllDoneShows49Of49) {
   expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
 }
 
-TEST(MissionsScreen, BackButtonAndBackKeyLeadToTheResults) {
+TEST(MissionsScreen, BackButtonAndBackKeyLeadWhereTheListWasOpenedFrom) {
   Game g;
   g.press("missionsBut", "missions");
+  g.press("missionsScreenHolder/back", "menu");
+  g.finishRun(50, 1);
+  g.press("gameEndScreen/missionsButton/missionsBut", "missions");
   g.press("missionsScreenHolder/back", "complete");
   g.press("gameEndScreen/missionsButton/missionsBut", "missions");
   g.back();
   EXPECT_TRUE(g.tickUntilScreen("complete"));
+  g.settle();
+  // The run's results came first; the menu's missions after it still go back to the menu.
+  g.back();
+  EXPECT_TRUE(g.tickUntilScreen("menu"));
+  g.settle();
+  g.press("missionsBut", "missions");
+  g.back();
+  EXPECT_TRUE(g.tickUntilScreen("menu"));
 }
 
 TEST(MissionsScreen, ThePausePanelShowsTheSameList) {

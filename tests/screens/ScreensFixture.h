@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,28 @@
 #include "support/GameHarness.h"
 
 namespace screenstest {
+
+// How a clip is drawn: every text at full opacity (through its parents) and every other part at
+// `artAlpha`; "" when so, else the first part that is not.
+inline std::string fadedArtFullTexts(const rt::DisplayObjectContainer& clip, double artAlpha) {
+  std::string wrong;
+  std::function<void(const rt::DisplayObject&, double)> walk = [&](const rt::DisplayObject& o, double above) {
+    if (!wrong.empty() || !o.visible()) return;
+    const double a = above * o.alpha();
+    if (dynamic_cast<const rt::TextField*>(&o)) {
+      if (std::fabs(a - 1.0) > 1e-9) wrong = "text " + o.name() + " at " + std::to_string(a);
+      return;
+    }
+    auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o);
+    if (c && !c->children().empty()) {
+      for (auto& ch : c->children()) walk(*ch, a);
+      return;
+    }
+    if (std::fabs(a - artAlpha) > 1e-9) wrong = "part " + o.name() + " at " + std::to_string(a);
+  };
+  for (auto& ch : clip.children()) walk(*ch, clip.alpha());
+  return wrong;
+}
 
 // The whole game on the headless host, waiting at the menu.
 struct Game : testgame::GameHarness {

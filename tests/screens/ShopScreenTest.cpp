@@ -11,6 +11,7 @@
 namespace {
 
 using screenstest::Game;
+using screenstest::fadedArtFullTexts;
 
 const std::string SHOP = "shopscreencontainer/";
 
@@ -51,11 +52,12 @@ struct InShop : Game {
   }
   bool faded(int item) const {
     auto b = button(item);
-    return b && !b->unlocked && b->alpha() == ShopItemButton::DISABLED_ALPHA && !b->buttonMode() && !b->useHandCursor();
+    return b && !b->unlocked && fadedArtFullTexts(*b, ShopItemButton::DISABLED_ALPHA).empty() && !b->buttonMode() &&
+           !b->useHandCursor();
   }
   bool reacting(int item) const {
     auto b = button(item);
-    return b && b->unlocked && b->alpha() == 1.0 && b->buttonMode() && b->useHandCursor();
+    return b && b->unlocked && fadedArtFullTexts(*b, 1.0).empty() && b->buttonMode() && b->useHandCursor();
   }
 };
 

@@ -50,6 +50,11 @@ describe('a player in the page', () => {
     await waitState(page, (s) => s.paused && s.panel === 'paused');
     const pausedAt = (await state(page)).tick;
     await waitState(page, (s) => s.panelFrame === 10);  // opened, at rest
+    // Escape again resumes, as the close button does.
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => !s.paused && s.panel === '');
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => s.paused && s.panel === 'paused' && s.panelFrame === 10);
     await tap(page, 'inGamePanel/panelContent/resumeButton');
     await waitState(page, (s) => !s.paused && s.panel === '');
 
@@ -69,6 +74,27 @@ describe('a player in the page', () => {
     await waitState(page, (s) => s.screen === 'menu');
     assert.equal((await state(page)).musicOn, false, 'the music switch read back from the record');
     assert.deepEqual(JSON.parse(await storedRecord(page)), JSON.parse(record));
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  it('moves a highlight with the keys, presses with Enter, and Escape goes back where it came from', async () => {
+    const context = await browser.newContext({ viewport: { width: 930, height: 640 } });
+    const page = await openPage(context, site.url, '');
+    await waitState(page, (s) => s.screen === 'menu');
+    assert.equal((await state(page)).focus, '');
+    await page.keyboard.press('Tab');
+    await waitState(page, (s) => s.focus === 'playButton');
+    await page.keyboard.press('ArrowDown');
+    await waitState(page, (s) => s.focus === 'missionsBut');
+    await page.keyboard.press('Enter');
+    await waitState(page, (s) => s.screen === 'missions');
+    await page.keyboard.press('Escape');
+    await waitState(page, (s) => s.screen === 'menu');
+    // The pointer takes the highlight away.
+    await page.mouse.move(20, 20);
+    await page.mouse.move(40, 40);
+    await waitState(page, (s) => s.focus === '');
     assert.deepEqual(page.errors, []);
     await context.close();
   });

@@ -8,11 +8,14 @@ using K = rt::KeyCode;
 
 uint32_t Gamepads::keyOf(uint32_t source) {
   switch (source) {
-    case BUTTON_A: case TRIGGER: return K::SPACE;
+    case BUTTON_A: return K::PAD_A;
+    case TRIGGER: return K::SPACE;
     case BUTTON_B: case BUTTON_BACK: return K::BACK;
     case BUTTON_START: return K::PAUSE;
     case DPAD_LEFT: case STICK_LEFT: return K::LEFT;
     case DPAD_RIGHT: case STICK_RIGHT: return K::RIGHT;
+    case DPAD_UP: case STICK_UP: return K::UP;
+    case DPAD_DOWN: case STICK_DOWN: return K::DOWN;
     default: return 0;
   }
 }
@@ -25,7 +28,7 @@ Gamepads::Pad* Gamepads::find(SDL_JoystickID id) {
 
 bool Gamepads::keyHeld(uint32_t key) const {
   for (const Pad& p : pads_)
-    for (uint32_t s = 1; s <= STICK_RIGHT; s <<= 1)
+    for (uint32_t s = 1; s <= LAST_SOURCE; s <<= 1)
       if ((p.held & s) && keyOf(s) == key) return true;
   return false;
 }
@@ -40,7 +43,7 @@ void Gamepads::set(Pad& pad, Source source, bool down, const Send& send) {
 }
 
 void Gamepads::release(Pad& pad, const Send& send) {
-  for (uint32_t s = 1; s <= STICK_RIGHT; s <<= 1) set(pad, Source(s), false, send);
+  for (uint32_t s = 1; s <= LAST_SOURCE; s <<= 1) set(pad, Source(s), false, send);
 }
 
 bool Gamepads::handle(const SDL_Event& ev, const Send& send) {
@@ -79,6 +82,8 @@ bool Gamepads::handle(const SDL_Event& ev, const Send& send) {
         case SDL_CONTROLLER_BUTTON_START: set(*p, BUTTON_START, down, send); break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: set(*p, DPAD_LEFT, down, send); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: set(*p, DPAD_RIGHT, down, send); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: set(*p, DPAD_UP, down, send); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: set(*p, DPAD_DOWN, down, send); break;
         default: break;
       }
       return true;
@@ -98,6 +103,10 @@ bool Gamepads::handle(const SDL_Event& ev, const Send& send) {
       } else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
         edge(STICK_LEFT, -v);
         edge(STICK_RIGHT, v);
+      } else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        // SDL's y grows downwards.
+        edge(STICK_UP, -v);
+        edge(STICK_DOWN, v);
       }
       return true;
     }

@@ -10,10 +10,11 @@
 namespace host {
 
 // Game controllers through SDL's game controller support, plugged in and out while the game runs.
-// A pad plays as the keyboard: A and the right trigger are Space, B and Back are the Back key,
-// Start pauses, the d-pad and the left stick's left and right are the arrow keys. Each game key
-// is pressed once however many buttons hold it (A and the trigger together are one Space), and
-// released when the last of them lets go (or its pad is unplugged).
+// A pad plays as the keyboard: the right trigger is Space, A is the pad's own A (Space to the run,
+// the press of a focus highlight on the other screens), B and Back are the Back key, Start
+// pauses, the d-pad and the left stick are the arrow keys. Each game key is pressed once however
+// many controls hold it (the d-pad and the stick together are one Left), and released when the
+// last of them lets go (or its pad is unplugged).
 class Gamepads {
  public:
   // Receives the game's input: key downs and ups, and Gamepad (code 1 when the first pad comes,
@@ -38,6 +39,8 @@ class Gamepads {
   enum Source : uint32_t {
     BUTTON_A = 1 << 0, TRIGGER = 1 << 1, BUTTON_B = 1 << 2, BUTTON_BACK = 1 << 3, BUTTON_START = 1 << 4,
     DPAD_LEFT = 1 << 5, DPAD_RIGHT = 1 << 6, STICK_LEFT = 1 << 7, STICK_RIGHT = 1 << 8,
+    DPAD_UP = 1 << 9, DPAD_DOWN = 1 << 10, STICK_UP = 1 << 11, STICK_DOWN = 1 << 12,
+    LAST_SOURCE = STICK_DOWN,
   };
   struct Pad {
     SDL_JoystickID id;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include "buttons/FocusRing.h"
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "hosts/common/App.h"
@@ -251,7 +252,8 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
 
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
-// What the page's tests look at: the tick, the screen, the panel and the sound switches.
+// What the page's tests look at: the tick, the screen, the panel, the focus highlight's button and
+// the sound switches.
 EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
   nlohmann::json j;
@@ -268,6 +270,8 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   j["panel"] = panel;
   // GamePanel::OPEN_REST_FRAME once it has opened.
   j["panelFrame"] = panelFrame;
+  auto focused = FocusRing::focused();
+  j["focus"] = focused ? focused->name() : "";
   j["soundOn"] = SoundController::soundOn;
   j["musicOn"] = SoundController::musicOn;
   text = j.dump();

@@ -10,6 +10,7 @@
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "hosts/sdl/Gamepads.h"
+#include "hosts/sdl/VirtualPad.h"
 #include "panels/GamePanel.h"
 #include "platform/display/MovieClip.h"
 #include "run/DrubbleMain.h"
@@ -18,80 +19,7 @@
 
 namespace {
 
-using Kind = host::InputEvent::Kind;
-using K = rt::KeyCode;
-
-struct Sent {
-  Kind kind;
-  uint32_t code;
-  bool operator==(const Sent&) const = default;
-};
-
-std::string describe(const std::vector<Sent>& v) {
-  std::string s;
-  for (const Sent& e : v) s += std::to_string(int(e.kind)) + ":" + std::to_string(e.code) + " ";
-  return s;
-}
-
-// SDL's virtual game controller: 15 buttons and 6 axes in the order of SDL's controller enums.
-class VirtualPad : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    pump();  // whatever SDL had to say at start
-  }
-  void TearDown() override {
-    unplug();
-    pads.closeAll();
-    SDL_Quit();
-  }
-
-  void plug() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    index_ = index;
-    joystick_ = SDL_JoystickOpen(index);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    pump();
-  }
-  void unplug() {
-    if (!joystick_) return;
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    SDL_JoystickDetachVirtual(index_);
-    pump();
-  }
-  void button(SDL_GameControllerButton b, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
-    pump();
-  }
-  void axis(SDL_GameControllerAxis a, int16_t value) {
-    SDL_JoystickSetVirtualAxis(joystick_, a, value);
-    pump();
-  }
-  // Feeds SDL's events to the pads; what they send is collected (and passed on, when a game is on).
-  void pump() {
-    SDL_PumpEvents();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev))
-      pads.handle(ev, [this](Kind k, uint32_t code) {
-        sent.push_back({k, code});
-        if (onSend) onSend(k, code);
-      });
-  }
-  std::vector<Sent> take() {
-    std::vector<Sent> out;
-    out.swap(sent);
-    return out;
-  }
-
-  host::Gamepads pads;
-  std::vector<Sent> sent;
-  std::function<void(Kind, uint32_t)> onSend;
-  SDL_Joystick* joystick_ = nullptr;
-  int index_ = -1;
-};
+using namespace padtest;
 
 TEST_F(VirtualPad, PluggingInAndOutTellsTheGame) {
   plug();
@@ -114,14 +42,15 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
   using B = SDL_GameControllerButton;
   const Sent spaceDown{Kind::KeyDown, K::SPACE}, spaceUp{Kind::KeyUp, K::SPACE};
   const Sent backDown{Kind::KeyDown, K::BACK}, backUp{Kind::KeyUp, K::BACK};
+  const Sent padADown{Kind::KeyDown, K::PAD_A}, padAUp{Kind::KeyUp, K::PAD_A};
   const Step steps[] = {
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {spaceDown}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
-      // The right trigger is Space too; with A held as well it stays one press.
+      // A is the pad's own key (the run takes it as Space); the right trigger is Space itself.
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {padADown}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {padAUp}},
       {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, {spaceDown}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {}},
-      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, {}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {spaceUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 1, {padADown}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, {spaceUp}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_A, 0, {padAUp}},
       {Step::Button, SDL_CONTROLLER_BUTTON_B, 1, {backDown}},
       {Step::Button, SDL_CONTROLLER_BUTTON_BACK, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_B, 0, {}},
@@ -132,6 +61,10 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, {{Kind::KeyUp, K::LEFT}}},
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1, {{Kind::KeyDown, K::RIGHT}}},
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, {{Kind::KeyUp, K::RIGHT}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 1, {{Kind::KeyDown, K::UP}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, {{Kind::KeyUp, K::UP}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1, {{Kind::KeyDown, K::DOWN}}},
+      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, {{Kind::KeyUp, K::DOWN}}},
       // The stick presses past PRESS and lets go inside RELEASE; in between nothing changes.
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {{Kind::KeyDown, K::LEFT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
@@ -139,6 +72,12 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -13000, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 20000, {{Kind::KeyDown, K::RIGHT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, 0, {{Kind::KeyUp, K::RIGHT}}},
+      // Up and down the same way (SDL's y grows downwards).
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, -32768, {{Kind::KeyDown, K::UP}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, -13000, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 0, {{Kind::KeyUp, K::UP}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 32767, {{Kind::KeyDown, K::DOWN}}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 9000, {{Kind::KeyUp, K::DOWN}}},
       // The d-pad and the stick together make one Left.
       {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1, {{Kind::KeyDown, K::LEFT}}},
       {Step::Axis, SDL_CONTROLLER_AXIS_LEFTX, -32768, {}},
@@ -147,10 +86,9 @@ TEST_F(VirtualPad, ButtonsSticksAndTriggersAreTheGamesKeys) {
       // Controls the game does not use.
       {Step::Button, SDL_CONTROLLER_BUTTON_X, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_Y, 1, {}},
-      {Step::Button, SDL_CONTROLLER_BUTTON_DPAD_UP, 1, {}},
       {Step::Button, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1, {}},
-      {Step::Axis, SDL_CONTROLLER_AXIS_LEFTY, 32767, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_RIGHTX, -32768, {}},
+      {Step::Axis, SDL_CONTROLLER_AXIS_RIGHTY, 32767, {}},
       {Step::Axis, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, {}},
   };
   plug();
@@ -171,7 +109,7 @@ TEST_F(VirtualPad, UnpluggingReleasesWhatItHeld) {
   take();
   unplug();
   const auto got = take();
-  EXPECT_EQ(got, (std::vector<Sent>{{Kind::KeyUp, K::SPACE}, {Kind::KeyUp, K::RIGHT}, {Kind::Gamepad, 0}}))
+  EXPECT_EQ(got, (std::vector<Sent>{{Kind::KeyUp, K::PAD_A}, {Kind::KeyUp, K::RIGHT}, {Kind::Gamepad, 0}}))
       << describe(got);
 }
 
@@ -195,7 +133,7 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   EXPECT_TRUE(g.stage().gamepad());
 
-  // A on the menu presses Play, as Space does.
+  // A on the menu presses Play, as Space does, while no highlight shows.
   button(SDL_CONTROLLER_BUTTON_A, true);
   g.ticks(1);
   button(SDL_CONTROLLER_BUTTON_A, false);

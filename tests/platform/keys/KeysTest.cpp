@@ -30,7 +30,7 @@ TEST(KeysTest, UnknownNamesAndCodesFindNothing) {
     EXPECT_EQ(rt::keys::byName(name), nullptr) << '"' << name << '"';
     EXPECT_EQ(host::keyCodeByName(name), 0u) << '"' << name << '"';
   }
-  for (uint32_t code : {0u, 1u, 64u, 91u, 127u, 999u, rt::KeyCode::BACK + 1}) EXPECT_EQ(rt::keys::byCode(code), nullptr) << code;
+  for (uint32_t code : {0u, 1u, 64u, 91u, 127u, 999u, rt::KeyCode::PAD_A + 1}) EXPECT_EQ(rt::keys::byCode(code), nullptr) << code;
 }
 
 TEST(KeysTest, NamedCodesOfTheClassicLayout) {
