@@ -32,8 +32,8 @@ session() {
 session bot-7 - 6000:x --seed 7 --bot --ticks 6000
 session bot-31 - 9000:x --seed 31 --bot --ticks 9000
 session play-5 - 1600:x --seed 5 --play --ticks 1600
-# shots: missions list, shop, shop after the purchases, the run wearing them, results
-session shop coins-save.json "80 190 350 500 1430" --seed 5 --ticks 1430 --input "$here/shop.input"
+# shots: missions list, results, shop, shop after the purchases, the run wearing them, results
+session shop coins-save.json "80 1640 1711 1871 2021 4160" --seed 5 --ticks 4160 --input "$here/shop.input"
 # shots: paused, the panel's missions page, help, paused from the background, results, menu
 session panels - "170 210 330 530 1790 1850" --seed 5 --ticks 1850 --input "$here/panels.input"
 # shots: first run steered by SPACE, the second by the arrow keys, its results
