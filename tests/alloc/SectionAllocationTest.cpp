@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "run/SectionFactory.h"
 #include "run/CoinSection.h"
 #include "run/GrouperSection.h"
 #include "run/MineSection.h"
@@ -144,7 +145,7 @@ TEST_F(SectionAllocation, TicksWithoutNewClipsAllocateNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameSection::currentMaxSectionDifficulty = 2;
+    SectionFactory::currentMaxSectionDifficulty = 2;
     auto s = c.make();
     s->init(VIEWX, VIEWY, DEPTH);
     run->gameSections = {s};
