@@ -12,17 +12,21 @@ int SectionFactory::lastSection = -1;
 
 namespace {
 
-bool prepared = false;
+// The sections made so far, by kind (one is free again once only its pool holds it), and whether
+// prepare() has filled them. Made on first use and destroyed at exit like any static.
+struct SectionPools {
+  using Pool = std::vector<std::shared_ptr<GameSection>>;
+  std::vector<Pool> byKind = std::vector<Pool>(sectionKinds().size());
+  bool prepared = false;
+};
 
-// The sections made so far, by kind; one is free again once only its pool holds it. Made on first
-// use and destroyed at exit like any static.
-std::vector<std::vector<std::shared_ptr<GameSection>>>& sectionPools() {
-  static std::vector<std::vector<std::shared_ptr<GameSection>>> pools(sectionKinds().size());
+SectionPools& sectionPools() {
+  static SectionPools pools;
   return pools;
 }
 
 std::shared_ptr<GameSection> construct(const SectionKind& kind) {
-  auto& pool = sectionPools()[size_t(kind.type)];
+  auto& pool = sectionPools().byKind[size_t(kind.type)];
   for (auto& s : pool)
     if (s.use_count() == 1) return s;
   auto s = kind.make();
@@ -79,8 +83,8 @@ void SectionFactory::spawnBatch(std::vector<std::shared_ptr<GameSection>>& secti
 }
 
 void SectionFactory::prepare() {
-  if (prepared) return;
-  prepared = true;
+  if (sectionPools().prepared) return;
+  sectionPools().prepared = true;
   std::vector<std::shared_ptr<GameSection>> made;
   std::vector<std::unique_ptr<SectionItem>> items;
   for (const SectionKind* kind : sectionKinds()) {
@@ -101,8 +105,8 @@ void SectionFactory::prepare() {
 }
 
 void SectionFactory::reset() {
-  prepared = false;
-  for (auto& pool : sectionPools()) pool.clear();
+  sectionPools().prepared = false;
+  for (auto& pool : sectionPools().byKind) pool.clear();
   GameSection::dropKeptItems();
   ClipPool::reset();
   firstSection = true;

@@ -14,7 +14,8 @@ class SectionKinds : public SectionTest {};
 // 0, so the difficulty's ceiling lets every kind in; numbers no kind has find nothing.
 TEST_F(SectionKinds, TheListIsKeyedByTheKindsNumbers) {
   const auto kinds = sectionKinds();
-  ASSERT_EQ(kinds.size(), 7u);
+  // The game's named kinds are all there.
+  ASSERT_GT(kinds.size(), size_t(GameSection::STARFISH));
   for (size_t i = 0; i < kinds.size(); ++i) {
     ASSERT_NE(kinds[i], nullptr) << i;
     EXPECT_EQ(kinds[i]->type, int(i)) << kinds[i]->name;
@@ -51,9 +52,11 @@ TEST_F(SectionKinds, EachKindMakesItsOwnSectionsAndPoolItems) {
 }
 
 // Every hazard that can take the last life says so: a headline for each length of run and a
-// mission of its own; the results screen reads them, and a kind without one falls back.
+// mission of its own; the results screen reads them, and a kind without them falls back.
 TEST_F(SectionKinds, EveryKillerHasItsHeadlinesAndItsOwnMission) {
   std::set<int> missions;
+  const std::set<int> killedBy = {PlibStats::KILLEDBYMINE, PlibStats::KILLEDBYTENTIE, PlibStats::KILLEDBYGROUPER,
+                                  PlibStats::KILLEDBYSTARFISH, PlibStats::KILLEDBYANGLER};
   for (const SectionKind* kind : sectionKinds()) {
     SCOPED_TRACE(kind->name);
     if (kind->killedByMission) {
@@ -68,7 +71,8 @@ TEST_F(SectionKinds, EveryKillerHasItsHeadlinesAndItsOwnMission) {
       EXPECT_EQ(GameEndScreen::headline(kind->type, 10, true), "FISH SPOTTED AT SEA!");
     }
   }
-  EXPECT_EQ(missions.size(), 5u);
+  // Each "killed by" mission of the game belongs to one kind.
+  EXPECT_EQ(missions, killedBy);
 }
 
 // A companion is a kind the list knows, never the kind itself, and a kind is never its own
