@@ -2,6 +2,7 @@
 #include <set>
 
 #include "run/SectionFactory.h"
+#include "run/SectionKinds.h"
 #include "run/CoinSection.h"
 #include "run/MineSection.h"
 #include "run/TentieSection.h"
@@ -190,7 +191,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
     }
     for (int i = int(sections.size()) - 1; i >= 0; --i) {
       auto& s = sections[size_t(i)];
-      auto& into = (s->sectionType == GameSection::TENTIES || i == 1) ? *behind : *main;
+      auto& into = (findSectionKind(s->sectionType)->layer == SectionKind::Layer::BehindSeabed || i == 1) ? *behind : *main;
       s->update(into, viewX, hero.wy - 200, hero);
       if (!s->live) {
         s->kill();
@@ -204,7 +205,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   for (auto& s : sections) s->kill();
   sections.clear();
   // Every kind has come by, and what is left is at most a few sparkles finishing.
-  EXPECT_EQ(kinds.size(), 7u);
+  EXPECT_EQ(kinds.size(), sectionKinds().size());
   EXPECT_LE(main->numChildren() + behind->numChildren(), 12);
   EXPECT_LE(rt::MovieClip::liveClipCount(), clipsAtQuarter + 50);
 }

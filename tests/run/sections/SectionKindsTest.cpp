@@ -22,7 +22,7 @@ TEST_F(SectionKinds, TheListIsKeyedByTheKindsNumbers) {
     EXPECT_EQ(findSectionKind(int(i)), kinds[i]);
   }
   EXPECT_EQ(SectionFactory::maxDifficulty(), int(kinds.size()));
-  for (int none : {-1, GameSection::PIRANHAS, GameSection::BUBBLES, 1000}) EXPECT_EQ(findSectionKind(none), nullptr) << none;
+  for (int none : {-1, int(kinds.size()), 1000}) EXPECT_EQ(findSectionKind(none), nullptr) << none;
 }
 
 // What a descriptor makes is its own kind: the section carries the kind's number, and the items
