@@ -21,7 +21,6 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
-#include "screens/RootClip.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
@@ -70,8 +69,6 @@ void DrubbleMain::showControlType() {
   const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
   indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
 }
-
-void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
 
 namespace {
 
