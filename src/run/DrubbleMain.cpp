@@ -396,8 +396,8 @@ void DrubbleMain::splash() {
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
   if (gameSections.empty()) SectionFactory::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
-  // Last to first, so a finished section can leave the list at once. Anemones and whatever stands
-  // second are drawn behind the seabed.
+  // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
+  // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
     GameSection& s = *gameSections[size_t(i)];
     rt::DisplayObjectContainer& container =
