@@ -47,6 +47,9 @@ namespace {
 const std::string HEALTHBAR = "healthBar";
 const std::string ATTACKANIM = "attackAnim";
 const std::string HITSHAPE = "hitshape";
+// Made once: a name past the short-string size would be a new block at every fight's start.
+const std::string HEALTHCLIP = "AnglerFishHealth";
+const std::string GAMECONTAINER = "gameContainer";
 
 // The hold of the jaws: no steering, no drift, for the given ticks.
 void hold(YourPlib& hero, int ticks) {
@@ -85,12 +88,12 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionItems.push_back(std::move(a));
   layoutDone();
 
-  anglerHealthBar = ClipPool::take("AnglerFishHealth");
+  anglerHealthBar = ClipPool::take(HEALTHCLIP);
   if (anglerHealthBar) {
     anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
     if (Controller::root) {
-      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer"))
+      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
         holder->addChild(anglerHealthBar);
     }
   }
