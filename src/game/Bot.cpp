@@ -10,38 +10,20 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
-#include "run/CoinSection.h"
 #include "run/GameSection.h"
-#include "run/GrouperSection.h"
-#include "run/MineSection.h"
 #include "run/RunConstants.h"
+#include "run/SectionKinds.h"
 #include "run/YourPlib.h"
 
 namespace game {
 
 namespace {
 
-// Where an item's body is relative to its position, and how wide a berth it needs.
-struct Body {
-  double dx, dy, radius;
-  bool take;  // coins are taken, everything else avoided
-};
-
-// A grouper is steered around by its mouth.
-constexpr double mouthX = (GrouperSection::MOUTHLEFT + GrouperSection::MOUTHRIGHT) / 2.0;
-constexpr double mouthY = (GrouperSection::MOUTHTOP + GrouperSection::MOUTHBOTTOM) / 2.0;
-
-Body bodyOf(int sectionType) {
-  switch (sectionType) {
-    case GameSection::COINS: return {CoinSection::CENTRE, CoinSection::CENTRE, 0, true};
-    case GameSection::MINES: return {MineSection::CENTRE, MineSection::CENTRE, 70, false};
-    case GameSection::TENTIES: return {0, -20, 80, false};
-    case GameSection::OYSTER: return {0, -20, 70, false};
-    case GameSection::GROUPER: return {mouthX, mouthY, 85, false};
-    case GameSection::ANGLER: return {0, 0, 110, false};
-    case GameSection::STARFISH: return {0, 0, 55, false};
-    default: return {0, 0, 60, false};
-  }
+// What the bot steers by, from the kind's descriptor.
+const SectionKind::Steer& steerOf(const GameSection& s) {
+  static constexpr SectionKind::Steer unknown{0, 0, 60, false, false};
+  const SectionKind* kind = findSectionKind(s.sectionType);
+  return kind ? kind->steer : unknown;
 }
 
 bool transitionResting() { return !Controller::transition() || !Controller::transition()->isPlaying(); }
@@ -120,8 +102,8 @@ double Bot::targetDepth(const DrubbleMain& g) {
   bool floorHazard = false;
   for (auto& s : g.gameSections) {
     if (!s || !s->live) continue;
-    Body body = bodyOf(s->sectionType);
-    if (s->sectionType == GameSection::TENTIES || s->sectionType == GameSection::OYSTER) floorHazard = true;
+    const SectionKind::Steer& body = steerOf(*s);
+    if (body.onSeabed) floorHazard = true;
     if (!body.take) continue;
     for (auto& it : s->sectionItems) {
       if (!it->live) continue;
@@ -136,13 +118,13 @@ double Bot::targetDepth(const DrubbleMain& g) {
   // Now and then, with nothing in the way, leap: the fish climbs out, flies and splashes back in.
   bool clear = true;
   for (auto& s : g.gameSections)
-    if (s && s->live && !bodyOf(s->sectionType).take) clear = false;
+    if (s && s->live && !steerOf(*s).take) clear = false;
   if (clear && (g.runTick / 300) % 4 == 3) return -200;
   // Move the aim off every hazard ahead, towards whichever side is nearer.
   for (int pass = 0; pass < 3; ++pass) {
     for (auto& s : g.gameSections) {
       if (!s || !s->live) continue;
-      Body body = bodyOf(s->sectionType);
+      const SectionKind::Steer& body = steerOf(*s);
       if (body.take) continue;
       for (auto& it : s->sectionItems) {
         if (!it->live) continue;

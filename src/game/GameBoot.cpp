@@ -13,9 +13,8 @@
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffect.h"
 #include "render/BlittedParticleEffectManager.h"
-#include "run/AnglerFishSection.h"
 #include "run/DrubbleMain.h"
-#include "run/GameSection.h"
+#include "run/SectionFactory.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "general/Transitioner.h"
@@ -59,8 +58,7 @@ void resetAll() {
   PlibShop::reset();
   DrubbleMain::reset();
   YourPlib::reset();
-  GameSection::reset();
-  AnglerFishSection::reset();
+  SectionFactory::reset();
   Key::reset();
   ClipPreRenderer::reset();
   BlittedParticleEffectManager::reset();

@@ -11,8 +11,34 @@
 #include "run/DrubbleMain.h"
 #include "run/YourPlib.h"
 #include "run/ClipPool.h"
+#include "run/SectionFactory.h"
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
+
+const SectionKind AnglerFishSection::KIND = {
+    .type = GameSection::ANGLER,
+    .name = "angler fish",
+    .make = makeSection<AnglerFishSection>,
+    .beforeLayout = nullptr,
+    .reset = AnglerFishSection::reset,
+    .sectionsAtOnce = 1,
+    .itemsAtOnce = [] { return 1; },
+    .makeItems = makeSectionItems<AnglerFishSectionItem>,
+    // The dense mine field it is fought with; the mayhem upgrade adds nothing more.
+    .companionType = GameSection::MINES,
+    .companionAboveSeabed = 0,
+    .takeCompanion =
+        [](GameSection& s, const std::shared_ptr<GameSection>& mines) {
+          static_cast<AnglerFishSection&>(s).mineField = mines;
+        },
+    .endsBatch = true,
+    .excluded = [] { return DrubbleMain::sleepingPills; },
+    .steer = {0, 0, 110, false, false},
+    .headline = "ANGLER FISH FEASTS!",
+    .longRunHeadline = "ANGLER ENDS EPIC SWIM",
+    .killedByMission = PlibStats::KILLEDBYANGLER,
+    .layer = SectionKind::Layer::Main,
+};
 
 std::shared_ptr<rt::MovieClip> AnglerFishSection::anglerHealthBar;
 rt::Rect AnglerFishSection::hitRect;
@@ -21,6 +47,9 @@ namespace {
 const std::string HEALTHBAR = "healthBar";
 const std::string ATTACKANIM = "attackAnim";
 const std::string HITSHAPE = "hitshape";
+// Made once: a name past the short-string size would be a new block at every fight's start.
+const std::string HEALTHCLIP = "AnglerFishHealth";
+const std::string GAMECONTAINER = "gameContainer";
 
 // The hold of the jaws: no steering, no drift, for the given ticks.
 void hold(YourPlib& hero, int ticks) {
@@ -48,7 +77,7 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionEnd = static_cast<int>(x + game::VIEWWIDTH);
   auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
                                                     static_cast<int>(y + game::VIEWHEIGHT / 1.5));
-  a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * currentMaxSectionDifficulty);
+  a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * SectionFactory::currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
   a->clip = ClipPool::take(clipClass());
@@ -59,12 +88,12 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionItems.push_back(std::move(a));
   layoutDone();
 
-  anglerHealthBar = ClipPool::take("AnglerFishHealth");
+  anglerHealthBar = ClipPool::take(HEALTHCLIP);
   if (anglerHealthBar) {
     anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
     if (Controller::root) {
-      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer"))
+      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
         holder->addChild(anglerHealthBar);
     }
   }
@@ -174,7 +203,7 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hero.registerHit();
       hold(hero, 10);
       BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) game::awardMission(PlibStats::KILLEDBYANGLER);
+      if (hero.killed) game::awardMission(KIND.killedByMission);
       SoundController::playSound("chomp");
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);

@@ -47,6 +47,8 @@ class AnglerFishSection : public GameSection {
   int d = 0;  // the seabed's y
 
   AnglerFishSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
   void init(double x, double y, int depth) override;
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 

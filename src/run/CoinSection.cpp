@@ -1,5 +1,6 @@
 #include "run/CoinSection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/display/MovieClip.h"
@@ -10,6 +11,41 @@
 #include "run/YourPlib.h"
 #include "run/ClipPool.h"
 #include "sound/SoundController.h"
+
+namespace {
+// Every coin of the fullest pattern, in each block of a section.
+int mostCoins() {
+  int most = 0;
+  for (const CoinSection::Pattern* p : CoinSection::coinPatterns) {
+    int n = 0;
+    for (int r = 0; r < p->rows; ++r)
+      for (int c = 0; c < p->columns; ++c) n += p->coinAt(r, c);
+    most = std::max(most, n);
+  }
+  return most * CoinSection::MAXPATTERNSINSECTION;
+}
+}  // namespace
+
+const SectionKind CoinSection::KIND = {
+    .type = GameSection::COINS,
+    .name = "coins",
+    .make = makeSection<CoinSection>,
+    .beforeLayout = nullptr,
+    .reset = nullptr,
+    .sectionsAtOnce = 1,
+    .itemsAtOnce = mostCoins,
+    .makeItems = makeSectionItems<CoinSectionItem>,
+    .companionType = -1,
+    .companionAboveSeabed = 0,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    .excluded = nullptr,
+    .steer = {CENTRE, CENTRE, 0, true, false},
+    .headline = nullptr,
+    .longRunHeadline = nullptr,
+    .killedByMission = 0,
+    .layer = SectionKind::Layer::Main,
+};
 
 using rt::Random;
 

@@ -16,6 +16,8 @@ class CoinSectionItem : public SectionItem {
 class CoinSection : public GameSection {
  public:
   CoinSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
 
   static constexpr int MAXPATTERNSINSECTION = 2;
   static constexpr int CELL = 48;  // world units between neighbouring cells

@@ -16,10 +16,11 @@
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "run/GameSection.h"
+#include "run/SectionFactory.h"
+#include "run/SectionKinds.h"
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
-#include "screens/RootClip.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
@@ -68,8 +69,6 @@ void DrubbleMain::showControlType() {
   const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
   indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
 }
-
-void DrubbleMain::androidBackButtonPressed() { RootClip::androidBackButtonPressed(); }
 
 namespace {
 
@@ -185,11 +184,11 @@ void DrubbleMain::initGame() {
   PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
-  GameSection::prepare();
+  SectionFactory::prepare();
   BlittedParticleEffectManager::prepare(6);
   BlittedParticleEffectManager::init();
-  GameSection::firstSection = true;
-  GameSection::currentMaxSectionDifficulty = 2;
+  SectionFactory::firstSection = true;
+  SectionFactory::currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
@@ -252,8 +251,8 @@ void DrubbleMain::update() {
   if (!thePlib || !bgRenderer) return;
   YourPlib& plib = *thePlib;
 
-  GameSection::currentMaxSectionDifficulty =
-      std::min(GameSection::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(GameSection::MAXDIFF));
+  SectionFactory::currentMaxSectionDifficulty =
+      std::min(SectionFactory::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
 
   if (!plib.killed) {
     if (headStart != 0) {
@@ -274,7 +273,7 @@ void DrubbleMain::update() {
     showCounters();
   }
 
-  GameSection::lastSection = -1;
+  SectionFactory::lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
   steer();
@@ -396,13 +395,15 @@ void DrubbleMain::splash() {
 
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
-  if (gameSections.empty()) GameSection::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
-  // Last to first, so a finished section can leave the list at once. Anemones and whatever stands
-  // second are drawn behind the seabed.
+  if (gameSections.empty()) SectionFactory::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
+  // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
     GameSection& s = *gameSections[size_t(i)];
     rt::DisplayObjectContainer& container =
-        (s.sectionType == GameSection::TENTIES || i == 1) ? *bg.behindSeabedObjectsClip : *mainContentClip;
+        (findSectionKind(s.sectionType)->layer == SectionKind::Layer::BehindSeabed || i == 1)
+            ? *bg.behindSeabedObjectsClip
+            : *mainContentClip;
     const bool wasKilled = thePlib->killed;
     s.update(container, bg.xPos, bg.yPos, *thePlib);
     if (!wasKilled && thePlib->killed) lastRunEndedBy = s.sectionType;

@@ -60,8 +60,6 @@ class DrubbleMain : public Main {
   // The game screen's controls indicator shows the method in force, with the pad's buttons while
   // a game controller is connected.
   static void showControlType();
-  // The Back key's action, which depends on the screen.
-  static void androidBackButtonPressed();
 
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.

@@ -6,6 +6,7 @@
 
 #include "run/ItemScan.h"
 #include "run/SectionItem.h"
+#include "run/SectionKind.h"
 
 namespace rt {
 class DisplayObjectContainer;
@@ -15,39 +16,19 @@ class YourPlib;
 
 // A stretch of the sea: a batch of items laid out ahead of the view at once, shown through pooled
 // clips while they are near the view, acting on the hero, and over once the view has passed it.
-// Also the section factory with the difficulty that decides which kinds come.
+// What each kind is, is its descriptor (SectionKind.h); SectionFactory makes them.
 class GameSection {
  public:
-  // Section kinds, in the order they enter the game as the difficulty rises.
+  // Section kinds' numbers, in the order they enter the game as the difficulty rises.
   static constexpr int COINS = 0, MINES = 1, OYSTER = 2, TENTIES = 3, ANGLER = 4, GROUPER = 5,
                        STARFISH = 6;
   // Named, but no kind exists for them and they are never drawn.
   static constexpr int PIRANHAS = 7, BUBBLES = 8;
-  static constexpr int MAXDIFF = STARFISH + 1;
 
-  // The next unforced request is the run's first and yields coins.
-  static bool firstSection;
-  // The difficulty D: draws are uniform over [0, D). The run raises it every tick up to MAXDIFF.
-  static double currentMaxSectionDifficulty;
-  // Type returned by the previous request; -1 for none. The run clears it every tick.
-  static int lastSection;
-
-  // The factory: a new section, set up at the view's corner (x, y) over a sea floor at depth.
-  // A second section (a companion) takes forcedType; a forced type other than COINS clears the
-  // memory of the previous request, and a forced MINES companion is a dense field.
-  // Kinds excluded by the hero's add-on or the sleeping pills are drawn again.
-  static std::shared_ptr<GameSection> getNewSection(double x, double y, int depth,
-                                                    bool secondSection = false, int forcedType = 0);
-  // A new batch when the list is empty: the drawn section, then the companions it calls for
-  // (coins near the seabed with anemones, a dense mine field with an angler fish, anemones with
-  // groupers, and a dense mine field with every batch under the mayhem upgrade).
-  static void spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
-                         int waterDepth);
-  // Makes, once per process, as many sections, items and clips of every kind as can be out at
-  // once, so no later tick of any run has to make one.
-  static void prepare();
-  // Back to the process-start state.
-  static void reset();
+  // Items made ahead of any run, kept in the item pools for the layouts to come.
+  static void keepNewItems(std::vector<std::unique_ptr<SectionItem>> items);
+  // Drops every kept item.
+  static void dropKeptItems();
 
   GameSection(int type, std::string clipClass);
   virtual ~GameSection();

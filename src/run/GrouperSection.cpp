@@ -15,6 +15,29 @@
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
 
+const SectionKind GrouperSection::KIND = {
+    .type = GameSection::GROUPER,
+    .name = "groupers",
+    .make = makeSection<GrouperSection>,
+    .beforeLayout = nullptr,
+    .reset = nullptr,
+    .sectionsAtOnce = 1,
+    .itemsAtOnce = [] { return 5; },
+    .makeItems = makeSectionItems<GrouperSectionItem>,
+    .companionType = GameSection::TENTIES,
+    .companionAboveSeabed = 0,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    // Groupers only come with the shark fin, or once the add-on no longer works.
+    .excluded = [] { return YourPlib::addOnActive && PlibShop::equippedAddOn != PlibShop::FIN; },
+    // Steered around by its mouth.
+    .steer = {(MOUTHLEFT + MOUTHRIGHT) / 2.0, (MOUTHTOP + MOUTHBOTTOM) / 2.0, 85, false, false},
+    .headline = "GULP! GROUPER WINS",
+    .longRunHeadline = "GROUPER GULPS A HERO",
+    .killedByMission = PlibStats::KILLEDBYGROUPER,
+    .layer = SectionKind::Layer::Main,
+};
+
 using rt::Random;
 
 namespace {
@@ -139,7 +162,7 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     if (hero.plibClip) hero.plibClip->setVisible(false);
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
     BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
-    if (hero.killed) game::awardMission(PlibStats::KILLEDBYGROUPER);
+    if (hero.killed) game::awardMission(KIND.killedByMission);
     SoundController::playSound("chomp");
   } else if (!g.clip) {
     takeClip(i, container);

@@ -58,6 +58,8 @@ class GrouperSection : public GameSection {
   static bool fledOutOfView(const GrouperSectionItem& g, double viewX);
 
   GrouperSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
   void init(double x, double y, int depth) override;
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 

@@ -10,6 +10,29 @@
 #include "run/YourPlib.h"
 #include "progress/Missions.h"
 
+const SectionKind MineSection::KIND = {
+    .type = GameSection::MINES,
+    .name = "mines",
+    .make = makeSection<MineSection>,
+    // A companion field (an angler's, the mayhem upgrade's) is dense.
+    .beforeLayout = [](GameSection& s, bool companion) { static_cast<MineSection&>(s).extraMines = companion; },
+    .reset = nullptr,
+    // The widest field and a dense one in the same batch.
+    .sectionsAtOnce = 2,
+    .itemsAtOnce = [] { return 19 + DENSECOUNT; },
+    .makeItems = makeSectionItems<MineSectionItem>,
+    .companionType = -1,
+    .companionAboveSeabed = 0,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    .excluded = nullptr,
+    .steer = {CENTRE, CENTRE, 70, false, false},
+    .headline = "FISH GOES BOOM!",
+    .longRunHeadline = "MINE ENDS EPIC SWIM",
+    .killedByMission = PlibStats::KILLEDBYMINE,
+    .layer = SectionKind::Layer::Main,
+};
+
 using rt::Random;
 
 namespace {
@@ -54,7 +77,7 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) game::awardMission(PlibStats::KILLEDBYMINE);
+      if (hero.killed) game::awardMission(KIND.killedByMission);
       BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
       BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
       return;

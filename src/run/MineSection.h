@@ -16,6 +16,8 @@ class MineSectionItem : public SectionItem, public WanderingDrift {
 class MineSection : public GameSection {
  public:
   MineSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
 
   bool extraMines = false;  // the dense companion field: exactly 16 mines, a view further on
   static constexpr int DENSECOUNT = 16;

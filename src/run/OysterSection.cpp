@@ -13,6 +13,27 @@
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
 
+const SectionKind OysterSection::KIND = {
+    .type = GameSection::OYSTER,
+    .name = "oyster",
+    .make = makeSection<OysterSection>,
+    .beforeLayout = nullptr,
+    .reset = nullptr,
+    .sectionsAtOnce = 1,
+    .itemsAtOnce = [] { return 4; },
+    .makeItems = makeSectionItems<OysterSectionItem>,
+    .companionType = -1,
+    .companionAboveSeabed = 0,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    .excluded = nullptr,
+    .steer = {0, -20, 70, false, true},
+    .headline = "OYSTER SNAPS SHUT!",
+    .longRunHeadline = "OYSTER ENDS EPIC SWIM",
+    .killedByMission = 0,
+    .layer = SectionKind::Layer::Main,
+};
+
 using rt::Random;
 
 namespace {

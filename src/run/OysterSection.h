@@ -31,6 +31,8 @@ class OysterSection : public GameSection {
   static constexpr int OPENFRAME = 1, BITEFRAME = 4, SHUTFRAME = 8;  // shell frames
 
   OysterSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
   void init(double x, double y, int depth) override;
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 

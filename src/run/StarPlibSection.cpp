@@ -13,6 +13,27 @@
 #include "sound/SoundController.h"
 #include "progress/Missions.h"
 
+const SectionKind StarPlibSection::KIND = {
+    .type = GameSection::STARFISH,
+    .name = "starfish",
+    .make = makeSection<StarPlibSection>,
+    .beforeLayout = nullptr,
+    .reset = nullptr,
+    .sectionsAtOnce = 1,
+    .itemsAtOnce = [] { return 9; },
+    .makeItems = makeSectionItems<StarPlibSectionItem>,
+    .companionType = -1,
+    .companionAboveSeabed = 0,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    .excluded = nullptr,
+    .steer = {0, 0, 55, false, false},
+    .headline = "STARFISH STRIKES!",
+    .longRunHeadline = "STARFISH STOPS A STAR",
+    .killedByMission = PlibStats::KILLEDBYSTARFISH,
+    .layer = SectionKind::Layer::Main,
+};
+
 using rt::Random;
 
 StarPlibSection::StarPlibSection() : GameSection(STARFISH, "StarPlib") {}
@@ -67,7 +88,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.mustLeaveWater = false;
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
-      if (hero.killed) game::awardMission(PlibStats::KILLEDBYSTARFISH);
+      if (hero.killed) game::awardMission(KIND.killedByMission);
       SoundController::playSound("chomp");
     }
     star.clip->gotoAndStop(CLAMPED);

@@ -21,6 +21,8 @@ class StarPlibSection : public GameSection {
   static constexpr int DRIFTING = 1, CLAMPED = 2;  // frames of the clip
 
   StarPlibSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
   void init(double x, double y, int depth) override;
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 

@@ -9,6 +9,29 @@
 #include "run/YourPlib.h"
 #include "progress/Missions.h"
 
+const SectionKind TentieSection::KIND = {
+    .type = GameSection::TENTIES,
+    .name = "anemones",
+    .make = makeSection<TentieSection>,
+    .beforeLayout = nullptr,
+    .reset = nullptr,
+    // A bed of its own and a grouper's.
+    .sectionsAtOnce = 2,
+    .itemsAtOnce = [] { return 2 * 5; },
+    .makeItems = makeSectionItems<TentieSectionItem>,
+    // Coins near the seabed, over the bed.
+    .companionType = GameSection::COINS,
+    .companionAboveSeabed = 240,
+    .takeCompanion = nullptr,
+    .endsBatch = false,
+    .excluded = nullptr,
+    .steer = {0, -20, 80, false, true},
+    .headline = "ANEMONE SNACK ATTACK",
+    .longRunHeadline = "ANEMONE TRAPS A HERO",
+    .killedByMission = PlibStats::KILLEDBYTENTIE,
+    .layer = SectionKind::Layer::BehindSeabed,
+};
+
 using rt::Random;
 
 namespace {
@@ -69,7 +92,7 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
   hero.lostControlVy = 1;
   a.gotPlib = true;
   a.spitOutCountDown = HOLDTICKS;
-  if (hero.killed) game::awardMission(PlibStats::KILLEDBYTENTIE);
+  if (hero.killed) game::awardMission(KIND.killedByMission);
 }
 
 void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {

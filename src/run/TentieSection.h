@@ -14,6 +14,8 @@ class TentieSectionItem : public SectionItem {
 class TentieSection : public GameSection {
  public:
   TentieSection();
+  // What the kind is (SectionKind.h).
+  static const SectionKind KIND;
 
   static constexpr ScanWindow WINDOW{250, 250, 0, 350, 250};
   static constexpr int ABOVESEABED = 32;  // an anemone's origin above the sea floor

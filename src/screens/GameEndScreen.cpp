@@ -10,7 +10,7 @@
 #include "progress/ShopButtonCashUpdater.h"
 #include "progress/ShopItemButton.h"
 #include "run/DrubbleMain.h"
-#include "run/GameSection.h"
+#include "run/SectionKinds.h"
 #include "screens/MissionsScreen.h"
 #include "screens/NewsPhoto.h"
 #include "screens/ShopScreen.h"
@@ -48,15 +48,9 @@ void GameEndScreen::showResults() {
 std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
   if (!anyRun) return "BIG SPLASH COMING!";
   const bool big = metres >= LONGRUN;
-  switch (endedBy) {
-    case GameSection::MINES: return big ? "MINE ENDS EPIC SWIM" : "FISH GOES BOOM!";
-    case GameSection::TENTIES: return big ? "ANEMONE TRAPS A HERO" : "ANEMONE SNACK ATTACK";
-    case GameSection::GROUPER: return big ? "GROUPER GULPS A HERO" : "GULP! GROUPER WINS";
-    case GameSection::STARFISH: return big ? "STARFISH STOPS A STAR" : "STARFISH STRIKES!";
-    case GameSection::OYSTER: return big ? "OYSTER ENDS EPIC SWIM" : "OYSTER SNAPS SHUT!";
-    case GameSection::ANGLER: return big ? "ANGLER ENDS EPIC SWIM" : "ANGLER FISH FEASTS!";
-    default: return big ? "FISH SWIMS FOR MILES!" : "FISH SPOTTED AT SEA!";
-  }
+  if (const SectionKind* kind = findSectionKind(endedBy); kind && kind->headline)
+    return big ? kind->longRunHeadline : kind->headline;
+  return big ? "FISH SWIMS FOR MILES!" : "FISH SPOTTED AT SEA!";
 }
 
 namespace game::screens {

@@ -244,7 +244,7 @@ void RootClip::leaveScreen() {
 }
 
 void RootClip::handleAndroidKeys(uint32_t code) {
-  if (code == rt::keys::BACK) DrubbleMain::androidBackButtonPressed();
+  if (code == rt::keys::BACK) androidBackButtonPressed();
   // The Pause key (a pad's Start) pauses a run as the pause button does; elsewhere it does nothing.
   if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame") Main::pauseGame();
 }

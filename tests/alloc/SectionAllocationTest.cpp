@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "run/SectionFactory.h"
+#include "run/SectionKinds.h"
 #include "run/CoinSection.h"
 #include "run/GrouperSection.h"
 #include "run/MineSection.h"
@@ -144,7 +146,7 @@ TEST_F(SectionAllocation, TicksWithoutNewClipsAllocateNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameSection::currentMaxSectionDifficulty = 2;
+    SectionFactory::currentMaxSectionDifficulty = 2;
     auto s = c.make();
     s->init(VIEWX, VIEWY, DEPTH);
     run->gameSections = {s};
@@ -169,6 +171,39 @@ TEST_F(SectionAllocation, TicksWithoutNewClipsAllocateNothing) {
     EXPECT_GT(quiet, 100);
     s->kill();
     run->gameSections.clear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Once the factory has prepared, laying out any kind makes nothing: a batch is asked for inside a
+// tick of the run. Each kind is laid out twice (its first layout and one after it came back to the
+// pools; an angler fish's health bar stays up a while, and two may be out at once), at the top
+// difficulty, with the fin worn so no kind is kept out.
+TEST_F(SectionAllocation, LayoutsAfterThePrepareAllocateNothing) {
+  rt::Random::seed(9);
+  startRun();
+  PlibShop::equippedAddOn = PlibShop::FIN;
+  // The game's container has held its furniture from the start; this bare one gets room for the
+  // two health bars the same way, so only the layouts' own blocks are counted.
+  for (int i = 0; i < 2; ++i) gameContainer->addChild(std::make_shared<rt::DisplayObjectContainer>());
+  while (gameContainer->numChildren() > 0) gameContainer->removeChildAt(0);
+  SectionFactory::prepare();
+  SectionFactory::currentMaxSectionDifficulty = SectionFactory::maxDifficulty();
+  for (const SectionKind* kind : sectionKinds()) {
+    SCOPED_TRACE(kind->name);
+    for (int round = 0; round < 2; ++round) {
+      SectionFactory::lastSection = -1;  // a new tick: the request is not a repeat
+      allocations = 0;
+      armed = true;
+      std::shared_ptr<GameSection> s = SectionFactory::getNewSection(VIEWX, VIEWY, DEPTH, true, kind->type);
+      armed = false;
+      EXPECT_EQ(allocations.load(), 0) << "round " << round;
+      EXPECT_EQ(s->sectionType, kind->type);
+      s->kill();
+    }
   }
 }
 

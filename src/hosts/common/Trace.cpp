@@ -5,6 +5,7 @@
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
 #include "run/GameSection.h"
+#include "run/SectionFactory.h"
 #include "run/YourPlib.h"
 
 namespace host {
@@ -45,7 +46,7 @@ void Trace::write(const DrubbleMain& g) {
   j["coins"] = DrubbleMain::coins;
   j["toow"] = DrubbleMain::timeOutOfWater;
   j["head"] = DrubbleMain::headStart;
-  j["diff"] = GameSection::currentMaxSectionDifficulty;
+  j["diff"] = SectionFactory::currentMaxSectionDifficulty;
   j["xPos"] = g.bgRenderer->xPos;
   j["yPos"] = g.bgRenderer->yPos;
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "run/SectionFactory.h"
 #include "run/sections/SectionFixture.h"
 #include "run/AnglerFishSection.h"
 
@@ -20,7 +21,7 @@ class AnglerTest : public SectionTest {
   // An angler fish section first in the run's list and, second, a mine section whose mines the
   // test places by hand (none when withMines is false: the field is gone).
   AnglerFishSectionItem& fight(double difficulty = 4, bool withMines = true) {
-    GameSection::currentMaxSectionDifficulty = difficulty;
+    SectionFactory::currentMaxSectionDifficulty = difficulty;
     angler = std::make_shared<AnglerFishSection>();
     angler->init(VIEWX, VIEWY, DEPTH);
     mines = std::make_shared<GameSection>(GameSection::MINES, "aMine");
@@ -460,12 +461,12 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
     rt::Random::seed(seed);
     hero = YourPlib{};
     hero.init(*heroContainer, 600);
-    GameSection::currentMaxSectionDifficulty = 4.5;
+    SectionFactory::currentMaxSectionDifficulty = 4.5;
     angler = std::make_shared<AnglerFishSection>();
     angler->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
-    run->gameSections.push_back(GameSection::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
+    run->gameSections.push_back(SectionFactory::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
     angler->mineField = run->gameSections.back();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;

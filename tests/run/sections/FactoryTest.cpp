@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 
+#include "run/SectionFactory.h"
 #include "run/CoinSection.h"
 #include "run/MineSection.h"
 #include "run/TentieSection.h"
@@ -15,19 +16,19 @@ class Factory : public SectionTest {};
 TEST_F(Factory, FirstRequestOfARunIsCoinsAtAnyDifficulty) {
   for (double d : {2.0, 4.5, 7.0}) {
     SCOPED_TRACE(d);
-    GameSection::reset();
-    GameSection::currentMaxSectionDifficulty = d;
-    auto first = GameSection::getNewSection(0, 0, DEPTH);
+    SectionFactory::reset();
+    SectionFactory::currentMaxSectionDifficulty = d;
+    auto first = SectionFactory::getNewSection(0, 0, DEPTH);
     EXPECT_EQ(first->sectionType, GameSection::COINS);
     EXPECT_NE(dynamic_cast<CoinSection*>(first.get()), nullptr);
-    EXPECT_FALSE(GameSection::firstSection);
-    EXPECT_EQ(GameSection::lastSection, GameSection::COINS);
+    EXPECT_FALSE(SectionFactory::firstSection);
+    EXPECT_EQ(SectionFactory::lastSection, GameSection::COINS);
   }
   // At D = 2 with the memory left at coins, the next request can only be mines.
-  GameSection::currentMaxSectionDifficulty = 2;
+  SectionFactory::currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 20; ++i) {
-    GameSection::lastSection = GameSection::COINS;
-    EXPECT_EQ(GameSection::getNewSection(0, 0, DEPTH)->sectionType, GameSection::MINES);
+    SectionFactory::lastSection = GameSection::COINS;
+    EXPECT_EQ(SectionFactory::getNewSection(0, 0, DEPTH)->sectionType, GameSection::MINES);
   }
 }
 
@@ -74,12 +75,12 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   std::array<bool, 7> present{};
   {
     PlibShop::equippedAddOn = PlibShop::FIN;
-    GameSection::firstSection = false;
-    GameSection::currentMaxSectionDifficulty = 7;
+    SectionFactory::firstSection = false;
+    SectionFactory::currentMaxSectionDifficulty = 7;
     rt::Random::seed(99);
     for (int i = 0; i < 2000; ++i) {
-      GameSection::lastSection = -1;
-      present[size_t(GameSection::getNewSection(0, 0, DEPTH)->sectionType)] = true;
+      SectionFactory::lastSection = -1;
+      present[size_t(SectionFactory::getNewSection(0, 0, DEPTH)->sectionType)] = true;
     }
   }
   ASSERT_TRUE(present[G::COINS] && present[G::MINES] && present[G::TENTIES]);
@@ -91,13 +92,13 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
     PlibShop::equippedAddOn = c.addOn;
     YourPlib::addOnActive = c.addOnActive;
     DrubbleMain::sleepingPills = c.sleepingPills;
-    GameSection::firstSection = false;
-    GameSection::currentMaxSectionDifficulty = c.d;
+    SectionFactory::firstSection = false;
+    SectionFactory::currentMaxSectionDifficulty = c.d;
     rt::Random::seed(7);
     std::array<int, 9> counts{};
     for (int i = 0; i < N; ++i) {
-      GameSection::lastSection = -1;  // as the run does before every tick's spawning
-      auto s = GameSection::getNewSection(0, 0, DEPTH);
+      SectionFactory::lastSection = -1;  // as the run does before every tick's spawning
+      auto s = SectionFactory::getNewSection(0, 0, DEPTH);
       ASSERT_GE(s->sectionType, 0);
       ASSERT_LT(s->sectionType, 7);
       ++counts[size_t(s->sectionType)];
@@ -116,28 +117,28 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
 }
 
 TEST_F(Factory, AForcedMinesAfterMinesInTheSameTickIsADenseField) {
-  GameSection::firstSection = false;
-  GameSection::lastSection = GameSection::MINES;
-  auto s = GameSection::getNewSection(1000, 0, DEPTH, true, GameSection::MINES);
+  SectionFactory::firstSection = false;
+  SectionFactory::lastSection = GameSection::MINES;
+  auto s = SectionFactory::getNewSection(1000, 0, DEPTH, true, GameSection::MINES);
   auto* mines = dynamic_cast<MineSection*>(s.get());
   ASSERT_NE(mines, nullptr);
   EXPECT_TRUE(mines->extraMines);
   EXPECT_EQ(mines->sectionItems.size(), 16u);
   // An unforced mine section is never dense.
-  GameSection::currentMaxSectionDifficulty = 2;
+  SectionFactory::currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 30; ++i) {
-    GameSection::lastSection = GameSection::COINS;
-    auto drawn = GameSection::getNewSection(1000, 0, DEPTH);
+    SectionFactory::lastSection = GameSection::COINS;
+    auto drawn = SectionFactory::getNewSection(1000, 0, DEPTH);
     EXPECT_FALSE(static_cast<MineSection&>(*drawn).extraMines);
   }
 }
 
 TEST_F(Factory, AForcedCoinsAfterAnemonesInTheSameTickIsCoins) {
-  GameSection::firstSection = false;
-  GameSection::lastSection = GameSection::TENTIES;
-  auto s = GameSection::getNewSection(0, DEPTH - 240, DEPTH, true, GameSection::COINS);
+  SectionFactory::firstSection = false;
+  SectionFactory::lastSection = GameSection::TENTIES;
+  auto s = SectionFactory::getNewSection(0, DEPTH - 240, DEPTH, true, GameSection::COINS);
   EXPECT_NE(dynamic_cast<CoinSection*>(s.get()), nullptr);
-  EXPECT_EQ(GameSection::lastSection, GameSection::COINS);
+  EXPECT_EQ(SectionFactory::lastSection, GameSection::COINS);
 }
 
 // What the batch holds after the drawn section, by the drawn section's type.
@@ -159,12 +160,12 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
       rt::Random::seed(seed);
       PlibShop::equippedAddOn = PlibShop::FIN;  // lets groupers come too
       if (mayhem) PlibShop::equippedAwesome = PlibShop::MAYHEM;
-      GameSection::firstSection = seed % 10 == 1;  // now and then the run's first batch
-      GameSection::currentMaxSectionDifficulty = 7;
-      GameSection::lastSection = -1;
+      SectionFactory::firstSection = seed % 10 == 1;  // now and then the run's first batch
+      SectionFactory::currentMaxSectionDifficulty = 7;
+      SectionFactory::lastSection = -1;
       std::vector<std::shared_ptr<GameSection>> batch;
       const double xPos = 5000 + seed, yPos = 0;
-      GameSection::spawnBatch(batch, xPos, yPos, DEPTH);
+      SectionFactory::spawnBatch(batch, xPos, yPos, DEPTH);
       ASSERT_FALSE(batch.empty());
       const int first = batch[0]->sectionType;
       ++seen[first];
@@ -200,13 +201,13 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
 }
 
 TEST_F(Factory, ResetGoesBackToAFreshRun) {
-  GameSection::firstSection = false;
-  GameSection::currentMaxSectionDifficulty = 6.5;
-  GameSection::lastSection = GameSection::TENTIES;
-  GameSection::reset();
-  EXPECT_TRUE(GameSection::firstSection);
-  EXPECT_EQ(GameSection::currentMaxSectionDifficulty, 2);
-  EXPECT_EQ(GameSection::lastSection, -1);
+  SectionFactory::firstSection = false;
+  SectionFactory::currentMaxSectionDifficulty = 6.5;
+  SectionFactory::lastSection = GameSection::TENTIES;
+  SectionFactory::reset();
+  EXPECT_TRUE(SectionFactory::firstSection);
+  EXPECT_EQ(SectionFactory::currentMaxSectionDifficulty, 2);
+  EXPECT_EQ(SectionFactory::lastSection, -1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <set>
 
+#include "run/SectionFactory.h"
+#include "run/SectionKinds.h"
 #include "run/CoinSection.h"
 #include "run/MineSection.h"
 #include "run/TentieSection.h"
@@ -122,14 +124,14 @@ TEST_F(ItemScanTest, ASectionWithNoItemsEndsAtItsFirstUpdate) {
 // Every kind the factory makes, shown for a while and then killed, leaves nothing behind.
 TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
   PlibShop::equippedAddOn = PlibShop::FIN;
-  GameSection::firstSection = false;
-  GameSection::currentMaxSectionDifficulty = 7;
+  SectionFactory::firstSection = false;
+  SectionFactory::currentMaxSectionDifficulty = 7;
   std::set<int> killedKinds;
   heroAt(-10000, -10000);
   for (uint64_t seed = 1; seed <= 60; ++seed) {
     rt::Random::seed(seed);
-    GameSection::lastSection = -1;
-    auto s = GameSection::getNewSection(0, 200, DEPTH);
+    SectionFactory::lastSection = -1;
+    auto s = SectionFactory::getNewSection(0, 200, DEPTH);
     auto front = std::make_shared<rt::DisplayObjectContainer>();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     // Half the ticks in each container, as a section moving between list places would be.
@@ -163,7 +165,7 @@ TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
 // every tick the clips on show are in the containers and nothing piles up from batch to batch.
 TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   PlibShop::equippedAddOn = PlibShop::FIN;
-  GameSection::reset();
+  SectionFactory::reset();
   auto main = std::make_shared<rt::DisplayObjectContainer>();
   auto behind = std::make_shared<rt::DisplayObjectContainer>();
   std::vector<std::shared_ptr<GameSection>> sections;
@@ -172,10 +174,10 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   constexpr int TICKS = 40000;
   double viewX = 0;
   for (int t = 0; t < TICKS; ++t) {
-    if (GameSection::currentMaxSectionDifficulty < GameSection::MAXDIFF)
-      GameSection::currentMaxSectionDifficulty =
-          std::min<double>(GameSection::MAXDIFF, GameSection::currentMaxSectionDifficulty + 0.001);
-    GameSection::lastSection = -1;
+    if (SectionFactory::currentMaxSectionDifficulty < SectionFactory::maxDifficulty())
+      SectionFactory::currentMaxSectionDifficulty =
+          std::min<double>(SectionFactory::maxDifficulty(), SectionFactory::currentMaxSectionDifficulty + 0.001);
+    SectionFactory::lastSection = -1;
     hero.wx = viewX + 128;
     hero.wy = 400 + 250 * std::sin(t / 40.0);
     if (hero.killed) {
@@ -184,12 +186,12 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
     }
     hero.lostControl = false;
     if (sections.empty()) {
-      GameSection::spawnBatch(sections, viewX, 200, DEPTH);
+      SectionFactory::spawnBatch(sections, viewX, 200, DEPTH);
       for (auto& s : sections) kinds.insert(s->sectionType);
     }
     for (int i = int(sections.size()) - 1; i >= 0; --i) {
       auto& s = sections[size_t(i)];
-      auto& into = (s->sectionType == GameSection::TENTIES || i == 1) ? *behind : *main;
+      auto& into = (findSectionKind(s->sectionType)->layer == SectionKind::Layer::BehindSeabed || i == 1) ? *behind : *main;
       s->update(into, viewX, hero.wy - 200, hero);
       if (!s->live) {
         s->kill();
@@ -203,7 +205,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   for (auto& s : sections) s->kill();
   sections.clear();
   // Every kind has come by, and what is left is at most a few sparkles finishing.
-  EXPECT_EQ(kinds.size(), 7u);
+  EXPECT_EQ(kinds.size(), sectionKinds().size());
   EXPECT_LE(main->numChildren() + behind->numChildren(), 12);
   EXPECT_LE(rt::MovieClip::liveClipCount(), clipsAtQuarter + 50);
 }
