@@ -1,7 +1,8 @@
 #include "panels/GamePanel.h"
 
+#include <utility>
+
 #include "game/Main.h"
-#include "screens/RootClip.h"
 
 bool GamePanel::panelOpen = false;
 
@@ -10,13 +11,17 @@ void GamePanel::constructed() {
   addFrameScript(CLOSED_FRAME, [this] {
     stop();
     if (auto c = panelContent()) c->gotoAndStop(1);
-    RootClip::panelRested();
+    rested();
   });
   addFrameScript(OPEN_REST_FRAME, [this] {
     stop();
-    RootClip::panelRested();
+    rested();
   });
   addFrameScript(AFTER_CLOSE_FRAME, [this] { executeAfterCloseFunction(); });
+}
+
+void GamePanel::rested() {
+  if (auto action = std::exchange(whenRested_, nullptr)) action();
 }
 
 rt::MovieClipPtr GamePanel::panelContent() const { return child<rt::MovieClip>("panelContent"); }

@@ -26,9 +26,14 @@ class GamePanel : public rt::MovieClip {
   void executeAfterCloseFunction();
   // The page child (frame 1 empty; labels "paused", "help", "missions").
   rt::MovieClipPtr panelContent() const;
+  // Runs once, the next time the panel comes to rest open or closed (what a press that came while
+  // it moved waits for).
+  void whenRested(std::function<void()> action) { whenRested_ = std::move(action); }
 
   static void reset() { panelOpen = false; }
 
  private:
   std::function<void()> afterCloseFunction_;
+  std::function<void()> whenRested_;
+  void rested();
 };

@@ -201,7 +201,10 @@ void RootClip::androidBackButtonPressed() {
     case Top::ShopDialog: PlibShop::hidePopUp(); return;
     case Top::PanelMoving:
       // A quit on its way to the menu takes no more presses.
-      if (!Main::quitting) current->backWaiting_ = true;
+      if (!Main::quitting) {
+        current->backWaiting_ = true;
+        if (auto panel = Main::inGamePanel.lock()) panel->whenRested([] { panelRested(); });
+      }
       return;
     case Top::PanelHelp:
     case Top::PanelPaused:
