@@ -153,6 +153,50 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
   EXPECT_EQ(indicator->currentFrame(), 2);
 }
 
+// The hint shows whose hands are on the controls: keys, a pad, or a finger after a touch, in
+// either method; a key or pad after a touch brings its own looks back.
+TEST(Buttons, TheControlsHintFollowsTheLastInputsLooks) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
+  ASSERT_TRUE(indicator);
+  struct Case {
+    int method;
+    bool pad, touch;
+    int frame;
+  };
+  const Case cases[] = {
+      {DrubbleMain::PLANELOOPYCONTROLS, false, false, 1}, {DrubbleMain::JEPACKCONTROLS, false, false, 2},
+      {DrubbleMain::PLANELOOPYCONTROLS, true, false, 3},  {DrubbleMain::JEPACKCONTROLS, true, false, 4},
+      {DrubbleMain::PLANELOOPYCONTROLS, false, true, 5},  {DrubbleMain::JEPACKCONTROLS, false, true, 6},
+      // A touch outranks a pad that is plugged in but was not the last thing used.
+      {DrubbleMain::PLANELOOPYCONTROLS, true, true, 5},   {DrubbleMain::JEPACKCONTROLS, true, true, 6},
+  };
+  for (const Case& c : cases) {
+    DrubbleMain::controlMethod = c.method;
+    g.stage().setGamepad(c.pad);
+    g.stage().setTouchInput(c.touch);
+    DrubbleMain::showControlType();
+    EXPECT_EQ(indicator->currentFrame(), c.frame) << "method " << c.method << " pad " << c.pad << " touch " << c.touch;
+  }
+  // The change itself redraws the hint, with no switch pressed.
+  DrubbleMain::controlMethod = DrubbleMain::JEPACKCONTROLS;
+  g.stage().setGamepad(false);
+  g.stage().setTouchInput(false);
+  DrubbleMain::showControlType();
+  g.stage().setTouchInput(true);
+  EXPECT_EQ(indicator->currentFrame(), 6);
+  g.stage().setTouchInput(false);
+  EXPECT_EQ(indicator->currentFrame(), 2);
+  // The switch keeps the finger's looks.
+  g.stage().setTouchInput(true);
+  g.ticks(20);
+  ASSERT_TRUE(g.click("switchControlsButton"));
+  EXPECT_EQ(indicator->currentFrame(), 5);
+}
+
 TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));

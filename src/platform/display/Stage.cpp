@@ -280,4 +280,11 @@ void Stage::setGamepad(bool connected) {
   dispatchEvent(e);
 }
 
+void Stage::setTouchInput(bool touch) {
+  if (touch == touch_) return;
+  touch_ = touch;
+  Event e{EventType::GamepadChange};
+  dispatchEvent(e);
+}
+
 }  // namespace rt

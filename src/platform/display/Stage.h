@@ -52,6 +52,10 @@ class Stage : public DisplayObjectContainer {
   // Whether a game controller is connected; GamepadChange events on a change.
   void setGamepad(bool connected);
   bool gamepad() const { return gamepad_; }
+  // Whether the player's last input was a touch (a host that knows says so); GamepadChange
+  // events on a change. Only looks depend on it, never the game.
+  void setTouchInput(bool touch);
+  bool touchInput() const { return touch_; }
 
   // Topmost visible, mouse-enabled object under the stage point (drawings count where opaque).
   DisplayObject* hitTarget(double x, double y) const;
@@ -67,6 +71,7 @@ class Stage : public DisplayObjectContainer {
   static inline int density_ = 1;
   bool active_ = true;
   bool gamepad_ = false;
+  bool touch_ = false;
   double px_ = -1, py_ = -1;
   uint64_t ticks_ = 0;
   std::weak_ptr<DisplayObject> over_;     // object under the pointer
