@@ -79,8 +79,9 @@
   const PHONE = `<svg class="phone" viewBox="0 0 120 120" aria-hidden="true"><g class="turning">
     <rect x="38" y="14" width="44" height="92" rx="9" fill="#f4f8fb" stroke="#1b2a3a" stroke-width="4"/>
     <rect x="44" y="24" width="32" height="68" rx="3" fill="#2a9cc0" stroke="#1b2a3a" stroke-width="2"/>
-    <path d="M50,66 C54,58 62,56 68,60 L72,56 L72,66 L66,64 C62,61 56,62 53,67 Z" fill="#ff8a1f" stroke="#1b2a3a"
-          stroke-width="1.6" stroke-linejoin="round"/>
+    <path d="M48,58 L54,53 L54,63 Z" fill="#d96a14" stroke="#1b2a3a" stroke-width="1.6" stroke-linejoin="round"/>
+    <ellipse cx="62" cy="58" rx="9" ry="6" fill="#ff8a1f" stroke="#1b2a3a" stroke-width="1.6"/>
+    <circle cx="66" cy="56.5" r="1.6" fill="#1b2a3a"/>
     <circle cx="60" cy="99" r="3" fill="#8da3b8"/></g>
     <path d="M98,40 A40,40 0 0 1 100,78" fill="none" stroke="#1b2a3a" stroke-width="7" stroke-linecap="round"/>
     <path d="M98,40 A40,40 0 0 1 100,78" fill="none" stroke="#ffd23f" stroke-width="3.5" stroke-linecap="round"/>
