@@ -10,8 +10,10 @@
   const query = new URLSearchParams(location.search);
   // The test mode plays scripts headless: no phone behaviour there.
   const testMode = query.has('ticks') || query.has('replay');
-  const touchScreen = (navigator.maxTouchPoints || 0) > 0 ||
-    (window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  // A phone or tablet: the main pointer is a finger (a laptop's touch screen beside its touchpad
+  // is not one).
+  const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  const touchScreen = () => (coarse ? coarse.matches : (navigator.maxTouchPoints || 0) > 0);
 
   const ready = () => typeof Module === 'object' && Module.calledRun;
   const send = (kind, code) => { if (ready()) Module._drubble_input(kind, code, 0, 0); };
@@ -102,7 +104,7 @@
   // ---- Upright on a touch screen: the game waits while the page asks to turn ----
   let upright = false;
   function isUpright() {
-    return !testMode && touchScreen && window.innerHeight > window.innerWidth;
+    return !testMode && touchScreen() && window.innerHeight > window.innerWidth;
   }
 
   function fullScreenAvailable() {
