@@ -53,6 +53,8 @@
                           -webkit-tap-highlight-color: transparent; }
     .drubble-fullscreen svg { width: 100%; height: 100%; display: block; }
     #turn .drubble-fullscreen { position: static; }
+    /* What the page has to say (a failure, a notice) stays readable over the turn page. */
+    #message, #notice { z-index: 30; }
   `;
   document.head.appendChild(style);
 

@@ -134,6 +134,21 @@ describe('the page on a phone', () => {
     await p.close();
   });
 
+  it('upright, what the page has to say stays on top of the turn page', async () => {
+    const context = await browser.newContext({ viewport: UPRIGHT, screen: UPRIGHT, deviceScaleFactor: 3, isMobile: true,
+                                               hasTouch: true, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    await page.goto(site.url + '?density=3');
+    await page.waitForFunction(() => document.body.dataset.failed);
+    const top = await page.evaluate(() => {
+      const m = document.getElementById('message').getBoundingClientRect();
+      const at = document.elementFromPoint(m.left + m.width / 2, m.top + m.height / 2);
+      return { turn: !document.getElementById('turn').hidden, onTop: !!at && at.closest('#message') !== null };
+    });
+    assert.deepEqual(top, { turn: true, onTop: true });
+    await context.close();
+  });
+
   // Each button's 44 x 44 CSS px square, sampled on a grid with its edges, must land on it. The
   // centre is the middle of the button's hit box as the art lays it out around the button's look.
   const PLACES = [
