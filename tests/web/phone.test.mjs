@@ -23,7 +23,7 @@ async function phone(browser, site, size = LANDSCAPE, query = '') {
   await waitUp(page);
   const cdp = await context.newCDPSession(page);
   const ev = async (expression) => {
-    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false });
+    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
     if (r.exceptionDetails) throw new Error(expression + ': ' + JSON.stringify(r.exceptionDetails));
     return r.result.value;
   };
@@ -286,6 +286,10 @@ describe('the page on a phone', () => {
     assert.deepEqual(p.errors, []);
     // In full screen the control steps aside.
     await p.until(() => p.ev('document.getElementById("fullscreen").hidden'), (v) => v === true);
+    // Installed, the page opens in landscape and full screen by itself.
+    const manifest = await p.ev(`fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())
+      .then((m) => [m.orientation, m.display])`);
+    assert.deepEqual(manifest, ['landscape', 'fullscreen']);
     await p.close();
   });
 
