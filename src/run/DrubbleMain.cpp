@@ -65,8 +65,10 @@ void DrubbleMain::showControlType() {
   if (!indicator) return;
   // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's, 5 and 6 a finger's.
   const rt::Stage* stage = Controller::root->stage();
-  const bool touch = stage && stage->touchInput() && indicator->totalFrames() >= 6;
-  const bool pad = !touch && stage && stage->gamepad() && indicator->totalFrames() >= 4;
+  using Hands = rt::Stage::Hands;
+  const Hands hands = stage ? stage->hands() : Hands::Keys;
+  const bool touch = hands == Hands::Touch && indicator->totalFrames() >= 6;
+  const bool pad = hands == Hands::Pad && stage->gamepad() && indicator->totalFrames() >= 4;
   indicator->gotoAndStop(controlMethod + 1 + (touch ? 4 : pad ? 2 : 0));
 }
 

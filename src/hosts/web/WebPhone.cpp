@@ -62,7 +62,7 @@ EMSCRIPTEN_KEEPALIVE int drubble_touch_steers(double x, double y) {
 
 // Whether the player's last input was a touch: only the hints' looks follow it.
 EMSCRIPTEN_KEEPALIVE void drubble_touch_input(int touch) {
-  if (rt::Stage* stage = rt::Stage::current()) stage->setTouchInput(touch != 0);
+  if (rt::Stage* stage = rt::Stage::current()) stage->setHands(touch ? rt::Stage::Hands::Touch : rt::Stage::Hands::Keys);
 }
 
 // What the page's tests look at on a phone: the controls hint's frame, the steering keys held and
@@ -77,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_phone_state() {
   j["right"] = Key::isDown(Key::RIGHT);
   j["pointerDown"] = DrubbleMain::mouseDown;
   const rt::Stage* stage = rt::Stage::current();
-  j["touchInput"] = stage && stage->touchInput();
+  j["touchInput"] = stage && stage->hands() == rt::Stage::Hands::Touch;
   text = j.dump();
   return text.c_str();
 }
