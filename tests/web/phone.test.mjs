@@ -4,14 +4,17 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, servePage, waitUp } from './support.mjs';
+import { desktop, launch, lines, servePage, waitUp } from './support.mjs';
 
 const LANDSCAPE = { width: 844, height: 390 };
 const UPRIGHT = { width: 390, height: 844 };
 
-async function phone(browser, site, size = LANDSCAPE, query = '') {
+// The page on an emulated phone, up to its first frame or, in test mode (`until` 'ticks'), to its
+// tick limit. `init` runs in the page before its own script (a record in storage).
+async function openPhone(browser, site, { size = LANDSCAPE, query = '', until = 'frame', init = null } = {}) {
   const context = await browser.newContext({ viewport: size, screen: size, deviceScaleFactor: 3, isMobile: true,
                                              hasTouch: true, serviceWorkers: 'block' });
+  if (init) await context.addInitScript(init);
   const fetched = [];
   context.on('request', (r) => fetched.push(new URL(r.url()).pathname));
   const page = await context.newPage();
@@ -20,7 +23,7 @@ async function phone(browser, site, size = LANDSCAPE, query = '') {
   // (A missing settings file is the page's own business, not the phone's.)
   page.on('console', (m) => { if (m.type() === 'error' && !/status of 404/.test(m.text())) errors.push(m.text()); });
   await page.goto(site.url + query);
-  await waitUp(page);
+  await waitUp(page, until);
   const cdp = await context.newCDPSession(page);
   const ev = async (expression) => {
     const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
@@ -67,6 +70,11 @@ async function phone(browser, site, size = LANDSCAPE, query = '') {
     },
     close: () => context.close(),
   };
+  return p;
+}
+
+async function phone(browser, site, size = LANDSCAPE, query = '', init = null) {
+  const p = await openPhone(browser, site, { size, query, init });
   // On the menu, the transition at rest.
   await p.until(() => p.state(), (s) => s.screen === 'menu');
   await p.until(() => p.box('playButton'), (b) => b !== null);
@@ -149,6 +157,23 @@ describe('the page on a phone', () => {
     await context.close();
   });
 
+  // The points of a button's 44 x 44 CSS px square (a grid with its edges) that the page's own hit
+  // test gives to anything else.
+  const squareMisses = (p, path) => p.ev(`(() => {
+    const r = document.getElementById('view').getBoundingClientRect();
+    const b = JSON.parse(Module.UTF8ToString(Module.ccall('drubble_bounds', 'number', ['string'], [${JSON.stringify(path + '/hitbox')}])));
+    if (!b) return ['no hit box'];
+    const cx = r.left + (b.x + b.width / 2) * r.width / 620, cy = r.top + (b.y + b.height / 2) * r.height / 410;
+    const out = [];
+    for (let i = 0; i <= 10; ++i) for (let j = 0; j <= 10; ++j) {
+      const x = cx - 21.9 + 43.8 * i / 10, y = cy - 21.9 + 43.8 * j / 10;
+      const vx = (x - r.left) * 620 / r.width, vy = (y - r.top) * 410 / r.height;
+      const at = Module.UTF8ToString(Module.ccall('drubble_button_at', 'number', ['number', 'number'], [vx, vy]));
+      if (at !== ${JSON.stringify(path)}) out.push([Math.round(x), Math.round(y), at]);
+    }
+    return out;
+  })()`);
+
   // Each button's 44 x 44 CSS px square, sampled on a grid with its edges, must land on it. The
   // centre is the middle of the button's hit box as the art lays it out around the button's look.
   const PLACES = [
@@ -178,20 +203,7 @@ describe('the page on a phone', () => {
     for (const place of PLACES) {
       await place.reach(p);
       for (const path of place.buttons) {
-        const missed = await p.ev(`(() => {
-          const r = document.getElementById('view').getBoundingClientRect();
-          const b = JSON.parse(Module.UTF8ToString(Module.ccall('drubble_bounds', 'number', ['string'], [${JSON.stringify(path + '/hitbox')}])));
-          if (!b) return ['no hit box'];
-          const cx = r.left + (b.x + b.width / 2) * r.width / 620, cy = r.top + (b.y + b.height / 2) * r.height / 410;
-          const out = [];
-          for (let i = 0; i <= 10; ++i) for (let j = 0; j <= 10; ++j) {
-            const x = cx - 21.9 + 43.8 * i / 10, y = cy - 21.9 + 43.8 * j / 10;
-            const vx = (x - r.left) * 620 / r.width, vy = (y - r.top) * 410 / r.height;
-            const at = Module.UTF8ToString(Module.ccall('drubble_button_at', 'number', ['number', 'number'], [vx, vy]));
-            if (at !== ${JSON.stringify(path)}) out.push([Math.round(x), Math.round(y), at]);
-          }
-          return out;
-        })()`);
+        const missed = await squareMisses(p, path);
         assert.deepEqual(missed, [], `${place.name}: ${path}`);
       }
     }
@@ -204,6 +216,139 @@ describe('the page on a phone', () => {
     await p.until(() => p.state(), restingPanel('paused'));
     assert.deepEqual(p.errors, []);
     await p.close();
+  });
+
+  // Every button the player can reach on the view now: the page's own hit test over a grid finer
+  // than any button.
+  const buttonsOnView = (p) => p.ev(`(() => {
+    const seen = new Set();
+    for (let x = 2; x < 620; x += 4) for (let y = 2; y < 410; y += 4)
+      seen.add(Module.UTF8ToString(Module.ccall('drubble_button_at', 'number', ['number', 'number'], [x, y])));
+    seen.delete('');
+    return [...seen].sort();
+  })()`);
+
+  // The rest of the game's screens and pop-ups, with the links, the shop and the support address all
+  // there: on a phone with coins to spend as far as the shop, then on the test mode's clock for the
+  // game overs the rating prompt waits for, each planned on the desktop build (the same game) and
+  // played by the page to the tick. `reach` returns the page to look at when it is a new one.
+  const SETTINGS = JSON.stringify({ storeWebBaseUrl: 'https://store.example', siteUrl: 'https://site.example',
+                                    portalBaseUrl: 'https://portal.example', supportEmail: 'help@example.com' });
+  const RICH = () => localStorage.setItem('drubble:/save/drubbleSO_11.json',
+                                          JSON.stringify({ gameData: { savedStats: [{}, { coinsToSpend: 1000000 }] } }));
+  const SEED = 5, SETTLE = 60, RUN_AT_MOST = 4000;
+  const SOUND = ['soundButton', 'musicButton'];
+  const RESULTS = ['menuButton', 'gameEndScreen/playAgain', 'gameEndScreen/missionsButton/missionsBut',
+                   'gameEndScreen/toShopButton', ...SOUND];
+  const TILES = Array.from({ length: 20 }, (_, i) => `shopscreencontainer/_${i + 1}`);
+
+  // A thumb at a far corner of the button's square, a different corner each time.
+  const CORNERS = [[-21, -21], [21, -21], [21, 21], [-21, 21]];
+  let corner = 0;
+  async function thumb(p, path) {
+    const b = await p.box(path + '/hitbox');
+    assert.ok(b, path + ' is not on the stage');
+    const [dx, dy] = CORNERS[corner++ % CORNERS.length];
+    await p.tap(b.cx + dx, b.cy + dy);
+  }
+  async function pressTo(p, path, screen) {
+    await thumb(p, path);
+    await p.until(() => p.state(), (s) => s.screen === screen);
+    await p.ticks(30);
+  }
+  const centreOf = async (p, path) => {
+    const b = JSON.parse(await p.ev(`Module.UTF8ToString(Module.ccall('drubble_bounds', 'number', ['string'], [${JSON.stringify(path + '/hitbox')}]))`));
+    assert.ok(b, path + ' is not on the stage');
+    return [b.x + b.width / 2, b.y + b.height / 2].map((v) => Number(v.toFixed(2)));
+  };
+  const tapAt = (tick, [x, y]) => [`${tick} pointerdown ${x} ${y}`, `${tick + 2} pointerup ${x} ${y}`];
+
+  // The ticks at which the desktop's game, fed the script, comes to the results screen.
+  async function gameOvers(script, ticks) {
+    const run = await desktop((f) => ['--seed', String(SEED), '--ticks', String(ticks), '--input', f.input,
+                                      '--events-out', f.events, '--settings', f.settings],
+                              { input: 'input.txt', events: 'events.jsonl', settings: 'settings.json' },
+                              { input: script.join('\n') + '\n', settings: SETTINGS });
+    return lines(run.events).map(JSON.parse).filter((e) => e.screen === 'complete').map((e) => e.tick);
+  }
+  // The page in test mode played to `ticks` by the script, resting on the results screen.
+  async function scripted(w, ticks) {
+    const q = await openPhone(w.browser, w.site, { until: 'ticks',
+      query: `?seed=${SEED}&ticks=${ticks}&input=${encodeURIComponent(w.script.join('\n') + '\n')}` });
+    const s = await q.state();
+    assert.deepEqual([s.screen, s.tick], ['complete', ticks]);
+    return q;
+  }
+
+  const THE_REST = [
+    { name: 'menu with its links', reach: async () => {},
+      buttons: ['playButton', 'missionsBut', 'moreGamesButton', 'siteLinkButton', ...SOUND] },
+    { name: 'missions screen', reach: (p) => pressTo(p, 'missionsBut', 'missions'),
+      buttons: ['missionsScreenHolder/back', ...SOUND] },
+    { name: 'results screen', reach: (p) => pressTo(p, 'missionsScreenHolder/back', 'complete'), buttons: RESULTS },
+    { name: 'shop', reach: (p) => pressTo(p, 'gameEndScreen/toShopButton', 'shop'),
+      buttons: [...TILES, 'shopscreencontainer/back', ...SOUND] },
+    { name: 'shop item pop-up',
+      reach: async (p) => {
+        await thumb(p, 'shopscreencontainer/_5');
+        await p.until(() => p.box('shopscreencontainer/popup/buyitem'), (b) => b !== null);
+        await p.ticks(5);
+      },
+      buttons: ['shopscreencontainer/popup/buyitem', 'shopscreencontainer/popup/closepop', ...SOUND] },
+    { name: 'results screen after a run',
+      reach: async (p, w) => {
+        w.script = ['20 keydown SPACE', '22 keyup SPACE'];
+        w.overs = await gameOvers(w.script, RUN_AT_MOST);
+        assert.equal(w.overs.length, 1, 'a run left alone ends');
+        return scripted(w, w.overs[0] + SETTLE);
+      },
+      buttons: RESULTS },
+    { name: 'rating prompt, on the fourth game over',
+      reach: async (q, w) => {
+        const again = await centreOf(q, 'gameEndScreen/playAgain');
+        while (w.overs.length < 4) {
+          const at = w.overs[w.overs.length - 1] + SETTLE;
+          w.script.push(...tapAt(at, again));
+          const overs = await gameOvers(w.script, at + RUN_AT_MOST);
+          assert.equal(overs.length, w.overs.length + 1, 'play again, and the run ends');
+          w.overs = overs;
+        }
+        w.end = w.overs[3] + SETTLE;
+        return scripted(w, w.end);
+      },
+      buttons: ['ratingPop/closerate', 'ratingPop/rate14', 'ratingPop/rate5'] },
+    { name: 'rating feedback',
+      reach: async (q, w) => {
+        w.script.push(...tapAt(w.end, await centreOf(q, 'ratingPop/rate14')));
+        return scripted(w, w.end + SETTLE);
+      },
+      buttons: ['ratingPop/closerate', 'ratingPop/emailrate'] },
+  ];
+
+  it('so do those of the results, missions and shop screens, the item pop-up and the rating prompt', async () => {
+    const linked = await servePage((req, res, url) => {
+      if (url.pathname !== '/settings.json') return false;
+      res.writeHead(200, { 'Content-Type': 'application/json' }).end(SETTINGS);
+      return true;
+    });
+    const w = { browser, site: linked };
+    let p = await phone(browser, linked, LANDSCAPE, '', RICH);
+    try {
+      for (const place of THE_REST) {
+        const q = (await place.reach(p, w)) || p;
+        if (q !== p) {
+          assert.deepEqual(p.errors, []);
+          await p.close();
+          p = q;
+        }
+        assert.deepEqual(await buttonsOnView(p), [...place.buttons].sort(), `${place.name}: the buttons on the view`);
+        for (const path of place.buttons) assert.deepEqual(await squareMisses(p, path), [], `${place.name}: ${path}`);
+      }
+      assert.deepEqual(p.errors, []);
+    } finally {
+      await p.close();
+      await linked.close();
+    }
   });
 
   it('fingers steer in both control methods, and the hint shows a finger after a touch', async () => {
