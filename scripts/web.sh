@@ -76,7 +76,7 @@ for pack in core 1x 2x; do
   python3 /usr/share/emscripten/tools/file_packager.py "$out/drubble-$pack.data" --preload "$stage/$pack@/art" \
     --js-output="$out/drubble-$pack.js" --no-node >/dev/null
 done
-cp web/index.html web/page.js web/manifest.webmanifest "$out/"
+cp web/index.html web/page.js web/phone.js web/manifest.webmanifest "$out/"
 # The game's own icon, as the desktop has it.
 cp dist/icons/com.drubble.game.svg "$out/icon.svg"
 rsvg-convert -w 192 -h 192 "$out/icon.svg" -o "$out/icon-192.png"
@@ -85,7 +85,7 @@ rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 # The service worker keeps this build for offline play: the files every visit needs when it
 # installs, the pages of a density once a page has used them. Its cache is named after the build's
 # contents.
-core=(index.html page.js drubble.js drubble.wasm drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
+core=(index.html page.js phone.js drubble.js drubble.wasm drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
       manifest.webmanifest icon.svg icon-192.png icon-512.png)
 dense=(drubble-1x.data drubble-2x.data)
 hash=$(cd "$out" && cat "${core[@]}" "${dense[@]}" | sha256sum | cut -c1-16)

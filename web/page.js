@@ -103,19 +103,14 @@
     return [Math.max(1, Math.floor(VIEW_W * scale)), Math.max(1, Math.floor(VIEW_H * scale))];
   }
 
-  // The view's density, chosen once before the art loads, as the desktop chooses it: 2 where the
-  // screen has two or more device pixels per CSS pixel and the canvas holds the view twice, else
-  // 1. The test mode draws at 1 unless told, as the headless build does.
-  let density = 1;
+  // The view's density, chosen once before the art loads: the test mode draws at 1 unless told,
+  // as the headless build does; a player's page asks the game's own rule for this screen
+  // (web/phone.js) once the game's code is in, then fetches that density's pages.
+  let density = testMode ? Number(query.get('density') || 1) : 0;
   if (testMode) {
-    density = Number(query.get('density') || 1);
-  } else {
-    const dpr = window.devicePixelRatio || 1;
-    const [cssW, cssH] = cssSize();
-    density = dpr >= 2 && Math.round(cssW * dpr) >= 2 * VIEW_W && Math.round(cssH * dpr) >= 2 * VIEW_H ? 2 : 1;
+    args.push('--density', String(density));
+    document.body.dataset.density = String(density);
   }
-  args.push('--density', String(density));
-  document.body.dataset.density = String(density);
 
   function layout() {
     const [cssW, cssH] = cssSize();
@@ -128,6 +123,7 @@
       canvas.height = Math.max(1, Math.round(cssH * dpr));
       if (lastFrame) drawView();
     }
+    if (window.drubblePhone) drubblePhone.update();
   }
   window.addEventListener('resize', layout);
   layout();
@@ -280,7 +276,8 @@
   // page's own state decides, so a change missed while loading is caught up.
   let active = true;  // as the game starts
   function syncActive() {
-    const on = !document.hidden && document.hasFocus();
+    // A phone held upright is away too: the page asks to turn it (web/phone.js).
+    const on = !document.hidden && document.hasFocus() && !(window.drubblePhone && drubblePhone.away());
     if (on === active || !Module.calledRun) return;
     active = on;
     send(on ? ACTIVATE : DEACTIVATE);
@@ -293,6 +290,7 @@
   // ---- What the game calls ----
   let firstFrame = true;
   window.drubblePage = {
+    syncActive,
     storeGet(key, outPtr, lenPtr) {
       const s = storage();
       if (!s) return 1;
@@ -426,6 +424,7 @@
       loading.hidden = true;
       canvas.hidden = false;
       document.body.dataset.started = '1';
+      if (window.drubblePhone) drubblePhone.update();
     },
     frame(tick, ticksRun, tickMs, presentMs) {
       // Frames run only in a shown page: a change the page missed (a page opened hidden) shows here.
@@ -468,6 +467,17 @@
     },
     onAbort(what) { showMessage('Drubble stopped: ' + what); },
     preRun: [function () {
+      if (density) return;
+      density = drubblePhone.density();
+      args.push('--density', String(density));
+      document.body.dataset.density = String(density);
+      Module.addRunDependency('density-pages');
+      loadScript(`drubble-${density}x.js`, () => {
+        // The pages' loader waits for the file system in Module.preRun, which has run by now.
+        for (const f of Module.preRun.splice(0)) f();
+        Module.removeRunDependency('density-pages');
+      });
+    }, function () {
       FS.mkdir('/page');
       if (query.has('input')) FS.writeFile('/page/input.txt', query.get('input'));
       Module.addRunDependency('page-files');
@@ -497,12 +507,15 @@
     }).catch((e) => console.warn('no offline play: ' + e));
   }
 
-  // The art every density shares, the pages of the density in force, then the game: in order.
-  for (const name of ['drubble-core.js', `drubble-${density}x.js`, 'drubble.js']) {
+  function loadScript(name, loaded) {
     const script = document.createElement('script');
     script.src = name;
     script.async = false;
     script.onerror = () => showMessage(`Drubble could not load its code (${name}).`);
+    if (loaded) script.onload = loaded;
     document.body.appendChild(script);
   }
+  // The art every density shares, the pages of the density in force (the test mode's, or picked
+  // once the game's code is in), then the game: in order.
+  for (const name of ['drubble-core.js', ...(density ? [`drubble-${density}x.js`] : []), 'drubble.js']) loadScript(name);
 })();

@@ -64,10 +64,13 @@ void DrubbleMain::showControlType() {
   if (!Controller::root) return;
   auto indicator = Controller::root->child<rt::MovieClip>("controlType");
   if (!indicator) return;
-  // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's.
+  // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's, 5 and 6 a finger's.
   const rt::Stage* stage = Controller::root->stage();
-  const bool pad = stage && stage->gamepad() && indicator->totalFrames() >= 4;
-  indicator->gotoAndStop(controlMethod + 1 + (pad ? 2 : 0));
+  using Hands = rt::Stage::Hands;
+  const Hands hands = stage ? stage->hands() : Hands::Keys;
+  const bool touch = hands == Hands::Touch && indicator->totalFrames() >= 6;
+  const bool pad = hands == Hands::Pad && stage->gamepad() && indicator->totalFrames() >= 4;
+  indicator->gotoAndStop(controlMethod + 1 + (touch ? 4 : pad ? 2 : 0));
 }
 
 namespace {

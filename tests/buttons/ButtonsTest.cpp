@@ -153,6 +153,58 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
   EXPECT_EQ(indicator->currentFrame(), 2);
 }
 
+// The hint shows what the player used last: keys, a pad, or a finger, in either method.
+TEST(Buttons, TheControlsHintFollowsTheLastInputsLooks) {
+  testgame::GameHarness g;
+  ASSERT_TRUE(g.tickUntilScreen("menu"));
+  g.key(Key::SPACE);
+  ASSERT_TRUE(g.tickUntilScreen("theGame"));
+  auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
+  ASSERT_TRUE(indicator);
+  using Hands = rt::Stage::Hands;
+  constexpr int ARROWS = DrubbleMain::PLANELOOPYCONTROLS, RISE = DrubbleMain::JEPACKCONTROLS;
+  struct Case {
+    int method;
+    bool padPlugged;
+    Hands hands;
+    int frame;
+  };
+  const Case cases[] = {
+      {ARROWS, false, Hands::Keys, 1},  {RISE, false, Hands::Keys, 2},
+      {ARROWS, true, Hands::Pad, 3},    {RISE, true, Hands::Pad, 4},
+      {ARROWS, false, Hands::Touch, 5}, {RISE, false, Hands::Touch, 6},
+      // A pad plugged in but put down: the keys or the finger used since.
+      {RISE, true, Hands::Keys, 2},     {ARROWS, true, Hands::Touch, 5},
+  };
+  for (const Case& c : cases) {
+    DrubbleMain::controlMethod = c.method;
+    g.stage().setGamepad(c.padPlugged);
+    g.stage().setHands(c.hands);
+    DrubbleMain::showControlType();
+    EXPECT_EQ(indicator->currentFrame(), c.frame)
+        << "method " << c.method << " pad " << c.padPlugged << " hands " << int(c.hands);
+  }
+  // Each change redraws the hint by itself.
+  DrubbleMain::controlMethod = RISE;
+  g.stage().setGamepad(false);
+  g.stage().setHands(Hands::Keys);
+  DrubbleMain::showControlType();
+  g.stage().setHands(Hands::Touch);
+  EXPECT_EQ(indicator->currentFrame(), 6);
+  g.stage().setHands(Hands::Keys);
+  EXPECT_EQ(indicator->currentFrame(), 2);
+  // Plugging a pad in puts it in the player's hands; unplugging it gives the keys back.
+  g.stage().setGamepad(true);
+  EXPECT_EQ(indicator->currentFrame(), 4);
+  g.stage().setGamepad(false);
+  EXPECT_EQ(indicator->currentFrame(), 2);
+  // The switch keeps the finger's looks.
+  g.stage().setHands(Hands::Touch);
+  g.ticks(20);
+  ASSERT_TRUE(g.click("switchControlsButton"));
+  EXPECT_EQ(indicator->currentFrame(), 5);
+}
+
 TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));

@@ -42,8 +42,9 @@ describe('offline play', () => {
     const [name] = await cacheNames(page);
     assert.match(name, /^drubble-[0-9a-f]{16}$/);
     const kept = await page.evaluate(async (n) => (await (await caches.open(n)).keys()).map((r) => new URL(r.url).pathname), name);
-    assert.ok(kept.includes('/drubble-1x.data') && kept.includes('/drubble-core.data'), kept.join(' '));
-    assert.ok(!kept.includes('/drubble-2x.data'), 'the other density\'s pages are not fetched');
+    const density = Number(await page.evaluate(() => document.body.dataset.density));
+    assert.ok(kept.includes(`/drubble-${density}x.data`) && kept.includes('/drubble-core.data'), kept.join(' '));
+    assert.ok(!kept.includes(`/drubble-${3 - density}x.data`), 'the other density\'s pages are not fetched');
 
     await context.setOffline(true);
     const fromNetwork = [];

@@ -327,7 +327,22 @@ rt::Point SdlHost::viewPoint(int windowX, int windowY) const {
   return {box.viewX(windowX * perPoint, rt::Stage::WIDTH), box.viewY(windowY * perPoint, rt::Stage::HEIGHT)};
 }
 
+std::optional<rt::Stage::Hands> SdlHost::handsOf(const SDL_Event& ev) {
+  using Hands = rt::Stage::Hands;
+  switch (ev.type) {
+    case SDL_KEYDOWN: return virtualKey(ev.key.keysym.sym) ? std::optional(Hands::Keys) : std::nullopt;
+    case SDL_MOUSEBUTTONDOWN: return ev.button.which == SDL_TOUCH_MOUSEID ? Hands::Touch : Hands::Keys;
+    case SDL_FINGERDOWN: return Hands::Touch;
+    case SDL_CONTROLLERBUTTONDOWN: return Hands::Pad;
+    // A stick or trigger pushed well over, not one resting near its middle.
+    case SDL_CONTROLLERAXISMOTION: return ev.caxis.value > 16000 || ev.caxis.value < -16000 ? std::optional(Hands::Pad) : std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 void SdlHost::handle(const SDL_Event& ev) {
+  // The controls hint shows whatever was used last.
+  if (const auto hands = handsOf(ev); hands && rt::Stage::current()) rt::Stage::current()->setHands(*hands);
   // Input arrives between ticks and belongs to the next one.
   const long long next = app_.tickNumber() + 1;
   using Kind = InputEvent::Kind;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "hosts/common/App.h"
@@ -9,6 +10,7 @@
 #include "hosts/common/Letterbox.h"
 #include "hosts/common/TickPacer.h"
 #include "hosts/sdl/Gamepads.h"
+#include "platform/display/Stage.h"
 
 namespace host {
 
@@ -34,6 +36,9 @@ class SdlHost : public DesktopHost {
 
   // SDL key code -> the game's virtual-key code (0 when the game has no code for it).
   static uint32_t virtualKey(int32_t sdlKey);
+  // What an event says of the player's hands: keys (a game key, the mouse), a pad (a button or
+  // stick), a finger (a touch, which SDL also sends as the mouse); nothing for other events.
+  static std::optional<rt::Stage::Hands> handsOf(const SDL_Event& ev);
   // Takes one SDL event as the loop does (tests feed events through it).
   void handle(const SDL_Event& ev);
   const Gamepads& gamepads() const { return pads_; }

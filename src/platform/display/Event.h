@@ -16,7 +16,8 @@ enum class EventType : uint8_t {
   MouseOver, MouseOut, MouseDown, MouseUp, MouseMove, Click,  // bubble
   KeyDown, KeyUp,    // stage only
   Activate, Deactivate,  // stage only
-  GamepadChange,         // stage only: a game controller came or the last one went
+  GamepadChange,         // stage only: the controls in the player's hands changed (a game controller
+                         // came or the last one went, touch began or ended)
 };
 
 struct Event {

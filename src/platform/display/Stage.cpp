@@ -276,6 +276,15 @@ void Stage::setActive(bool active) {
 void Stage::setGamepad(bool connected) {
   if (connected == gamepad_) return;
   gamepad_ = connected;
+  if (connected) hands_ = Hands::Pad;
+  else if (hands_ == Hands::Pad) hands_ = Hands::Keys;
+  Event e{EventType::GamepadChange};
+  dispatchEvent(e);
+}
+
+void Stage::setHands(Hands hands) {
+  if (hands == hands_) return;
+  hands_ = hands;
   Event e{EventType::GamepadChange};
   dispatchEvent(e);
 }

@@ -52,6 +52,12 @@ class Stage : public DisplayObjectContainer {
   // Whether a game controller is connected; GamepadChange events on a change.
   void setGamepad(bool connected);
   bool gamepad() const { return gamepad_; }
+  // What the player's last input came from, as far as the host can tell (keys and mouse, a pad, a
+  // finger); GamepadChange events on a change. A pad plugged in counts as in the player's hands
+  // until something else is used. Only looks depend on it, never the game.
+  enum class Hands : uint8_t { Keys, Pad, Touch };
+  void setHands(Hands hands);
+  Hands hands() const { return hands_; }
 
   // Topmost visible, mouse-enabled object under the stage point (drawings count where opaque).
   DisplayObject* hitTarget(double x, double y) const;
@@ -67,6 +73,7 @@ class Stage : public DisplayObjectContainer {
   static inline int density_ = 1;
   bool active_ = true;
   bool gamepad_ = false;
+  Hands hands_ = Hands::Keys;
   double px_ = -1, py_ = -1;
   uint64_t ticks_ = 0;
   std::weak_ptr<DisplayObject> over_;     // object under the pointer

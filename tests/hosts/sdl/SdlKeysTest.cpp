@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -71,6 +72,57 @@ TEST(SdlKeysTest, ThePageTakesTheKeysTheDesktopTakes) {
     if (const rt::keys::KeyInfo* k = rt::keys::byBrowserCode(b)) page.insert(k->code);
   for (uint32_t code : desktop) EXPECT_TRUE(page.count(code)) << rt::keys::byCode(code)->name << " only on the desktop";
   for (uint32_t code : page) EXPECT_TRUE(desktop.count(code)) << rt::keys::byCode(code)->name << " only on the page";
+}
+
+}  // namespace
+
+namespace {
+
+// The controls hint follows the device of the last input: keys (and the mouse), a pad, a finger.
+TEST(SdlKeysTest, EventsSayWhoseHandsAreOnTheControls) {
+  using Hands = rt::Stage::Hands;
+  auto key = [](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+  };
+  auto mouse = [](uint32_t which) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    return e;
+  };
+  auto of = [](uint32_t type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  auto stick = [](int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.value = value;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    SDL_Event ev;
+    std::optional<Hands> hands;
+  };
+  const Case cases[] = {
+      {"a game key", key(SDLK_SPACE), Hands::Keys},
+      {"a key the game has no code for", key(SDLK_PRINTSCREEN), std::nullopt},
+      {"a mouse click", mouse(0), Hands::Keys},
+      {"a touch, sent as the mouse", mouse(SDL_TOUCH_MOUSEID), Hands::Touch},
+      {"a finger", of(SDL_FINGERDOWN), Hands::Touch},
+      {"a pad's button", of(SDL_CONTROLLERBUTTONDOWN), Hands::Pad},
+      {"a stick pushed over", stick(-30000), Hands::Pad},
+      {"a stick near its middle", stick(3000), std::nullopt},
+      {"a key let go", of(SDL_KEYUP), std::nullopt},
+      {"the pointer moving", of(SDL_MOUSEMOTION), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::SdlHost::handsOf(c.ev), c.hands) << c.what;
 }
 
 }  // namespace
