@@ -168,8 +168,9 @@ TEST_P(Layout, TheShopDialogsDimmingCoversTheSwitches) {
   game().press("gameEndScreen/toShopButton", "shop");
   auto sound = game().find("soundButton");
   ASSERT_TRUE(sound);
-  const rt::Rect sb = sound->getBounds(nullptr);
-  const double cx = sb.x + sb.width / 2, cy = sb.y + sb.height * 0.3;
+  // The button's own centre: its hit box reaches past what it draws.
+  const rt::Point c = sound->localToGlobal({0, 0});
+  const double cx = c.x, cy = c.y - 4;
   const double before = lum(pixel(cx, cy));
   PlibShop::shopItemClicked(16);
   game().ticks(1);
