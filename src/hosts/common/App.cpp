@@ -19,6 +19,7 @@
 #include "game/GameSettings.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
+#include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/json/Json.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
@@ -324,6 +325,7 @@ bool App::runTick(double clockMs, std::string* error) {
   deliverScriptedInput();
   rt::Timer::fireDue();
   rt::WebRequest::deliverCompleted();
+  rt::deliverDecodedPictures();
   ++tick_;
   stage_->tick();
   return saveDueScreenshots(error);
