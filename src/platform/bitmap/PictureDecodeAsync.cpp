@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rt {
 
@@ -37,10 +38,12 @@ class Worker {
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     wake_.notify_all();
   }
+  // Called every tick: with nothing finished, it allocates nothing.
   void deliver() {
-    std::deque<Job> done;
+    std::vector<Job> done;
     {
       std::lock_guard<std::mutex> lock(mu_);
+      if (done_.empty()) return;
       done.swap(done_);
     }
     // A callback may start another decode; that one waits for the next delivery.
@@ -76,7 +79,8 @@ class Worker {
   }
   std::mutex mu_;
   std::condition_variable wake_, idle_;
-  std::deque<Job> todo_, done_;
+  std::deque<Job> todo_;
+  std::vector<Job> done_;
   int busy_ = 0;
   bool stop_ = false;
   std::thread thread_;
