@@ -46,6 +46,9 @@ const std::array<uint32_t, 256>& crcTable() {
   return t;
 }
 
+// The most memory one decoder may take for its tables and buffers.
+constexpr size_t kMaxDecoderBytes = size_t(64) << 20;
+
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool fail(std::string* error, const std::string& why) {
@@ -335,12 +338,23 @@ bool VorbisStream::open(const uint8_t* bytes, size_t size, std::string* error) {
   if (size > size_t(0x7FFFFFFF)) return fail(error, "the file is too large");
   if (!checkOggPages(bytes, size, error) || !checkVorbisHeaders(bytes, size, error)) return false;
   // The decoder takes all its memory from one buffer of ours, so once open it never allocates.
-  // Its size is only known from a first opening.
+  // Its size is only known from a first opening, which also gets a buffer of ours, grown until it
+  // is enough: on its own heap the decoder leaks what it set aside for headers it then refuses.
   int code = 0;
-  stb_vorbis* probe = stb_vorbis_open_memory(bytes, int(size), &code, nullptr);
+  stb_vorbis* probe = nullptr;
+  std::unique_ptr<char[]> probeArena;
+  for (size_t room = size_t(64) << 10; !probe && room <= kMaxDecoderBytes; room *= 2) {
+    probeArena.reset(new char[room]);
+    const stb_vorbis_alloc alloc{probeArena.get(), int(room)};
+    probe = stb_vorbis_open_memory(bytes, int(size), &code, &alloc);
+    if (!probe && code != VORBIS_outofmem) break;
+  }
+  if (!probe && code == VORBIS_outofmem) return fail(error, "Ogg Vorbis: the decoder would need more than " +
+                                                            std::to_string(kMaxDecoderBytes >> 20) + " MB");
   if (!probe) return fail(error, std::string("Ogg Vorbis: ") + stbError(code));
   const stb_vorbis_info need = stb_vorbis_get_info(probe);
   stb_vorbis_close(probe);
+  probeArena.reset();
   size_t room = size_t(need.setup_memory_required) +
                 std::max(need.setup_temp_memory_required, need.temp_memory_required) + 4096;
   for (int attempt = 0; attempt < 4 && !v_; ++attempt, room *= 2) {

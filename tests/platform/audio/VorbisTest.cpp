@@ -162,6 +162,18 @@ TEST(Vorbis, HeadersWhoseLengthsLieAreRefusedBeforeTheDecoderReadsThem) {
   EXPECT_TRUE(rt::checkVorbisHeaders(good.data(), good.size(), &why)) << why;
 }
 
+// A setup header whose codebooks pass every bound yet do not make a code: the decoder refuses it
+// after setting memory aside for it, which must come back (the sanitizer build checks).
+TEST(Vorbis, ASetupHeaderTheDecoderRefusesLeavesNothingBehind) {
+  const std::string text = testpaths::readFile(testpaths::fixtures() / "ogg" / "refused-sparse-book-1.ogg");
+  ASSERT_FALSE(text.empty());
+  const Bytes bytes(text.begin(), text.end());
+  rt::Mixer m;
+  std::string why;
+  EXPECT_FALSE(m.addSound(compressed("tune", bytes), &why));
+  EXPECT_NE(why.find("Ogg Vorbis"), std::string::npos) << why;
+}
+
 TEST(Vorbis, LoadDirectoryNamesADamagedTuneAndLoadsTheRest) {
   testpaths::TempDir tmp;
   Bytes cut(tuneFile().begin(), tuneFile().begin() + 5000);
