@@ -66,7 +66,7 @@ std::shared_ptr<BitmapData> decodePng(const std::vector<uint8_t>& bytes, const P
   const size_t w = ihdr.width, h = ihdr.height;
   std::vector<uint8_t> rgba(w * h * 4);
   // One row (interlaced: one pass's row) at a time; the last one ends it.
-  e = spng_decode_image(ctx.c, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_GAMMA | SPNG_DECODE_PROGRESSIVE);
+  e = spng_decode_image(ctx.c, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
   if (e) return fail(error, std::string("PNG picture does not decode (") + spng_strerror(e) + ")"), nullptr;
   for (;;) {
     spng_row_info row{};
