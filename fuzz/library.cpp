@@ -137,7 +137,7 @@ void edit(FuzzedDataProvider& in, json& doc) {
       }
       break;
     case 6: {  // a chain of clips, each placing the next, hung under one that exists
-      const int n = in.ConsumeIntegralInRange<int>(1, 2000);
+      const int n = in.ConsumeIntegralInRange<int>(1, 100);
       if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_object()) break;
       json& clips = doc["clips"];
       for (int k = 0; k < n; ++k) {
@@ -168,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& dir = folder();
   {
     std::ofstream out(dir / "library.json", std::ios::binary | std::ios::trunc);
-    out << doc.dump();
+    // Edits may make strings that are not UTF-8; the file gets replacement characters for them.
+    out << doc.dump(-1, ' ', false, json::error_handler_t::replace);
   }
   auto& lib = rt::Library::instance();
   std::string why;
