@@ -263,6 +263,8 @@ TEST(DecodeImage, APngIsReadToItsLastRowAndNoFurther) {
       ASSERT_EQ(b->getPixel32(x, y), 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 32) << 8 | 200u) << x << "," << y;
 }
 
+// The two fixtures: ImageMagick's `convert -size 37x23 plasma:fractal PNG32:plasma.png`, then the
+// same picture written again with `-interlace PNG`.
 TEST(DecodeImage, AnInterlacedPngGivesThePixelsOfThePlainOne) {
   std::string why;
   auto plain = BitmapData::decodeImage(readFile(testpaths::fixtures() / "pictures" / "plasma.png"), &why);
