@@ -56,15 +56,19 @@ bool readSoundFile(const std::string& path, std::vector<uint8_t>& out, std::stri
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot read the file");
   // No more than the cap and one byte is read, whatever the file says its size is.
-  out.resize(kMaxSoundBytes + 1);
-  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
-  out.resize(size_t(in.gcount()));
+  const auto said = std::filesystem::file_size(path, ec);
+  if (!ec && said > kMaxSoundBytes) return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+  out.clear();
+  out.reserve(ec ? 0 : size_t(said));
+  char chunk[64 * 1024];
+  while (in && out.size() <= kMaxSoundBytes) {
+    in.read(chunk, sizeof chunk);
+    out.insert(out.end(), chunk, chunk + in.gcount());
+  }
   if (out.size() > kMaxSoundBytes) {
-    out.clear();
-    out.shrink_to_fit();
+    out = {};
     return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
   }
-  out.shrink_to_fit();
   return true;
 }
 

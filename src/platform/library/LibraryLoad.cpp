@@ -446,9 +446,16 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot open " + file.string());
   // Never more than the cap and a byte, whatever the file's size.
-  std::string text(kMaxLibraryBytes + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
+  const auto said = std::filesystem::file_size(file, ec);
+  if (!ec && said > kMaxLibraryBytes)
+    return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
+  std::string text;
+  text.reserve(ec ? 0 : size_t(said));
+  char chunk[64 * 1024];
+  while (in && text.size() <= kMaxLibraryBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, size_t(in.gcount()));
+  }
   if (text.size() > kMaxLibraryBytes)
     return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
   json j;
