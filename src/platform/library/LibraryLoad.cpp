@@ -61,7 +61,7 @@ double numOr(const json& obj, const char* key, double def, double lo, double hi,
 // A scale: 0 (drawn as nothing) or a size from kMinArtScale to kMaxArtScale, either way round.
 double scaleOr(const json& obj, const char* key, const std::string& where) {
   const double s = numOr(obj, key, 1, -kMaxArtScale, kMaxArtScale, where);
-  if (s != 0 && std::abs(s) < kMinArtScale) bad(where + "." + key + " is " + obj.at(key).dump() + ", too near 0 (0, or " + std::to_string(kMinArtScale).substr(0, 5) + " and more)");
+  if (s != 0 && std::abs(s) < kMinArtScale) bad(where + "." + key + " is " + obj.at(key).dump() + ", too near 0 (a scale is 0, or " + std::to_string(kMinArtScale).substr(0, 5) + " or more either way)");
   return s;
 }
 
@@ -203,7 +203,10 @@ ClipDef readClip(const std::string& name, const json& j, const std::deque<Drawin
   for (size_t f = 0; f < frames.size(); ++f) {
     std::string w = where + " frame " + std::to_string(f + 1);
     FrameDef fd;
-    for (auto& p : array(field(frames[f], "place", w), w + ".place")) {
+    const json& places = array(field(frames[f], "place", w), w + ".place");
+    for (size_t k = 0; k < places.size(); ++k) {
+      const json& p = places[k];
+      const std::string w = where + " frame " + std::to_string(f + 1) + " placement " + std::to_string(k);
       Placement pl;
       pl.instance = integer(field(p, "i", w), w + ".i");
       if (pl.instance < 0 || size_t(pl.instance) >= c.instances.size()) bad(w + " places no instance");
