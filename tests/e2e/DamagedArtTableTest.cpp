@@ -142,6 +142,11 @@ const std::vector<Case>& cases() {
          }
        },
        "library.json", "clip \"Root\" has no label \"menu\""},
+      {"a clip's name that breaks the line and moves the cursor",
+       [](json& j, const ArtCopy&) {
+         j["clips"]["Coin"]["instances"].push_back({{"kind", "clip"}, {"symbol", "Gone\n\x1b[2J"}});
+       },
+       "library.json", "places the unknown clip \"Gone??[2J\""},
       {"the angler fish gone", [](json& j, const ArtCopy&) { j["clips"].erase("AnglerFishClip"); }, "library.json",
        "no clip \"AnglerFishClip\""},
       {"the transition too short",

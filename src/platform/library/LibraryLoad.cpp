@@ -436,9 +436,20 @@ void checkSounds(const std::unordered_map<std::string, ClipDef>& clips, const st
 
 }  // namespace
 
+namespace {
+
+// A reason is one line: names taken from the file may hold line breaks or terminal escapes.
+std::string oneLine(const std::string& why) {
+  std::string out;
+  for (unsigned char c : why) out += (c < 0x20 || c == 0x7F) ? '?' : char(c);
+  return out;
+}
+
+}  // namespace
+
 bool Library::load(const std::string& dir, int density, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = why;
+    if (error) *error = oneLine(why);
     return false;
   };
   const std::filesystem::path base(dir);
@@ -501,7 +512,7 @@ namespace rt {
 bool Library::meets(const std::vector<ArtNeed>& needs, std::string* error) const {
   const std::string file = (std::filesystem::path(dir_) / "library.json").string();
   auto fail = [&](const std::string& why) {
-    if (error) *error = file + ": " + why;
+    if (error) *error = oneLine(file + ": " + why);
     return false;
   };
   // The instance of that name placed on the frame (0: on any frame).
