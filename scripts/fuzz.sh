@@ -16,7 +16,7 @@ seconds="${1:-60}"
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-all=(record settings houseadlist inputscript recording picture wav artmanifest)
+all=(record settings houseadlist inputscript recording picture wav artmanifest vorbis library)
 read -r -a targets <<< "${FUZZ_TARGETS:-${all[*]}}"
 cores="$(nproc)"
 jobs="${FUZZ_JOBS:-$(( cores < 6 ? cores : 6 ))}"
@@ -31,7 +31,7 @@ run_worker() {
   local dict=fuzz/json.dict
   case "$t" in
     inputscript) dict=fuzz/input.dict ;;
-    picture|wav) dict="" ;;
+    picture|wav|vorbis|library) dict="" ;;
   esac
   local limit=(-max_total_time="$seconds")
   [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$(( FUZZ_RUNS / n ))")

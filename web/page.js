@@ -388,6 +388,37 @@
         answer(true, res.status, body, '');
       })();
     },
+    // A picture from outside, decoded by the browser's own decoder (away from the page's main
+    // thread); answers with its straight RGBA pixels, or a reason.
+    decodePicture(id, ptr, len, maxSide) {
+      const bytes = Module.HEAPU8.slice(ptr, ptr + len);
+      const answer = (pixels, w, h, error) => {
+        const p = pixels ? Module._malloc(pixels.length) : 0;
+        if (p) Module.HEAPU8.set(pixels, p);
+        const e = error ? allocString(error) : 0;
+        Module._drubble_picture_done(id, p, w, h, e);
+        if (p) Module._free(p);
+        if (e) Module._free(e);
+      };
+      (async () => {
+        let image;
+        try {
+          image = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        } catch (e) { return answer(null, 0, 0, 'the browser cannot decode the picture'); }
+        const w = image.width, h = image.height;
+        if (!w || !h || w > maxSide || h > maxSide) {
+          image.close();
+          return answer(null, 0, 0, `picture of ${w} x ${h} pixels is too large (at most ${maxSide} a side)`);
+        }
+        const c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+        const g = c.getContext('2d', { willReadFrequently: true });
+        g.drawImage(image, 0, 0);
+        image.close();
+        answer(g.getImageData(0, 0, w, h).data, w, h, '');
+      })();
+    },
     openLink(url) {
       if (!/^(https?:\/\/|mailto:)./.test(url)) return false;
       const w = window.open(url, '_blank');

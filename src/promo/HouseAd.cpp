@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/json/Json.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Stage.h"
@@ -70,12 +71,15 @@ void HouseAd::logFailure(const std::string& address, const std::string& reason) 
   std::cerr << "drubble: house ad " << shown << ": " << reason << "\n";
 }
 
-std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
-                                                       std::string* error) {
+rt::PictureLimits HouseAd::pictureLimits() {
   rt::PictureLimits limits;
   limits.maxBytes = pictureRequest.maxBytes;
   limits.maxSide = MAXPICTURESIDE;
-  auto src = rt::BitmapData::decodeImage(bytes, limits, error);
+  return limits;
+}
+
+std::shared_ptr<rt::BitmapData> HouseAd::scaled(const std::shared_ptr<rt::BitmapData>& src, int w, int h,
+                                                std::string* error) {
   if (!src) return nullptr;
   if (w <= 0 || h <= 0 || w > MAXPICTURESIDE || h > MAXPICTURESIDE) {
     if (error) *error = "no room of " + std::to_string(w) + " x " + std::to_string(h) + " to show it in";
@@ -84,6 +88,11 @@ std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t
   auto out = std::make_shared<rt::BitmapData>(w, h, true, 0x00000000, rt::Stage::density());
   out->draw(*src, rt::Matrix::scaling(double(w) / src->width(), double(h) / src->height()), {}, true);
   return out;
+}
+
+std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
+                                                       std::string* error) {
+  return scaled(rt::BitmapData::decodeImage(bytes, pictureLimits(), error), w, h, error);
 }
 
 std::string HouseAd::listAddressFor(const std::string& setting) {
@@ -186,11 +195,21 @@ void HouseAd::fetchNextPicture(unsigned gen) {
     requestPending = false;
     try {
       if (!res.ok) return logFailure(url, res.error.empty() ? "no answer" : res.error);
-      std::string why;
-      auto pic = scaledPicture(res.body, _w, _h, &why);
-      if (!pic) return logFailure(url, why);
-      adImages.push_back(std::move(pic));
-      fetchNextPicture(gen);
+      // Decoded off the game thread: whatever the server sent, no tick waits for it.
+      requestPending = true;
+      rt::decodePictureAsync(res.body, pictureLimits(), [gen, url](std::shared_ptr<rt::BitmapData> src, const std::string& error) {
+        if (gen != generation) return;
+        requestPending = false;
+        try {
+          std::string why = error;
+          auto pic = scaled(src, _w, _h, &why);
+          if (!pic) return logFailure(url, why);
+          adImages.push_back(std::move(pic));
+          fetchNextPicture(gen);
+        } catch (...) {
+          giveUp();
+        }
+      });
     } catch (...) {
       giveUp();
     }

@@ -6,8 +6,9 @@
 #include "platform/display/MovieClip.h"
 #include "platform/services/WebRequest.h"
 
+#include "platform/bitmap/BitmapData.h"
+
 namespace rt {
-class BitmapData;
 class Bitmap;
 }  // namespace rt
 
@@ -60,6 +61,8 @@ class HouseAd : public rt::MovieClip {
   // with a reason, when the bytes are not a PNG or JPEG within the picture limits.
   static std::shared_ptr<rt::BitmapData> scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
                                                        std::string* error = nullptr);
+  // The limits a picture of the list's server is decoded within.
+  static rt::PictureLimits pictureLimits();
 
   // The list position this holder shows (0 while it shows nothing).
   int adID = 0;
@@ -72,6 +75,9 @@ class HouseAd : public rt::MovieClip {
   void setUp();
   void pressed();
   static void fetchNextPicture(unsigned generation);
+  // A decoded picture drawn to exactly w x h; null with a reason when there is no such room.
+  static std::shared_ptr<rt::BitmapData> scaled(const std::shared_ptr<rt::BitmapData>& src, int w, int h,
+                                                std::string* error);
 
   std::shared_ptr<rt::Bitmap> picture_;
   bool listening_ = false;

@@ -81,7 +81,8 @@ void buildWaveShades(BGRenderer::SceneImages& set) {
   const rt::BitmapData* mid = set.waveShades[BGRenderer::WAVESHADES / 2].get();
   for (int k = 0; k < BGRenderer::EDGELEVELS; ++k) {
     set.waveEdges[size_t(k)] = nullptr;
-    if (!mid) continue;
+    // A wave drawn to no pixels (a zero scale in the art) has no top row to take.
+    if (!mid || mid->pixelWidth() <= 0 || mid->pixelHeight() <= 0) continue;
     const int d = mid->density();
     auto edge = std::make_shared<rt::BitmapData>(STRIPWIDTH, 1, true, 0x00000000u, d);
     const uint32_t cover = uint32_t((k + 1) * 256 / BGRenderer::EDGELEVELS);

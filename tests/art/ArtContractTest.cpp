@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ArtNeeds.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
@@ -63,6 +64,13 @@ class ArtContract : public ::testing::Test {
 };
 bool ArtContract::loaded_ = false;
 std::string ArtContract::error_;
+
+// What the game checks at start is what this build's art holds (the cases it refuses are in the
+// damaged-art table).
+TEST_F(ArtContract, TheBuiltArtMeetsWhatTheGameChecksAtStart) {
+  std::string why;
+  EXPECT_TRUE(rt::Library::instance().meets(game::artNeeds(), &why)) << why;
+}
 
 TEST_F(ArtContract, TheRootHasItsScreensAndFurniture) {
   const rt::ClipDef* d = def("Root");

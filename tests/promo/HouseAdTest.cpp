@@ -32,6 +32,8 @@ class HouseAdTest : public testgame::FreshGame {
     FreshGame::TearDown();
     rt::WebRequest::waitIdle(8000);
     rt::WebRequest::deliverCompleted();
+    rt::waitPicturesDecoded(8000);
+    rt::deliverDecodedPictures();
     HouseAd::listRequest = keepList;
     HouseAd::pictureRequest = keepPicture;
   }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/services/TinyHttpServer.h"
 #include "platform/services/WebRequest.h"
 #include "promo/HouseAd.h"
@@ -85,6 +86,8 @@ inline bool pumpUntilIdle(long limitMs = 8000) {
   while (std::chrono::steady_clock::now() < until) {
     rt::WebRequest::waitIdle(20);
     rt::WebRequest::deliverCompleted();
+    rt::waitPicturesDecoded(20);
+    rt::deliverDecodedPictures();
     if (!HouseAd::busy()) return true;
   }
   return false;

@@ -12,12 +12,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "game/ArtNeeds.h"
 #include "game/Config.h"
 #include "game/Controller.h"
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
+#include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/json/Json.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
@@ -247,12 +249,18 @@ bool App::loadArtAndSounds(int density, const Refusal& refuse) {
   const std::string artDir = artDirectory();
   // Loaded once per process: clips made from it keep pointers into it.
   auto& library = rt::Library::instance();
+  // A damaged art folder is bad input (status 2), like a bad file named on the command line; an
+  // install without its art is a fault of the install (status 1).
   if ((!library.loaded() || library.directory() != artDir || library.density() != density) &&
-      !library.load(artDir, density, &why))
-    return refuse.fail("cannot load the art library from " + artDir + ": " + why);
+      !library.load(artDir, density, &why)) {
+    std::error_code ec;
+    const bool there = std::filesystem::exists(std::filesystem::path(artDir) / "library.json", ec);
+    return refuse.fail("cannot load the art library from " + artDir + ": " + why, there ? 2 : 1);
+  }
+  if (!library.meets(game::artNeeds(), &why)) return refuse.fail("the art in " + artDir + " is not the game's: " + why, 2);
   const std::string soundDir = artDir + "/sounds";
   if (!rt::Mixer::instance().loadDirectory(soundDir, &why))
-    std::cerr << "drubble: sounds unavailable (" << soundDir << "): " << why << "\n";
+    return refuse.fail("cannot load the sounds of " + artDir + ": " + why, 2);
   rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
     rt::Mixer::instance().play(name, music);
     if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
@@ -317,6 +325,7 @@ bool App::runTick(double clockMs, std::string* error) {
   deliverScriptedInput();
   rt::Timer::fireDue();
   rt::WebRequest::deliverCompleted();
+  rt::deliverDecodedPictures();
   ++tick_;
   stage_->tick();
   return saveDueScreenshots(error);

@@ -15,16 +15,6 @@ namespace {
 // The limiter's gain comes back up over about 80 ms after a peak.
 const float RELEASE = float(std::exp(-1.0 / (0.08 * SoundBuffer::RATE)));
 
-bool readBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the file";
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 }  // namespace
 
 Mixer& Mixer::instance() {
@@ -55,7 +45,7 @@ bool Mixer::loadDirectory(const std::string& dir, std::string* error) {
     buf.name = f.stem().string();
     std::string why;
     bool read = f.extension() == ".wav" ? readWav(f.string(), buf.samples, &why)
-                                        : readBytes(f.string(), buf.vorbis, &why);
+                                        : readSoundFile(f.string(), buf.vorbis, &why);
     if (read && f.extension() == ".ogg" && buf.vorbis.empty()) {
       why = f.string() + ": empty file";
       read = false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -44,6 +45,9 @@ const std::array<uint32_t, 256>& crcTable() {
   }();
   return t;
 }
+
+// The most memory one decoder may take for its tables and buffers.
+constexpr size_t kMaxDecoderBytes = size_t(64) << 20;
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -117,6 +121,211 @@ bool checkOggPages(const uint8_t* b, size_t size, std::string* error) {
   return true;
 }
 
+namespace {
+
+// The packets of a checked Ogg stream, in order, joined across pages; stops after `want`.
+std::vector<std::vector<uint8_t>> firstPackets(const uint8_t* b, size_t size, size_t want) {
+  std::vector<std::vector<uint8_t>> packets;
+  std::vector<uint8_t> cur;
+  for (size_t pos = 0; pos + 27 <= size && packets.size() < want;) {
+    const size_t segments = b[pos + 26];
+    const uint8_t* lacing = b + pos + 27;
+    const uint8_t* body = lacing + segments;
+    for (size_t i = 0; i < segments && packets.size() < want; ++i) {
+      cur.insert(cur.end(), body, body + lacing[i]);
+      body += lacing[i];
+      if (lacing[i] < 255) packets.push_back(std::move(cur)), cur.clear();
+    }
+    size_t len = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) len += lacing[i];
+    pos += len;
+  }
+  return packets;
+}
+
+// Reads a packet's bits as Vorbis packs them: least significant first. Reading past the end
+// marks the reader and yields zeros.
+struct Bits {
+  const uint8_t* p;
+  size_t bytes, at = 0;  // at: bits read
+  bool over = false;
+  uint32_t get(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++at) {
+      if (at >= bytes * 8) {
+        over = true;
+        return 0;
+      }
+      v |= uint32_t((p[at >> 3] >> (at & 7)) & 1) << i;
+    }
+    return v;
+  }
+  size_t left() const { return at >= bytes * 8 ? 0 : bytes * 8 - at; }
+};
+
+int ilog(uint32_t v) {
+  int n = 0;
+  for (; v; v >>= 1) ++n;
+  return n;
+}
+
+bool isHeader(const std::vector<uint8_t>& p, uint8_t type) {
+  return p.size() >= 7 && p[0] == type && std::memcmp(p.data() + 1, "vorbis", 6) == 0;
+}
+
+// The largest r with r^dims <= entries.
+uint64_t lookup1Values(uint64_t entries, uint32_t dims) {
+  uint64_t r = 0;
+  for (;; ++r) {
+    uint64_t x = 1;
+    for (uint32_t k = 0; k < dims && x <= entries; ++k) x *= r + 1;
+    if (x > entries) return r;
+  }
+}
+
+// The setup header, walked field by field: every count bounded by the bits it needs, every book,
+// floor, residue and mapping named within its list, and the framing bit where it belongs.
+const char* walkSetup(Bits& r, int channels) {
+  const uint32_t books = r.get(8) + 1;
+  for (uint32_t b = 0; b < books; ++b) {
+    if (r.get(24) != 0x564342) return "a codebook lacks its sync pattern";
+    const uint32_t dims = r.get(16), entries = r.get(24);
+    if (r.get(1)) {  // ordered lengths
+      r.get(5);
+      for (uint32_t e = 0; e < entries && !r.over;) {
+        const uint32_t n = r.get(ilog(entries - e));
+        if (n > entries - e) return "a codebook's lengths run past its entries";
+        e += n;
+      }
+    } else {
+      const bool sparse = r.get(1);
+      if (size_t(entries) > r.left()) return "a codebook has more entries than the packet holds";
+      for (uint32_t e = 0; e < entries && !r.over; ++e)
+        if (!sparse || r.get(1)) r.get(5);
+    }
+    const uint32_t lookup = r.get(4);
+    if (lookup > 2) return "a codebook of an unknown lookup type";
+    if (lookup) {
+      r.get(32), r.get(32);
+      const uint32_t valueBits = r.get(4) + 1;
+      r.get(1);
+      const uint64_t values = lookup == 1 ? (dims == 0 ? 0 : lookup1Values(entries, dims)) : uint64_t(entries) * dims;
+      if (values * valueBits > r.left()) return "a codebook has more values than the packet holds";
+      for (uint64_t v = 0; v < values; ++v) r.get(int(valueBits));
+    }
+    if (r.over) return "the setup header ends inside a codebook";
+  }
+  const uint32_t times = r.get(6) + 1;
+  for (uint32_t t = 0; t < times; ++t)
+    if (r.get(16) != 0) return "an unknown time domain type";
+  const uint32_t floors = r.get(6) + 1;
+  for (uint32_t f = 0; f < floors && !r.over; ++f) {
+    if (r.get(16) != 1) return "a floor of a type the decoder does not read";
+    const uint32_t partitions = r.get(5);
+    uint32_t classOf[32] = {}, maxClass = 0, dimsOf[16] = {};
+    for (uint32_t i = 0; i < partitions; ++i) maxClass = std::max(maxClass, classOf[i] = r.get(4));
+    for (uint32_t c = 0; c <= maxClass && partitions; ++c) {
+      dimsOf[c] = r.get(3) + 1;
+      const uint32_t subclasses = r.get(2);
+      if (subclasses && r.get(8) >= books) return "a floor names no codebook";
+      for (uint32_t s = 0; s < (1u << subclasses); ++s)
+        if (int(r.get(8)) - 1 >= int(books)) return "a floor names no codebook";
+    }
+    r.get(2);
+    const int rangeBits = int(r.get(4));
+    for (uint32_t i = 0; i < partitions; ++i)
+      for (uint32_t k = 0; k < dimsOf[classOf[i]]; ++k) r.get(rangeBits);
+  }
+  const uint32_t residues = r.get(6) + 1;
+  for (uint32_t i = 0; i < residues && !r.over; ++i) {
+    if (r.get(16) > 2) return "a residue of an unknown type";
+    r.get(24), r.get(24), r.get(24);
+    const uint32_t classes = r.get(6) + 1;
+    if (r.get(8) >= books) return "a residue names no codebook";
+    uint32_t cascade[64] = {};
+    for (uint32_t c = 0; c < classes; ++c) {
+      const uint32_t low = r.get(3);
+      cascade[c] = (r.get(1) ? r.get(5) << 3 : 0) | low;
+    }
+    for (uint32_t c = 0; c < classes; ++c)
+      for (int k = 0; k < 8; ++k)
+        if ((cascade[c] >> k & 1) && r.get(8) >= books) return "a residue names no codebook";
+  }
+  const uint32_t mappings = r.get(6) + 1;
+  for (uint32_t m = 0; m < mappings && !r.over; ++m) {
+    if (r.get(16) != 0) return "a mapping of an unknown type";
+    const uint32_t submaps = r.get(1) ? r.get(4) + 1 : 1;
+    if (r.get(1)) {
+      const uint32_t steps = r.get(8) + 1;
+      const int bits = ilog(uint32_t(channels - 1));
+      for (uint32_t s = 0; s < steps; ++s) {
+        const uint32_t mag = r.get(bits), ang = r.get(bits);
+        if (mag == ang || mag >= uint32_t(channels) || ang >= uint32_t(channels)) return "a mapping couples no channel";
+      }
+    }
+    if (r.get(2) != 0) return "a mapping's reserved bits are set";
+    if (submaps > 1)
+      for (int c = 0; c < channels; ++c)
+        if (r.get(4) >= submaps) return "a mapping names no submap";
+    for (uint32_t s = 0; s < submaps; ++s) {
+      r.get(8);
+      if (r.get(8) >= floors) return "a mapping names no floor";
+      if (r.get(8) >= residues) return "a mapping names no residue";
+    }
+  }
+  const uint32_t modes = r.get(6) + 1;
+  for (uint32_t m = 0; m < modes && !r.over; ++m) {
+    r.get(1);
+    if (r.get(16) != 0 || r.get(16) != 0) return "a mode of an unknown window or transform";
+    if (r.get(8) >= mappings) return "a mode names no mapping";
+  }
+  if (r.over) return "the setup header is cut short";
+  if (r.get(1) != 1) return "the setup header lacks its framing bit";
+  return nullptr;
+}
+
+}  // namespace
+
+bool checkVorbisHeaders(const uint8_t* bytes, size_t size, std::string* error) {
+  const auto packets = firstPackets(bytes, size, 3);
+  if (packets.size() < 3) return fail(error, "Ogg Vorbis: the three headers are not all there");
+  const auto& id = packets[0];
+  if (!isHeader(id, 1)) return fail(error, "Ogg Vorbis: no identification header");
+  if (id.size() != 30) return fail(error, "Ogg Vorbis: the identification header is not 30 bytes");
+  const int channels = id[11];
+  const int log0 = id[28] & 15, log1 = id[28] >> 4;
+  if (le32(id.data() + 7) != 0 || channels == 0 || le32(id.data() + 12) == 0 || log0 < 6 || log0 > 13 || log1 < 6 ||
+      log1 > 13 || log0 > log1 || !(id[29] & 1))
+    return fail(error, "Ogg Vorbis: a damaged identification header");
+  // The comment header: a vendor string, then a count of strings; each length is checked against
+  // what is left of the packet before anything is read by it.
+  const auto& cm = packets[1];
+  if (!isHeader(cm, 3)) return fail(error, "Ogg Vorbis: no comment header");
+  size_t at = 7;
+  auto length = [&](uint64_t* v) {
+    if (cm.size() - at < 4) return false;
+    *v = le32(cm.data() + at);
+    at += 4;
+    return true;
+  };
+  uint64_t n = 0;
+  if (!length(&n) || n > cm.size() - at) return fail(error, "Ogg Vorbis: the vendor string runs past its header");
+  at += n;
+  uint64_t count = 0;
+  if (!length(&count) || count > (cm.size() - at) / 4)
+    return fail(error, "Ogg Vorbis: the comment count is more than the header holds");
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!length(&n) || n > cm.size() - at) return fail(error, "Ogg Vorbis: a comment runs past its header");
+    at += n;
+  }
+  if (at >= cm.size() || !(cm[at] & 1)) return fail(error, "Ogg Vorbis: the comment header lacks its framing bit");
+  const auto& setup = packets[2];
+  if (!isHeader(setup, 5)) return fail(error, "Ogg Vorbis: no setup header");
+  Bits r{setup.data() + 7, setup.size() - 7};
+  if (const char* why = walkSetup(r, channels)) return fail(error, std::string("Ogg Vorbis: ") + why);
+  return true;
+}
+
 VorbisStream::~VorbisStream() {
   if (v_) stb_vorbis_close(v_);
 }
@@ -127,14 +336,25 @@ bool VorbisStream::open(const uint8_t* bytes, size_t size, std::string* error) {
   failed_ = true;
   frameLen_ = framePos_ = 0;
   if (size > size_t(0x7FFFFFFF)) return fail(error, "the file is too large");
-  if (!checkOggPages(bytes, size, error)) return false;
+  if (!checkOggPages(bytes, size, error) || !checkVorbisHeaders(bytes, size, error)) return false;
   // The decoder takes all its memory from one buffer of ours, so once open it never allocates.
-  // Its size is only known from a first opening.
+  // Its size is only known from a first opening, which also gets a buffer of ours, grown until it
+  // is enough: on its own heap the decoder leaks what it set aside for headers it then refuses.
   int code = 0;
-  stb_vorbis* probe = stb_vorbis_open_memory(bytes, int(size), &code, nullptr);
+  stb_vorbis* probe = nullptr;
+  std::unique_ptr<char[]> probeArena;
+  for (size_t room = size_t(64) << 10; !probe && room <= kMaxDecoderBytes; room *= 2) {
+    probeArena.reset(new char[room]);
+    const stb_vorbis_alloc alloc{probeArena.get(), int(room)};
+    probe = stb_vorbis_open_memory(bytes, int(size), &code, &alloc);
+    if (!probe && code != VORBIS_outofmem) break;
+  }
+  if (!probe && code == VORBIS_outofmem) return fail(error, "Ogg Vorbis: the decoder would need more than " +
+                                                            std::to_string(kMaxDecoderBytes >> 20) + " MB");
   if (!probe) return fail(error, std::string("Ogg Vorbis: ") + stbError(code));
   const stb_vorbis_info need = stb_vorbis_get_info(probe);
   stb_vorbis_close(probe);
+  probeArena.reset();
   size_t room = size_t(need.setup_memory_required) +
                 std::max(need.setup_temp_memory_required, need.temp_memory_required) + 4096;
   for (int attempt = 0; attempt < 4 && !v_; ++attempt, room *= 2) {

@@ -14,6 +14,12 @@ namespace rt {
 // cut file is refused here, before the decoder reads a byte of it. False with a reason.
 bool checkOggPages(const uint8_t* bytes, size_t size, std::string* error);
 
+// Checks the three Vorbis headers of a stream that passed checkOggPages: the identification
+// header's fields, every length of the comment header against what is left of its packet, and the
+// setup header walked to its framing bit with every count and index inside its bounds. The decoder
+// trusts these lengths, so nothing it is given has one that lies. False with a reason.
+bool checkVorbisHeaders(const uint8_t* bytes, size_t size, std::string* error);
+
 // One Ogg Vorbis decoder over bytes that stay put while it lives (a tune held compressed).
 // A file may name a loop inside it with the comments LOOPSTART and LOOPLENGTH (in samples): then
 // only that stretch is played, and the samples around it are there so the encoder saw the loop as

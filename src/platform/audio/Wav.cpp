@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -45,13 +46,35 @@ int16_t pcm16(float v) {
 
 }  // namespace
 
-bool readWav(const std::string& path, std::vector<float>& samples, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the file";
+bool readSoundFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = path + ": " + why;
     return false;
+  };
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return fail("not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read the file");
+  // No more than the cap and one byte is read, whatever the file says its size is.
+  const auto said = std::filesystem::file_size(path, ec);
+  if (!ec && said > kMaxSoundBytes) return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+  out.clear();
+  out.reserve(ec ? 0 : size_t(said));
+  char chunk[64 * 1024];
+  while (in && out.size() <= kMaxSoundBytes) {
+    in.read(chunk, sizeof chunk);
+    out.insert(out.end(), chunk, chunk + in.gcount());
   }
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (out.size() > kMaxSoundBytes) {
+    out = {};
+    return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+  }
+  return true;
+}
+
+bool readWav(const std::string& path, std::vector<float>& samples, std::string* error) {
+  std::vector<uint8_t> b;
+  if (!readSoundFile(path, b, error)) return false;
   std::string why;
   if (!parseWav(b, samples, &why)) {
     if (error) *error = path + ": " + why;

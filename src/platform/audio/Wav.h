@@ -6,6 +6,11 @@
 
 namespace rt {
 
+// The most a sound file of the game may hold: a larger one is refused unread.
+constexpr size_t kMaxSoundBytes = size_t(32) << 20;
+// Reads a whole sound file (a regular file of at most kMaxSoundBytes). False with a reason.
+bool readSoundFile(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
+
 // RIFF WAVE files of 16-bit PCM at 44.1 kHz, mono or stereo: the only kind the game ships.
 // Stereo is folded to mono on reading, samples scaled to [-1, 1).
 bool readWav(const std::string& path, std::vector<float>& samples, std::string* error = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/bitmap/Compositor.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -468,7 +469,8 @@ void narrow(double base, double slope, int b0, int b1, double& lo, double& hi) {
 // std::llround, exactly (halves away from zero), without the call into libm, for the magnitudes
 // of 16.16 coordinates; others go to the library.
 inline int64_t roundToInt(double x) {
-  if (!(std::fabs(x) < 4.0e18)) return std::llround(x);
+  // Beyond the range, pinned (llround would give INT64_MIN, which nothing downstream can negate).
+  if (!(std::fabs(x) < 4.0e18)) return std::isnan(x) ? 0 : x > 0 ? int64_t(1) << 62 : -(int64_t(1) << 62);
   const int64_t t = int64_t(x);
   const double r = x - double(t);  // exact: t is x truncated
   return t + int64_t(r >= 0.5) - int64_t(r <= -0.5);  // no branch: the halves fall either way
@@ -514,6 +516,12 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
            const px::Tint& tint, bool smoothing) {
   if (M.determinant() == 0) return {};
   Matrix inv = M.inverted();
+  // A map that shrinks a source pixel to less than a billionth of a target pixel draws nothing
+  // visible, and its steps would not fit the fixed-point walk below.
+  const double kMaxStep = 1e9;
+  if (!(std::fabs(inv.a) < kMaxStep && std::fabs(inv.b) < kMaxStep && std::fabs(inv.c) < kMaxStep &&
+        std::fabs(inv.d) < kMaxStep && std::isfinite(inv.tx) && std::isfinite(inv.ty)))
+    return {};
   const int64_t U0 = int64_t(vb.x0) << 16, U1 = int64_t(vb.x1) << 16;
   const int64_t V0 = int64_t(vb.y0) << 16, V1 = int64_t(vb.y1) << 16;
   const int64_t dU = roundToInt(inv.a * 65536.0), dV = roundToInt(inv.b * 65536.0);

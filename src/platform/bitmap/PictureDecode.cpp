@@ -1,11 +1,12 @@
-// Pictures that come from outside the game (house ads) are decoded by libpng and libjpeg-turbo,
+// Pictures that come from outside the game (house ads) are decoded by libspng and libjpeg-turbo,
 // decoders made for hostile input; the byte and size limits are checked before any pixel is
 // decoded. The game's own compiled art pages keep their own reader (BitmapData::loadPng).
-#include <png.h>
+#include <spng.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/bitmap/PictureCheck.h"
 
 namespace rt {
 
@@ -35,32 +37,47 @@ std::string tooLarge(long long w, long long h, int maxSide) {
          std::to_string(maxSide) + " a side)";
 }
 
-bool isPng(const std::vector<uint8_t>& b) { return b.size() >= 8 && png_sig_cmp(b.data(), 0, 8) == 0; }
+bool isPng(const std::vector<uint8_t>& b) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
 bool isJpeg(const std::vector<uint8_t>& b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+// Row by row, and no further than the picture's last row: whatever the stream holds past it (a
+// gigabyte of zeros behind a small picture) is never inflated.
 std::shared_ptr<BitmapData> decodePng(const std::vector<uint8_t>& bytes, const PictureLimits& limits,
                                       std::string* error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    fail(error, std::string("not a readable PNG picture (") + image.message + ")");
-    return nullptr;
+  struct Ctx {
+    spng_ctx* c = spng_ctx_new(0);
+    ~Ctx() {
+      if (c) spng_ctx_free(c);
+    }
+  } ctx;
+  if (!ctx.c) return fail(error, "out of memory"), nullptr;
+  spng_set_image_limits(ctx.c, uint32_t(limits.maxSide), uint32_t(limits.maxSide));
+  spng_set_chunk_limits(ctx.c, uint32_t(limits.maxBytes), uint32_t(limits.maxBytes));
+  spng_ihdr ihdr{};
+  int e = spng_set_png_buffer(ctx.c, bytes.data(), bytes.size());
+  if (!e) e = spng_get_ihdr(ctx.c, &ihdr);
+  if (e == SPNG_EUSER_WIDTH || e == SPNG_EUSER_HEIGHT || e == SPNG_EWIDTH || e == SPNG_EHEIGHT ||
+      (!e && (ihdr.width == 0 || ihdr.height == 0)))
+    return fail(error, "PNG picture " + tooLarge(ihdr.width, ihdr.height, limits.maxSide)), nullptr;
+  if (e) return fail(error, std::string("not a readable PNG picture (") + spng_strerror(e) + ")"), nullptr;
+  const size_t w = ihdr.width, h = ihdr.height;
+  std::vector<uint8_t> rgba(w * h * 4);
+  // One row (interlaced: one pass's row) at a time; the last one ends it.
+  e = spng_decode_image(ctx.c, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  if (e) return fail(error, std::string("PNG picture does not decode (") + spng_strerror(e) + ")"), nullptr;
+  for (;;) {
+    spng_row_info row{};
+    e = spng_get_row_info(ctx.c, &row);
+    if (e) break;
+    // Interlaced, each pass's row lands on its pixels of the picture's row; the others stay.
+    e = spng_decode_row(ctx.c, rgba.data() + size_t(row.row_num) * w * 4, w * 4);
+    if (e) break;
   }
-  if (image.width == 0 || image.height == 0 || image.width > unsigned(limits.maxSide) ||
-      image.height > unsigned(limits.maxSide)) {
-    fail(error, tooLarge(image.width, image.height, limits.maxSide));
-    png_image_free(&image);
-    return nullptr;
-  }
-  image.format = PNG_FORMAT_RGBA;  // 8-bit sRGB, straight alpha
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    fail(error, std::string("PNG picture does not decode (") + image.message + ")");
-    png_image_free(&image);
-    return nullptr;
-  }
-  return BitmapData::fromRgba(rgba.data(), int(image.width), int(image.height));
+  if (e != SPNG_EOI) return fail(error, std::string("PNG picture does not decode (") + spng_strerror(e) + ")"), nullptr;
+  return BitmapData::fromRgba(rgba.data(), int(w), int(h));
 }
 
 struct JpegErrors {
@@ -84,6 +101,11 @@ struct JpegProgress {
 void jpegMessage(j_common_ptr cinfo, int level) {
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
   if (level >= 0) return;  // trace messages
+  // The data ran out before the picture did: the decoder would fill the rest with grey.
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    std::snprintf(e->message, sizeof e->message, "the picture is cut short");
+    jpegFail(cinfo);
+  }
   if (++e->warnings > kMaxJpegWarnings) {
     std::snprintf(e->message, sizeof e->message, "more than %d faults in the data", kMaxJpegWarnings);
     jpegFail(cinfo);
@@ -158,7 +180,12 @@ std::shared_ptr<BitmapData> BitmapData::decodeImage(const std::vector<uint8_t>& 
                            std::to_string(limits.maxBytes) + ")"),
            nullptr;
   if (isPng(bytes)) return decodePng(bytes, limits, error);
-  if (isJpeg(bytes)) return decodeJpeg(bytes, limits, error);
+  if (isJpeg(bytes)) {
+    auto bmp = decodeJpeg(bytes, limits, error);
+    // The decoder reads what it is given; a file that stops short of its end is refused all the same.
+    if (bmp && !jpegIsWhole(bytes)) return fail(error, "JPEG picture is cut short (no end after its last scan)"), nullptr;
+    return bmp;
+  }
   return fail(error, "not a PNG or JPEG picture"), nullptr;
 }
 

@@ -16,6 +16,34 @@ namespace rt {
 class MovieClip;
 class DisplayObject;
 
+// Limits of what load() takes: a library beyond them is a damaged one.
+constexpr size_t kMaxLibraryBytes = size_t(16) << 20;  // library.json
+constexpr uint64_t kMaxPageBytes = uint64_t(64) << 20;  // a page's decoded pixels
+constexpr double kMaxArtUnits = 1e5;       // positions, offsets, ink, boxes and advances, in units
+constexpr double kMinArtScale = 1e-3, kMaxArtScale = 1e3;  // a placement's scale, or 0
+constexpr double kMaxArtRotation = 1e5;    // degrees
+constexpr double kMaxFontSize = 1e3;
+constexpr int kMaxClipNesting = 32;        // clips inside clips
+constexpr double kMaxClipObjects = 250000;  // objects one clip's timeline makes, every frame counted
+
+// What a program needs of the art it is given: a clip, its class, frames, labels and named
+// children. The program hands its list to Library::meets; the library knows no program.
+struct ArtNeed {
+  std::string clip;
+  std::string className;  // empty: any
+  int frames = 1;         // at least
+  std::vector<std::string> labels;
+  // A path of instance names ("a/b"): the first placed on the clip's frame with label `on`
+  // (empty: on any frame), each further one on any frame of the clip before it. `text`: the last
+  // is a text field.
+  struct Child {
+    std::string path;
+    std::string on;
+    bool text = false;
+  };
+  std::vector<Child> children;
+};
+
 // The compiled art library: drawings, clips and fonts, loaded once from artc's output, plus the
 // class linkage that makes a clip created by name an object of a code class.
 class Library {
@@ -36,6 +64,9 @@ class Library {
   bool load(const std::string& dir, int density = 1, std::string* error = nullptr);
   bool load(const std::string& dir, std::string* error) { return load(dir, 1, error); }
   bool loaded() const { return loaded_; }
+  // Whether the loaded art has everything listed. False with one line naming library.json and
+  // the first thing missing.
+  bool meets(const std::vector<ArtNeed>& needs, std::string* error = nullptr) const;
   // Device pixels per unit of the loaded pages.
   int density() const { return density_; }
   // Forgets every definition. Refused, with a reason, while objects made from them live: they

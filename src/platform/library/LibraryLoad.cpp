@@ -1,4 +1,7 @@
 // Reading artc's output (library.json and its pages). The format is described in docs/art-format.md.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/Wav.h"
 #include "platform/bitmap/PagePng.h"
 #include "platform/json/Json.h"
 #include "platform/library/Library.h"
@@ -36,9 +40,29 @@ double num(const json& v, const std::string& where) {
   return v.get<double>();
 }
 
-double numOr(const json& obj, const char* key, double def, const std::string& where) {
+// A number within [lo, hi]: what the compositor and the layout handle.
+double within(const json& v, double lo, double hi, const std::string& where) {
+  const double d = num(v, where);
+  auto shown = [](double x) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", x);
+    return std::string(b);
+  };
+  if (!(d >= lo && d <= hi)) bad(where + " is " + shown(d) + ", outside " + shown(lo) + " to " + shown(hi));
+  return d;
+}
+double coord(const json& v, const std::string& where) { return within(v, -kMaxArtUnits, kMaxArtUnits, where); }
+
+double numOr(const json& obj, const char* key, double def, double lo, double hi, const std::string& where) {
   auto it = obj.find(key);
-  return it == obj.end() ? def : num(*it, where + "." + key);
+  return it == obj.end() ? def : within(*it, lo, hi, where + "." + key);
+}
+
+// A scale: 0 (drawn as nothing) or a size from kMinArtScale to kMaxArtScale, either way round.
+double scaleOr(const json& obj, const char* key, const std::string& where) {
+  const double s = numOr(obj, key, 1, -kMaxArtScale, kMaxArtScale, where);
+  if (s != 0 && std::abs(s) < kMinArtScale) bad(where + "." + key + " is " + obj.at(key).dump() + ", too near 0 (a scale is 0, or " + std::to_string(kMinArtScale).substr(0, 5) + " or more either way)");
+  return s;
 }
 
 int integer(const json& v, const std::string& where) {
@@ -150,13 +174,13 @@ ClipDef readClip(const std::string& name, const json& j, const std::deque<Drawin
       case InstanceKind::Text:
       case InstanceKind::Rect: {
         const json& b = array(field(in, "box", w), w + ".box", 4);
-        d.box = {num(b[0], w + ".box"), num(b[1], w + ".box"), num(b[2], w + ".box"), num(b[3], w + ".box")};
+        d.box = {coord(b[0], w + ".box"), coord(b[1], w + ".box"), coord(b[2], w + ".box"), coord(b[3], w + ".box")};
         if (d.kind == InstanceKind::Rect) break;
         d.text = str(field(in, "text", w), w + ".text");
         const json& f = field(in, "format", w);
         std::string fw = w + ".format";
         d.format.font = str(field(f, "font", fw), fw + ".font");
-        d.format.size = num(field(f, "size", fw), fw + ".size");
+        d.format.size = within(field(f, "size", fw), 0, kMaxFontSize, fw + ".size");
         const json& color = field(f, "color", fw);
         if (!color.is_number_unsigned() || color.get<uint64_t>() > 0xFFFFFFFFull) bad(fw + ".color is not an ARGB number");
         d.format.color = uint32_t(color.get<uint64_t>());
@@ -179,16 +203,19 @@ ClipDef readClip(const std::string& name, const json& j, const std::deque<Drawin
   for (size_t f = 0; f < frames.size(); ++f) {
     std::string w = where + " frame " + std::to_string(f + 1);
     FrameDef fd;
-    for (auto& p : array(field(frames[f], "place", w), w + ".place")) {
+    const json& places = array(field(frames[f], "place", w), w + ".place");
+    for (size_t k = 0; k < places.size(); ++k) {
+      const json& p = places[k];
+      const std::string w = where + " frame " + std::to_string(f + 1) + " placement " + std::to_string(k);
       Placement pl;
       pl.instance = integer(field(p, "i", w), w + ".i");
       if (pl.instance < 0 || size_t(pl.instance) >= c.instances.size()) bad(w + " places no instance");
-      pl.x = numOr(p, "x", 0, w);
-      pl.y = numOr(p, "y", 0, w);
-      pl.scaleX = numOr(p, "scaleX", 1, w);
-      pl.scaleY = numOr(p, "scaleY", 1, w);
-      pl.rotation = numOr(p, "rotation", 0, w);
-      pl.alpha = numOr(p, "alpha", 1, w);
+      pl.x = numOr(p, "x", 0, -kMaxArtUnits, kMaxArtUnits, w);
+      pl.y = numOr(p, "y", 0, -kMaxArtUnits, kMaxArtUnits, w);
+      pl.scaleX = scaleOr(p, "scaleX", w);
+      pl.scaleY = scaleOr(p, "scaleY", w);
+      pl.rotation = numOr(p, "rotation", 0, -kMaxArtRotation, kMaxArtRotation, w);
+      pl.alpha = numOr(p, "alpha", 1, 0, 1, w);
       if (auto it = p.find("visible"); it != p.end()) pl.visible = boolean(*it, w + ".visible");
       fd.placements.push_back(pl);
     }
@@ -248,6 +275,10 @@ void readPages(const json& j, const std::filesystem::path& base, int density, Co
     }
     const json& size = array(field(p, "size", w), w + ".size", 2);
     int pw = integer(size[0], w + ".size"), ph = integer(size[1], w + ".size");
+    if (pw < 1 || ph < 1) bad(w + " has no pixels");
+    if (uint64_t(pw) * uint64_t(ph) * 4 > kMaxPageBytes)
+      bad(w + " is " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels, more than " +
+          std::to_string(kMaxPageBytes >> 20) + " MB decoded");
     bool once = false;
     if (auto it = p.find("drawnOnce"); it != p.end()) once = boolean(*it, w + ".drawnOnce");
     std::string path = (base / name).string(), why;
@@ -274,15 +305,16 @@ void readDrawings(const json& j, int density, Contents& out) {
       if (d.page) {
         d.region = region(field(place, "region", w), d.page.get(), w + ".region");
         const json& off = array(field(place, "offset", w), w + ".offset", 2);
-        d.offsetX = num(off[0], w + ".offset");
-        d.offsetY = num(off[1], w + ".offset");
+        d.offsetX = coord(off[0], w + ".offset");
+        d.offsetY = coord(off[1], w + ".offset");
         d.width = double(d.region.w) / density;
         d.height = double(d.region.h) / density;
       }
     }
     if (auto ink = ds[i].find("ink"); ink != ds[i].end()) {
       const json& r = array(*ink, w + ".ink", 4);
-      d.ink = {num(r[0], w + ".ink"), num(r[1], w + ".ink"), num(r[2], w + ".ink"), num(r[3], w + ".ink")};
+      d.ink = {coord(r[0], w + ".ink"), coord(r[1], w + ".ink"), within(r[2], 0, kMaxArtUnits, w + ".ink"),
+               within(r[3], 0, kMaxArtUnits, w + ".ink")};
     }
     if (!out.drawingIndex.emplace(d.id, int(i)).second) bad(w + " given twice");
     out.drawings.push_back(std::move(d));
@@ -295,10 +327,10 @@ void readFonts(const json& j, int density, Contents& out) {
     face.family = str(field(f, "family", "a font"), "font family");
     std::string w = "font \"" + face.family + "\"";
     face.bold = boolean(field(f, "bold", w), w + ".bold");
-    face.size = num(field(f, "size", w), w + ".size");
-    face.ascent = num(field(f, "ascent", w), w + ".ascent");
-    face.descent = num(field(f, "descent", w), w + ".descent");
-    face.lineHeight = num(field(f, "lineHeight", w), w + ".lineHeight");
+    face.size = within(field(f, "size", w), 0, kMaxFontSize, w + ".size");
+    face.ascent = within(field(f, "ascent", w), -kMaxFontSize, kMaxFontSize, w + ".ascent");
+    face.descent = within(field(f, "descent", w), -kMaxFontSize, kMaxFontSize, w + ".descent");
+    face.lineHeight = within(field(f, "lineHeight", w), 0, kMaxFontSize, w + ".lineHeight");
     const json& glyphs = array(field(f, "glyphs", w), w + ".glyphs");
     const json& place = *placeAt(field(f, "at", w), density, w + ".at");
     face.page = pageAt(field(place, "page", w), out.pages, w + ".page");
@@ -310,11 +342,11 @@ void readFonts(const json& j, int density, Contents& out) {
       const json& b = array(boxes[g], w + " glyph box", 6);
       GlyphDef gd;
       uint32_t cp = uint32_t(integer(glyphs[g][0], w + " glyph"));
-      gd.advance = num(glyphs[g][1], w + " glyph");
+      gd.advance = coord(glyphs[g][1], w + " glyph");
       json r = {b[0], b[1], b[2], b[3]};
       gd.region = region(r, face.page.get(), w + " glyph " + std::to_string(cp));
-      gd.offsetX = num(b[4], w + " glyph");
-      gd.offsetY = num(b[5], w + " glyph");
+      gd.offsetX = coord(b[4], w + " glyph");
+      gd.offsetY = coord(b[5], w + " glyph");
       face.glyphs[cp] = gd;
     }
     out.fonts.push_back(std::move(face));
@@ -331,37 +363,119 @@ void readClips(const json& j, Contents& out) {
     for (auto& inst : c.instances)
       if (inst.kind == InstanceKind::Clip && !clips.count(inst.symbol))
         bad("clip \"" + name + "\" places the unknown clip \"" + inst.symbol + "\"");
-  std::unordered_map<std::string, int> state;  // 1 being visited, 2 done
-  std::function<void(const std::string&)> visit = [&](const std::string& n) {
-    state[n] = 1;
-    for (auto& inst : clips.at(n).instances) {
-      if (inst.kind != InstanceKind::Clip) continue;
-      int& s = state[inst.symbol];
-      if (s == 1) bad("clip \"" + inst.symbol + "\" contains itself");
-      if (s == 0) visit(inst.symbol);
-    }
-    state[n] = 2;
+  // Walked without recursion, so a chain of any length is measured rather than overflowing the
+  // stack: each clip's depth (its longest chain of nested clips) and the objects its whole
+  // timeline makes, counted over every frame's instances.
+  struct Measure {
+    int state = 0;  // 1 being walked, 2 done
+    int depth = 1;
+    double objects = 1;
   };
+  std::unordered_map<std::string, Measure> measured;
+  for (auto& [top, unused] : clips) {
+    if (measured[top].state) continue;
+    std::vector<std::pair<const std::string*, size_t>> stack{{&top, 0}};
+    measured[top].state = 1;
+    while (!stack.empty()) {
+      auto& [name, next] = stack.back();
+      const ClipDef& c = clips.at(*name);
+      if (next < c.instances.size()) {
+        const InstanceDef& inst = c.instances[next++];
+        if (inst.kind != InstanceKind::Clip) continue;
+        Measure& m = measured[inst.symbol];
+        if (m.state == 1) bad("clip \"" + inst.symbol + "\" contains itself");
+        if (m.state == 0) {
+          m.state = 1;
+          stack.push_back({&clips.find(inst.symbol)->first, 0});
+        }
+        continue;
+      }
+      Measure& m = measured[*name];
+      for (auto& inst : c.instances) {
+        m.objects += inst.kind == InstanceKind::Clip ? measured[inst.symbol].objects : 1;
+        if (inst.kind == InstanceKind::Clip) m.depth = std::max(m.depth, measured[inst.symbol].depth + 1);
+      }
+      if (m.depth > kMaxClipNesting)
+        bad("clip \"" + *name + "\" nests clips more than " + std::to_string(kMaxClipNesting) + " deep");
+      if (m.objects > kMaxClipObjects)
+        bad("clip \"" + *name + "\" makes more than " + std::to_string(long(kMaxClipObjects)) + " objects");
+      m.state = 2;
+      stack.pop_back();
+    }
+  }
+}
+
+// Every sound a frame plays is in the sounds folder, no larger than the mixer takes.
+void checkSounds(const std::unordered_map<std::string, ClipDef>& clips, const std::filesystem::path& base) {
+  std::vector<std::pair<std::string, std::string>> named;  // sound, clip
   for (auto& [name, c] : clips)
-    if (state[name] == 0) visit(name);
+    for (auto& f : c.frames)
+      for (auto& a : f.actions)
+        if (a.kind == FrameAction::Kind::Sound || a.kind == FrameAction::Kind::Music) named.push_back({a.arg, name});
+  std::sort(named.begin(), named.end());
+  for (size_t i = 0; i < named.size(); ++i) {
+    if (i && named[i].first == named[i - 1].first) continue;
+    const std::string& sound = named[i].first;
+    if (sound.empty() || sound.find('/') != std::string::npos || sound.find("..") != std::string::npos)
+      bad("clip \"" + named[i].second + "\" plays the sound \"" + sound + "\", which is no file name");
+    std::error_code ec;
+    std::filesystem::path file;
+    for (const char* ext : {".wav", ".ogg"}) {
+      std::filesystem::path p = base / "sounds" / (sound + ext);
+      if (std::filesystem::exists(p, ec)) file = p;
+    }
+    if (file.empty())
+      bad("clip \"" + named[i].second + "\" plays the sound \"" + sound + "\", which sounds/ does not hold");
+    const std::string shown = "sounds/" + file.filename().string();
+    if (!std::filesystem::is_regular_file(file, ec)) bad(shown + " is not a file");
+    const auto bytes = std::filesystem::file_size(file, ec);
+    if (ec) bad(shown + ": " + ec.message());
+    if (bytes > kMaxSoundBytes) bad(shown + " is more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A reason is one line: names taken from the file may hold line breaks or terminal escapes.
+std::string oneLine(const std::string& why) {
+  std::string out;
+  for (unsigned char c : why) out += (c < 0x20 || c == 0x7F) ? '?' : char(c);
+  return out;
 }
 
 }  // namespace
 
 bool Library::load(const std::string& dir, int density, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = why;
+    if (error) *error = oneLine(why);
     return false;
   };
   const std::filesystem::path base(dir);
   const std::filesystem::path file = base / "library.json";
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+    return fail(file.string() + ": not a file");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot open " + file.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Never more than the cap and a byte, whatever the file's size.
+  const auto said = std::filesystem::file_size(file, ec);
+  if (!ec && said > kMaxLibraryBytes)
+    return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
+  std::string text;
+  text.reserve(ec ? 0 : size_t(said));
+  char chunk[64 * 1024];
+  while (in && text.size() <= kMaxLibraryBytes) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, size_t(in.gcount()));
+  }
+  if (text.size() > kMaxLibraryBytes)
+    return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
   json j;
   std::string parseError;
-  if (!rt::parseJson(ss.str(), j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
+  if (!rt::parseJson(text, j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
+  text = std::string();
 
   Contents read;
   try {
@@ -388,6 +502,66 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
   fonts_ = std::move(read.fonts);
   dir_ = dir;
   loaded_ = true;
+  return true;
+}
+
+}  // namespace rt
+
+namespace rt {
+
+bool Library::meets(const std::vector<ArtNeed>& needs, std::string* error) const {
+  const std::string file = (std::filesystem::path(dir_) / "library.json").string();
+  auto fail = [&](const std::string& why) {
+    if (error) *error = oneLine(file + ": " + why);
+    return false;
+  };
+  // The instance of that name placed on the frame (0: on any frame).
+  auto placed = [](const ClipDef& c, int frame, const std::string& name) -> const InstanceDef* {
+    for (int f = 1; f <= c.totalFrames(); ++f) {
+      if (frame && f != frame) continue;
+      for (auto& p : c.frames[size_t(f - 1)].placements)
+        if (c.instances[size_t(p.instance)].name == name) return &c.instances[size_t(p.instance)];
+    }
+    return nullptr;
+  };
+  try {
+    checkSounds(clips_, dir_);
+  } catch (const Bad& b) {
+    return fail(b.what);
+  }
+  for (const ArtNeed& n : needs) {
+    const std::string w = "clip \"" + n.clip + "\"";
+    const ClipDef* c = clip(n.clip);
+    if (!c) return fail("no " + w);
+    if (!n.className.empty() && c->className != n.className)
+      return fail(w + " is not of class \"" + n.className + "\"" +
+                  (c->className.empty() ? std::string(" (it has none)") : " (it is \"" + c->className + "\")"));
+    if (c->totalFrames() < n.frames)
+      return fail(w + " has " + std::to_string(c->totalFrames()) + " frames, not the " + std::to_string(n.frames) +
+                  " or more it needs");
+    for (auto& l : n.labels)
+      if (!c->frameOfLabel(l)) return fail(w + " has no label \"" + l + "\"");
+    for (auto& ch : n.children) {
+      int frame = 0;
+      if (!ch.on.empty() && !(frame = c->frameOfLabel(ch.on))) return fail(w + " has no label \"" + ch.on + "\"");
+      const ClipDef* at = c;
+      const InstanceDef* inst = nullptr;
+      std::string sofar;
+      for (size_t start = 0; start <= ch.path.size();) {
+        size_t slash = ch.path.find('/', start);
+        if (slash == std::string::npos) slash = ch.path.size();
+        const std::string name = ch.path.substr(start, slash - start);
+        if (!at) return fail(w + ": \"" + sofar + "\" is not a clip, so has no \"" + name + "\"");
+        sofar += (sofar.empty() ? "" : "/") + name;
+        inst = placed(*at, at == c ? frame : 0, name);
+        if (!inst)
+          return fail(w + " has no instance \"" + sofar + "\"" + (ch.on.empty() ? "" : " on its frame \"" + ch.on + "\""));
+        at = inst->kind == InstanceKind::Clip ? clip(inst->symbol) : nullptr;
+        start = slash + 1;
+      }
+      if (ch.text && inst && inst->kind != InstanceKind::Text) return fail(w + ": \"" + ch.path + "\" is not a text field");
+    }
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Vorbis.h"
 #include "platform/audio/Wav.h"
+#include "support/OggFixture.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -37,31 +39,10 @@ const std::vector<float>& tuneSamples() {
   return s;
 }
 
-// Where each Ogg page starts (a fixture helper: the file is the encoder's, so it is well formed).
-std::vector<size_t> pageStarts(const Bytes& b) {
-  std::vector<size_t> at;
-  for (size_t pos = 0; pos + 27 <= b.size();) {
-    at.push_back(pos);
-    size_t body = 0;
-    for (size_t i = 0; i < b[pos + 26]; ++i) body += b[pos + 27 + i];
-    pos += 27 + b[pos + 26] + body;
-  }
-  return at;
-}
-
-// Writes a page's checksum again, so a damaged body reaches the decoder itself.
-void resealPage(Bytes& b, size_t pos) {
-  size_t body = 0;
-  for (size_t i = 0; i < b[pos + 26]; ++i) body += b[pos + 27 + i];
-  const size_t len = 27 + b[pos + 26] + body;
-  std::memset(&b[pos + 22], 0, 4);
-  uint32_t crc = 0;
-  for (size_t i = 0; i < len; ++i) {
-    crc ^= uint32_t(b[pos + i]) << 24;
-    for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  for (int k = 0; k < 4; ++k) b[pos + 22 + k] = uint8_t(crc >> (8 * k));
-}
+using testogg::get32;
+using testogg::pageStarts;
+using testogg::put32;
+using testogg::resealPage;
 
 rt::SoundBuffer compressed(const std::string& name, Bytes bytes) {
   rt::SoundBuffer s;
@@ -126,6 +107,71 @@ TEST(Vorbis, DamagedFilesAreRefusedWithTheReason) {
     m.play("tune", true);
     EXPECT_EQ(m.activeVoices(), 0) << c.what;
   }
+}
+
+TEST(Vorbis, HeadersWhoseLengthsLieAreRefusedBeforeTheDecoderReadsThem) {
+  // Each case changes header bytes in place and seals every page again, so only the Vorbis
+  // headers themselves are wrong. The comment and setup headers open the second page.
+  const Bytes& good = tuneFile();
+  const auto pages = pageStarts(good);
+  const size_t id = pages[0] + 28, comment = pages[1] + 27 + good[pages[1] + 26];
+  ASSERT_EQ(good[id], 1);
+  ASSERT_EQ(good[comment], 3);
+  const size_t vendorLen = comment + 7, count = vendorLen + 4 + get32(good, vendorLen);
+  ASSERT_GE(get32(good, count), 1u);  // the encoder wrote comments (the loop points among them)
+  size_t setup = count + 4;
+  for (uint32_t i = 0; i < get32(good, count); ++i) setup += 4 + get32(good, setup);
+  ++setup;  // the framing byte
+  ASSERT_EQ(good[setup], 5);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"65536 comments, the first 0xFFFFFFF0 long", [&](Bytes& b) { b = testogg::lyingComments(b); }, "comment count"},
+      {"a comment longer than its header", [&](Bytes& b) { put32(b, count + 4, 0xFFFFFFF0u); }, "a comment runs past"},
+      {"a comment one byte too long",
+       [&](Bytes& b) {
+         size_t last = count + 4;
+         for (uint32_t i = 0; i + 1 < get32(good, count); ++i) last += 4 + get32(good, last);
+         put32(b, last, get32(good, last) + 1);
+       },
+       "framing bit"},
+      {"a vendor string past the end", [&](Bytes& b) { put32(b, vendorLen, 0xFFFFFFFFu); }, "vendor string"},
+      {"no channels", [&](Bytes& b) { b[id + 11] = 0; }, "identification header"},
+      {"block sizes out of range", [&](Bytes& b) { b[id + 28] = 0xFF; }, "identification header"},
+      {"the comment header's type", [&](Bytes& b) { b[comment] = 7; }, "no comment header"},
+      {"a codebook's sync pattern", [&](Bytes& b) { b[setup + 8] ^= 0x40; }, "sync pattern"},
+      {"more codebooks than there are", [&](Bytes& b) { b[setup + 7] = 0xFF; }, "Ogg Vorbis: "},
+      {"the setup header's type", [&](Bytes& b) { b[setup] = 1; }, "no setup header"},
+  };
+  for (const Case& c : cases) {
+    Bytes bad = good;
+    c.damage(bad);
+    for (size_t p : pageStarts(bad)) resealPage(bad, p);
+    std::string why;
+    ASSERT_TRUE(rt::checkOggPages(bad.data(), bad.size(), &why)) << c.what << ": " << why;
+    EXPECT_FALSE(rt::checkVorbisHeaders(bad.data(), bad.size(), &why)) << c.what;
+    EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
+    rt::Mixer m;
+    EXPECT_FALSE(m.addSound(compressed("tune", bad), &why)) << c.what;
+    EXPECT_FALSE(m.hasSound("tune")) << c.what;
+  }
+  std::string why;
+  EXPECT_TRUE(rt::checkVorbisHeaders(good.data(), good.size(), &why)) << why;
+}
+
+// A setup header whose codebooks pass every bound yet do not make a code: the decoder refuses it
+// after setting memory aside for it, which must come back (the sanitizer build checks).
+TEST(Vorbis, ASetupHeaderTheDecoderRefusesLeavesNothingBehind) {
+  const std::string text = testpaths::readFile(testpaths::fixtures() / "ogg" / "refused-sparse-book-1.ogg");
+  ASSERT_FALSE(text.empty());
+  const Bytes bytes(text.begin(), text.end());
+  rt::Mixer m;
+  std::string why;
+  EXPECT_FALSE(m.addSound(compressed("tune", bytes), &why));
+  EXPECT_NE(why.find("Ogg Vorbis"), std::string::npos) << why;
 }
 
 TEST(Vorbis, LoadDirectoryNamesADamagedTuneAndLoadsTheRest) {

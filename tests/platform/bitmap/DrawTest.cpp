@@ -219,7 +219,10 @@ TEST(Draw, DegenerateOrFarAwayTransformsDrawNothing) {
   Matrix ms[] = {Matrix::scaling(0, 1), Matrix::scaling(1, 0), Matrix{1, 1, 1, 1, 0, 0},
                  Matrix::translation(1e300, 0), Matrix::translation(-1e9, -1e9), Matrix::translation(nan, 0),
                  Matrix{inf, 0, 0, 1, 0, 0}, Matrix::translation(1, 1) * Matrix::rotationDeg(30) * Matrix::scaling(1e-9, 1e-9),
-                 Matrix::translation(5, 5) * Matrix::rotationDeg(10)};
+                 Matrix::translation(5, 5) * Matrix::rotationDeg(10),
+                 // Shrunk past any fixed-point step: the inverse's entries are near the largest double.
+                 Matrix::scaling(1e-308, 1), Matrix::scaling(1, 1e-308), Matrix{1e-308, 0, 0, 1e-308, 1, 1},
+                 Matrix::translation(1, 1) * Matrix::scaling(1e-12, 3)};
   for (const Matrix& m : ms) {
     for (bool smooth : {false, true}) {
       BitmapData dst(3, 3, true, 0);

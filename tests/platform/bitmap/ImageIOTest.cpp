@@ -200,6 +200,15 @@ std::vector<uint8_t> jpg(int w, int h) {
   return out;
 }
 
+// A JPEG whose coded data is most of the file: every pixel its own colour.
+std::vector<uint8_t> noisyJpg(int w, int h) {
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3), out;
+  uint32_t seed = 99;
+  for (auto& v : rgb) v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  EXPECT_TRUE(stbi_write_jpg_to_func(appendBytes, &out, w, h, 3, rgb.data(), 90));
+  return out;
+}
+
 std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t keep) {
   b.resize(std::min(keep, b.size()));
   return b;
@@ -226,6 +235,9 @@ TEST(DecodeImage, RefusesHostilePicturesWithAReason) {
       {"a JPEG taller than the limit", jpg(2, 65), "too large"},
       {"more bytes than the limit", std::vector<uint8_t>(4097, 0xff), "bytes is too large"},
       {"a JPEG signature and nothing else", {0xff, 0xd8, 0xff}, "JPEG"},
+      // Decoders fill a picture whose data runs out with grey; a cut PNG is refused, so is this.
+      {"a JPEG cut inside its coded data", cut(noisyJpg(32, 32), noisyJpg(32, 32).size() * 3 / 4), "cut short"},
+      {"a JPEG lacking only its end marker", cut(noisyJpg(32, 32), noisyJpg(32, 32).size() - 2), "cut short"},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -235,6 +247,33 @@ TEST(DecodeImage, RefusesHostilePicturesWithAReason) {
   std::string why;
   EXPECT_TRUE(BitmapData::decodeImage(png(64, 64), small, &why)) << why;
   EXPECT_TRUE(BitmapData::decodeImage(jpg(64, 3), small, &why)) << why;
+  EXPECT_TRUE(BitmapData::decodeImage(noisyJpg(32, 32), small, &why)) << why;
+}
+
+TEST(DecodeImage, APngIsReadToItsLastRowAndNoFurther) {
+  // After the rows, the stream goes on in a chunk whose checksum is wrong: a reader that inflated
+  // past the picture's own size would read it and fail.
+  std::string why;
+  auto b = BitmapData::decodeImage(readFile(testpaths::fixtures() / "pictures" / "trailing-after-image.png"), &why);
+  ASSERT_TRUE(b) << why;
+  ASSERT_EQ(b->width(), 16);
+  ASSERT_EQ(b->height(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(b->getPixel32(x, y), 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 32) << 8 | 200u) << x << "," << y;
+}
+
+// The two fixtures: ImageMagick's `convert -size 37x23 plasma:fractal PNG32:plasma.png`, then the
+// same picture written again with `-interlace PNG`.
+TEST(DecodeImage, AnInterlacedPngGivesThePixelsOfThePlainOne) {
+  std::string why;
+  auto plain = BitmapData::decodeImage(readFile(testpaths::fixtures() / "pictures" / "plasma.png"), &why);
+  ASSERT_TRUE(plain) << why;
+  auto laced = BitmapData::decodeImage(readFile(testpaths::fixtures() / "pictures" / "plasma-interlaced.png"), &why);
+  ASSERT_TRUE(laced) << why;
+  ASSERT_EQ(plain->width(), 37);
+  ASSERT_EQ(plain->height(), 23);
+  EXPECT_EQ(bitmaptest::dump(*plain), bitmaptest::dump(*laced));
 }
 
 TEST(DecodeImage, ReadsPngColoursAndAlphaStraight) {
