@@ -15,6 +15,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/library/Library.h"
 #include "platform/bitmap/Pixel.h"
+#include "platform/display/Density.h"
 #include "platform/services/Timer.h"
 #include "hosts/common/Letterbox.h"
 #include "hosts/sdl/WindowManager.h"
@@ -125,9 +126,6 @@ void firstWindowSize(int* w, int* h) {
   }
 }
 
-// 2 when a window of these pixels holds the view twice over.
-int densityFor(int pixelW, int pixelH) { return pixelW >= rt::Stage::WIDTH * 2 && pixelH >= rt::Stage::HEIGHT * 2 ? 2 : 1; }
-
 }  // namespace
 
 bool SdlHost::open() {
@@ -154,9 +152,9 @@ bool SdlHost::open() {
   // otherwise, the game loads the art again at the right one.
   int pixelW = 0, pixelH = 0;
   SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
-  const int density = app_.options().density ? app_.options().density : densityFor(pixelW, pixelH);
+  const int density = app_.densityForWindow(pixelW, pixelH);
   std::thread art;
-  if (density == 1 || density == 2)
+  if (density >= 1 && density <= rt::density::MAX)
     art = std::thread([density] {
       auto& library = rt::Library::instance();
       if (!library.load(App::artDirectory(), density, nullptr)) return;
@@ -175,10 +173,11 @@ bool SdlHost::open() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
   if (fullscreen_) applyFullscreen();
-  // The density follows the window's pixels at start: 2 when the window holds the view twice over.
+  // The density follows the window's pixels at start (the renderer's, which a HiDPI screen
+  // counts in full).
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  app_.setWindowDensity(densityFor(outW, outH));
+  app_.setWindowDensity(app_.densityForWindow(outW, outH));
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
