@@ -269,8 +269,38 @@ void SdlHost::toggleFullscreen() {
   applyFullscreen();
 }
 
+bool SdlHost::viewChanged(const rt::BitmapData& view) {
+  // Four independent lanes, so the sum runs at memory speed: a small part of an upload.
+  const uint32_t* p = view.pixels();
+  const size_t n = size_t(view.pixelWidth()) * size_t(view.pixelHeight());
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 2 * k, sizeof w);
+      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane[k] ^= lane[k] >> 32;
+    }
+  for (; i < n; ++i) lane[0] = (lane[0] ^ p[i]) * 0xC4CEB9FE1A85EC53ull;
+  const uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ n;
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  const bool changed = !shown_ || h != shownHash_ || outW != shownOutW_ || outH != shownOutH_;
+  shownHash_ = h;
+  shownOutW_ = outW;
+  shownOutH_ = outH;
+  shown_ = true;
+  return changed;
+}
+
 void SdlHost::present(const rt::BitmapData& view) {
   presentStartMs_ = nowMs();
+  // The picture on screen already: nothing to hand over.
+  if (!viewChanged(view)) {
+    presentMs_ = nowMs() - presentStartMs_;
+    return;
+  }
   const int tw = view.pixelWidth(), th = view.pixelHeight();
   if (!texture_ || textureW_ != tw || textureH_ != th) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -343,7 +373,12 @@ void SdlHost::handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: send(Kind::Deactivate); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: send(Kind::Activate); break;
+        case SDL_WINDOWEVENT_RESTORED:
+          shown_ = false;
+          send(Kind::Activate);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: shown_ = false; break;
         default: break;
       }
       break;
@@ -392,6 +427,24 @@ bool SdlHost::runDueTicks(int* status) {
   return due > 0;
 }
 
+void SdlHost::waitForNextTick() {
+  // Idle time between ticks is also between ticks for timers: short timers (the particle
+  // pre-render's) then fire at their own pace rather than once a tick. Otherwise the loop sleeps
+  // until the next tick is due, or input comes.
+  for (;;) {
+    app_.idle(nowMs());
+    const double wait = pacer_.nextMs() - nowMs();
+    if (wait < 1) return;
+    const double step = rt::Timer::pendingCount() > 0 ? std::min(wait, 5.0) : wait;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, int(step))) {
+      handle(ev);
+      return;
+    }
+    if (!running_) return;
+  }
+}
+
 int SdlHost::run() {
   if (!open()) {
     close();
@@ -402,6 +455,7 @@ int SdlHost::run() {
   while (running_) {
     SDL_Event ev;
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
+    waitForNextTick();
     if (!running_) break;
     const double t0 = nowMs();
     const long long ticksBefore = app_.tickNumber();
@@ -415,12 +469,6 @@ int SdlHost::run() {
         stats_.drawMs.push_back(t2 - t1 - presentMs_);
         stats_.presentMs.push_back(presentMs_);
       }
-    } else {
-      // Idle time between ticks is also between ticks for timers: short timers (the particle
-      // pre-render's) then fire at their own pace rather than once a tick.
-      app_.idle(nowMs());
-      double wait = pacer_.nextMs() - nowMs();
-      if (wait > 1) SDL_Delay(Uint32(wait > 5 ? 5 : wait));
     }
   }
   close();
