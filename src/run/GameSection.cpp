@@ -193,7 +193,8 @@ void GameSection::prepare() {
   }
   // Room in the pools for every item at once, then the items themselves.
   for (auto& it : items) {
-    auto& pool = itemPool(typeid(*it));
+    const SectionItem& item = *it;
+    auto& pool = itemPool(typeid(item));
     if (pool.capacity() < pool.size() + items.size()) pool.reserve(pool.size() + items.size());
   }
   for (auto& it : items) keepItem(std::move(it));
@@ -228,7 +229,8 @@ std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) 
 void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
   if (!item || poolsGone) return;
   item->clip.reset();
-  auto& pool = itemPool(typeid(*item));
+  const SectionItem& kept = *item;
+  auto& pool = itemPool(typeid(kept));
   pool.push_back(std::move(item));
 }
 
@@ -306,8 +308,9 @@ void GameSection::layoutDone() {
   // The items' pool gets room for these too, so the walk that retires them never grows it.
   const std::type_info* last = nullptr;
   for (auto& it : sectionItems) {
-    if (last && typeid(*it) == *last) continue;
-    last = &typeid(*it);
+    const SectionItem& item = *it;
+    if (last && typeid(item) == *last) continue;
+    last = &typeid(item);
     auto& pool = itemPool(*last);
     pool.reserve(pool.size() + sectionItems.size());
   }

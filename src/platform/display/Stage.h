@@ -33,6 +33,7 @@ class Stage : public DisplayObjectContainer {
   static void runTickSteps(bool enterFrame);
   // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
+  using DisplayObjectContainer::render;
 
   // Device pixels per view unit of the view and of every image made to be drawn into it (the
   // scene's layers and pre-drawn pictures): 1 to density::MAX. Chosen once at start, before the art is
