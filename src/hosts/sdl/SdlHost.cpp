@@ -152,6 +152,14 @@ bool SdlHost::open() {
   // otherwise, the game loads the art again at the right one.
   int pixelW = 0, pixelH = 0;
   SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
+  // Full screen comes once the renderer is there; the art is for the screen it will cover.
+  SDL_Rect screen{0, 0, 0, 0};
+  if (fullscreen_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0 && screen.w > 0 &&
+      screen.h > 0 && w > 0) {
+    const double perPoint = pixelW > 0 ? double(pixelW) / w : 1.0;
+    pixelW = int(screen.w * perPoint);
+    pixelH = int(screen.h * perPoint);
+  }
   const int density = app_.densityForWindow(pixelW, pixelH);
   std::thread art;
   if (density >= 1 && density <= rt::density::MAX)
