@@ -38,6 +38,7 @@ for f in build/release/art/*.png; do
   case "$(basename "$f")" in
     *-1x-*) cp -p "$f" "$stage/1x/" ;;
     *-2x-*) cp -p "$f" "$stage/2x/" ;;
+    *-[3-9]x-*) ;;  # the desktop's sharper pages: the page keeps to 1 and 2
     *) cp -p "$f" "$stage/core/" ;;
   esac
 done

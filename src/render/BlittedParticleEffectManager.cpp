@@ -70,7 +70,7 @@ void BlittedParticleEffectManager::prepare(int perKind) {
 void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
   if (!liveEffects) return;
   add<MineExplosionParticles>(worldX, worldY);
-  SoundController::playSound("bomb");
+  SoundController::playSoundAt("bomb", worldX);
 }
 
 void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) {

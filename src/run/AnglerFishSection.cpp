@@ -204,7 +204,7 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hold(hero, 10);
       BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
       if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSound("chomp");
+      SoundController::playSoundAt("chomp", hero.wx);
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);
       hold(hero, 10);

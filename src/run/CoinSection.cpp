@@ -194,7 +194,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
           container.addChild(sparkle);
         }
         DrubbleMain::coins += 1;
-        SoundController::playSound(kCoinSound);
+        SoundController::playSoundAt(kCoinSound, cx);
         continue;
       }
       if (!coin.clip) {

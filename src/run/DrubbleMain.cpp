@@ -276,6 +276,7 @@ void DrubbleMain::update() {
     showCounters();
   }
 
+  const bool aliveBefore = !plib.killed;
   SectionFactory::lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
@@ -291,6 +292,8 @@ void DrubbleMain::update() {
   if (bgRenderer->distortedBitmap)
     BlittedParticleEffectManager::updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
 
+  // The hit that ends the run is the paper's story: its photo is taken again once it is drawn.
+  if (aliveBefore && plib.killed) snapPhoto();
   if (plib.killed) {
     deadCountDown -= 1;
     if (deadCountDown <= 0) endRun();
@@ -359,6 +362,7 @@ void DrubbleMain::moveCamera() {
   // Never left: the view only ever scrolls on.
   const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
   bg.moveTo(x, plib.wy - CAMERAHEIGHT);
+  SoundController::viewLeft = bg.xPos;
 }
 
 void DrubbleMain::waterEntryAndExit() {
@@ -393,7 +397,7 @@ void DrubbleMain::splash() {
     bgRenderer->addSplashes(plib.wx, plib.wy - 20);
     lastPlibSplashDir = up ? -1 : 1;
   }
-  SoundController::playSound("splash");
+  SoundController::playSoundAt("splash", plib.wx);
 }
 
 void DrubbleMain::updateSections() {
@@ -418,6 +422,11 @@ void DrubbleMain::updateSections() {
 }
 
 void DrubbleMain::takePhoto() {
+  snapPhoto();
+  takePhotoIn = 900 + int(1200 * rt::Random::random());
+}
+
+void DrubbleMain::snapPhoto() {
   const YourPlib& plib = *thePlib;
   const BGRenderer& bg = *bgRenderer;
   // The hero in the middle, unless that would take the window past the view's edges: the picture
@@ -428,7 +437,6 @@ void DrubbleMain::takePhoto() {
     photoForPaper->draw(*bg.containerClip, rt::Matrix::translation(-cx, -cy), {}, true);
     photoTaken = true;
   }
-  takePhotoIn = 900 + int(1200 * rt::Random::random());
 }
 
 void DrubbleMain::endRun() {

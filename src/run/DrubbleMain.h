@@ -82,6 +82,8 @@ class DrubbleMain : public Main {
   void mouseReleased() { mouseDown = false; }
   // Snaps the newspaper photo around the hero and schedules the next one.
   void takePhoto();
+  // Snaps it without scheduling anything (nor drawing from the random source).
+  void snapPhoto();
 
   // The steps of a tick that tests drive one at a time.
   void steer();

@@ -35,7 +35,8 @@ ItemPool& itemPool(const std::type_info& kind) {
 void GameSection::keepNewItems(std::vector<std::unique_ptr<SectionItem>> items) {
   // Room in the pools for every item at once, then the items themselves.
   for (auto& it : items) {
-    auto& pool = itemPool(typeid(*it));
+    const SectionItem& item = *it;
+    auto& pool = itemPool(typeid(item));
     if (pool.capacity() < pool.size() + items.size()) pool.reserve(pool.size() + items.size());
   }
   for (auto& it : items) keepItem(std::move(it));
@@ -58,7 +59,8 @@ std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) 
 void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
   if (!item || poolsGone) return;
   item->clip.reset();
-  auto& pool = itemPool(typeid(*item));
+  const SectionItem& kept = *item;
+  auto& pool = itemPool(typeid(kept));
   pool.push_back(std::move(item));
 }
 
@@ -136,8 +138,9 @@ void GameSection::layoutDone() {
   // The items' pool gets room for these too, so the walk that retires them never grows it.
   const std::type_info* last = nullptr;
   for (auto& it : sectionItems) {
-    if (last && typeid(*it) == *last) continue;
-    last = &typeid(*it);
+    const SectionItem& item = *it;
+    if (last && typeid(item) == *last) continue;
+    last = &typeid(item);
     auto& pool = itemPool(*last);
     pool.reserve(pool.size() + sectionItems.size());
   }

@@ -163,7 +163,7 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
     BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
     if (hero.killed) game::awardMission(KIND.killedByMission);
-    SoundController::playSound("chomp");
+    SoundController::playSoundAt("chomp", hero.wx);
   } else if (!g.clip) {
     takeClip(i, container);
     g.scaleClip();

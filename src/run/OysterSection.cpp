@@ -102,7 +102,7 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);
       }
-      SoundController::playSound("coin");
+      SoundController::playSoundAt("coin", o.worldX);
       DrubbleMain::coins += PEARLVALUE;
       game::awardMission(PlibStats::STEALAPEARL);
     }

@@ -89,7 +89,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
       if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSound("chomp");
+      SoundController::playSoundAt("chomp", hero.wx);
     }
     star.clip->gotoAndStop(CLAMPED);
     BlittedParticleEffectManager::newSmokeEffect(star.worldX, star.worldY);

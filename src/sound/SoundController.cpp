@@ -2,6 +2,11 @@
 
 #include "game/Outward.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "run/RunConstants.h"
+
 #include "platform/audio/Mixer.h"
 #include "platform/display/MovieClip.h"
 
@@ -10,6 +15,7 @@ std::shared_ptr<rt::MovieClip> SoundController::musicClip;
 std::string SoundController::currentMusicID;
 std::weak_ptr<SoundController::SwitchButton> SoundController::soundButton;
 std::weak_ptr<SoundController::SwitchButton> SoundController::musicButton;
+double SoundController::viewLeft = 0;
 bool SoundController::soundOn = true;
 bool SoundController::musicOn = true;
 std::function<void()> SoundController::saveSoundSettings;
@@ -23,6 +29,17 @@ void SoundController::playSound(const std::string& soundID) {
   if (!soundOn || !soundsClip || soundID.empty()) return;
   // Frame 2 of the effect's clip starts its sound.
   if (auto effect = soundsClip->child<rt::MovieClip>(soundID)) effect->gotoAndPlay(2);
+}
+
+float SoundController::panAt(double worldX) {
+  const double p = 2 * (worldX - viewLeft) / game::VIEWWIDTH - 1;
+  return float(std::isnan(p) ? 0.0 : std::clamp(p, -1.0, 1.0));
+}
+
+void SoundController::playSoundAt(const std::string& soundID, double worldX) {
+  if (!soundOn || !soundsClip || soundID.empty()) return;
+  rt::Mixer::instance().setNextPan(soundID, panAt(worldX));
+  playSound(soundID);
 }
 
 namespace {
@@ -75,6 +92,7 @@ void SoundController::reset() {
   soundsClip.reset();
   musicClip.reset();
   currentMusicID.clear();
+  viewLeft = 0;
   soundButton.reset();
   musicButton.reset();
   soundOn = musicOn = true;

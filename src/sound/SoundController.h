@@ -28,8 +28,14 @@ class SoundController {
   static std::function<void()> saveSoundSettings;
 
   static void init(std::shared_ptr<rt::MovieClip> soundsClip, std::shared_ptr<rt::MovieClip> musicClip);
-  // Restarts the effect from its beginning, also when it is playing.
+  // Restarts the effect from its beginning, also when it is playing; heard from the middle.
   static void playSound(const std::string& soundID);
+  // The same, heard from where the world point stands in the view (the run's camera: viewLeft).
+  static void playSoundAt(const std::string& soundID, double worldX);
+  // The world x at the view's left edge during a run (the run moves it with its camera).
+  static double viewLeft;
+  // -1 at the view's left edge, 0 in its middle, 1 at its right edge, held there beyond them.
+  static float panAt(double worldX);
   // Remembers the tune even while music is off, so switching music on starts it.
   static void playMusic(const std::string& musicID);
   // Silences everything; toggle keeps the tune to come back to.

@@ -184,7 +184,8 @@ TEST_F(ArtContract, Screens) {
   EXPECT_GE(last->totalFrames(), 50);
   auto shop = make("shopscreencontainer");
   for (int i = 1; i <= 20; ++i) {
-    std::string n = "_" + std::to_string(i);
+    std::string n = "_";
+    n += std::to_string(i);
     expectChildren(shop, "shop", {n + "/icon", n + "/priceContainer", n + "/ownedContainer", n + "/equippedContainer"});
     expectText(shop, "shop", n + "/priceContainer/price");
   }
@@ -198,7 +199,7 @@ TEST_F(ArtContract, Screens) {
   EXPECT_GE(popup->totalFrames(), 20);
   auto missions = make("missionsScreenHolder");
   expectText(missions, "missions", "missionCount");
-  for (int i = 1; i <= 49; ++i) expectText(missions, "missions", "_" + std::to_string(i) + "/missionDisplay");
+  for (int i = 1; i <= 49; ++i) expectText(missions, "missions", std::string("_").append(std::to_string(i)).append("/missionDisplay"));
   expectChildren(missions, "missions", {"back"});
   EXPECT_TRUE(def("houseAdHolder"));
   EXPECT_TRUE(def("PassThroughOverlay"));

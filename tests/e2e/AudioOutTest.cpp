@@ -107,7 +107,9 @@ TEST_P(AudioOut, TheMixHoldsEveryEffectAtItsTickAndNeverClips) {
     ASSERT_TRUE(tune.rewind());
     for (size_t i = from; i < to;) {
       const int got = tune.read(&expected[i], int(std::min<size_t>(to - i, 4096)));
-      if (got == 0) ASSERT_TRUE(tune.rewind(true));
+      if (got == 0) {
+        ASSERT_TRUE(tune.rewind(true));
+      }
       i += size_t(got);
     }
   };
@@ -132,7 +134,9 @@ TEST_P(AudioOut, TheMixHoldsEveryEffectAtItsTickAndNeverClips) {
   for (const Event& e : evs) {
     if (e.key != "sound") continue;
     auto& fx = effects[e.name];
-    if (fx.empty()) ASSERT_TRUE(rt::readWav((testpaths::artDir() / "sounds" / (e.name + ".wav")).string(), fx, &why)) << why;
+    if (fx.empty()) {
+      ASSERT_TRUE(rt::readWav((testpaths::artDir() / "sounds" / (e.name + ".wav")).string(), fx, &why)) << why;
+    }
     const size_t at = size_t(e.tick - 1) * TICK;
     for (size_t i = at; i < std::min(pcm.size(), at + fx.size() + 13230); ++i) nearEffect[i] = true;
     // How much of the effect the file holds from its tick on: 1 is the effect at its own level.

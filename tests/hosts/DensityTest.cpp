@@ -8,6 +8,7 @@
 #include "game/Controller.h"
 #include "run/DrubbleMain.h"
 #include "platform/bitmap/BitmapData.h"
+#include "platform/display/Density.h"
 #include "platform/display/Stage.h"
 #include "support/GameHarness.h"
 #include "support/TestPaths.h"
@@ -98,7 +99,27 @@ TEST(DensityTest, TheViewAtTwoIsTheSamePictureSharper) {
   EXPECT_LT(far, 620 * 410 / 100);
 }
 
-TEST(DensityTest, TheRunIsTheSameAtEitherDensity) {
+TEST(DensityTest, TheViewAtThreeIsTheSamePictureAsAtOne) {
+  const rt::BitmapData one = gameScreenAt(1);
+  const rt::BitmapData three = gameScreenAt(3);
+  ASSERT_EQ(three.pixelWidth(), 1860);
+  ASSERT_EQ(three.pixelHeight(), 1230);
+  // Boxed down, the 3x picture is the 1x one: nothing moved, nothing is missing.
+  double diff = 0;
+  int far = 0;
+  for (int y = 0; y < 410; ++y)
+    for (int x = 0; x < 620; ++x) {
+      double mean = 0;
+      for (int k = 0; k < 9; ++k) mean += luma(three.rawPixel(3 * x + k % 3, 3 * y + k / 3)) / 9;
+      const double d = std::fabs(mean - luma(one.rawPixel(x, y)));
+      diff += d;
+      if (d > 96) ++far;
+    }
+  EXPECT_LT(diff / (620.0 * 410.0), 3.0);
+  EXPECT_LT(far, 620 * 410 / 100);
+}
+
+TEST(DensityTest, TheRunIsTheSameAtEveryDensity) {
   testpaths::TempDir dir;
   auto session = [&](int density) {
     host::Options o;
@@ -114,13 +135,17 @@ TEST(DensityTest, TheRunIsTheSameAtEitherDensity) {
     EXPECT_GT(DrubbleMain::runCount, 1);
   };
   session(1);
-  session(2);
-  const std::string trace1 = testpaths::readFile(dir.path() / "trace-1"), trace2 = testpaths::readFile(dir.path() / "trace-2");
-  const std::string events1 = testpaths::readFile(dir.path() / "events-1"), events2 = testpaths::readFile(dir.path() / "events-2");
+  const std::string trace1 = testpaths::readFile(dir.path() / "trace-1");
+  const std::string events1 = testpaths::readFile(dir.path() / "events-1");
   EXPECT_GT(std::count(trace1.begin(), trace1.end(), '\n'), 1500);
   EXPECT_GT(std::count(events1.begin(), events1.end(), '\n'), 10);
-  EXPECT_TRUE(trace1 == trace2) << "the traces part";
-  EXPECT_TRUE(events1 == events2) << "the events part";
+  for (int density = 2; density <= rt::density::MAX; ++density) {
+    SCOPED_TRACE(density);
+    session(density);
+    const std::string d = std::to_string(density);
+    EXPECT_TRUE(trace1 == testpaths::readFile(dir.path() / ("trace-" + d))) << "the traces part";
+    EXPECT_TRUE(events1 == testpaths::readFile(dir.path() / ("events-" + d))) << "the events part";
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(Options, DensityAndFullScreen) {
   const Case cases[] = {{{"--density", "1"}, 1, false},
                         {{"--density", "2", "--fullscreen"}, 2, true},
                         {{"--headless", "--density", "2"}, 2, false},
+                        {{"--density", "3"}, 3, false},
                         {{"--fullscreen"}, 0, true}};
   for (const Case& c : cases) {
     auto r = parse(c.args);
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--settings", ""}, "--settings"}, BadCase{{"--screenshot", "10"}, "--screenshot"},
                       BadCase{{"--screenshot", "0:/tmp/a.png"}, "--screenshot"},
                       BadCase{{"--screenshot", "5:"}, "--screenshot"}, BadCase{{"--screenshot", "x:/a.png"}, "--screenshot"},
-                      BadCase{{"--density"}, "--density"}, BadCase{{"--density", "3"}, "--density"},
+                      BadCase{{"--density"}, "--density"}, BadCase{{"--density", "4"}, "--density"},
                       BadCase{{"--density", "0"}, "--density"}, BadCase{{"--density", "1.5"}, "--density"},
                       BadCase{{"--density", "2x"}, "--density"},
                       BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},

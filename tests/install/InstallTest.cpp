@@ -1,5 +1,15 @@
 // The game as `cmake --install` and the Debian package put it on a machine.
+// gcc 12 at -O1 misreads std::regex's own state as maybe uninitialised (inside <regex>, which
+// gtest brings in first).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <sys/stat.h>
 

@@ -254,4 +254,57 @@ TEST_F(SoundControllerTest, ButtonsThatAreGoneAreSkipped) {
   EXPECT_EQ(musicButton->looks, std::vector<bool>{true});
 }
 
+// An effect is heard from where it happens in the view; what has no place (the tune, the
+// screens' sounds) from the middle, as loud on both sides as a mono mix.
+TEST_F(SoundControllerTest, EffectsArePannedByWhereTheyAreInTheView) {
+  SoundController::viewLeft = 5000;
+  struct Case {
+    const char* where;
+    double worldX;  // the coin's; no value: started without a place
+    bool placed;
+    float left, right;  // gains of the two sides
+  };
+  const float far = 1 - rt::Mixer::PAN_DEPTH;
+  const Case cases[] = {
+      {"the left edge", 5000, true, 1, far},
+      {"beyond the left edge", 4000, true, 1, far},
+      {"the right edge", 5620, true, far, 1},
+      {"beyond the right edge", 9000, true, far, 1},
+      {"the middle", 5310, true, 1, 1},
+      {"a quarter from the right", 5465, true, 1 - rt::Mixer::PAN_DEPTH / 2, 1},
+      {"nowhere", 0, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    rt::Mixer::instance().stopAll();
+    float drain[2 * 64];
+    rt::Mixer::instance().mix(drain, 64);
+    sounds->child<rt::MovieClip>("coin")->gotoAndStop(1);
+    if (c.placed) SoundController::playSoundAt("coin", c.worldX);
+    else SoundController::playSound("coin");
+    float out[2 * 64] = {};
+    rt::Mixer::instance().mix(out, 64);
+    const float level = 0.25f * 0.8f;  // the tone at the master volume
+    EXPECT_FLOAT_EQ(out[2 * 10], level * c.left);
+    EXPECT_FLOAT_EQ(out[2 * 10 + 1], level * c.right);
+  }
+}
+
+TEST_F(SoundControllerTest, APlaceHeldForAnEffectIsUsedOnceAndTheTuneStaysInTheMiddle) {
+  SoundController::viewLeft = 0;
+  SoundController::playSoundAt("coin", 0);
+  float out[2 * 64] = {};
+  rt::Mixer::instance().mix(out, 64);
+  ASSERT_GT(out[0], out[1]);
+  rt::Mixer::instance().stopAll();
+  rt::Mixer::instance().mix(out, 64);
+  SoundController::playMusic("tune1");
+  sounds->child<rt::MovieClip>("coin")->gotoAndStop(1);
+  SoundController::playSound("coin");
+  std::fill(out, out + 128, 0.0f);
+  rt::Mixer::instance().mix(out, 64);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]) << i;
+  EXPECT_NE(out[2 * 63], 0.0f);
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ namespace artc {
 
 // Every drawing and glyph is rasterised from its source once per density the library offers
 // (device pixels per user unit), so a 1x page is as sharp as a 2x one, not a scaled-down copy.
-constexpr int kDensities[] = {1, 2};
+constexpr int kDensities[] = {1, 2, 3};
 // The density whose raster measures the art for every density: a drawing's ink, a face's metrics
 // and its glyphs' advances. So layout and bounds are the same whichever pages are loaded.
 constexpr int kMeasureDensity = 2;

@@ -20,6 +20,7 @@
 #include "game/Outward.h"
 #include "platform/audio/Mixer.h"
 #include "platform/bitmap/PictureDecodeAsync.h"
+#include "platform/display/Density.h"
 #include "platform/json/Json.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
@@ -230,11 +231,16 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
   return true;
 }
 
+int App::densityForWindow(int pixelW, int pixelH) const {
+  return options_.density ? options_.density : rt::density::choose(pixelW, pixelH);
+}
+
 // Chosen before the art loads: the art's pages and the images made for the view are at it.
 bool App::chooseDensity(int& density, const Refusal& refuse) {
   density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;
   if (!rt::Stage::setDensity(density))
-    return refuse.fail("the view's density must be 1 or 2, not " + std::to_string(density));
+    return refuse.fail("the view's density must be 1 to " + std::to_string(rt::density::MAX) + ", not " +
+                       std::to_string(density));
   return true;
 }
 

@@ -26,6 +26,9 @@ class App {
   // The density a host found for its window, used when the command line names none. Must come
   // before start(): the art and every image made for the view are made at it.
   void setWindowDensity(int density) { windowDensity_ = density; }
+  // The density for a window of these device pixels: --density if given, else the least whose
+  // picture that window never scales up past rt::density::MAX_UPSCALE.
+  int densityForWindow(int pixelW, int pixelH) const;
   // The density in force (after start).
   int density() const { return view_ ? view_->density() : 0; }
 

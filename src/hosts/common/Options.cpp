@@ -51,9 +51,10 @@ std::string usageText() {
          "  --save-dir DIR        keep progress in DIR instead of the default folder\n"
          "  --settings FILE       read the settings from FILE instead of the user's settings\n"
          "  --screenshot T:FILE   save the view as drawn at the end of tick T as a PNG, at the density\n"
-         "                        in force (620 x 410 at 1, 1240 x 820 at 2; may be given more than once)\n"
-         "  --density 1|2         draw the view at 1 or 2 pixels per unit (default: 2 when the window\n"
-         "                        is at least 1240 x 820 pixels at start, else 1; headless: 1)\n"
+         "                        in force (620 x 410 at 1, 1240 x 820 at 2, 1860 x 1230 at 3; may be\n"
+         "                        given more than once)\n"
+         "  --density 1|2|3       draw the view at 1, 2 or 3 pixels per unit (default: the least that the\n"
+         "                        window never shows enlarged past 1.25 times; headless: 1)\n"
          "  --fullscreen          start in full screen (F11 toggles it)\n"
          "  --frame-stats         print how long the frames took at exit: the game's work per tick,\n"
          "                        drawing the view and presenting it, and when the first frame was\n"
@@ -128,7 +129,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     } else if (a == "--replay") {
       if (!value(o.replay) || o.replay.empty()) return fail("--replay needs a file");
     } else if (a == "--density") {
-      if (!value(v) || (v != "1" && v != "2")) return fail("--density needs 1 or 2");
+      if (!value(v) || (v != "1" && v != "2" && v != "3")) return fail("--density needs 1, 2 or 3");
       o.density = v[0] - '0';
     } else if (a == "--fullscreen") {
       o.fullscreen = true;

@@ -22,7 +22,7 @@ struct Options {
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run
   bool bot = false;        // an autopilot plays, run after run
-  int density = 0;         // view pixels per unit, 1 or 2, and the art pages loaded; 0: from the
+  int density = 0;         // view pixels per unit, 1 to 3, and the art pages loaded; 0: from the
                            // window (headless: 1)
   bool fullscreen = false; // desktop: start in full screen
   bool frameStats = false; // desktop: print how long frames took at exit

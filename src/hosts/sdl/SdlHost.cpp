@@ -15,6 +15,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/library/Library.h"
 #include "platform/bitmap/Pixel.h"
+#include "platform/display/Density.h"
 #include "platform/services/Timer.h"
 #include "hosts/common/Letterbox.h"
 #include "hosts/sdl/WindowManager.h"
@@ -125,9 +126,6 @@ void firstWindowSize(int* w, int* h) {
   }
 }
 
-// 2 when a window of these pixels holds the view twice over.
-int densityFor(int pixelW, int pixelH) { return pixelW >= rt::Stage::WIDTH * 2 && pixelH >= rt::Stage::HEIGHT * 2 ? 2 : 1; }
-
 }  // namespace
 
 bool SdlHost::open() {
@@ -154,9 +152,17 @@ bool SdlHost::open() {
   // otherwise, the game loads the art again at the right one.
   int pixelW = 0, pixelH = 0;
   SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
-  const int density = app_.options().density ? app_.options().density : densityFor(pixelW, pixelH);
+  // Full screen comes once the renderer is there; the art is for the screen it will cover.
+  SDL_Rect screen{0, 0, 0, 0};
+  if (fullscreen_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0 && screen.w > 0 &&
+      screen.h > 0 && w > 0) {
+    const double perPoint = pixelW > 0 ? double(pixelW) / w : 1.0;
+    pixelW = int(screen.w * perPoint);
+    pixelH = int(screen.h * perPoint);
+  }
+  const int density = app_.densityForWindow(pixelW, pixelH);
   std::thread art;
-  if (density == 1 || density == 2)
+  if (density >= 1 && density <= rt::density::MAX)
     art = std::thread([density] {
       auto& library = rt::Library::instance();
       if (!library.load(App::artDirectory(), density, nullptr)) return;
@@ -175,10 +181,11 @@ bool SdlHost::open() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
   if (fullscreen_) applyFullscreen();
-  // The density follows the window's pixels at start: 2 when the window holds the view twice over.
+  // The density follows the window's pixels at start (the renderer's, which a HiDPI screen
+  // counts in full).
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  app_.setWindowDensity(densityFor(outW, outH));
+  app_.setWindowDensity(app_.densityForWindow(outW, outH));
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -270,8 +277,38 @@ void SdlHost::toggleFullscreen() {
   applyFullscreen();
 }
 
+bool SdlHost::viewChanged(const rt::BitmapData& view) {
+  // Four independent lanes, so the sum runs at memory speed: a small part of an upload.
+  const uint32_t* p = view.pixels();
+  const size_t n = size_t(view.pixelWidth()) * size_t(view.pixelHeight());
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, p + i + 2 * k, sizeof w);
+      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane[k] ^= lane[k] >> 32;
+    }
+  for (; i < n; ++i) lane[0] = (lane[0] ^ p[i]) * 0xC4CEB9FE1A85EC53ull;
+  const uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ n;
+  int outW = 0, outH = 0;
+  outputSize(&outW, &outH);
+  const bool changed = !shown_ || h != shownHash_ || outW != shownOutW_ || outH != shownOutH_;
+  shownHash_ = h;
+  shownOutW_ = outW;
+  shownOutH_ = outH;
+  shown_ = true;
+  return changed;
+}
+
 void SdlHost::present(const rt::BitmapData& view) {
   presentStartMs_ = nowMs();
+  // The picture on screen already: nothing to hand over.
+  if (!viewChanged(view)) {
+    presentMs_ = nowMs() - presentStartMs_;
+    return;
+  }
   const int tw = view.pixelWidth(), th = view.pixelHeight();
   if (!texture_ || textureW_ != tw || textureH_ != th) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -359,7 +396,12 @@ void SdlHost::handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED: send(Kind::Deactivate); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: send(Kind::Activate); break;
+        case SDL_WINDOWEVENT_RESTORED:
+          shown_ = false;
+          send(Kind::Activate);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: shown_ = false; break;
         default: break;
       }
       break;
@@ -408,6 +450,24 @@ bool SdlHost::runDueTicks(int* status) {
   return due > 0;
 }
 
+void SdlHost::waitForNextTick() {
+  // Idle time between ticks is also between ticks for timers: short timers (the particle
+  // pre-render's) then fire at their own pace rather than once a tick. Otherwise the loop sleeps
+  // until the next tick is due, or input comes.
+  for (;;) {
+    app_.idle(nowMs());
+    const double wait = pacer_.nextMs() - nowMs();
+    if (wait < 1) return;
+    const double step = rt::Timer::pendingCount() > 0 ? std::min(wait, 5.0) : wait;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, int(step))) {
+      handle(ev);
+      return;
+    }
+    if (!running_) return;
+  }
+}
+
 int SdlHost::run() {
   if (!open()) {
     close();
@@ -418,6 +478,7 @@ int SdlHost::run() {
   while (running_) {
     SDL_Event ev;
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
+    waitForNextTick();
     if (!running_) break;
     const double t0 = nowMs();
     const long long ticksBefore = app_.tickNumber();
@@ -431,12 +492,6 @@ int SdlHost::run() {
         stats_.drawMs.push_back(t2 - t1 - presentMs_);
         stats_.presentMs.push_back(presentMs_);
       }
-    } else {
-      // Idle time between ticks is also between ticks for timers: short timers (the particle
-      // pre-render's) then fire at their own pace rather than once a tick.
-      app_.idle(nowMs());
-      double wait = pacer_.nextMs() - nowMs();
-      if (wait > 1) SDL_Delay(Uint32(wait > 5 ? 5 : wait));
     }
   }
   close();

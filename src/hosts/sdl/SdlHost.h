@@ -47,11 +47,16 @@ class SdlHost : public DesktopHost {
   void openAudio();
   void setWindowIcon();
   void close();
+  // Sleeps until the next tick is due (firing due timers meanwhile) or an event arrives.
+  void waitForNextTick();
   // Runs the ticks due now; false when none was.
   bool runDueTicks(int* status);
   void outputSize(int* w, int* h) const;
   void applyFullscreen();
   void toggleFullscreen();
+  // Whether the view holds another picture than the one last shown (a hash of its pixels), or the
+  // window may have lost it.
+  bool viewChanged(const rt::BitmapData& view);
   // The picture's box in output pixels, and output pixels per window point (HiDPI).
   Letterbox windowBox(double* pixelsPerPoint) const;
   rt::Point viewPoint(int windowX, int windowY) const;
@@ -73,6 +78,11 @@ class SdlHost : public DesktopHost {
   // The window's place to come back to from full screen.
   int windowedX_ = SDL_WINDOWPOS_CENTERED, windowedY_ = SDL_WINDOWPOS_CENTERED, windowedW_ = 1, windowedH_ = 1;
   double presentStartMs_ = 0, presentMs_ = 0;
+  // What was last shown: the view's hash and the output's size it was drawn for. A window event
+  // that may have lost the picture (exposed, resized, restored) clears `shown_`.
+  uint64_t shownHash_ = 0;
+  int shownOutW_ = 0, shownOutH_ = 0;
+  bool shown_ = false;
   // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.
   struct FrameStats {
     std::vector<double> tickMs, drawMs, presentMs;

@@ -121,8 +121,21 @@ void Mixer::play(const std::string& name, bool loop) {
   const uint64_t head = head_.load(std::memory_order_relaxed);
   // Full only when nothing mixes (a headless run without --audio-out): nobody would hear it.
   if (head - tail_.load(std::memory_order_acquire) >= QUEUE) return;
-  queue_[head % QUEUE] = Command{it->second.get(), loop};
+  Sound* sound = it->second.get();
+  queue_[head % QUEUE] = Command{sound, loop, sound->nextPan};
+  sound->nextPan = 0;
   head_.store(head + 1, std::memory_order_release);
+}
+
+void Mixer::setNextPan(const std::string& name, float pan) {
+  auto it = sounds_.find(name);
+  if (it != sounds_.end()) it->second->nextPan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+}
+
+void Mixer::panGains(float pan, float* left, float* right) {
+  // The near side stays at full level, so the middle is the mono mix as it always was.
+  *left = pan > 0 ? 1.0f - PAN_DEPTH * pan : 1.0f;
+  *right = pan < 0 ? 1.0f + PAN_DEPTH * pan : 1.0f;
 }
 
 void Mixer::stopAll() { stopMark_.store(head_.load(std::memory_order_relaxed), std::memory_order_release); }
@@ -141,7 +154,7 @@ void Mixer::takeRequests() {
   const uint64_t head = head_.load(std::memory_order_acquire);
   for (; tail < head; ++tail) {
     const Command c = queue_[tail % QUEUE];
-    start(c.sound, c.loop);
+    start(c.sound, c.loop, c.pan);
   }
   tail_.store(tail, std::memory_order_release);
 }
@@ -165,7 +178,7 @@ Mixer::Voice* Mixer::freeVoice() {
   return fading ? fading : once ? once : any;
 }
 
-void Mixer::start(Sound* s, bool loop) {
+void Mixer::start(Sound* s, bool loop, float pan) {
   Voice* youngest = nullptr;
   Voice* oldest = nullptr;
   Voice* oldestAny = nullptr;
@@ -197,6 +210,7 @@ void Mixer::start(Sound* s, bool loop) {
       v.fade = 0;
       v.fadeIn = FADE;
       v.started = ++counter_;
+      panGains(pan, &v.left, &v.right);
       return;
     }
     if (!s->streams[stream]->rewind()) return;  // damaged: it stays silent
@@ -207,6 +221,7 @@ void Mixer::start(Sound* s, bool loop) {
   v->loop = loop;
   v->started = ++counter_;
   v->stream = stream;
+  panGains(pan, &v->left, &v->right);
   // A tune begins mid-phrase (its loop is a ring): it rises over a few milliseconds, no click.
   // Effects rise from silence by their own envelopes.
   v->fadeIn = stream >= 0 ? FADE : 0;
@@ -253,10 +268,12 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) {
     for (int k = 0; k < got; ++k) {
       float x = fading ? chunk[k] * float(v.fade - k) / float(FADE) : chunk[k];
       if (v.fadeIn > 0) x *= 1.0f - float(v.fadeIn--) / float(FADE + 1);
-      out[2 * (i + k)] += x;
-      out[2 * (i + k) + 1] += x;
+      out[2 * (i + k)] += x * v.left;
+      out[2 * (i + k) + 1] += x * v.right;
     }
-    v.age = std::min<size_t>(v.age + size_t(got), size_t(1) << 40);
+    // Held far from overflow (where size_t has 32 bits too).
+    constexpr size_t AGE_CAP = size_t(std::min<uint64_t>(uint64_t(1) << 40, SIZE_MAX / 2));
+    v.age = std::min<size_t>(v.age + size_t(got), AGE_CAP);
     i += got;
     if (fading && (v.fade -= got) <= 0) release(v);
     else if (v.stream < 0 && !v.loop && v.pos >= v.sound->buf.samples.size()) release(v);

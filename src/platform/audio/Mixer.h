@@ -35,6 +35,8 @@ struct SoundBuffer {
 // - at most PER_SOUND voices play one sound; a further start fades the sound's oldest voice out;
 // - when all voices are busy a new sound takes the oldest voice that is not a loop;
 // - a tune rises over its first FADE frames (its loop is a ring, so it begins mid-phrase);
+// - a voice keeps the pan of its start: -1 left, 0 the middle (both sides at full level, as a
+//   mono mix), 1 right; the far side comes down to 1 - PAN_DEPTH at an edge;
 // - the sum passes a peak limiter: linear while the mix stays under CEILING, and gain comes down
 //   at once on a louder peak and back up gently, so the output never passes CEILING.
 class Mixer {
@@ -44,6 +46,7 @@ class Mixer {
   static constexpr int SAME_START = SoundBuffer::RATE / 30;
   static constexpr int FADE = 256;  // frames of a stolen voice's fade-out, and of a tune's fade-in
   static constexpr float CEILING = 0.891f;  // -1 dBFS
+  static constexpr float PAN_DEPTH = 0.7f;
   static constexpr int STREAMS_PER_SOUND = 1;  // decoders a compressed sound keeps open (the tune plays alone)
   static Mixer& instance();
 
@@ -68,8 +71,14 @@ class Mixer {
   // Frames in a sound (0: no such sound).
   size_t frames(const std::string& name) const;
 
-  // Starts a sound from its beginning (see the rules above). loop: plays forever.
+  // Starts a sound from its beginning (see the rules above). loop: plays forever. Its pan is the
+  // one set for its next start (setNextPan), else the middle.
   void play(const std::string& name, bool loop = false);
+  // Where the next start of the sound is heard, -1 (left) to 1 (right); game side, kept until
+  // that start.
+  void setNextPan(const std::string& name, float pan);
+  // The gains of the left and right sides at a pan.
+  static void panGains(float pan, float* left, float* right);
   void stopAll();
   void setMasterVolume(float v);
 
@@ -90,6 +99,7 @@ class Mixer {
     size_t frames = 0;
     std::unique_ptr<VorbisStream> streams[STREAMS_PER_SOUND];
     bool streamBusy[STREAMS_PER_SOUND] = {};  // mixing side only
+    float nextPan = 0;  // game side only
   };
   struct Voice {
     Sound* sound = nullptr;
@@ -100,15 +110,17 @@ class Mixer {
     int fade = 0;  // frames left of a fade-out; 0: none
     int fadeIn = 0;  // frames left of a fade-in
     int stream = -1;
+    float left = 1, right = 1;
   };
   struct Command {
     Sound* sound = nullptr;
     bool loop = false;
+    float pan = 0;
   };
   static constexpr uint32_t QUEUE = 256;
 
   void takeRequests();  // mixing side
-  void start(Sound* s, bool loop);
+  void start(Sound* s, bool loop, float pan);
   void release(Voice& v);
   Voice* freeVoice();
   void mixVoice(Voice& v, float* out, int frames);

@@ -188,7 +188,10 @@ bool WavWriter::write(const float* samples, size_t frames, std::string* error) {
 
 bool WavWriter::close(std::string* error) {
   if (!file_) return true;
-  const bool ok = updateHeader() & (std::fclose(file_) == 0);
+  // Closed whether or not the header could be written.
+  const bool header = updateHeader();
+  const bool closed = std::fclose(file_) == 0;
+  const bool ok = header && closed;
   file_ = nullptr;
   if (!ok && error) *error = "cannot write " + path_;
   return ok;

@@ -628,6 +628,7 @@ Box affine(const Target& t, const View& v, const Box& vb, const Matrix& M, const
         continue;
       }
       const int i0 = xs + int(k0), i1 = xs + int(k1);
+      (void)i1;  // only the vector paths below use it
       for (; x < i0; ++x, U += du, V += dv) one(x, U, V);
 #if defined(DRUBBLE_AVX2_ROWS)
       if (smallSteps && hasAvx2()) {

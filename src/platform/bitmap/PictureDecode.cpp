@@ -121,6 +121,14 @@ void jpegProgress(j_common_ptr cinfo) {
   }
 }
 
+// Out of line, so no string of their own lives in the frame a decoder fault jumps back to.
+[[gnu::noinline]] void failJpeg(std::string* error, const std::string& why, const char* message) {
+  fail(error, why.empty() ? std::string("JPEG picture does not decode (") + message + ")" : why);
+}
+[[gnu::noinline]] void noteTooLarge(std::string& why, unsigned w, unsigned h, int maxSide) {
+  why = tooLarge(w, h, maxSide);
+}
+
 std::shared_ptr<BitmapData> decodeJpeg(const std::vector<uint8_t>& bytes, const PictureLimits& limits,
                                        std::string* error) {
   // Everything with a destructor lives outside the part a decoder fault jumps out of.
@@ -140,7 +148,7 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<uint8_t>& bytes, const 
   int w = 0, h = 0;
   if (setjmp(errors.jump)) {
     if (created) jpeg_destroy_decompress(&cinfo);
-    fail(error, why.empty() ? std::string("JPEG picture does not decode (") + errors.message + ")" : why);
+    failJpeg(error, why, errors.message);
     return nullptr;
   }
   jpeg_create_decompress(&cinfo);
@@ -153,7 +161,7 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<uint8_t>& bytes, const 
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > JDIMENSION(limits.maxSide) ||
       cinfo.image_height > JDIMENSION(limits.maxSide)) {
-    why = tooLarge(cinfo.image_width, cinfo.image_height, limits.maxSide);
+    noteTooLarge(why, cinfo.image_width, cinfo.image_height, limits.maxSide);
     jpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
   }
   cinfo.out_color_space = JCS_EXT_RGBA;

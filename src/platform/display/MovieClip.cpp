@@ -143,7 +143,8 @@ void MovieClip::removeStaleChildren(int frame) {
       if (o && o->parent() == this) {
         // Plain drawings are kept for the instance's return (a spinning coin's glints come and go
         // every few frames); anything else code may hold on to, so it goes.
-        const std::type_info& kind = typeid(*o);
+        const DisplayObject& gone = *o;
+        const std::type_info& kind = typeid(gone);
         if (kind == typeid(Shape) || (keepsClips_ && (kind == typeid(MovieClip) || kind == typeid(TextField))))
           s.spare = o;
         // A kept clip rests out of the tick until it is shown again.

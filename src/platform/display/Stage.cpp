@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bitmap/Compositor.h"
+#include "platform/display/Density.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 
@@ -67,7 +68,7 @@ Stage::~Stage() {
 Stage* Stage::current() { return currentStage; }
 
 bool Stage::setDensity(int d) {
-  if (d != 1 && d != 2) return false;
+  if (d < 1 || d > density::MAX) return false;
   density_ = d;
   return true;
 }

@@ -33,12 +33,13 @@ class Stage : public DisplayObjectContainer {
   static void runTickSteps(bool enterFrame);
   // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
+  using DisplayObjectContainer::render;
 
   // Device pixels per view unit of the view and of every image made to be drawn into it (the
-  // scene's layers and pre-drawn pictures): 1 or 2. Chosen once at start, before the art is
+  // scene's layers and pre-drawn pictures): 1 to density::MAX. Chosen once at start, before the art is
   // loaded; what the game does never depends on it, only how sharp it looks.
   static int density() { return density_; }
-  // Values other than 1 and 2 are refused (false).
+  // Values outside 1 to density::MAX are refused (false).
   static bool setDensity(int d);
 
   // Input, delivered between ticks (view coordinates).

@@ -67,7 +67,7 @@ TEST(SdlKeysTest, ThePageTakesTheKeysTheDesktopTakes) {
     browser.push_back("Digit" + std::to_string(i));
     browser.push_back("Numpad" + std::to_string(i));
   }
-  for (int i = 1; i <= 24; ++i) browser.push_back("F" + std::to_string(i));
+  for (int i = 1; i <= 24; ++i) browser.push_back(std::string("F").append(std::to_string(i)));
   for (const std::string& b : browser)
     if (const rt::keys::KeyInfo* k = rt::keys::byBrowserCode(b)) page.insert(k->code);
   for (uint32_t code : desktop) EXPECT_TRUE(page.count(code)) << rt::keys::byCode(code)->name << " only on the desktop";

@@ -75,7 +75,7 @@ TEST(Json, ReadsUpTo64LevelsAndKeepsKeyOrder) {
 
 TEST(Json, AnObjectOfManyKeysReadsWholeAndInOrder) {
   std::string text = "{";
-  for (int i = 0; i < 50000; ++i) text += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  for (int i = 0; i < 50000; ++i) text.append(i ? "," : "").append("\"k").append(std::to_string(i)).append("\":").append(std::to_string(i));
   text += "}";
   ordered_json j;
   ASSERT_TRUE(rt::parseJson(text, j));

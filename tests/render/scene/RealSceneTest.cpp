@@ -231,8 +231,11 @@ TEST_F(RealScene, AlternatingLooksDrawEachSkyAgainTheSame) {
     ASSERT_TRUE(kept) << toxic;
     EXPECT_FALSE(gone) << toxic;
     EXPECT_TRUE(pixelsOf(*kept) == (toxic ? toxicFirst : plainFirst)) << toxic;
-    for (const auto& page : lib.pages())
-      if (page->drawnOnce()) EXPECT_FALSE(page->decoded()) << page->path();
+    for (const auto& page : lib.pages()) {
+      if (page->drawnOnce()) {
+        EXPECT_FALSE(page->decoded()) << page->path();
+      }
+    }
   }
 }
 

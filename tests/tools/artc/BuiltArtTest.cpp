@@ -33,7 +33,7 @@ class DemoArt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     out_ = new testpaths::TempDir;
-    const std::string cmd = "'" + (testpaths::binaryDir() / "tools/artc/artc").string() + "' --in '" +
+    const std::string cmd = std::string("'").append((testpaths::binaryDir() / "tools/artc/artc").string()) + "' --in '" +
                             (testpaths::fixtures() / "artc/demo").string() + "' --out '" + out_->path().string() +
                             "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "RunLoopFixture.h"
+#include "run/GrouperSection.h"
+#include "run/MineSection.h"
+#include "run/OysterSection.h"
+#include "run/StarPlibSection.h"
+#include "run/TentieSection.h"
+
+namespace {
+
+// A hazard of one kind, alone in the run's list, whose single item can be put so that its hit
+// lands on a world point.
+struct Hazard {
+  const char* name;
+  int kind;
+  std::function<std::shared_ptr<GameSection>()> make;
+  // Moves the item so that a hero at (x, y) is within its reach.
+  std::function<void(SectionItem&, double x, double y)> aim;
+};
+
+template <class S, class Item>
+std::shared_ptr<GameSection> alone(int depth) {
+  auto s = std::make_shared<S>();
+  s->init(0, 0, depth);
+  s->sectionItems.clear();
+  s->sectionItems.push_back(std::make_unique<Item>(0, 0));
+  s->sectionEnd = 1000000;
+  return s;
+}
+
+// The anemone's hit rectangle's centre, relative to its origin, for its first look.
+rt::Point tentieHitCentre() {
+  auto clip = rt::Library::instance().createClip("TentiesClip");
+  clip->gotoAndStop(1);
+  auto shape = clip->getChildByName("hitshape");
+  return shape ? rt::Point{shape->x(), shape->y()} : rt::Point{0, 0};
+}
+
+class EndPhotoTest : public RunLoopTest {
+ protected:
+  // The part of the view the photo frames around the hero, as drawn now.
+  std::vector<uint32_t> viewAroundHero() {
+    rt::BitmapData view(620, 410, false, 0xFF000000, rt::Stage::density());
+    view.draw(*bg().containerClip, {}, {}, true);
+    const int cx = std::clamp(int(hero().wx - bg().xPos - 96), 0, 620 - 192);
+    const int cy = std::clamp(int(hero().wy - bg().yPos - 72), 0, 410 - 145);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 145; ++y)
+      for (int x = 0; x < 192; ++x) px.push_back(view.getPixel32(x + cx, y + cy));
+    return px;
+  }
+  static std::vector<uint32_t> photoPixels() {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 145; ++y)
+      for (int x = 0; x < 192; ++x) px.push_back(DrubbleMain::photoForPaper->getPixel32(x, y));
+    return px;
+  }
+};
+
+TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
+  const rt::Point tentie = tentieHitCentre();
+  const Hazard hazards[] = {
+      {"mine", GameSection::MINES, [] { return alone<MineSection, MineSectionItem>(800); },
+       [](SectionItem& it, double x, double y) {
+         it.setWorldX(x - MineSection::CENTRE);
+         it.setWorldY(y - MineSection::HITCENTREY);
+       }},
+      {"grouper", GameSection::GROUPER, [] { return alone<GrouperSection, GrouperSectionItem>(800); },
+       [](SectionItem& it, double x, double y) {
+         auto& g = static_cast<GrouperSectionItem&>(it);
+         g.vY = g.vYChangeSpeed = 0;
+         it.setWorldX(x - (GrouperSection::MOUTHLEFT + GrouperSection::MOUTHRIGHT) / 2);
+         it.setWorldY(y - (GrouperSection::MOUTHTOP + GrouperSection::MOUTHBOTTOM) / 2);
+       }},
+      {"anemone", GameSection::TENTIES, [] { return alone<TentieSection, TentieSectionItem>(800); },
+       [tentie](SectionItem& it, double x, double y) {
+         it.setWorldX(x - tentie.x);
+         it.setWorldY(y - tentie.y);
+       }},
+      {"starfish", GameSection::STARFISH, [] { return alone<StarPlibSection, StarPlibSectionItem>(800); },
+       [](SectionItem& it, double x, double y) {
+         it.setWorldX(x);
+         it.setWorldY(y);
+       }},
+      {"oyster", GameSection::OYSTER, [] { return alone<OysterSection, OysterSectionItem>(800); },
+       [](SectionItem& it, double x, double y) {
+         it.setWorldX(x);
+         it.setWorldY(y);
+       }},
+  };
+  for (const Hazard& h : hazards) {
+    SCOPED_TRACE(h.name);
+    if (&h != hazards) {
+      TearDown();
+      SetUp();
+    }
+    start();
+    for (int t = 0; t < 20; ++t) run->update();
+    auto section = h.make();
+    run->gameSections = {section};
+    SectionItem& item = *section->sectionItems[0];
+    hero().lives = 1;
+    // Until the hit comes the item waits where the hero will be after its next move.
+    int photoIn = 0;
+    for (int t = 0; t < 40 && !hero().killed; ++t) {
+      hero().hitCountDown = 0;
+      h.aim(item, hero().wx + hero().vx, hero().wy + hero().vy);
+      photoIn = DrubbleMain::takePhotoIn;
+      ASSERT_GT(photoIn, 1) << "no scheduled photo comes in these ticks";
+      rt::Stage::runTickSteps(false);  // the clips' own tick: a shell closes by its timeline
+      run->update();
+    }
+    ASSERT_TRUE(hero().killed);
+    EXPECT_EQ(DrubbleMain::lastRunEndedBy, h.kind);
+    EXPECT_TRUE(DrubbleMain::photoTaken);
+    EXPECT_EQ(DrubbleMain::takePhotoIn, photoIn) << "the schedule is not touched";
+    const std::vector<uint32_t> photo = photoPixels();
+    EXPECT_EQ(photo, viewAroundHero()) << "the photo is the view as that tick drew it";
+    EXPECT_GT(std::count_if(photo.begin(), photo.end(), [](uint32_t p) { return p != 0xFF000000u; }), 1000);
+
+    // Once: the scene drifts on while the hero is dead, the photo stays.
+    for (int t = 0; t < 5; ++t) run->update();
+    EXPECT_NE(photoPixels(), viewAroundHero());
+    EXPECT_EQ(photoPixels(), photo);
+    run->gameSections.clear();
+  }
+}
+
+// Only the hit that ends the run is photographed: one that leaves a life does not snap.
+TEST_F(EndPhotoTest, AHitThatLeavesALifeTakesNoPhoto) {
+  start();
+  for (int t = 0; t < 20; ++t) run->update();
+  auto section = alone<MineSection, MineSectionItem>(800);
+  run->gameSections = {section};
+  hero().lives = 3;
+  hero().hitCountDown = 0;
+  SectionItem& mine = *section->sectionItems[0];
+  mine.setWorldX(hero().wx + hero().vx - MineSection::CENTRE);
+  mine.setWorldY(hero().wy + hero().vy - MineSection::HITCENTREY);
+  run->update();
+  ASSERT_EQ(hero().lives, 2);
+  EXPECT_FALSE(hero().killed);
+  EXPECT_FALSE(DrubbleMain::photoTaken);
+  EXPECT_EQ(DrubbleMain::photoForPaper->getPixel32(96, 72), 0xFF000000u);
+}
+
+}  // namespace
