@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/RunConstants.h"
+#include "platform/display/Stage.h"
 
 #include "platform/audio/Mixer.h"
 #include "platform/display/MovieClip.h"
@@ -32,7 +32,7 @@ void SoundController::playSound(const std::string& soundID) {
 }
 
 float SoundController::panAt(double worldX) {
-  const double p = 2 * (worldX - viewLeft) / game::VIEWWIDTH - 1;
+  const double p = 2 * (worldX - viewLeft) / rt::Stage::WIDTH - 1;  // the view is the whole stage
   return float(std::isnan(p) ? 0.0 : std::clamp(p, -1.0, 1.0));
 }
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/display/Stage.h"
+#include "platform/display/ViewSize.h"
 
 namespace rt::density {
 
 double upscale(int pixelW, int pixelH, int density) {
-  const double fit = std::min(double(pixelW) / Stage::WIDTH, double(pixelH) / Stage::HEIGHT);
+  const double fit = std::min(double(pixelW) / view::WIDTH, double(pixelH) / view::HEIGHT);
   return fit / std::max(1, density);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Keys.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/ViewSize.h"
 
 namespace rt {
 
@@ -18,8 +19,8 @@ struct RenderContext {
 // The 620 x 410 root of the display tree: runs the tick and dispatches input between ticks.
 class Stage : public DisplayObjectContainer {
  public:
-  static constexpr int WIDTH = 620;
-  static constexpr int HEIGHT = 410;
+  static constexpr int WIDTH = view::WIDTH;
+  static constexpr int HEIGHT = view::HEIGHT;
 
   Stage();
   ~Stage() override;
