@@ -32,8 +32,9 @@ void DesktopHost::fetch(const std::string& url, const rt::FetchOptions& options,
 
 bool DesktopHost::openLink(const std::string&) { return false; }
 
-rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string& out, std::string* error) {
-  return posixfiles::read(path, out, error);
+rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string& out, std::string* error,
+                                           size_t maxBytes) {
+  return posixfiles::read(path, out, error, maxBytes);
 }
 
 bool DesktopHost::writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {

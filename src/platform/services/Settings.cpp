@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Host.h"
 #include "platform/json/Json.h"
 
 namespace rt {
@@ -40,12 +41,16 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
   };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return fail("cannot read " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path + ": " + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return fail("cannot read " + path);
-  return loadText(text.str(), path, error);
+  std::string text, why;
+  // Only a regular file, never more than the cap read: a device or a pipe named here would
+  // otherwise be read forever.
+  switch (host().readFile(path, text, &why, MAXBYTES)) {
+    case Host::ReadResult::Ok: break;
+    case Host::ReadResult::Missing: return fail("cannot read " + path + ": " + std::strerror(ENOENT));
+    case Host::ReadResult::TooLarge: return fail(why + ", too large for a settings file");
+    case Host::ReadResult::Failed: return fail(why.empty() ? "cannot read " + path : why);
+  }
+  return loadText(text, path, error);
 }
 
 bool Settings::loadText(const std::string& text, const std::string& origin, std::string* error) {
