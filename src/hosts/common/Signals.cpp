@@ -22,4 +22,6 @@ void catchLeaving() {
 
 int leaving() { return caught; }
 
+void forget() { caught = 0; }
+
 }  // namespace host::signals

@@ -8,5 +8,7 @@ namespace host::signals {
 void catchLeaving();
 // The signal that asked the game to leave, or 0.
 int leaving();
+// Back to no signal caught (a test that raised one).
+void forget();
 
 }  // namespace host::signals
