@@ -274,3 +274,71 @@ TEST_P(CommandLineTable, RefusesWhatItCannotUseAndKeepsTheSavedProgress) {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTable, ::testing::Range(size_t(0), cases().size()));
 
 }  // namespace
+
+namespace {
+
+// What a folder holds, by name: the kind of each entry and a regular file's bytes.
+std::map<std::string, std::string> contents(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    std::string what = std::to_string(int(st.type()));
+    if (st.type() == fs::file_type::regular) what += ":" + testpaths::readFile(e.path());
+    if (st.type() == fs::file_type::symlink) what += ":" + fs::read_symlink(e.path()).string();
+    out[e.path().filename().string()] = what;
+  }
+  return out;
+}
+
+TEST(TheGameRemovesNothingItDidNotMake, InItsSaveFolderOrWhereItsOutputsGo) {
+  Scene s;
+  const fs::path out = s.dir() / "out";
+  fs::create_directories(s.save());
+  fs::create_directories(out);
+  // Other programs' files among the game's, some named much like its own.
+  for (const fs::path& d : {s.save(), out}) {
+    testpaths::writeFile(d / ".X.tmp-abcdef", "another program's");
+    testpaths::writeFile(d / "notes.txt", "the player's");
+    testpaths::writeFile(d / "drubbleSO_11.json.damaged-x", "not a number");
+    testpaths::writeFile(d / ".drubbleSO_11.json.tmp-abc", "too short a name");
+    testpaths::writeFile(d / ".shot.png.tmp-Ab12Cd", "not this run's");
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", d / "null");
+    fs::create_symlink(d / "nowhere", d / "dangling");
+    fs::create_directory(d / "sub");
+    testpaths::writeFile(d / "sub" / "kept", "inside");
+  }
+  const auto saveBefore = contents(s.save()), outBefore = contents(out);
+  const std::string saveDir = s.save().string();
+  const std::string rec = (s.dir() / "run.rec").string();
+  std::vector<std::vector<std::string>> sessions = {
+      // Plays and saves, its outputs through the links and devices there.
+      {"--headless", "--bot", "--seed", "7", "--ticks", "600", "--save-dir", saveDir, "--trace", (out / "null").string(),
+       "--events-out", (out / "null").string(), "--record", rec, "--screenshot", "20:" + (out / "shot.png").string()},
+      // Fails on its outputs.
+      {"--headless", "--ticks", "30", "--save-dir", saveDir, "--screenshot", "5:/dev/full"},
+      {"--headless", "--ticks", "30", "--save-dir", saveDir, "--trace", "/dev/full", "--play"},
+      // Refused at start.
+      {"--headless", "--ticks", "30", "--save-dir", saveDir, "--trace", (s.save() / "drubbleSO_11.json").string()},
+      {"--headless", "--ticks", "30", "--save-dir", saveDir, "--screenshot", "5:" + (out / "sub").string()},
+      // A replay in a folder of its own.
+      {"--headless", "--ticks", "100", "--replay", rec},
+  };
+  for (auto& args : sessions) run(drubbleBinary(), args, {"XDG_CONFIG_HOME=" + (s.dir() / "config").string()});
+  // Killed in the middle of a save, then started again.
+  run(drubbleBinary(), {"--headless", "--ticks", "30", "--save-dir", saveDir}, {"DRUBBLE_KILL_DURING_SAVE=create:1"});
+  run(drubbleBinary(), {"--headless", "--ticks", "30", "--save-dir", saveDir});
+
+  auto saveAfter = contents(s.save());
+  for (auto& [name, what] : saveBefore) EXPECT_EQ(saveAfter[name], what) << "save folder: " << name;
+  auto outAfter = contents(out);
+  for (auto& [name, what] : outBefore) EXPECT_EQ(outAfter[name], what) << "output folder: " << name;
+  // What the game added: its own files, and the picture asked for.
+  for (auto& [name, what] : saveAfter)
+    if (!saveBefore.count(name))
+      EXPECT_TRUE(name == "drubbleSO_11.json" || name == "drubbleSO_11.last-good.json" || name == "drubble.lock") << name;
+  for (auto& [name, what] : outAfter)
+    if (!outBefore.count(name)) EXPECT_EQ(name, "shot.png");
+}
+
+}  // namespace
