@@ -76,6 +76,12 @@ class Host {
   // Writes atomically, creating the folder when needed. False with a reason; the old file is then
   // intact.
   virtual bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) = 0;
+  // Writes a file the user asked for (a screenshot): whole or not at all where it is a regular
+  // file or new, in place where it is something else (a device, a pipe), and never removing what
+  // the path named. False with a reason.
+  virtual bool writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
+    return writeFileAtomically(path, bytes, error);
+  }
   // Moves `path` to `path + suffix + n`, n one more than the highest such copy there is (1 for the
   // first), never overwriting a file; then removes the oldest copies (lowest n) beyond the `keep`
   // newest. The new path, or empty when nothing was moved.

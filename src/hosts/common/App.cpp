@@ -203,7 +203,7 @@ bool App::checkOutputs(const Refusal& refuse) {
   for (auto& [tick, file] : options_.screenshots) outputs.emplace_back("--screenshot", file);
   for (auto& [option, file] : outputs) {
     if (std::string why = ownfiles::clash(file, own); !why.empty()) return refuse.badFile(option, file, why);
-    if (std::string why = rt::outputUnusable(file); !why.empty()) return refuse.badFile(option, file, why);
+    if (std::string why = outputUnusable(file); !why.empty()) return refuse.badFile(option, file, why);
   }
   return true;
 }

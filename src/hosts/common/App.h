@@ -8,7 +8,7 @@
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
-#include "platform/services/OutputFile.h"
+#include "hosts/common/OutputFile.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
@@ -117,8 +117,8 @@ class App {
   long long tick_ = 0;
   std::vector<InputEvent> script_;
   size_t scriptPos_ = 0;
-  rt::OutputStream events_;
-  rt::OutputStream record_;
+  OutputStream events_;
+  OutputStream record_;
   Trace trace_;
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;

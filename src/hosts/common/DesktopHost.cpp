@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "hosts/common/CurlFetch.h"
+#include "hosts/common/OutputFile.h"
 #include "hosts/common/PosixFiles.h"
 
 namespace host {
@@ -39,6 +40,10 @@ rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string&
 
 bool DesktopHost::writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
   return posixfiles::writeAtomically(path, bytes, error);
+}
+
+bool DesktopHost::writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
+  return host::writeOutputFile(path, bytes, error);
 }
 
 std::string DesktopHost::moveAside(const std::string& path, const std::string& suffix, int keep) {

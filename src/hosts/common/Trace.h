@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/services/OutputFile.h"
+#include "hosts/common/OutputFile.h"
 
 class DrubbleMain;
 
@@ -20,7 +20,7 @@ class Trace {
   ~Trace();
 
  private:
-  rt::OutputStream out_;
+  OutputStream out_;
 };
 
 }  // namespace host

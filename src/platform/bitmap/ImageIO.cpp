@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "platform/bitmap/BitmapData.h"
-#include "platform/services/OutputFile.h"
+#include "platform/Host.h"
 #include "platform/bitmap/Pixel.h"
 
 #if defined(__GNUC__)
@@ -98,7 +98,7 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
   if (!stbi_write_png_to_func(appendBytes, &png, pw_, ph_, 4, rgba.data(), pw_ * 4))
     return fail(error, "cannot encode the picture for " + path), false;
   // Written whole or not at all; whatever the path named is left as it was when it fails.
-  return writeOutputFile(path, png, error);
+  return host().writeOutputFile(path, png, error);
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path, int density, std::string* error) {

@@ -1,4 +1,4 @@
-#include "platform/services/OutputFile.h"
+#include "hosts/common/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace rt {
+namespace host {
 
 namespace {
 
@@ -142,4 +142,4 @@ bool OutputStream::close(std::string* error) {
   return true;
 }
 
-}  // namespace rt
+}  // namespace host

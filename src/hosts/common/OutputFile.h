@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace rt {
+namespace host {
 
 // Files the game writes for the user (screenshots, logs, recordings): whatever the path names is
 // treated with care. A regular file (or a path with nothing there yet) is written whole through a
@@ -41,4 +41,4 @@ class OutputStream {
   std::string path_, buffer_, failure_;
 };
 
-}  // namespace rt
+}  // namespace host
