@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Host.h"
 #include "platform/json/Json.h"
 
 namespace rt {
@@ -41,15 +40,24 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
   };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return fail("cannot read " + path + ": it is a folder");
-  std::string text, why;
   // Only a regular file, never more than the cap read: a device or a pipe named here would
-  // otherwise be read forever.
-  switch (host().readFile(path, text, &why, MAXBYTES)) {
-    case Host::ReadResult::Ok: break;
-    case Host::ReadResult::Missing: return fail("cannot read " + path + ": " + std::strerror(ENOENT));
-    case Host::ReadResult::TooLarge: return fail(why + ", too large for a settings file");
-    case Host::ReadResult::Failed: return fail(why.empty() ? "cannot read " + path : why);
-  }
+  // otherwise be read (or waited on) forever. Read with the standard library, not the host: the
+  // page keeps this file in its own file system, not in the browser's storage.
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st))
+    return fail("cannot read " + path + ": " + (ec ? ec.message() : std::string(std::strerror(ENOENT))));
+  if (!std::filesystem::is_regular_file(st)) return fail("cannot read " + path + ": not a regular file");
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MAXBYTES)
+    return fail(path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(MAXBYTES) +
+                " it may be, too large for a settings file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read " + path + ": " + std::strerror(errno));
+  std::string text(MAXBYTES + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  if (in.bad()) return fail("cannot read " + path);
+  text.resize(size_t(in.gcount()));
+  if (text.size() > MAXBYTES) return fail(path + " grew past the " + std::to_string(MAXBYTES) + " bytes it may be");
   return loadText(text, path, error);
 }
 
