@@ -12,6 +12,7 @@
 #include "platform/library/Library.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LocalStore.h"
+#include "platform/services/Printable.h"
 #include "platform/services/Settings.h"
 #include "progress/PlibStats.h"
 #include "progress/SavedStats.h"
@@ -163,7 +164,8 @@ bool sameRecord(const ordered_json& a, const ordered_json& b) {
   return a == b || nlohmann::json(a) == nlohmann::json(b);
 }
 
-void say(const std::string& line) { std::cerr << "drubble: " << line << "\n"; }
+// Lines name paths from outside (the save folder): shown without their control characters.
+void say(const std::string& line) { std::cerr << "drubble: " << rt::printable(line) << "\n"; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -251,6 +252,12 @@ TEST_P(CommandLineTable, RefusesWhatItCannotUseAndKeepsTheSavedProgress) {
   testpaths::writeFile(s.input(), "{\"drubble\":\"recording\",\"seed\":3}\n3 keydown SPACE\n");
   if (c.setup) c.setup(s);
   std::vector<std::string> args = c.args(s);
+  for (const std::string& a : args) {
+    struct stat dev {};
+    // A system without the device: a regular file of that name would only fill up.
+    if (a.find("/dev/full") != std::string::npos && (::stat("/dev/full", &dev) != 0 || !S_ISCHR(dev.st_mode)))
+      GTEST_SKIP() << "/dev/full is not a device here";
+  }
   if (!c.ownArgs) {
     std::vector<std::string> base = {"--headless", "--ticks", "40", "--save-dir", s.save().string()};
     args.insert(args.begin(), base.begin(), base.end());
@@ -339,6 +346,61 @@ TEST(TheGameRemovesNothingItDidNotMake, InItsSaveFolderOrWhereItsOutputsGo) {
       EXPECT_TRUE(name == "drubbleSO_11.json" || name == "drubbleSO_11.last-good.json" || name == "drubble.lock") << name;
   for (auto& [name, what] : outAfter)
     if (!outBefore.count(name)) EXPECT_EQ(name, "shot.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayFolders, OnesAKilledReplayLeftAreClearedAtTheNextStart) {
+  testpaths::TempDir tmp;  // the temporary folder the game is given
+  // A process that has gone, and one that is alive (this one's parent is).
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path stale = tmp.path() / ("drubble-replay-" + std::to_string(gone) + "-AbC123");
+  const fs::path withTheirs = tmp.path() / ("drubble-replay-" + std::to_string(gone) + "-XyZ789");
+  const fs::path live = tmp.path() / ("drubble-replay-" + std::to_string(getpid()) + "-QrS456");
+  const fs::path lookalike = tmp.path() / "drubble-replay-notapid-AbC123";
+  for (const fs::path& d : {stale, withTheirs, live, lookalike}) {
+    fs::create_directory(d);
+    testpaths::writeFile(d / "drubbleSO_11.json", "{}");
+    testpaths::writeFile(d / "drubble.lock", "");
+  }
+  testpaths::writeFile(withTheirs / "theirs.txt", "not the game's");
+  Scene s;
+  auto r = run(drubbleBinary(), {"--headless", "--ticks", "3", "--save-dir", s.save().string()},
+               {"TMPDIR=" + tmp.path().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(stale));
+  // Only the game's own files go: a folder holding someone else's file stays, with that file.
+  EXPECT_EQ(testpaths::readFile(withTheirs / "theirs.txt"), "not the game's");
+  EXPECT_FALSE(fs::exists(withTheirs / "drubbleSO_11.json"));
+  EXPECT_TRUE(fs::exists(live / "drubbleSO_11.json")) << "its process still runs";
+  EXPECT_TRUE(fs::exists(lookalike / "drubbleSO_11.json"));
+}
+
+TEST(RecordFallsBack, AfterAKillBetweenMovingADamagedRecordAsideAndWritingTheNewOne) {
+  Scene s;
+  fs::create_directories(s.save());
+  // Progress a fresh start would lose.
+  std::string good = seedFiles().at("drubbleSO_11.last-good.json");
+  const std::string fresh = "\"totalCoins\": 0,";
+  ASSERT_NE(good.find(fresh), std::string::npos);
+  good.replace(good.find(fresh), fresh.size(), "\"totalCoins\": 1074,");
+  testpaths::writeFile(s.lastGood(), good);
+  testpaths::writeFile(s.record(), good.substr(0, good.size() / 2));
+  // The damaged record is moved aside, then the process dies as the new record's file is made.
+  auto killed = run(drubbleBinary(), {"--headless", "--ticks", "30", "--save-dir", s.save().string()},
+                    {"DRUBBLE_KILL_DURING_SAVE=create:1"});
+  ASSERT_EQ(killed.status, -1) << killed.err;
+  ASSERT_FALSE(fs::exists(s.record()));
+  auto again = run(drubbleBinary(), {"--headless", "--ticks", "30", "--save-dir", s.save().string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("went back to the last good copy"), std::string::npos) << again.err;
+  EXPECT_EQ(testpaths::readFile(s.record()), good);
+  EXPECT_EQ(testpaths::readFile(s.lastGood()), good);
 }
 
 }  // namespace
