@@ -5,13 +5,15 @@
 #include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
+#include "hosts/common/Signals.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlHost.h"
+#include "platform/services/Printable.h"
 
 int main(int argc, char** argv) {
   host::ParseResult parsed = host::parseCommandLine(argc, argv);
   if (!parsed.ok) {
-    std::cerr << "drubble: " << parsed.error << "\n\n" << host::usageText();
+    std::cerr << "drubble: " << rt::printable(parsed.error) << "\n\n" << host::usageText();
     return 2;
   }
   const host::Options& o = parsed.options;
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     std::cout << host::versionText();
     return 0;
   }
+  // Before the window: SDL leaves handlers it finds in place.
+  host::signals::catchLeaving();
   host::App app(o);
   // The host is in force before the game starts: the game's first steps may read files.
   std::unique_ptr<host::HeadlessHost> headless;
@@ -34,10 +38,20 @@ int main(int argc, char** argv) {
   std::string error;
   int failure = 1;
   if (!app.start(&error, &failure)) {
-    std::cerr << "drubble: " << error << "\n";
+    std::cerr << "drubble: " << rt::printable(error) << "\n";
     return failure;
   }
   int status = headless ? headless->run() : window->run();
+  // A window's loop ends only when the player leaves (or on a fault); a headless run's at its
+  // tick count, which is no leaving: its sessions stay what they were.
+  const int signal = host::signals::leaving();
+  if (signal != 0 || (window && status == 0)) app.leaving();
+  // A fault the run already stopped on was told once.
+  if (!app.finish(&error) && status == 0) {
+    std::cerr << "drubble: " << rt::printable(error) << "\n";
+    status = 1;
+  }
+  if (signal != 0 && status == 0) status = 128 + signal;
   // Let go of the game's clips while the runtime is still whole.
   game::resetAll();
   return status;

@@ -287,6 +287,13 @@
   window.addEventListener('blur', syncActive);
   window.addEventListener('focus', syncActive);
 
+  // A hidden page may be ended without warning: what changed since the last save is saved now.
+  function saveOnLeaving() {
+    if (Module.calledRun && Module._drubble_leaving) Module._drubble_leaving();
+  }
+  document.addEventListener('visibilitychange', () => { if (document.hidden) saveOnLeaving(); });
+  window.addEventListener('pagehide', saveOnLeaving);
+
   // ---- What the game calls ----
   let firstFrame = true;
   window.drubblePage = {

@@ -12,6 +12,7 @@
 #include "platform/library/Library.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LocalStore.h"
+#include "platform/services/Printable.h"
 #include "platform/services/Settings.h"
 #include "progress/PlibStats.h"
 #include "progress/SavedStats.h"
@@ -149,8 +150,12 @@ ordered_json repairRecord(const ordered_json& stored) {
   auto stats = stored.find("savedStats");
   game::restoreSavedStats(stats != stored.end() ? *stats : none);
   rec["savedStats"] = game::savedStats();
+  // A later version's fields, after the known ones: their keys are unique and none of those.
+  ordered_json later = ordered_json::object();
+  auto& items = static_cast<ordered_json::object_t::Container&>(later.get_ref<ordered_json::object_t&>());
   for (auto it = stored.begin(); it != stored.end(); ++it)
-    if (!isKnownField(it.key())) rec[it.key()] = it.value();
+    if (!isKnownField(it.key())) items.emplace_back(it.key(), it.value());
+  game::storedField::appendFields(rec, later);
   return rec;
 }
 
@@ -159,11 +164,13 @@ bool sameRecord(const ordered_json& a, const ordered_json& b) {
   return a == b || nlohmann::json(a) == nlohmann::json(b);
 }
 
-void say(const std::string& line) { std::cerr << "drubble: " << line << "\n"; }
+// Lines name paths from outside (the save folder): shown without their control characters.
+void say(const std::string& line) { std::cerr << "drubble: " << rt::printable(line) << "\n"; }
 
 }  // namespace
 
 bool Controller::savingBlockedSaid = false;
+std::optional<ordered_json> Controller::lastSaved;
 
 void Controller::loadGameRecord() {
   rt::LocalStore store(Config::SONAME);
@@ -194,6 +201,21 @@ void Controller::loadGameRecord() {
     stored = store.useLastGood() ? store.get("gameData") : ordered_json();
     if (!stored.is_object()) stored = ordered_json();
   }
+  if (stored.is_null() && !store.fromLastGood() && store.openState() != rt::LocalStore::OpenState::Unreadable) {
+    // No record (gone, a link to nothing, or a file without one: a save cut short after its
+    // damaged record was moved aside leaves this): the last good copy is the player's progress,
+    // never a fresh start written over it.
+    const bool there = store.openState() != rt::LocalStore::OpenState::Missing;
+    std::string keptAs = there ? store.keepAside() : std::string();
+    if (store.useLastGood() && store.get("gameData").is_object()) {
+      stored = store.get("gameData");
+      say((there ? store.path() + " holds no record" + (keptAs.empty() ? std::string() : "; kept it as " + keptAs)
+                 : "no record at " + store.path()) +
+          "; went back to the last good copy, " + store.lastGoodPath());
+    } else if (!keptAs.empty()) {
+      say(store.path() + " holds no record; kept it as " + keptAs);
+    }
+  }
 
   if (stored.is_null()) {
     gameRecord = newGameRecord();
@@ -205,7 +227,10 @@ void Controller::loadGameRecord() {
   if (store.openState() == rt::LocalStore::OpenState::Unreadable) return;
 
   const bool clean = !stored.is_null() && sameRecord(*gameRecord, stored) && !store.fromLastGood();
-  if (clean) return;
+  if (clean) {
+    lastSaved = *gameRecord;
+    return;
+  }
   if (!stored.is_null() && !store.fromLastGood()) {
     // Keep the damaged original, then store the repaired record so the next start reads it cleanly.
     std::string keptAs = store.keepAside();
@@ -237,7 +262,17 @@ void Controller::saveGameRecord() {
     Outward::emit("save", false, ordered_json::object({{"reason", why}}));
     return;
   }
+  lastSaved = *gameRecord;
   Outward::emit("save", true);
+}
+
+bool Controller::saveIfChanged() {
+  if (!gameRecord) return false;
+  ordered_json now = *gameRecord;
+  now["savedStats"] = game::savedStats();
+  if (lastSaved && *lastSaved == now) return false;
+  saveGameRecord();
+  return true;
 }
 
 void Controller::saveSoundSettings() {
@@ -284,4 +319,5 @@ void Controller::reset() {
   analyticsReady = false;
   contentAddress.clear();
   savingBlockedSaid = false;
+  lastSaved.reset();
 }

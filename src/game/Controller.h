@@ -39,6 +39,11 @@ class Controller {
   // written back. Anything repaired is saved at once (the original kept aside first).
   static void loadGameRecord();
   static void saveGameRecord();
+  // Leaving the game (its window closed, a signal to stop, Back on the menu, a page hidden):
+  // saves the record when it holds anything the last save did not (a purchase, a switch). A run
+  // in progress is left as quitting it to the menu leaves it: its coins are not banked. True when
+  // it saved.
+  static bool saveIfChanged();
   static void saveSoundSettings();
   static std::string commify(long long n);
   // "utm_url=" and where the game's own content came from (see the portal links).
@@ -51,6 +56,8 @@ class Controller {
   static std::string contentAddress;
   // Whether the player was told that this copy does not save.
   static bool savingBlockedSaid;
+  // The record as the last save wrote it (or as read, when it needed no repair).
+  static std::optional<nlohmann::ordered_json> lastSaved;
 
   static void reset();
 };

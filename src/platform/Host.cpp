@@ -19,7 +19,7 @@ class NoHost final : public Host {
     done(std::move(r));
   }
   bool openLink(const std::string&) override { return false; }
-  ReadResult readFile(const std::string&, std::string&, std::string* error) override {
+  ReadResult readFile(const std::string&, std::string&, std::string* error, size_t) override {
     if (error) *error = "no host to read files with";
     return ReadResult::Failed;
   }

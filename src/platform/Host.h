@@ -65,12 +65,23 @@ class Host {
   // False when the system could not open it.
   virtual bool openLink(const std::string& url) = 0;
 
-  enum class ReadResult { Ok, Missing, Failed };
-  // On Failed, *error says why (permissions, a folder where a file should be, ...).
-  virtual ReadResult readFile(const std::string& path, std::string& out, std::string* error) = 0;
+  // TooLarge: the file holds more than `maxBytes`; it is not read (*error says how large it is).
+  enum class ReadResult { Ok, Missing, Failed, TooLarge };
+  // No file the game reads is near this large; every reader names a cap of its own.
+  static constexpr size_t NOCAP = size_t(1) << 30;
+  // On Failed, *error says why (permissions, a folder where a file should be, ...). At most
+  // maxBytes + 1 bytes are ever read, whatever the file says its size is.
+  virtual ReadResult readFile(const std::string& path, std::string& out, std::string* error,
+                              size_t maxBytes = NOCAP) = 0;
   // Writes atomically, creating the folder when needed. False with a reason; the old file is then
   // intact.
   virtual bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) = 0;
+  // Writes a file the user asked for (a screenshot): whole or not at all where it is a regular
+  // file or new, in place where it is something else (a device, a pipe), and never removing what
+  // the path named. False with a reason.
+  virtual bool writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
+    return writeFileAtomically(path, bytes, error);
+  }
   // Moves `path` to `path + suffix + n`, n one more than the highest such copy there is (1 for the
   // first), never overwriting a file; then removes the oldest copies (lowest n) beyond the `keep`
   // newest. The new path, or empty when nothing was moved.

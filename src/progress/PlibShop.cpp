@@ -164,7 +164,7 @@ nlohmann::ordered_json PlibShop::getShopSaveObject() {
   o["ownedPlib"] = list(ownedPlib);
   o["equippedPlib"] = equippedPlib;
   o["coinsToSpend"] = totalCoins;
-  for (auto it = otherStoredFields.begin(); it != otherStoredFields.end(); ++it) o[it.key()] = it.value();
+  game::storedField::appendFields(o, otherStoredFields);
   return o;
 }
 

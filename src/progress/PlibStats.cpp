@@ -116,7 +116,7 @@ nlohmann::ordered_json PlibStats::getStatsSaveObject() {
   nlohmann::ordered_json flags = nlohmann::ordered_json::array();
   for (bool f : missionsAccomplished) flags.push_back(f);
   stats["missionsAccomplished"] = std::move(flags);
-  for (auto it = otherStoredFields.begin(); it != otherStoredFields.end(); ++it) stats[it.key()] = it.value();
+  game::storedField::appendFields(stats, otherStoredFields);
   return stats;
 }
 
@@ -148,12 +148,21 @@ nlohmann::ordered_json game::storedField::otherFields(const nlohmann::ordered_js
                                                 std::initializer_list<const char*> known) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (!record.is_object()) return out;
+  // The record's keys are unique already: appended, not inserted one search at a time.
+  auto& items = static_cast<nlohmann::ordered_json::object_t::Container&>(out.get_ref<nlohmann::ordered_json::object_t&>());
   for (auto it = record.begin(); it != record.end(); ++it) {
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || it.key() == k;
-    if (!isKnown) out[it.key()] = it.value();
+    if (!isKnown) items.emplace_back(it.key(), it.value());
   }
   return out;
+}
+
+void game::storedField::appendFields(nlohmann::ordered_json& to, const nlohmann::ordered_json& fields) {
+  if (!fields.is_object() || fields.empty()) return;
+  auto& items = static_cast<nlohmann::ordered_json::object_t::Container&>(to.get_ref<nlohmann::ordered_json::object_t&>());
+  items.reserve(items.size() + fields.size());
+  for (auto it = fields.begin(); it != fields.end(); ++it) items.emplace_back(it.key(), it.value());
 }
 
 int32_t game::storedField::readInt(const nlohmann::ordered_json& record, const char* key,

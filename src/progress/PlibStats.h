@@ -126,4 +126,9 @@ void readFlags(const nlohmann::ordered_json& record, const char* key, std::array
 // in their order, to be written back as they were.
 nlohmann::ordered_json otherFields(const nlohmann::ordered_json& record, std::initializer_list<const char*> known);
 
+// Appends every field of `fields` to the object `to`, whose keys are none of them (the known
+// fields next to what otherFields left). No key is searched for, so a record of many fields of a
+// later version is rebuilt in linear time.
+void appendFields(nlohmann::ordered_json& to, const nlohmann::ordered_json& fields);
+
 }  // namespace game::storedField

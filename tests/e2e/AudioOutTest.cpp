@@ -179,8 +179,10 @@ TEST(AudioOutOption, IsForHeadlessRunsAndNeedsAWritableFile) {
   testpaths::TempDir dir;
   auto nowhere = run(drubbleBinary(), {"--headless", "--ticks", "3", "--save-dir", (dir.path() / "s").string(),
                                        "--audio-out", (dir.path() / "no" / "such" / "x.wav").string()});
-  EXPECT_EQ(nowhere.status, 1);
-  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+  // Refused at start, as bad input, before a tick is run.
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.err.find("--audio-out " + (dir.path() / "no" / "such" / "x.wav").string() + ": "), std::string::npos)
+      << nowhere.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "game/Controller.h"
+#include "platform/json/Json.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "sound/SoundController.h"
@@ -69,6 +70,7 @@ enum class Outcome {
   Repaired,      // bad parts mended on their own, the rest kept; the original kept aside
   FromLastGood,  // the file does not read: kept aside, and the last good copy taken in its place
   Fresh,         // nothing readable: kept aside, a new record
+  Restored,      // no record file at all (or a link to nothing): the last good copy taken, nothing kept aside
 };
 
 struct Case {
@@ -79,7 +81,20 @@ struct Case {
   std::function<void(const ordered_json& saved)> check = nullptr;
   // The last good copy beside the record: the real record unless this says otherwise.
   std::function<std::optional<std::string>()> lastGood = nullptr;
+  // Makes the record's path some other way than writing `damaged` there (a link, a huge file,
+  // nothing at all).
+  std::function<void(const fs::path& store)> place = nullptr;
 };
+
+// A record with `n` fields of a later version in the object `at` picks out.
+std::string manyUnknownKeys(size_t n, const std::function<ordered_json&(ordered_json&)>& at) {
+  ordered_json j = realJson();
+  ordered_json& o = at(j);
+  // Appended as a parser would: the ordered object's own insert searches every key before it.
+  auto& items = static_cast<ordered_json::object_t::Container&>(o.get_ref<ordered_json::object_t&>());
+  for (size_t i = 0; i < n; ++i) items.emplace_back("later" + std::to_string(i), int(i));
+  return j.dump();  // without white space, within the cap
+}
 
 void expectAllProgress() {
   EXPECT_EQ(PlibStats::totalCoins, kCoins);
@@ -143,6 +158,35 @@ const std::vector<Case>& cases() {
       {"gameData a string", [] { return std::string("{\"gameData\": \"18214 coins\"}"); }, Outcome::FromLastGood},
       {"gameData a list", [] { return edited([](ordered_json& j) { j["gameData"] = {1, 2}; }); },
        Outcome::FromLastGood},
+      // A file that holds no record, or no file: never a fresh start over the last good copy.
+      {"an empty object", [] { return std::string("{}"); }, Outcome::FromLastGood},
+      {"gameData null", [] { return std::string("{\"gameData\":null}"); }, Outcome::FromLastGood},
+      {"other keys, no gameData", [] { return std::string("{\"cloud\": \"x\"}"); }, Outcome::FromLastGood},
+      // What a save cut short between moving a damaged record aside and writing the new one
+      // (a kill, a full disk) leaves.
+      {"no record file", [] { return std::string(); }, Outcome::Restored, nullptr, nullptr, [](const fs::path&) {}},
+      {"a link to nothing", [] { return std::string(); }, Outcome::Restored, nullptr, nullptr,
+       [](const fs::path& store) { fs::create_symlink(store.parent_path() / "gone" / "x.json", store); }},
+      // Three gigabytes said, nothing on the disk: refused by its size, never read.
+      {"a sparse file of 3 GB", [] { return std::string(); }, Outcome::FromLastGood, nullptr, nullptr,
+       [](const fs::path& store) {
+         testpaths::writeFile(store, "{");
+         fs::resize_file(store, 3ull << 30);
+       }},
+      {"one byte over the cap", [] { return realRecord() + std::string((4u << 20) - realRecord().size() + 1, ' '); },
+       Outcome::FromLastGood},
+      // Many fields of a later version: read whole (and in linear time), kept in their order.
+      {"200000 unknown fields in the record",
+       [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return j["gameData"]; }); },
+       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later199999"], 199999); }},
+      {"200000 unknown fields in the statistics",
+       [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return stats(j); }); },
+       Outcome::KeptAsIs,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["later199999"], 199999); }},
+      {"200000 unknown fields in the shop",
+       [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return shop(j); }); },
+       Outcome::KeptAsIs,
+       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["later0"], 0); }},
       // Nothing good to fall back to: a new record, the damaged file still kept.
       {"truncated, no last good copy", [] { return realRecord().substr(0, 100); }, Outcome::Fresh, nullptr,
        [] { return std::optional<std::string>(); }},
@@ -259,7 +303,8 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
   const fs::path lastGood = dir.path() / "drubbleSO_11.last-good.json";
   const fs::path keptAside = dir.path() / "drubbleSO_11.json.damaged-1";
   const std::string damaged = c.damaged();
-  testpaths::writeFile(store, damaged);
+  if (c.place) c.place(store);
+  else testpaths::writeFile(store, damaged);
   std::optional<std::string> good = c.lastGood ? c.lastGood() : std::optional<std::string>(realRecord());
   if (good) testpaths::writeFile(lastGood, *good);
 
@@ -271,7 +316,8 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
     ASSERT_TRUE(fs::exists(store));
     afterFirst = testpaths::readFile(store);
     ordered_json saved;
-    ASSERT_NO_THROW(saved = ordered_json::parse(afterFirst));
+    std::string why;
+    ASSERT_TRUE(rt::parseJson(afterFirst, saved, &why)) << why;
     ASSERT_TRUE(saved["gameData"].is_object());
     switch (c.outcome) {
       case Outcome::KeptAsIs:
@@ -280,8 +326,16 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
         expectAllProgress();
         break;
       case Outcome::FromLastGood:
-        EXPECT_EQ(testpaths::readFile(keptAside), damaged);
+        if (c.place) EXPECT_TRUE(fs::exists(keptAside));
+        else EXPECT_EQ(testpaths::readFile(keptAside), damaged);
         expectAllProgress();
+        EXPECT_EQ(testpaths::readFile(lastGood), realRecord()) << "the last good copy is kept";
+        break;
+      case Outcome::Restored:
+        EXPECT_FALSE(fs::exists(keptAside));
+        expectAllProgress();
+        EXPECT_EQ(testpaths::readFile(lastGood), realRecord()) << "the last good copy is kept";
+        EXPECT_EQ(afterFirst, realRecord());
         break;
       case Outcome::Repaired:
         EXPECT_EQ(testpaths::readFile(keptAside), damaged);

@@ -33,9 +33,10 @@ class MemoryHost : public rt::Host {
     links.push_back(url);
     return true;
   }
-  ReadResult readFile(const std::string& path, std::string& out, std::string*) override {
+  ReadResult readFile(const std::string& path, std::string& out, std::string*, size_t maxBytes) override {
     auto it = files.find(path);
     if (it == files.end()) return ReadResult::Missing;
+    if (it->second.size() > maxBytes) return ReadResult::TooLarge;
     out = it->second;
     return ReadResult::Ok;
   }

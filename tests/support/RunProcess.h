@@ -9,7 +9,8 @@ struct Result {
   std::string out, err;
 };
 
-// Runs a program with arguments (no shell), waits for it, and captures its output.
+// Runs a program with arguments (no shell), waits for it, and captures its output. extraEnv
+// ("NAME=value") replaces what the environment holds under the same names.
 Result run(const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& extraEnv = {});
 

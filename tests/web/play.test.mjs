@@ -98,4 +98,32 @@ describe('a player in the page', () => {
     assert.deepEqual(page.errors, []);
     await context.close();
   });
+
+  it('a hidden or closing page asks the game to save; with nothing changed the record stays', async () => {
+    const context = await browser.newContext({ viewport: { width: 930, height: 640 } });
+    const page = await openPage(context, site.url, '?events=1');
+    await waitState(page, (s) => s.screen === 'menu');
+    const saves = () => page.evaluate(() => window.drubbleEvents.filter((l) => 'save' in JSON.parse(l)).length);
+    const savesBefore = await saves();
+    const record = await storedRecord(page);
+    await page.evaluate(() => {
+      window.leavings = 0;
+      // The first call binds the export in place of its stub; the wrapper goes over the bound one.
+      Module._drubble_leaving();
+      const leave = Module._drubble_leaving;
+      Module._drubble_leaving = () => { window.leavings++; leave(); };
+    });
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.equal(await page.evaluate(() => window.leavings), 1, 'on visibilitychange');
+    await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+    assert.equal(await page.evaluate(() => window.leavings), 2, 'on pagehide');
+    // Nothing changed since the menu's save: nothing written.
+    assert.equal(await saves(), savesBefore);
+    assert.equal(await storedRecord(page), record);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
 });

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "game/ArtNeeds.h"
 #include "game/Config.h"
@@ -18,12 +19,14 @@
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "game/Outward.h"
+#include "hosts/common/OwnFiles.h"
 #include "platform/audio/Mixer.h"
 #include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/display/Density.h"
 #include "platform/json/Json.h"
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
+#include "platform/services/Printable.h"
 #include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
@@ -38,10 +41,7 @@ App::~App() {
   Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
-  if (!tempSaveDir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(tempSaveDir_, ec);
-  }
+  if (!tempSaveDir_.empty()) ownfiles::removeOwnFolder(tempSaveDir_);
 }
 
 bool App::parseRecording(const std::string& text, Recording& out, std::string* error) {
@@ -76,7 +76,7 @@ bool App::parseRecording(const std::string& text, Recording& out, std::string* e
 
 bool App::readRecording(const std::string& path, Recording& out, std::string* error) {
   std::string text, why;
-  if (rt::host().readFile(path, text, &why) != rt::Host::ReadResult::Ok) {
+  if (rt::host().readFile(path, text, &why, MAXINPUTBYTES) != rt::Host::ReadResult::Ok) {
     if (error) *error = why.empty() ? "cannot read " + path + ": no such file" : why;
     return false;
   }
@@ -132,6 +132,8 @@ bool App::start(std::string* error, int* exitStatus) {
   std::string storeFile;
   uint64_t seed = 0;
   int density = 1;
+  // What a killed replay left behind goes first.
+  ownfiles::clearStaleReplayFolders();
   if (!loadSettings(refuse) || !readReplay(replay, refuse) || !claimStore(storeFile, refuse) ||
       !seedRandom(replay, storeFile, seed, refuse) || !openRecording(seed, storeFile, refuse) ||
       !openInputAndOutputs(refuse) || !chooseDensity(density, refuse) || !loadArtAndSounds(density, refuse) ||
@@ -150,7 +152,7 @@ bool App::loadSettings(const Refusal& refuse) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) return refuse.badFile("--settings", options_.settingsFile, why);
   } else if (!rt::Settings::loadUserFile(&why)) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
-    std::cerr << "drubble: ignoring " << rt::Settings::userFilePath() << ": " << why << "\n";
+    std::cerr << "drubble: " << rt::printable("ignoring " + rt::Settings::userFilePath() + ": " + why) << "\n";
   }
   return true;
 }
@@ -162,10 +164,10 @@ bool App::readReplay(Recording& replay, const Refusal& refuse) {
   script_ = replay.events;
   if (options_.saveDir.empty()) {
     // A replay never touches the player's own progress.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "drubble-replay-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return refuse.fail("cannot make a folder for the replay");
-    tempSaveDir_ = tmpl;
-    options_.saveDir = tmpl;
+    std::string dir;
+    if (!ownfiles::makeReplayFolder(dir, &why)) return refuse.fail(why);
+    tempSaveDir_ = dir;
+    options_.saveDir = dir;
   }
   return true;
 }
@@ -177,12 +179,35 @@ bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
     // A replay starts from the recording's progress; a folder that already holds a record is
     // the player's, and a replay never replaces one.
     std::string ignored;
-    if (rt::host().readFile(storeFile, ignored, nullptr) != rt::Host::ReadResult::Missing)
+    if (rt::host().readFile(storeFile, ignored, nullptr, rt::LocalStore::MAXBYTES) != rt::Host::ReadResult::Missing)
       return refuse.fail("--replay with --save-dir " + options_.saveDir + ": the folder already holds saved progress (" +
                              storeFile + "), which a replay never replaces; name an empty folder or leave out --save-dir",
                          2);
   }
+  if (!checkOutputs(refuse)) return false;
   rt::LocalStore::claimDirectory();
+  return true;
+}
+
+// Every output is checked before anything is written: none may be one of the game's own files,
+// and each must be a place that can be written.
+bool App::checkOutputs(const Refusal& refuse) {
+  ownfiles::Invocation own;
+  own.saveDir = rt::LocalStore::directory();
+  own.settingsFile = options_.settingsFile.empty() ? rt::Settings::userFilePath() : options_.settingsFile;
+  if (!options_.inputFile.empty()) own.inputs.emplace_back("--input", options_.inputFile);
+  if (!options_.replay.empty()) own.inputs.emplace_back("--replay", options_.replay);
+  std::vector<std::pair<const char*, std::string>> outputs;
+  for (auto [option, file] : {std::pair<const char*, const std::string*>{"--record", &options_.record},
+                              {"--events-out", &options_.eventsOut},
+                              {"--trace", &options_.trace},
+                              {"--audio-out", &options_.audioOut}})
+    if (!file->empty()) outputs.emplace_back(option, *file);
+  for (auto& [tick, file] : options_.screenshots) outputs.emplace_back("--screenshot", file);
+  for (auto& [option, file] : outputs) {
+    if (std::string why = ownfiles::clash(file, own); !why.empty()) return refuse.badFile(option, file, why);
+    if (std::string why = outputUnusable(file); !why.empty()) return refuse.badFile(option, file, why);
+  }
   return true;
 }
 
@@ -202,17 +227,21 @@ bool App::seedRandom(const Recording& replay, const std::string& storeFile, uint
 
 bool App::openRecording(uint64_t seed, const std::string& storeFile, const Refusal& refuse) {
   if (options_.record.empty()) return true;
-  record_.open(options_.record, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!record_) return refuse.badFile("--record", options_.record, "cannot write it");
+  std::string why;
+  if (!record_.open(options_.record, &why)) return refuse.badFile("--record", options_.record, why);
   nlohmann::ordered_json header;
   header["drubble"] = "recording";
   header["version"] = 1;
   header["seed"] = seed;
   std::string text;
-  if (rt::host().readFile(storeFile, text, nullptr) == rt::Host::ReadResult::Ok) header["store"] = text;
+  if (rt::host().readFile(storeFile, text, nullptr, rt::LocalStore::MAXBYTES) == rt::Host::ReadResult::Ok)
+    header["store"] = text;
   else header["store"] = nullptr;
-  record_ << header.dump() << '\n';
+  record_.append(header.dump());
+  record_.append('\n');
   record_.flush();
+  // A write that fails is a fault of the place, not of the command line.
+  if (!record_.failure().empty()) return refuse.fail("--record " + options_.record + ": " + record_.failure(), 1);
   return true;
 }
 
@@ -221,8 +250,7 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
   if (!options_.inputFile.empty() && !loadInputScript(options_.inputFile, script_, &why))
     return refuse.badFile("--input", options_.inputFile, why);
   if (!options_.eventsOut.empty()) {
-    events_.open(options_.eventsOut, std::ios::out | std::ios::trunc);
-    if (!events_) return refuse.badFile("--events-out", options_.eventsOut, "cannot write it");
+    if (!events_.open(options_.eventsOut, &why)) return refuse.badFile("--events-out", options_.eventsOut, why);
     Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
       logEvent(key, v, extra);
     });
@@ -306,24 +334,49 @@ void App::deliverScriptedInput() {
 }
 
 void App::deliverInput(const InputEvent& e) {
-  if (record_) {
+  if (record_.isOpen()) {
     InputEvent at = e;
     at.tick = tick_ + 1;  // delivered before the next tick, whatever the event said
-    record_ << formatInputEvent(at) << '\n';
+    record_.append(formatInputEvent(at));
+    record_.append('\n');
     record_.flush();
   }
   deliver(e, *stage_);
 }
 
 void App::logEvent(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json* extra) {
-  if (!events_) return;
+  if (!events_.isOpen()) return;
   nlohmann::ordered_json line;
   line["tick"] = tick_;
   line[key] = value;
   if (extra && extra->is_object())
     for (auto it = extra->begin(); it != extra->end(); ++it) line[it.key()] = it.value();
-  events_ << line.dump() << '\n';
+  events_.append(line.dump());
+  events_.append('\n');
   events_.flush();
+}
+
+std::string App::logFailure() const {
+  for (auto [option, file, fault] : {std::tuple<const char*, const std::string*, const std::string*>{
+                                         "--record", &options_.record, &record_.failure()},
+                                     {"--events-out", &options_.eventsOut, &events_.failure()},
+                                     {"--trace", &options_.trace, &trace_.failure()}})
+    if (!fault->empty()) return std::string(option) + " " + *file + ": " + *fault;
+  return {};
+}
+
+void App::leaving() {
+  if (stage_) Controller::saveIfChanged();
+}
+
+bool App::finish(std::string* error) {
+  std::string why;
+  record_.close(&why);
+  events_.close(&why);
+  trace_.close(&why);
+  const std::string fault = logFailure();
+  if (!fault.empty() && error) *error = fault;
+  return fault.empty();
 }
 
 bool App::runTick(double clockMs, std::string* error) {
@@ -334,6 +387,10 @@ bool App::runTick(double clockMs, std::string* error) {
   rt::deliverDecodedPictures();
   ++tick_;
   stage_->tick();
+  if (std::string fault = logFailure(); !fault.empty()) {
+    if (error) *error = fault;
+    return false;
+  }
   return saveDueScreenshots(error);
 }
 
@@ -360,7 +417,7 @@ bool App::saveDueScreenshots(std::string* error) {
     }
     std::string why;
     if (!view_->savePng(path, &why)) {
-      if (error) *error = "cannot write screenshot " + path + ": " + why;
+      if (error) *error = "--screenshot " + path + ": " + why;
       return false;
     }
   }

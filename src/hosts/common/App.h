@@ -8,6 +8,7 @@
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
+#include "hosts/common/OutputFile.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/bitmap/BitmapData.h"
@@ -55,6 +56,14 @@ class App {
   void renderView();
   // Hands every line of the --trace log written so far to its file (the page reads it as it grows).
   void flushLogs() { trace_.flush(); }
+  // The game is being left (its window closed, a signal, Back on the menu, the page hidden): the
+  // record is saved if it changed since its last save.
+  void leaving();
+  // Flushes and closes the line logs; false with one line naming the option and the fault.
+  bool finish(std::string* error);
+
+  // Longest recording read (its input events and the record at its start).
+  static constexpr size_t MAXINPUTBYTES = 64u << 20;
 
   long long tickNumber() const { return tick_; }
   // The autopilot of --bot, or null.
@@ -91,6 +100,9 @@ class App {
   bool loadSettings(const Refusal& refuse);
   bool readReplay(Recording& replay, const Refusal& refuse);
   bool claimStore(std::string& storeFile, const Refusal& refuse);
+  bool checkOutputs(const Refusal& refuse);
+  // The first fault of a line log (option, file and fault), or empty.
+  std::string logFailure() const;
   bool seedRandom(const Recording& replay, const std::string& storeFile, uint64_t& seed, const Refusal& refuse);
   bool openRecording(uint64_t seed, const std::string& storeFile, const Refusal& refuse);
   bool openInputAndOutputs(const Refusal& refuse);
@@ -108,8 +120,8 @@ class App {
   long long tick_ = 0;
   std::vector<InputEvent> script_;
   size_t scriptPos_ = 0;
-  std::ofstream events_;
-  std::ofstream record_;
+  OutputStream events_;
+  OutputStream record_;
   Trace trace_;
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "hosts/common/CurlFetch.h"
+#include "hosts/common/OutputFile.h"
 #include "hosts/common/PosixFiles.h"
 
 namespace host {
@@ -32,12 +33,17 @@ void DesktopHost::fetch(const std::string& url, const rt::FetchOptions& options,
 
 bool DesktopHost::openLink(const std::string&) { return false; }
 
-rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string& out, std::string* error) {
-  return posixfiles::read(path, out, error);
+rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string& out, std::string* error,
+                                           size_t maxBytes) {
+  return posixfiles::read(path, out, error, maxBytes);
 }
 
 bool DesktopHost::writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
   return posixfiles::writeAtomically(path, bytes, error);
+}
+
+bool DesktopHost::writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
+  return host::writeOutputFile(path, bytes, error);
 }
 
 std::string DesktopHost::moveAside(const std::string& path, const std::string& suffix, int keep) {

@@ -29,6 +29,9 @@ bool number(const std::string& s, T& out) {
 
 }  // namespace
 
+// A script of a million events is a few tens of megabytes.
+constexpr size_t kMaxScriptBytes = 64u << 20;
+
 uint32_t keyCodeByName(const std::string& name) {
   const rt::keys::KeyInfo* k = rt::keys::byName(name);
   return k ? k->code : 0;
@@ -97,8 +100,11 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
 
 bool loadInputScript(const std::string& path, std::vector<InputEvent>& out, std::string* error) {
   std::string text, why;
-  switch (rt::host().readFile(path, text, &why)) {
+  switch (rt::host().readFile(path, text, &why, kMaxScriptBytes)) {
     case rt::Host::ReadResult::Ok: break;
+    case rt::Host::ReadResult::TooLarge:
+      if (error) *error = why + ", too large for an input script";
+      return false;
     case rt::Host::ReadResult::Missing:
       if (error) *error = "cannot read " + path + ": no such file";
       return false;

@@ -1,5 +1,7 @@
 #include "hosts/common/PosixFiles.h"
 
+#include "hosts/common/OwnFiles.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -57,9 +59,9 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error) {
+rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error, size_t maxBytes) {
   // Non-blocking, so a named pipe in place of the file cannot hang the game at its open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return rt::Host::ReadResult::Missing;
     if (error) *error = errnoText("cannot read " + path);
@@ -71,10 +73,21 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
     ::close(fd);
     return rt::Host::ReadResult::Failed;
   }
+  auto tooLarge = [&](const std::string& size) {
+    if (error) *error = path + " is " + size + " bytes, more than the " + std::to_string(maxBytes) + " it may be";
+    ::close(fd);
+    out.clear();
+    return rt::Host::ReadResult::TooLarge;
+  };
+  // The size first, so a huge (or sparse) file is never read; then no more than one byte past
+  // the cap, for a file that grows while it is read.
+  if (uint64_t(st.st_size) > maxBytes) return tooLarge(std::to_string(st.st_size));
   out.clear();
+  out.reserve(size_t(st.st_size));
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    const size_t room = maxBytes + 1 - out.size();
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (error) *error = errnoText("cannot read " + path);
@@ -83,6 +96,7 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
     }
     if (n == 0) break;
     out.append(buf, size_t(n));
+    if (out.size() > maxBytes) return tooLarge("over " + std::to_string(maxBytes));
   }
   ::close(fd);
   return rt::Host::ReadResult::Ok;
@@ -127,12 +141,6 @@ std::string tempTemplate(const std::string& target) {
   t.reserve(target.size() + 16);
   t.append(target, 0, nameAt).append(".").append(target, nameAt, std::string::npos).append(kTempMark).append("XXXXXX");
   return t;
-}
-
-bool isTempName(const std::string& name) {
-  if (name.size() < 2 || name[0] != '.') return false;
-  auto at = name.rfind(kTempMark);
-  return at != std::string::npos && at > 1 && name.size() == at + std::strlen(kTempMark) + 6;
 }
 
 mode_t fileMode() {
@@ -260,19 +268,35 @@ rt::Host::LockResult lockFolder(const std::string& folder, int* fdOut, std::stri
     fs::create_directories(dir, ec);
     if (ec) return fail(R::Failed, "cannot create " + dir + ": " + ec.message());
   }
-  // The folder itself is locked: no lock file to leave behind, and it works in a read-only folder.
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(R::Failed, errnoText("cannot open " + dir));
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // A lock file only its owner can open (so nobody else can hold it), locked by an open file
+  // description: two holders in one process exclude each other as two processes do.
+  const std::string lockPath = (fs::path(dir) / ownfiles::lockName()).string();
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+  if (fd < 0) return fail(R::Failed, errnoText("cannot open " + lockPath));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(R::Failed, "cannot lock " + dir + ": " + lockPath + " is not a regular file");
+  }
+  if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0600);
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  const int setLock = F_OFD_SETLK;
+#else
+  const int setLock = F_SETLK;  // a system without open-file-description locks (the page's)
+#endif
+  if (::fcntl(fd, setLock, &lk) != 0) {
     const int e = errno;
     ::close(fd);
     errno = e;
-    if (e == EWOULDBLOCK) return fail(R::Taken, dir + " is in use by another copy of the game");
+    if (e == EAGAIN || e == EACCES) return fail(R::Taken, dir + " is in use by another copy of the game");
     return fail(R::Failed, errnoText("cannot lock " + dir));
   }
-  // Nobody else writes here now: what an earlier write left half done goes.
+  // Nobody else writes here now: what an earlier write of ours left half done goes, and only that.
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (isTempName(it->path().filename().string())) ::unlink(it->path().c_str());
+    if (ownfiles::isOwnTemp(it->path().filename().string()) && it->is_regular_file(ec)) ::unlink(it->path().c_str());
   }
   *fdOut = fd;
   return R::Held;

@@ -10,13 +10,16 @@ namespace host {
 // the folder synced, so a crash or a power cut leaves the old bytes or the new ones.
 namespace posixfiles {
 
-rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error);
+// At most maxBytes + 1 bytes are read; a file larger than maxBytes is TooLarge.
+rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error,
+                          size_t maxBytes = rt::Host::NOCAP);
 bool writeAtomically(const std::string& path, const std::string& bytes, std::string* error);
 std::string moveAside(const std::string& path, const std::string& suffix, int keep);
 
-// Holds `folder` (created when needed) with an exclusive lock on it: *fd keeps it until
-// unlockFolder. Once held, temporary files that earlier atomic writes there left behind (a
-// process killed mid-write) are removed.
+// Holds `folder` (created when needed) with an exclusive lock on its lock file (mode 0600,
+// ownfiles::lockName()): *fd keeps it until unlockFolder. Once held, temporary files that the
+// game's own atomic writes there left behind (a process killed mid-write) are removed; nobody
+// else's.
 rt::Host::LockResult lockFolder(const std::string& folder, int* fd, std::string* error);
 void unlockFolder(int fd);
 // One name for one folder however it is spelled ("a/b", "a/./b/").

@@ -11,17 +11,19 @@
 namespace host {
 
 bool Trace::open(const std::string& path, std::string* error) {
-  out_.open(path, std::ios::out | std::ios::trunc);
-  if (!out_) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
+  if (!out_.open(path, error)) return false;
   DrubbleMain::afterUpdate = [this](const DrubbleMain& g) { write(g); };
   return true;
 }
 
 Trace::~Trace() {
-  if (out_.is_open()) DrubbleMain::afterUpdate = nullptr;
+  if (out_.isOpen()) DrubbleMain::afterUpdate = nullptr;
+}
+
+bool Trace::close(std::string* error) {
+  if (!out_.isOpen()) return true;
+  DrubbleMain::afterUpdate = nullptr;
+  return out_.close(error);
 }
 
 void Trace::write(const DrubbleMain& g) {
@@ -53,7 +55,8 @@ void Trace::write(const DrubbleMain& g) {
   for (auto& s : g.gameSections)
     if (s && s->live) sections.push_back(s->sectionType);
   j["sections"] = sections;
-  out_ << j.dump() << '\n';
+  out_.append(j.dump());
+  out_.append('\n');
 }
 
 }  // namespace host

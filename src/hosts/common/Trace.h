@@ -1,6 +1,7 @@
 #pragma once
-#include <fstream>
 #include <string>
+
+#include "hosts/common/OutputFile.h"
 
 class DrubbleMain;
 
@@ -12,11 +13,14 @@ class Trace {
  public:
   bool open(const std::string& path, std::string* error);
   void write(const DrubbleMain& game);
-  void flush() { if (out_.is_open()) out_.flush(); }
+  void flush() { out_.flush(); }
+  // Flushes and closes; false with the fault when a write or the close failed.
+  bool close(std::string* error);
+  const std::string& failure() const { return out_.failure(); }
   ~Trace();
 
  private:
-  std::ofstream out_;
+  OutputStream out_;
 };
 
 }  // namespace host

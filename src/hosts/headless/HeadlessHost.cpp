@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "hosts/common/Signals.h"
 #include "platform/audio/Mixer.h"
+#include "platform/services/Printable.h"
 #include "platform/services/Timer.h"
 
 namespace host {
@@ -11,29 +13,33 @@ double HeadlessHost::nowMs() { return rt::Clock::now(); }
 
 bool HeadlessHost::step(std::string* error) {
   const std::string& wav = app_.options().audioOut;
-  if (!wav.empty() && !audio_.isOpen() && !audio_.open(wav, 2, rt::SoundBuffer::RATE, error)) return false;
+  auto audioFault = [&] {
+    if (error) *error = "--audio-out " + wav + ": cannot write it";
+    return false;
+  };
+  if (!wav.empty() && !audio_.isOpen() && !audio_.open(wav, 2, rt::SoundBuffer::RATE, nullptr)) return audioFault();
   if (!app_.runTick(rt::Clock::now() + App::TICK_MS, error)) return false;
   if (wav.empty()) return true;
   // What the tick started sounds from the start of its share: 1470 frames at 30 ticks a second.
   constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
   mix_.resize(2 * FRAMES);
   rt::Mixer::instance().mix(mix_.data(), FRAMES);
-  return audio_.write(mix_.data(), FRAMES, error);
+  return audio_.write(mix_.data(), FRAMES, nullptr) || audioFault();
 }
 
 int HeadlessHost::run() {
   const long long limit = app_.options().ticks;
   std::string error;
-  while (limit < 0 || app_.tickNumber() < limit) {
+  while ((limit < 0 || app_.tickNumber() < limit) && signals::leaving() == 0) {
     // Nothing reads the mixer's log in a whole run; keep it from growing for hours.
     rt::Mixer::instance().clearLog();
     if (!step(&error)) {
-      std::cerr << "drubble: " << error << "\n";
+      std::cerr << "drubble: " << rt::printable(error) << "\n";
       return 1;
     }
   }
   if (!audio_.close(&error)) {
-    std::cerr << "drubble: " << error << "\n";
+    std::cerr << "drubble: --audio-out " << rt::printable(app_.options().audioOut) << ": cannot write it\n";
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "hosts/sdl/SdlHost.h"
 
+#include "hosts/common/Signals.h"
+
 #include <SDL.h>
 
 #include <time.h>
@@ -475,7 +477,7 @@ int SdlHost::run() {
   }
   int status = 0;
   running_ = true;
-  while (running_) {
+  while (running_ && !signals::leaving()) {
     SDL_Event ev;
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
     waitForNextTick();

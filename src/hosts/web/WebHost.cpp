@@ -90,12 +90,18 @@ bool WebHost::openLink(const std::string& url) {
   return drubble_js_open(url.c_str()) != 0;
 }
 
-rt::Host::ReadResult WebHost::readFile(const std::string& path, std::string& out, std::string* error) {
-  if (files_ == Files::InMemory) return posixfiles::read(path, out, error);
+rt::Host::ReadResult WebHost::readFile(const std::string& path, std::string& out, std::string* error,
+                                       size_t maxBytes) {
+  if (files_ == Files::InMemory) return posixfiles::read(path, out, error, maxBytes);
   uint8_t* bytes = nullptr;
   int len = 0;
   switch (drubble_js_store_get(storageKey(path).c_str(), &bytes, &len)) {
     case 0:
+      if (size_t(len) > maxBytes) {
+        std::free(bytes);
+        if (error) *error = path + " is " + std::to_string(len) + " bytes, more than " + std::to_string(maxBytes);
+        return ReadResult::TooLarge;
+      }
       out.assign(reinterpret_cast<const char*>(bytes), size_t(len));
       std::free(bytes);
       return ReadResult::Ok;

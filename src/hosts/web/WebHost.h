@@ -33,7 +33,7 @@ class WebHost : public rt::Host {
   void fetch(const std::string& url, const rt::FetchOptions& options,
              std::function<void(rt::WebResponse)> done) override;
   bool openLink(const std::string& url) override;
-  ReadResult readFile(const std::string& path, std::string& out, std::string* error) override;
+  ReadResult readFile(const std::string& path, std::string& out, std::string* error, size_t maxBytes) override;
   bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override;
   std::string moveAside(const std::string& path, const std::string& suffix, int keep) override;
   LockResult lockFolder(const std::string& folder, std::string* error) override;

@@ -250,6 +250,12 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
   page->webHost->fetchDone(id, std::move(r));
 }
 
+// The page is hidden or going away (a phone ends hidden pages without warning): the record is
+// saved if it changed. The test mode's sessions stay what they are.
+EMSCRIPTEN_KEEPALIVE void drubble_leaving() {
+  if (page && page->app && !page->simulated && !page->stopped) page->app->leaving();
+}
+
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
 // What the page's tests look at: the tick, the screen, the panel, the focus highlight's button and

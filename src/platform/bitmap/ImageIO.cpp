@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/bitmap/BitmapData.h"
+#include "platform/Host.h"
 #include "platform/bitmap/Pixel.h"
 
 #if defined(__GNUC__)
@@ -59,14 +60,8 @@ std::shared_ptr<BitmapData> decode(const uint8_t* bytes, size_t size, int densit
   return bmp;
 }
 
-struct FileSink {
-  std::FILE* f;
-  bool ok = true;
-};
-
-void writeToFile(void* context, void* data, int size) {
-  auto* sink = static_cast<FileSink*>(context);
-  if (sink->ok && std::fwrite(data, 1, size_t(size), sink->f) != size_t(size)) sink->ok = false;
+void appendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
 }
 
 }  // namespace
@@ -99,17 +94,11 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
     rgba[i * 4 + 2] = uint8_t(s);
     rgba[i * 4 + 3] = uint8_t(s >> 24);
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return fail(error, "cannot open " + path + " for writing: " + std::strerror(errno)), false;
-  FileSink sink{f};
-  int ok = stbi_write_png_to_func(writeToFile, &sink, pw_, ph_, 4, rgba.data(), pw_ * 4);
-  bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-  bool closed = std::fclose(f) == 0;
-  if (!ok || !sink.ok || !flushed || !closed) {
-    std::remove(path.c_str());
-    return fail(error, "cannot write " + path), false;
-  }
-  return true;
+  std::string png;
+  if (!stbi_write_png_to_func(appendBytes, &png, pw_, ph_, 4, rgba.data(), pw_ * 4))
+    return fail(error, "cannot encode the picture for " + path), false;
+  // Written whole or not at all; whatever the path named is left as it was when it fails.
+  return host().writeOutputFile(path, png, error);
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path, int density, std::string* error) {

@@ -72,11 +72,17 @@ LocalStore::LocalStore(std::string name) : name_(std::move(name)) { open(); }
 void LocalStore::open() {
   const std::string p = path();
   std::string why;
-  switch (host().readFile(p, reread_, &why)) {
+  switch (host().readFile(p, reread_, &why, MAXBYTES)) {
     case Host::ReadResult::Missing: return;
     case Host::ReadResult::Failed:
       state_ = OpenState::Unreadable;
       error_ = why.empty() ? "cannot read " + p : why;
+      return;
+    case Host::ReadResult::TooLarge:
+      changedSinceWrite_ = true;
+      data_ = nlohmann::ordered_json::object();
+      state_ = OpenState::Damaged;
+      error_ = why.empty() ? p + " is too large to be a record" : why + ", too large to be a record";
       return;
     case Host::ReadResult::Ok: break;
   }
@@ -106,9 +112,9 @@ void LocalStore::reopen() {
   }
 }
 
-std::string LocalStore::path() const { return (fs::path(dirRef()) / (name_ + ".json")).string(); }
+std::string LocalStore::path() const { return (fs::path(dirRef()) / fileName(name_)).string(); }
 
-std::string LocalStore::lastGoodPath() const { return (fs::path(dirRef()) / (name_ + ".last-good.json")).string(); }
+std::string LocalStore::lastGoodPath() const { return (fs::path(dirRef()) / lastGoodName(name_)).string(); }
 
 bool LocalStore::has(const std::string& key) const { return data_.contains(key); }
 
@@ -151,7 +157,7 @@ bool LocalStore::flush(std::string* error) {
   // Never write over a damaged record: it is moved aside and kept.
   if (state_ == OpenState::Damaged && !movedAside_ && keepAside().empty()) {
     std::string ignored;
-    if (host().readFile(path(), ignored, nullptr) != Host::ReadResult::Missing)
+    if (host().readFile(path(), ignored, nullptr, MAXBYTES) != Host::ReadResult::Missing)
       return fail("cannot move aside the damaged " + path());
   }
   if (!host().writeFileAtomically(path(), text, error)) return false;
@@ -168,14 +174,14 @@ std::string LocalStore::keepAside() {
   // A copy that does not hold the folder touches nothing in it.
   if (state_ == OpenState::Missing || state_ == OpenState::Unreadable || movedAside_ || !savingOffRef().empty())
     return {};
-  std::string to = host().moveAside(path(), ".damaged-", KEPTDAMAGED);
+  std::string to = host().moveAside(path(), DAMAGEDSUFFIX, KEPTDAMAGED);
   if (!to.empty()) movedAside_ = true;
   return to;
 }
 
 bool LocalStore::useLastGood() {
   std::string text, why;
-  if (host().readFile(lastGoodPath(), text, &why) != Host::ReadResult::Ok) return false;
+  if (host().readFile(lastGoodPath(), text, &why, MAXBYTES) != Host::ReadResult::Ok) return false;
   nlohmann::ordered_json doc;
   if (!readDocument(text, lastGoodPath(), doc, why)) return false;
   data_ = std::move(doc);

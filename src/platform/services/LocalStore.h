@@ -34,6 +34,12 @@ class LocalStore {
   // Damaged files moved aside beside the store: only the newest are kept.
   static constexpr int KEPTDAMAGED = 5;
 
+  // The files a store of this name keeps in its folder: the record and its last good copy (both
+  // written atomically), and damaged copies moved aside as <record>.damaged-<n>.
+  static std::string fileName(const std::string& name) { return name + ".json"; }
+  static std::string lastGoodName(const std::string& name) { return name + ".last-good.json"; }
+  static constexpr const char* DAMAGEDSUFFIX = ".damaged-";
+
   explicit LocalStore(std::string name);
 
   // Opens the file again: afterwards the store is what a new store of the same name would be.

@@ -40,12 +40,25 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
   };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return fail("cannot read " + path + ": it is a folder");
+  // Only a regular file, never more than the cap read: a device or a pipe named here would
+  // otherwise be read (or waited on) forever. Read with the standard library, not the host: the
+  // page keeps this file in its own file system, not in the browser's storage.
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st))
+    return fail("cannot read " + path + ": " + (ec ? ec.message() : std::string(std::strerror(ENOENT))));
+  if (!std::filesystem::is_regular_file(st)) return fail("cannot read " + path + ": not a regular file");
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MAXBYTES)
+    return fail(path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(MAXBYTES) +
+                " it may be, too large for a settings file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot read " + path + ": " + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text(MAXBYTES + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
   if (in.bad()) return fail("cannot read " + path);
-  return loadText(text.str(), path, error);
+  text.resize(size_t(in.gcount()));
+  if (text.size() > MAXBYTES) return fail(path + " grew past the " + std::to_string(MAXBYTES) + " bytes it may be");
+  return loadText(text, path, error);
 }
 
 bool Settings::loadText(const std::string& text, const std::string& origin, std::string* error) {

@@ -12,8 +12,10 @@ class Settings {
  public:
   // The keys and their defaults, all strings; every value goes back to its default.
   static void define(const nlohmann::json& defaults);
-  // Loads the file over the defaults. False, with a reason, when the file exists but is not a JSON
-  // object of strings; the defaults then stay in force.
+  // A settings file is a few hundred bytes; one larger than this is not one.
+  static constexpr size_t MAXBYTES = 1u << 20;
+  // Loads the file over the defaults. False, with a reason, when it is not a regular file within
+  // MAXBYTES holding a JSON object of strings; the defaults then stay in force.
   static bool loadFile(const std::string& path, std::string* error = nullptr);
   // The same for text read elsewhere; `origin` names it in messages.
   static bool loadText(const std::string& text, const std::string& origin, std::string* error = nullptr);

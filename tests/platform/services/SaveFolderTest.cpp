@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "hosts/common/DesktopHost.h"
+#include "hosts/common/OwnFiles.h"
 #include "hosts/common/PosixFiles.h"
 #include "platform/services/LocalStore.h"
 #include "support/FreshGame.h"
@@ -53,23 +56,86 @@ TEST(SaveFolder, ASecondHoldOfTheFolderIsRefusedUntilTheFirstGoes) {
   int first = -1, second = -1;
   std::string why;
   ASSERT_EQ(files::lockFolder(dir, &first, &why), rt::Host::LockResult::Held) << why;
+  // The same process, another open of the lock file: refused as another process is.
   EXPECT_EQ(files::lockFolder(dir + "/", &second, &why), rt::Host::LockResult::Taken);
   EXPECT_NE(why.find("another copy"), std::string::npos) << why;
   files::unlockFolder(first);
   EXPECT_EQ(files::lockFolder(dir, &second, &why), rt::Host::LockResult::Held) << why;
   files::unlockFolder(second);
-  EXPECT_EQ(namesIn(dir), std::vector<std::string>{}) << "the lock leaves no file behind";
+  EXPECT_EQ(namesIn(dir), std::vector<std::string>{host::ownfiles::lockName()});
 }
 
-TEST(SaveFolder, HoldingTheFolderClearsTemporaryFilesAKilledWriteLeft) {
+TEST(SaveFolder, TheLockFileIsTheOwnersAloneAndHeldByAWriteLock) {
   testpaths::TempDir tmp;
-  testpaths::writeFile(tmp.path() / ".game.json.tmp-AbC123", "half a rec");
-  testpaths::writeFile(tmp.path() / "game.json", "{}");
-  testpaths::writeFile(tmp.path() / "notes.tmp-AbC123", "not ours");
+  const fs::path lock = tmp.path() / host::ownfiles::lockName();
+  // Left wide open by something else: the owner's hold closes it again.
+  testpaths::writeFile(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+  int fd = -1;
+  ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
+  struct stat st {};
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Another process asking for the same write lock is refused while it is held...
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int other = ::open(lock.c_str(), O_RDWR);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    _exit(other >= 0 && ::fcntl(other, F_OFD_SETLK, &lk) != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder's lock was not held";
+  // ...and a flock on it (what another program might take) does not keep the game out.
+  files::unlockFolder(fd);
+  int other = ::open(lock.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  EXPECT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
+  files::unlockFolder(fd);
+  ::close(other);
+}
+
+TEST(SaveFolder, HoldingTheFolderClearsOnlyTheGamesOwnTemporaryFiles) {
+  testpaths::TempDir tmp;
+  const std::string record = rt::LocalStore::fileName("drubbleSO_11");
+  const std::string lastGood = rt::LocalStore::lastGoodName("drubbleSO_11");
+  testpaths::writeFile(tmp.path() / ("." + record + ".tmp-AbC123"), "half a rec");
+  testpaths::writeFile(tmp.path() / ("." + lastGood + ".tmp-x9Y8z7"), "half a copy");
+  testpaths::writeFile(tmp.path() / record, "{}");
+  // Other programs' temporary files, whatever they look like.
+  const std::vector<std::string> foreign = {".X.tmp-abcdef", "notes.tmp-AbC123", "." + record + ".tmp-AbC12",
+                                            "." + record + ".tmp-AbC1234", ".game.json.tmp-AbC123"};
+  for (const std::string& name : foreign) testpaths::writeFile(tmp.path() / name, "not ours");
   int fd = -1;
   ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
   files::unlockFolder(fd);
-  EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"game.json", "notes.tmp-AbC123"}));
+  std::vector<std::string> expect = foreign;
+  expect.push_back(record);
+  expect.push_back(host::ownfiles::lockName());
+  std::sort(expect.begin(), expect.end());
+  EXPECT_EQ(namesIn(tmp.path()), expect);
+}
+
+TEST(SaveFolder, AFileLargerThanItsCapIsNotRead) {
+  testpaths::TempDir tmp;
+  const fs::path p = tmp.path() / "big";
+  {
+    std::ofstream(p) << "x";
+  }
+  // Sparse: three gigabytes said, nothing on the disk.
+  fs::resize_file(p, 3ull << 30);
+  std::string out, why;
+  EXPECT_EQ(files::read(p.string(), out, &why, 4u << 20), rt::Host::ReadResult::TooLarge);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(why.find("3221225472 bytes"), std::string::npos) << why;
+  testpaths::writeFile(p, std::string(100, 'x'));
+  EXPECT_EQ(files::read(p.string(), out, &why, 100), rt::Host::ReadResult::Ok);
+  EXPECT_EQ(out.size(), 100u);
+  EXPECT_EQ(files::read(p.string(), out, &why, 99), rt::Host::ReadResult::TooLarge);
 }
 
 TEST(SaveFolder, ProcessesWritingAtOnceNeverShareATemporaryFile) {
@@ -126,7 +192,7 @@ TEST(SaveFolder, AWriteLandsWholeAtItsTargetHoweverThePathIsWritten) {
 TEST(SaveFolder, KilledAtEachStepOfAWriteTheOldRecordOrTheNewOneIsThere) {
   for (const char* step : {"create", "write", "flush", "rename"}) {
     testpaths::TempDir tmp;
-    const std::string target = (tmp.path() / "game.json").string();
+    const std::string target = (tmp.path() / rt::LocalStore::fileName("drubbleSO_11")).string();
     ASSERT_TRUE(files::writeAtomically(target, "old record", nullptr));
     const long long writesBefore = files::writesSoFar();
     pid_t pid = fork();
@@ -145,7 +211,9 @@ TEST(SaveFolder, KilledAtEachStepOfAWriteTheOldRecordOrTheNewOneIsThere) {
     int fd = -1;
     ASSERT_EQ(files::lockFolder(tmp.path().string(), &fd, nullptr), rt::Host::LockResult::Held);
     files::unlockFolder(fd);
-    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"game.json"}) << step;
+    EXPECT_EQ(namesIn(tmp.path()),
+              (std::vector<std::string>{host::ownfiles::lockName(), rt::LocalStore::fileName("drubbleSO_11")}))
+        << step;
   }
 }
 
