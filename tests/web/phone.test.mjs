@@ -229,15 +229,17 @@ describe('the page on a phone', () => {
   })()`);
 
   // The rest of the game's screens and pop-ups, with the links, the shop and the support address all
-  // there: on a phone with coins to spend as far as the shop, then on the test mode's clock for the
-  // game overs the rating prompt waits for, each planned on the desktop build (the same game) and
-  // played by the page to the tick. `reach` returns the page to look at when it is a new one.
+  // there: on a phone as far as the missions screen and back to the menu, then on the test mode's
+  // clock for what needs a run played first (the results screen, the shop with coins to spend, the
+  // game overs the rating prompt waits for), each planned on the desktop build (the same game) as a
+  // recording that starts from a record with coins, and played by the page to the tick. `reach`
+  // returns the page to look at when it is a new one.
   const SETTINGS = JSON.stringify({ storeWebBaseUrl: 'https://store.example', siteUrl: 'https://site.example',
                                     portalBaseUrl: 'https://portal.example', supportEmail: 'help@example.com' });
-  const RICH = () => localStorage.setItem('drubble:/save/drubbleSO_11.json',
-                                          JSON.stringify({ gameData: { savedStats: [{}, { coinsToSpend: 1000000 }] } }));
+  const RICH_RECORD = JSON.stringify({ gameData: { savedStats: [{}, { coinsToSpend: 1000000 }] } });
   const SEED = 5, SETTLE = 60, RUN_AT_MOST = 4000;
   const SOUND = ['soundButton', 'musicButton'];
+  const MENU = ['playButton', 'missionsBut', 'moreGamesButton', 'siteLinkButton', ...SOUND];
   const RESULTS = ['menuButton', 'gameEndScreen/playAgain', 'gameEndScreen/missionsButton/missionsBut',
                    'gameEndScreen/toShopButton', ...SOUND];
   const TILES = Array.from({ length: 20 }, (_, i) => `shopscreencontainer/_${i + 1}`);
@@ -262,77 +264,98 @@ describe('the page on a phone', () => {
     return [b.x + b.width / 2, b.y + b.height / 2].map((v) => Number(v.toFixed(2)));
   };
   const tapAt = (tick, [x, y]) => [`${tick} pointerdown ${x} ${y}`, `${tick + 2} pointerup ${x} ${y}`];
+  // A recording of the script from the record with coins: what both the desktop and the page play.
+  const recording = (script) =>
+    [JSON.stringify({ drubble: 'recording', version: 1, seed: SEED, store: RICH_RECORD }), ...script].join('\n') + '\n';
 
-  // The ticks at which the desktop's game, fed the script, comes to the results screen.
+  // The ticks at which the desktop's game, playing the script, comes to the results screen.
   async function gameOvers(script, ticks) {
-    const run = await desktop((f) => ['--seed', String(SEED), '--ticks', String(ticks), '--input', f.input,
-                                      '--events-out', f.events, '--settings', f.settings],
-                              { input: 'input.txt', events: 'events.jsonl', settings: 'settings.json' },
-                              { input: script.join('\n') + '\n', settings: SETTINGS });
+    const run = await desktop((f) => ['--replay', f.rec, '--ticks', String(ticks), '--events-out', f.events,
+                                      '--settings', f.settings],
+                              { rec: 'run.rec', events: 'events.jsonl', settings: 'settings.json' },
+                              { rec: recording(script), settings: SETTINGS });
     return lines(run.events).map(JSON.parse).filter((e) => e.screen === 'complete').map((e) => e.tick);
   }
-  // The page in test mode played to `ticks` by the script, resting on the results screen.
-  async function scripted(w, ticks) {
-    const q = await openPhone(w.browser, w.site, { until: 'ticks',
-      query: `?seed=${SEED}&ticks=${ticks}&input=${encodeURIComponent(w.script.join('\n') + '\n')}` });
+  // The page in test mode played to `ticks` by the script, resting on `screen`.
+  let served = 0;
+  async function scripted(w, script, ticks, screen = 'complete') {
+    const name = `planned-${++served}.rec`;
+    w.recordings.set('/' + name, recording(script));
+    const q = await openPhone(w.browser, w.site, { until: 'ticks', query: `?ticks=${ticks}&replay=${name}` });
     const s = await q.state();
-    assert.deepEqual([s.screen, s.tick], ['complete', ticks]);
+    assert.deepEqual([s.screen, s.tick], [screen, ticks]);
     return q;
   }
 
   const THE_REST = [
-    { name: 'menu with its links', reach: async () => {},
-      buttons: ['playButton', 'missionsBut', 'moreGamesButton', 'siteLinkButton', ...SOUND] },
+    { name: 'menu with its links', reach: async () => {}, buttons: MENU },
     { name: 'missions screen', reach: (p) => pressTo(p, 'missionsBut', 'missions'),
       buttons: ['missionsScreenHolder/back', ...SOUND] },
-    { name: 'results screen', reach: (p) => pressTo(p, 'missionsScreenHolder/back', 'complete'), buttons: RESULTS },
-    { name: 'shop', reach: (p) => pressTo(p, 'gameEndScreen/toShopButton', 'shop'),
-      buttons: [...TILES, 'shopscreencontainer/back', ...SOUND] },
-    { name: 'shop item pop-up',
-      reach: async (p) => {
-        await thumb(p, 'shopscreencontainer/_5');
-        await p.until(() => p.box('shopscreencontainer/popup/buyitem'), (b) => b !== null);
-        await p.ticks(5);
-      },
-      buttons: ['shopscreencontainer/popup/buyitem', 'shopscreencontainer/popup/closepop', ...SOUND] },
+    { name: 'menu, back from the missions screen', reach: (p) => pressTo(p, 'missionsScreenHolder/back', 'menu'),
+      buttons: MENU },
     { name: 'results screen after a run',
       reach: async (p, w) => {
         w.script = ['20 keydown SPACE', '22 keyup SPACE'];
         w.overs = await gameOvers(w.script, RUN_AT_MOST);
         assert.equal(w.overs.length, 1, 'a run left alone ends');
-        return scripted(w, w.overs[0] + SETTLE);
+        const q = await scripted(w, w.script, w.overs[0] + SETTLE);
+        w.again = await centreOf(q, 'gameEndScreen/playAgain');
+        w.toShop = await centreOf(q, 'gameEndScreen/toShopButton');
+        return q;
       },
       buttons: RESULTS },
+    { name: 'shop',
+      reach: async (q, w) => {
+        const at = w.overs[0] + SETTLE;
+        w.shopScript = [...w.script, ...tapAt(at, w.toShop)];
+        w.shopAt = at + SETTLE;
+        const s = await scripted(w, w.shopScript, w.shopAt, 'shop');
+        w.tile = await centreOf(s, 'shopscreencontainer/_5');
+        return s;
+      },
+      buttons: [...TILES, 'shopscreencontainer/back', ...SOUND] },
+    { name: 'shop item pop-up',
+      reach: async (s, w) => {
+        const q = await scripted(w, [...w.shopScript, ...tapAt(w.shopAt, w.tile)], w.shopAt + SETTLE, 'shop');
+        assert.ok(await q.box('shopscreencontainer/popup/buyitem'), 'the pop-up is open');
+        return q;
+      },
+      // (The sound and music buttons wait under the dialog's dimming.)
+      buttons: ['shopscreencontainer/popup/buyitem', 'shopscreencontainer/popup/closepop'] },
     { name: 'rating prompt, on the fourth game over',
       reach: async (q, w) => {
-        const again = await centreOf(q, 'gameEndScreen/playAgain');
         while (w.overs.length < 4) {
           const at = w.overs[w.overs.length - 1] + SETTLE;
-          w.script.push(...tapAt(at, again));
+          w.script.push(...tapAt(at, w.again));
           const overs = await gameOvers(w.script, at + RUN_AT_MOST);
           assert.equal(overs.length, w.overs.length + 1, 'play again, and the run ends');
           w.overs = overs;
         }
         w.end = w.overs[3] + SETTLE;
-        return scripted(w, w.end);
+        return scripted(w, w.script, w.end);
       },
       buttons: ['ratingPop/closerate', 'ratingPop/rate14', 'ratingPop/rate5'] },
     { name: 'rating feedback',
       reach: async (q, w) => {
         w.script.push(...tapAt(w.end, await centreOf(q, 'ratingPop/rate14')));
-        return scripted(w, w.end + SETTLE);
+        return scripted(w, w.script, w.end + SETTLE);
       },
       buttons: ['ratingPop/closerate', 'ratingPop/emailrate'] },
   ];
 
   it('so do those of the results, missions and shop screens, the item pop-up and the rating prompt', async () => {
+    const recordings = new Map();
     const linked = await servePage((req, res, url) => {
-      if (url.pathname !== '/settings.json') return false;
-      res.writeHead(200, { 'Content-Type': 'application/json' }).end(SETTINGS);
+      if (url.pathname === '/settings.json') {
+        res.writeHead(200, { 'Content-Type': 'application/json' }).end(SETTINGS);
+        return true;
+      }
+      if (!recordings.has(url.pathname)) return false;
+      res.writeHead(200, { 'Content-Type': 'text/plain' }).end(recordings.get(url.pathname));
       return true;
     });
-    const w = { browser, site: linked };
-    let p = await phone(browser, linked, LANDSCAPE, '', RICH);
+    const w = { browser, site: linked, recordings };
+    let p = await phone(browser, linked);
     try {
       for (const place of THE_REST) {
         const q = (await place.reach(p, w)) || p;
