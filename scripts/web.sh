@@ -26,7 +26,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 # The art tools build natively (cairo, librsvg); their output is what the page loads.
 cmake --preset release >/dev/null
-cmake --build --preset release --target drubble_art
+cmake --build --preset release --target drubble_art -j "${DRUBBLE_JOBS:-6}"
 
 # The compiled art and sounds go into three packages: what every density shares (library.json and
 # the sounds) and the pages of each density, so a page fetches only the pages it draws with.
@@ -63,20 +63,30 @@ for folder, _, names in os.walk(sys.argv[1]):
             os.remove(path)
 PY
 
-if [ ! -f build/wasm/build.ninja ]; then
-  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build build/wasm -j "${DRUBBLE_JOBS:-8}"
+# Two builds of the code: with wasm SIMD (what nearly every browser runs) and without, for the rest.
+for variant in wasm:ON wasm-nosimd:OFF; do
+  dir=build/${variant%%:*}
+  if [ ! -f "$dir/build.ninja" ]; then
+    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUBBLE_WASM_SIMD="${variant##*:}" >/dev/null
+  fi
+  cmake --build "$dir" -j "${DRUBBLE_JOBS:-6}"
+done
 
 out=build/web
 rm -rf "$out"
 mkdir -p "$out"
 cp build/wasm/drubble.js build/wasm/drubble.wasm "$out/"
+cp build/wasm-nosimd/drubble.wasm "$out/drubble-nosimd.wasm"
+# One loader serves both: the builds differ in their code only.
+cmp -s build/wasm/drubble.js build/wasm-nosimd/drubble.js ||
+  { echo "web.sh: the SIMD and plain builds' loaders differ" >&2; exit 1; }
 for pack in core 1x 2x; do
   python3 /usr/share/emscripten/tools/file_packager.py "$out/drubble-$pack.data" --preload "$stage/$pack@/art" \
     --js-output="$out/drubble-$pack.js" --no-node >/dev/null
 done
-cp web/index.html web/page.js web/manifest.webmanifest "$out/"
+cp web/index.html web/page.js web/audio-worklet.js web/manifest.webmanifest "$out/"
+# The settings' defaults, so a page with no settings of its own finds its file.
+cp web/settings.json "$out/"
 # The game's own icon, as the desktop has it.
 cp dist/icons/com.drubble.game.svg "$out/icon.svg"
 rsvg-convert -w 192 -h 192 "$out/icon.svg" -o "$out/icon-192.png"
@@ -85,13 +95,29 @@ rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 # The service worker keeps this build for offline play: the files every visit needs when it
 # installs, the pages of a density once a page has used them. Its cache is named after the build's
 # contents.
-core=(index.html page.js drubble.js drubble.wasm drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
+core=(index.html page.js audio-worklet.js drubble.js drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
       manifest.webmanifest icon.svg icon-192.png icon-512.png)
-dense=(drubble-1x.data drubble-2x.data)
+# Of these a visit needs one of each kind: cached once a page has used them.
+dense=(drubble-1x.data drubble-2x.data drubble.wasm drubble-nosimd.wasm)
 hash=$(cd "$out" && cat "${core[@]}" "${dense[@]}" | sha256sum | cut -c1-16)
 list=$(printf '"%s", ' ./ "${core[@]}")
 denseList=$(printf '"%s", ' "${dense[@]}")
 sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[${list%, }]|" -e "s|@DENSITY_FILES@|[${denseList%, }]|" web/sw.js > "$out/sw.js"
+
+# Brotli and gzip copies of every file, for servers that send them to browsers asking for them
+# (web/serve.mjs does; the README has the lines for other servers).
+node - "$out" <<'JS'
+const fs = require('fs'), path = require('path'), zlib = require('zlib');
+const dir = process.argv[2];
+for (const name of fs.readdirSync(dir)) {
+  const file = path.join(dir, name);
+  if (!fs.statSync(file).isFile() || /\.(br|gz)$/.test(name)) continue;
+  const plain = fs.readFileSync(file);
+  fs.writeFileSync(file + '.br', zlib.brotliCompressSync(plain, { params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: plain.length } }));
+  fs.writeFileSync(file + '.gz', zlib.gzipSync(plain, { level: 9 }));
+}
+JS
 echo "web build $hash in $out/"
 
 if [ "$testdeps" = 1 ]; then

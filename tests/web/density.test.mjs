@@ -1,5 +1,6 @@
 // The page picks the view's density from the screen before the art loads, fetches only that
-// density's pages, and fills a canvas whose backing store is in device pixels.
+// density's pages, and fills a canvas whose backing store holds the view's own pixels, scaled by
+// the browser to the page.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -38,8 +39,7 @@ describe('the view\'s density in the page', () => {
       assert.ok(Math.abs(box.cssW / box.cssH - 620 / 410) < 0.01, JSON.stringify(box));
       assert.ok(box.cssW <= c.viewport[0] && box.cssH <= c.viewport[1], JSON.stringify(box));
       assert.ok(box.cssW >= c.viewport[0] - 1 || box.cssH >= c.viewport[1] - 1, JSON.stringify(box));
-      assert.equal(box.w, Math.round(box.cssW * c.dpr));
-      assert.equal(box.h, Math.round(box.cssH * c.dpr));
+      assert.deepEqual([box.w, box.h], [620 * c.density, 410 * c.density]);
       // The game itself draws at the density chosen.
       assert.equal((await state(page)).density, c.density);
       assert.deepEqual(page.errors, []);

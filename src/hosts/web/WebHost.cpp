@@ -33,6 +33,15 @@ EM_JS(void, drubble_js_present, (const uint8_t* rgba, int w, int h, int density)
   drubblePage.present(rgba, w, h, density);
 });
 EM_JS(void, drubble_js_cursor, (int hand), { drubblePage.setCursor(hand !== 0); });
+// Null when this page keeps the record, else a malloc'd reason (another tab keeps it).
+EM_JS(char*, drubble_js_record_taken, (), {
+  var why = drubblePage.recordTaken();
+  if (why === null) return 0;
+  var n = lengthBytesUTF8(why) + 1;
+  var p = _malloc(n);
+  stringToUTF8(why, p, n);
+  return p;
+});
 EM_JS(void, drubble_js_notice, (const char* text), { drubblePage.notice(UTF8ToString(text)); });
 
 namespace host {
@@ -125,9 +134,14 @@ std::string WebHost::moveAside(const std::string& path, const std::string& suffi
   return n > 0 ? path + suffix + std::to_string(n) : std::string();
 }
 
-rt::Host::LockResult WebHost::lockFolder(const std::string&, std::string*) {
-  // One page is one copy; two tabs of the game share the browser's storage unlocked.
-  return LockResult::Held;
+rt::Host::LockResult WebHost::lockFolder(const std::string&, std::string* error) {
+  // The page holds a Web Lock on the record (web/page.js); a tab without it plays without saving,
+  // as a second desktop copy on one folder does. The test mode's files are its own.
+  if (files_ == Files::InMemory) return LockResult::Held;
+  char* taken = drubble_js_record_taken();
+  if (!taken) return LockResult::Held;
+  if (error) *error = takeString(taken);
+  return LockResult::Taken;
 }
 
 void WebHost::present(const rt::BitmapData& view) {

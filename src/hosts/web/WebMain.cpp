@@ -28,6 +28,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "sound/SoundController.h"
 
@@ -38,6 +39,9 @@ EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double 
   drubblePage.frame(tick, ticksRun, tickMs, presentMs);
 });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// The test mode's sound: whether the page wants each tick's share of the mix, and that share.
+EM_JS(int, drubble_js_tick_audio, (), { return drubblePage.tickAudio() ? 1 : 0; });
+EM_JS(void, drubble_js_audio_block, (const float* frames, int count), { drubblePage.audioBlock(frames, count); });
 // Calls drubble_test_slice again and again, with the page's other work in between, until false.
 EM_JS(void, drubble_js_run_slices, (), { drubblePage.runSlices(); });
 EM_JS(char*, drubble_js_page_address, (), {
@@ -61,6 +65,8 @@ struct Page {
   bool simulated = false;  // the test mode's clock
   long long limit = -1;
   bool stopped = false;
+  bool tickAudio = false;  // the test mode hands each tick's mix to the page
+  std::vector<float> mix;
 };
 
 Page* page = nullptr;
@@ -78,6 +84,13 @@ bool runOneTick(double clockMs) {
   if (!page->app->runTick(clockMs, &error)) {
     stop(error);
     return false;
+  }
+  if (page->tickAudio) {
+    // What the tick started sounds from the start of its share, as the headless --audio-out has it.
+    constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
+    page->mix.resize(2 * FRAMES);
+    rt::Mixer::instance().mix(page->mix.data(), FRAMES);
+    drubble_js_audio_block(page->mix.data(), FRAMES);
   }
   return true;
 }
@@ -251,6 +264,15 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
 
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
+// The settings in force, as a JSON object of strings.
+EMSCRIPTEN_KEEPALIVE const char* drubble_settings() {
+  static std::string text;
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [key, value] : rt::Settings::defaults().items()) j[key] = rt::Settings::get(key);
+  text = j.dump();
+  return text.c_str();
+}
+
 // What the page's tests look at: the tick, the screen, the panel and the sound switches.
 EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
@@ -301,6 +323,7 @@ int main(int argc, char** argv) {
   // The compiled art is packed into the page's data at /art.
   setenv("DRUBBLE_ART_DIR", "/art", 0);
   page->simulated = o.headless;
+  page->tickAudio = o.headless && drubble_js_tick_audio() != 0;
   page->limit = o.ticks;
   // The test mode never touches the player's record: its files live in memory.
   page->webHost = std::make_unique<host::WebHost>(

@@ -266,7 +266,7 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) {
       out[2 * (i + k)] += x;
       out[2 * (i + k) + 1] += x;
     }
-    v.age = std::min<size_t>(v.age + size_t(got), size_t(1) << 40);
+    v.age = aged(v.age, got);
     i += got;
     if (fading && (v.fade -= got) <= 0) release(v);
     else if (v.stream < 0 && !v.loop && v.pos >= v.sound->buf.samples.size()) release(v);
