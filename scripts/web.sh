@@ -24,9 +24,10 @@ bash scripts/install-deps.sh
 # Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-# The art tools build natively (cairo, librsvg); their output is what the page loads.
+# The art tools build natively (cairo, librsvg); their output is what the page loads. The desktop
+# build tells which pages the first screens draw (below).
 cmake --preset release >/dev/null
-cmake --build --preset release --target drubble_art -j "${DRUBBLE_JOBS:-6}"
+cmake --build --preset release --target drubble_art drubble -j "${DRUBBLE_JOBS:-6}"
 
 # The compiled art and sounds go into three packages: what every density shares (library.json and
 # the sounds) and the pages of each density, so a page fetches only the pages it draws with.
@@ -45,6 +46,51 @@ cp -p build/release/art/library.json "$stage/core/"
 sounds=(build/release/art/sounds/*.wav build/release/art/sounds/*.ogg)
 [ ${#sounds[@]} -gt 0 ] && cp -p "${sounds[@]}" "$stage/core/sounds/"
 shopt -u nullglob
+# The first frame waits only for the pages it draws from; the rest come after it, while the game
+# holds still on its first picture (web/page.js). Which pages: the desktop build, run headless and
+# drawing each of the first ticks, opens each page once to read its header when the art loads and
+# again when it first draws from it. A page held back stays as its header (what loading reads),
+# and its whole file comes in drubble-Dx-rest.data, written over the header.
+for d in 1 2; do
+  scratch=$(mktemp -d)
+  shots=()
+  for ((t = 1; t <= 16; ++t)); do shots+=(--screenshot "$t:$scratch/$t.png"); done
+  if ! XDG_CONFIG_HOME="$scratch" strace -f -qq -e trace=openat -o "$stage/opened-$d" \
+      build/release/drubble --headless --ticks 16 --density "$d" --save-dir "$scratch/save" "${shots[@]}" >/dev/null 2>&1; then
+    echo "web.sh: could not see which pages the first frame draws (strace); the page waits for all of them" >&2
+    : >"$stage/opened-$d"
+  fi
+  rm -rf "$scratch"
+done
+python3 - "$stage" <<'PY'
+import json, os, re, struct, sys
+stage = sys.argv[1]
+for d in (1, 2):
+    seen = {}
+    for line in open(os.path.join(stage, f'opened-{d}')):
+        m = re.search(r'"[^"]*/([a-z]+[0-9]+-%dx-[0-9a-f]+\.png)"' % d, line)
+        if m and not line.rstrip().endswith(')') and not re.search(r'= -1 ', line):
+            seen[m.group(1)] = seen.get(m.group(1), 0) + 1
+    first = {n for n, k in seen.items() if k >= 2}
+    folder = os.path.join(stage, f'{d}x')
+    rest = []
+    for name in sorted(os.listdir(folder)) if first else []:
+        if name in first:
+            continue
+        path = os.path.join(folder, name)
+        with open(path, 'rb') as f:
+            whole = f.read()
+        rest.append((name, whole))
+        with open(path, 'wb') as f:
+            f.write(whole[:33])  # the signature and the header: the page's size
+    index = json.dumps([{'name': '/art/' + n, 'size': len(b)} for n, b in rest]).encode()
+    with open(os.path.join(stage, f'drubble-{d}x-rest.data'), 'wb') as out:
+        out.write(struct.pack('<I', len(index)) + index)
+        for _, b in rest:
+            out.write(b)
+    print(f'density {d}: the first frame draws from {len(first)} pages; {len(rest)} come after it')
+PY
+
 # Text and raw samples shrink a great deal: they travel zlib-compressed as NAME.z and the page
 # inflates them before the game starts (src/hosts/web/WebMain.cpp). PNG and Ogg are left as they are.
 python3 - "$stage/core" <<'PY'
@@ -84,6 +130,7 @@ for pack in core 1x 2x; do
   python3 /usr/share/emscripten/tools/file_packager.py "$out/drubble-$pack.data" --preload "$stage/$pack@/art" \
     --js-output="$out/drubble-$pack.js" --no-node >/dev/null
 done
+cp "$stage/drubble-1x-rest.data" "$stage/drubble-2x-rest.data" "$out/"
 cp web/index.html web/page.js web/audio-worklet.js web/manifest.webmanifest "$out/"
 # The settings' defaults, so a page with no settings of its own finds its file.
 cp web/settings.json "$out/"
@@ -98,7 +145,7 @@ rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 core=(index.html page.js audio-worklet.js drubble.js drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
       manifest.webmanifest icon.svg icon-192.png icon-512.png)
 # Of these a visit needs one of each kind: cached once a page has used them.
-dense=(drubble-1x.data drubble-2x.data drubble.wasm drubble-nosimd.wasm)
+dense=(drubble-1x.data drubble-2x.data drubble-1x-rest.data drubble-2x-rest.data drubble.wasm drubble-nosimd.wasm)
 hash=$(cd "$out" && cat "${core[@]}" "${dense[@]}" | sha256sum | cut -c1-16)
 list=$(printf '"%s", ' ./ "${core[@]}")
 denseList=$(printf '"%s", ' "${dense[@]}")

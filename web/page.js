@@ -270,10 +270,41 @@
   // Ask the worklet what it received (the test mode's check).
   audioInfo.ask = () => { if (worklet) worklet.port.postMessage({ report: true }); };
 
+  // ---- Pages the first frame does not draw ----
+  // They come after it (scripts/web.sh sorts them out), while the game holds still on its first
+  // picture, so nothing is ever drawn from a page not yet here; input waits with it. The part is
+  // a little-endian length, a JSON index of files and the files' bytes, written over the headers
+  // that stood in for them. The test mode has them all before it starts.
+  let restIn = false, firstShown = false;
+  let heldInput = [];  // input that came before the last pages
+  const restName = `drubble-${density}x-rest.data`;
+  function fetchRest() {
+    return fetch(restName).then((r) => {
+      if (!r.ok) throw new Error(`cannot fetch ${restName} (HTTP status ${r.status})`);
+      return r.arrayBuffer();
+    });
+  }
+  function writeRest(buf) {
+    const n = new DataView(buf).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n)));
+    let at = 4 + n;
+    for (const f of index) {
+      if (!/^\/art\/[A-Za-z0-9._-]+$/.test(f.name) || at + f.size > buf.byteLength) throw new Error(restName + ' is damaged');
+      FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
+      at += f.size;
+    }
+    restIn = true;
+    document.body.dataset.allArt = '1';
+    const held = heldInput;
+    heldInput = null;
+    for (const a of held) send(...a);
+  }
+
   // ---- Input ----
   function send(kind, code, x, y) {
     // The second tab's notice is read before the game takes any input.
     if (!tabNotice.hidden) return;
+    if (heldInput) { heldInput.push([kind, code, x, y]); return; }
     if (Module.calledRun && Module._drubble_input) Module._drubble_input(kind, code, x || 0, y || 0);
   }
   // KeyboardEvent.code -> the game's key code, asked of the game's own key table once per key.
@@ -498,10 +529,17 @@
         layout();
       }
       ctx.putImageData(new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
-      window.drubbleStats.canvasMs = (window.drubbleStats.canvasMs || 0) + performance.now() - t0;
+      const st = window.drubbleStats;
+      st.canvasMs = (st.canvasMs || 0) + performance.now() - t0;
+      st.presented = (st.presented || 0) + 1;
+      if (st.presentTimes && st.presentTimes.length < 20000) st.presentTimes.push(t0);
       if (firstFrame) {
         firstFrame = false;
+        firstShown = true;
         window.drubbleFirstFrameMs = performance.now();
+        // What came over the wire for it (measurements): the page and every file it had by then.
+        window.drubbleFirstFrameBytes = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+          .reduce((a, e) => a + (e.responseEnd > 0 ? e.transferSize || 0 : 0), 0);
         document.body.dataset.frame = '1';
         keepForOffline();
       }
@@ -514,11 +552,14 @@
       window.drubbleAudioBlocks.push(block.slice());
       if (worklet) sendBlock(block); else waiting.push(block);
     },
+    // Whether the game holds still: after its first frame, until the rest of the pages are in.
+    held() { return firstShown && !restIn; },
     // Null when this page keeps the record, else why it plays without saving.
     recordTaken() { return recordLock === 'taken' ? OTHER_TAB : null; },
     notice,
     failed(text) { showMessage('Drubble could not start: ' + text); },
     started() {
+      if (!testMode) fetchRest().then(writeRest).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
       syncActive();
       loading.hidden = true;
       canvas.hidden = false;
@@ -582,6 +623,20 @@
       FS.mkdir('/page');
       if (query.has('input')) FS.writeFile('/page/input.txt', query.get('input'));
       Module.addRunDependency('page-files');
+      if (testMode) {
+        // Written once every package is in (this is then the only thing the start waits for).
+        const rest = fetchRest();
+        Module.addRunDependency('later-pages');
+        let writing = false;
+        Module.monitorRunDependencies = (left) => {
+          if (left !== 1 || writing) return;
+          writing = true;
+          rest.then((b) => {
+            writeRest(b);
+            Module.removeRunDependency('later-pages');
+          }).catch((e) => showMessage('Drubble could not start: ' + ((e && e.message) || e)));
+        };
+      }
       Promise.all([settingsText, replayBytes, lockAnswer]).then(([settings, replay]) => {
         // Read as the user's settings file: absent or empty is all off, a broken one is ignored.
         if (settings.trim() !== '') {
@@ -604,7 +659,7 @@
     navigator.serviceWorker.ready.then((reg) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = (e) => { if (e.data && e.data.ok) document.body.dataset.offline = '1'; };
-      reg.active.postMessage({ cache: [`drubble-${density}x.data`, wasmFile] }, [channel.port2]);
+      reg.active.postMessage({ cache: [`drubble-${density}x.data`, restName, wasmFile] }, [channel.port2]);
     }).catch((e) => console.warn('no offline play: ' + e));
   }
 

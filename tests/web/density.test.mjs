@@ -27,8 +27,10 @@ describe('the view\'s density in the page', () => {
       context.on('request', (r) => fetched.push(new URL(r.url()).pathname));
       const page = await openPage(context, site.url);
       assert.equal(await page.evaluate(() => document.body.dataset.density), String(c.density));
+      await page.waitForFunction(() => document.body.dataset.allArt);
       const data = fetched.filter((p) => p.endsWith('.data')).sort();
-      assert.deepEqual(data, ['/drubble-' + c.density + 'x.data', '/drubble-core.data'].sort());
+      const d = `/drubble-${c.density}x`;
+      assert.deepEqual(data, [`${d}.data`, `${d}-rest.data`, '/drubble-core.data'].sort());
 
       const box = await page.evaluate(() => {
         const v = document.getElementById('view');

@@ -12,7 +12,8 @@ import { inflateSync } from 'node:zlib';
 import { staticServer } from '../../web/serve.mjs';
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const WEB = join(ROOT, 'build/web');
+// DRUBBLE_WEB_DIR: another build of the page (measurements of a variant).
+export const WEB = process.env.DRUBBLE_WEB_DIR || join(ROOT, 'build/web');
 export const DESKTOP = join(ROOT, 'build/release/drubble');
 const require = createRequire(join(ROOT, 'build/web-test/'));
 const { chromium } = require('playwright-core');

@@ -38,6 +38,8 @@ EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !
 EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double presentMs), {
   drubblePage.frame(tick, ticksRun, tickMs, presentMs);
 });
+// Whether the game holds still this frame (the page is still fetching the pages the menu draws).
+EM_JS(int, drubble_js_held, (), { return drubblePage.held() ? 1 : 0; });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
 // The test mode's sound: whether the page wants each tick's share of the mix, and that share.
 EM_JS(int, drubble_js_tick_audio, (), { return drubblePage.tickAudio() ? 1 : 0; });
@@ -133,6 +135,11 @@ EM_BOOL frame(double, void*) {
   if (page->stopped) return EM_FALSE;
   host::App& app = *page->app;
   const double now = emscripten_get_now();
+  if (drubble_js_held()) {
+    page->pacer.due(now);  // the schedule moves on: no rush of ticks after
+    frameDone(0, 0, 0);
+    return EM_TRUE;
+  }
   int ran = 0;
   const int due = page->pacer.due(now);
   for (; ran < due && !limitReached(); ++ran) {
