@@ -275,7 +275,7 @@
   // picture, so nothing is ever drawn from a page not yet here; input waits with it. The part is
   // a little-endian length, a JSON index of files and the files' bytes, written over the headers
   // that stood in for them. The test mode has them all before it starts.
-  let restIn = false, firstShown = false;
+  let restIn = false, firstShown = false, startedAt = 0;
   let heldInput = [];  // input that came before the last pages
   const restName = `drubble-${density}x-rest.data`;
   function fetchRest() {
@@ -536,6 +536,8 @@
       if (firstFrame) {
         firstFrame = false;
         firstShown = true;
+        window.drubbleStartedMs = startedAt;
+        if (!testMode) fetchRest().then(writeRest).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
         window.drubbleFirstFrameMs = performance.now();
         // What came over the wire for it (measurements): the page and every file it had by then.
         window.drubbleFirstFrameBytes = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
@@ -559,7 +561,7 @@
     notice,
     failed(text) { showMessage('Drubble could not start: ' + text); },
     started() {
-      if (!testMode) fetchRest().then(writeRest).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
+      startedAt = performance.now();
       syncActive();
       loading.hidden = true;
       canvas.hidden = false;
@@ -607,6 +609,9 @@
   window.Module = {
     arguments: args,
     locateFile: (path, prefix) => (path === 'drubble.wasm' ? prefix + wasmFile : prefix + path),
+    // The game decodes its pages and sounds itself: the packages' files need no browser decoding.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     canvas,
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),

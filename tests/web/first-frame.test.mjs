@@ -1,0 +1,55 @@
+// The first frame waits only for the pages it draws from: the rest of the density's pages come
+// after it, while the game holds still on that first picture. A damaged part stops the page with a
+// message instead of drawing from nothing.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { launch, openPage, servePage, state, waitState } from './support.mjs';
+
+describe('the first frame and the pages after it', () => {
+  let browser, site;
+  before(async () => { [browser, site] = await Promise.all([launch(), servePage()]); });
+  after(async () => { await browser.close(); await site.close(); });
+
+  for (const dpr of [1, 2]) {
+    it(`draws the first frame before the rest of the pages come, then plays on (dpr ${dpr})`, async () => {
+      const context = await browser.newContext({ viewport: { width: 620, height: 410 }, deviceScaleFactor: dpr, serviceWorkers: 'block' });
+      let release;
+      const released = new Promise((r) => { release = r; });
+      const order = [];
+      await context.route(`**/drubble-${dpr}x-rest.data`, async (route) => {
+        order.push('rest asked');
+        await released;
+        await route.continue();
+      });
+      const page = await openPage(context, site.url);
+      order.push('first frame');
+      assert.equal(await page.evaluate(() => document.body.dataset.allArt), undefined);
+      // Held still on the first picture: frames come, ticks do not.
+      const tick = (await state(page)).tick;
+      await page.evaluate(() => new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); }));
+      assert.equal((await state(page)).tick, tick);
+      release();
+      await page.waitForFunction(() => document.body.dataset.allArt);
+      await waitState(page, (s) => s.screen === 'menu');
+      await page.keyboard.press('Space');
+      await waitState(page, (s) => s.screen === 'theGame');
+      assert.ok(order.indexOf('rest asked') > -1);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
+
+  it('stops with a message when the rest of the pages are damaged', async () => {
+    const context = await browser.newContext({ viewport: { width: 620, height: 410 }, serviceWorkers: 'block' });
+    // An index that claims more bytes than the part holds.
+    const index = Buffer.from('[{"name":"/art/atlas0-1x-0.png","size":99}]');
+    const body = Buffer.concat([Buffer.from([index.length, 0, 0, 0]), index, Buffer.alloc(10)]);
+    await context.route('**/drubble-1x-rest.data', (route) => route.fulfill({ status: 200, body }));
+    const page = await context.newPage();
+    await page.goto(site.url);
+    await page.waitForFunction(() => document.body.dataset.failed);
+    assert.match(await page.evaluate(() => document.body.dataset.failed), /drubble-1x-rest\.data is damaged/);
+    await context.close();
+  });
+});
