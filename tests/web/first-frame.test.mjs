@@ -40,6 +40,30 @@ describe('the first frame and the pages after it', () => {
     });
   }
 
+  it('shows the game\'s loading screen, its bar moving with the bytes', async () => {
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 2e6, uploadThroughput: 2e6 });
+    await page.goto(site.url);
+    const seen = [];
+    // Read as the bytes come, until the game's first frame replaces the screen.
+    while (!(await page.evaluate(() => document.body.dataset.frame))) {
+      const v = await page.evaluate(() => [document.body.dataset.loaded, document.getElementById('bar').style.width,
+                                          document.getElementById('loading').hidden]);
+      if (v[0] !== undefined && !v[2]) seen.push(v);
+      await page.waitForTimeout(50);
+    }
+    const values = seen.map(([v]) => Number(v));
+    const between = [...new Set(values.filter((v) => v > 0 && v < 100))];
+    assert.ok(between.length >= 3, `the bar's steps: ${values.join(' ')}`);
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'it never goes back');
+    for (const [v, width] of seen) assert.equal(parseFloat(width), Number(v));
+    assert.equal(await page.evaluate(() => document.querySelector('#loading img').naturalWidth > 0), true, 'the game\'s icon');
+    await context.close();
+  });
+
   it('stops with a message when the rest of the pages are damaged', async () => {
     const context = await browser.newContext({ viewport: { width: 620, height: 410 }, serviceWorkers: 'block' });
     // An index that claims more bytes than the part holds.
