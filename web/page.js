@@ -179,7 +179,7 @@
   // --audio-out writes it, and keeps a copy in window.drubbleAudioBlocks.
   const MIX_RATE = 44100;
   const tickAudio = testMode && query.get('audio') === '1';
-  const audioInfo = window.drubbleAudio = { state: 'none', output: null, rate: 0, sent: 0, digest: 0 };
+  const audioInfo = window.drubbleAudio = { state: 'none', output: null, rate: 0, sent: 0, pulled: 0, digest: 0 };
   if (tickAudio) window.drubbleAudioBlocks = [];
   let audio = null, worklet = null;
   let waiting = [];  // blocks of the test mode made before the worklet was up
@@ -192,6 +192,7 @@
   }
   function mixed(frames) {
     const p = Module.calledRun ? Module._drubble_mix(frames) : 0;
+    if (p) audioInfo.pulled += frames;
     return p ? Module.HEAPF32.slice(p >> 2, (p >> 2) + 2 * frames) : new Float32Array(2 * frames);
   }
   function sendBlock(block) {

@@ -53,6 +53,21 @@ describe('sound in the page', () => {
     });
   }
 
+  it('falls back to a script processor where there is no AudioWorklet, and still plays the mix', async () => {
+    const context = await strict.newContext({ ...PHONE, serviceWorkers: 'block' });
+    await context.addInitScript(() => { Object.defineProperty(window, 'AudioWorkletNode', { value: undefined }); });
+    const page = await openPage(context, site.url);
+    await page.waitForFunction(() => document.body.dataset.started);
+    const r = await page.evaluate(() => document.getElementById('view').getBoundingClientRect().toJSON());
+    await fingerTap(page, r.x + r.width * 0.3, r.y + r.height * 0.8);
+    assert.equal(await ungrantedUntil(page, 'window.drubbleAudio.state', (s) => s === 'running'), 'running');
+    assert.equal(await ungranted(page, 'window.drubbleAudio.output'), 'script-processor');
+    const pulled = await ungrantedUntil(page, 'window.drubbleAudio.pulled', (n) => n >= 8192);
+    assert.ok(pulled >= 8192, `frames pulled from the mixer: ${pulled}`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   it('hands the worklet exactly what the desktop\'s --audio-out writes for the same session', async () => {
     const ticks = 900, input = script(ticks);
     const ref = await desktop((p) => ['--seed', '5', '--ticks', String(ticks), '--input', p.input, '--audio-out', p.wav],
