@@ -46,18 +46,22 @@ cp -p build/release/art/library.json "$stage/core/"
 sounds=(build/release/art/sounds/*.wav build/release/art/sounds/*.ogg)
 [ ${#sounds[@]} -gt 0 ] && cp -p "${sounds[@]}" "$stage/core/sounds/"
 shopt -u nullglob
-# The first frame waits only for the pages it draws from; the rest come after it, while the game
-# holds still on its first picture (web/page.js). Which pages: the desktop build, run headless and
-# drawing each of the first ticks, opens each page once to read its header when the art loads and
-# again when it first draws from it. A page held back stays as its header (what loading reads),
-# and its whole file comes in drubble-Dx-rest.data, written over the header.
+# The first frame waits only for the pages it draws from (its picture is the first tick's); the
+# pages the menu draws in its first seconds come next, and the game moves on from its first
+# picture once they are in; the rest come while the player is on the menu, and input waits for
+# them (web/page.js). Which pages: the desktop build, run headless as the page runs (the images
+# made once from the run's art waiting for the rest) and drawing each of the first ticks, opens
+# each page once to read its header when the art loads and again when it first draws from it. A
+# page held back stays as its header (what loading reads); its whole file comes in
+# drubble-Dx-menu.data or drubble-Dx-rest.data, written over the header.
+scan=90  # ticks: the menu shown whole, and a while of it
 for d in 1 2; do
   scratch=$(mktemp -d)
   shots=()
-  for ((t = 1; t <= 16; ++t)); do shots+=(--screenshot "$t:$scratch/$t.png"); done
-  if ! XDG_CONFIG_HOME="$scratch" strace -f -qq -e trace=openat -o "$stage/opened-$d" \
-      build/release/drubble --headless --ticks 16 --density "$d" --save-dir "$scratch/save" "${shots[@]}" >/dev/null 2>&1; then
-    echo "web.sh: could not see which pages the first frame draws (strace); the page waits for all of them" >&2
+  for ((t = 1; t <= scan; ++t)); do shots+=(--screenshot "$t:$scratch/shot-$t.png"); done
+  if ! XDG_CONFIG_HOME="$scratch" DRUBBLE_PAGES_LATER=1 strace -f -qq -e trace=openat -o "$stage/opened-$d" \
+      build/release/drubble --headless --ticks "$scan" --density "$d" --save-dir "$scratch/save" "${shots[@]}" >/dev/null 2>&1; then
+    echo "web.sh: could not see which pages the first screens draw (strace); the page waits for all of them" >&2
     : >"$stage/opened-$d"
   fi
   rm -rf "$scratch"
@@ -66,29 +70,38 @@ python3 - "$stage" <<'PY'
 import json, os, re, struct, sys
 stage = sys.argv[1]
 for d in (1, 2):
-    seen = {}
+    seen, first, menu, tick = {}, set(), set(), 0
     for line in open(os.path.join(stage, f'opened-{d}')):
+        if re.search(r'= -1 ', line) or line.rstrip().endswith(')'):
+            continue
+        shot = re.search(r'/shot-([0-9]+)\.png"', line)
+        if shot:
+            tick = max(tick, int(shot.group(1)))
+            continue
         m = re.search(r'"[^"]*/([a-z]+[0-9]+-%dx-[0-9a-f]+\.png)"' % d, line)
-        if m and not line.rstrip().endswith(')') and not re.search(r'= -1 ', line):
+        if m:
             seen[m.group(1)] = seen.get(m.group(1), 0) + 1
-    first = {n for n, k in seen.items() if k >= 2}
+            if seen[m.group(1)] == 2:
+                (first if tick == 0 else menu).add(m.group(1))
     folder = os.path.join(stage, f'{d}x')
-    rest = []
+    parts = {'menu': [], 'rest': []}
     for name in sorted(os.listdir(folder)) if first else []:
         if name in first:
             continue
         path = os.path.join(folder, name)
         with open(path, 'rb') as f:
             whole = f.read()
-        rest.append((name, whole))
+        parts['menu' if name in menu else 'rest'].append((name, whole))
         with open(path, 'wb') as f:
             f.write(whole[:33])  # the signature and the header: the page's size
-    index = json.dumps([{'name': '/art/' + n, 'size': len(b)} for n, b in rest]).encode()
-    with open(os.path.join(stage, f'drubble-{d}x-rest.data'), 'wb') as out:
-        out.write(struct.pack('<I', len(index)) + index)
-        for _, b in rest:
-            out.write(b)
-    print(f'density {d}: the first frame draws from {len(first)} pages; {len(rest)} come after it')
+    for part, files in parts.items():
+        index = json.dumps([{'name': '/art/' + n, 'size': len(b)} for n, b in files]).encode()
+        with open(os.path.join(stage, f'drubble-{d}x-{part}.data'), 'wb') as out:
+            out.write(struct.pack('<I', len(index)) + index)
+            for _, b in files:
+                out.write(b)
+    print(f'density {d}: the first frame draws from {len(first)} pages, the menu from {len(parts["menu"])} more; '
+          f'{len(parts["rest"])} come after them')
 PY
 
 # Text and raw samples shrink a great deal: they travel zlib-compressed as NAME.z and the page
@@ -130,8 +143,10 @@ for pack in core 1x 2x; do
   python3 /usr/share/emscripten/tools/file_packager.py "$out/drubble-$pack.data" --preload "$stage/$pack@/art" \
     --js-output="$out/drubble-$pack.js" --no-node >/dev/null
 done
-cp "$stage/drubble-1x-rest.data" "$stage/drubble-2x-rest.data" "$out/"
-cp web/index.html web/page.js web/audio-worklet.js web/manifest.webmanifest "$out/"
+cp "$stage"/drubble-[12]x-menu.data "$stage"/drubble-[12]x-rest.data "$out/"
+cp web/index.html web/audio-worklet.js web/manifest.webmanifest "$out/"
+# The page lets the game run on without the rest of the pages for as many ticks as were seen above.
+sed -e "s|@SCANNED_TICKS@|$scan|" web/page.js > "$out/page.js"
 # The settings' defaults, so a page with no settings of its own finds its file.
 cp web/settings.json "$out/"
 # The game's own icon, as the desktop has it.
@@ -145,7 +160,7 @@ rsvg-convert -w 512 -h 512 "$out/icon.svg" -o "$out/icon-512.png"
 core=(index.html page.js audio-worklet.js drubble.js drubble-core.js drubble-core.data drubble-1x.js drubble-2x.js
       manifest.webmanifest icon.svg icon-192.png icon-512.png)
 # Of these a visit needs one of each kind: cached once a page has used them.
-dense=(drubble-1x.data drubble-2x.data drubble-1x-rest.data drubble-2x-rest.data drubble.wasm drubble-nosimd.wasm)
+dense=(drubble-1x.data drubble-2x.data drubble-1x-menu.data drubble-2x-menu.data drubble-1x-rest.data drubble-2x-rest.data drubble.wasm drubble-nosimd.wasm)
 hash=$(cd "$out" && cat "${core[@]}" "${dense[@]}" | sha256sum | cut -c1-16)
 list=$(printf '"%s", ' ./ "${core[@]}")
 denseList=$(printf '"%s", ' "${dense[@]}")

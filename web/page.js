@@ -272,33 +272,62 @@
   audioInfo.ask = () => { if (worklet) worklet.port.postMessage({ report: true }); };
 
   // ---- Pages the first frame does not draw ----
-  // They come after it (scripts/web.sh sorts them out), while the game holds still on its first
-  // picture, so nothing is ever drawn from a page not yet here; input waits with it. The part is
-  // a little-endian length, a JSON index of files and the files' bytes, written over the headers
+  // They come after it in two parts (scripts/web.sh sorts them out): first the pages the menu
+  // draws in its first seconds, while the game holds still on its first picture; then the rest,
+  // while the game runs on the menu. Input waits for the rest, so nothing the player does can
+  // reach a drawing whose page is not here; and should the menu run past the ticks the build saw
+  // (or the autopilot play) before the rest is in, the game holds still again. Each part is a
+  // little-endian length, a JSON index of files and the files' bytes, written over the headers
   // that stood in for them. The test mode has them all before it starts.
-  let restIn = false, firstShown = false, startedAt = 0;
+  const SCANNED_TICKS = Number('@SCANNED_TICKS@') || 0;  // 0: page.js as it is in the source tree
+  const ownPlay = query.get('bot') === '1' || query.get('play') === '1';
+  document.body.dataset.scannedTicks = String(SCANNED_TICKS);
+  let menuIn = false, restIn = false, firstShown = false, startedAt = 0, tickNow = 0;
   let heldInput = [];  // input that came before the last pages
-  const restName = `drubble-${density}x-rest.data`;
-  function fetchRest() {
-    return fetch(restName).then((r) => {
-      if (!r.ok) throw new Error(`cannot fetch ${restName} (HTTP status ${r.status})`);
+  const partName = (part) => `drubble-${density}x-${part}.data`;
+  const restName = partName('rest');
+  function fetchPart(part) {
+    return fetch(partName(part)).then((r) => {
+      if (!r.ok) throw new Error(`cannot fetch ${partName(part)} (HTTP status ${r.status})`);
       return r.arrayBuffer();
     });
   }
-  function writeRest(buf) {
-    const n = new DataView(buf).getUint32(0, true);
-    const index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n)));
+  function writePart(part, buf) {
+    const name = partName(part);
+    const n = buf.byteLength >= 4 ? new DataView(buf).getUint32(0, true) : -1;
+    if (n < 0 || 4 + n > buf.byteLength) throw new Error(name + ' is damaged');
+    let index;
+    try { index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n))); } catch (e) { throw new Error(name + ' is damaged'); }
     let at = 4 + n;
     for (const f of index) {
-      if (!/^\/art\/[A-Za-z0-9._-]+$/.test(f.name) || at + f.size > buf.byteLength) throw new Error(restName + ' is damaged');
+      if (!/^\/art\/[A-Za-z0-9._-]+$/.test(f.name) || !(f.size >= 0) || at + f.size > buf.byteLength) throw new Error(name + ' is damaged');
       FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
       at += f.size;
     }
+  }
+  function menuArrived(buf) {
+    writePart('menu', buf);
+    menuIn = true;
+    document.body.dataset.menuArt = '1';
+  }
+  function restArrived(buf) {
+    writePart('rest', buf);
     restIn = true;
+    if (Module.calledRun) Module._drubble_pages_arrived();
     document.body.dataset.allArt = '1';
     const held = heldInput;
     heldInput = null;
     for (const a of held) send(...a);
+  }
+  // After the first frame: the menu's part, then the rest.
+  function fetchLaterPages() {
+    const rest = fetchPart('menu').then(menuArrived).then(() => fetchPart('rest'));
+    rest.then(restArrived).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
+  }
+  // Whether the game holds still this frame (a frame runs up to three ticks).
+  function holding() {
+    if (!firstShown || restIn) return false;
+    return !menuIn || ownPlay || tickNow + 3 > SCANNED_TICKS;
   }
 
   // ---- Input ----
@@ -538,7 +567,7 @@
         firstFrame = false;
         firstShown = true;
         window.drubbleStartedMs = startedAt;
-        if (!testMode) fetchRest().then(writeRest).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
+        if (!testMode) fetchLaterPages();
         window.drubbleFirstFrameMs = performance.now();
         // What came over the wire for it (measurements): the page and every file it had by then.
         window.drubbleFirstFrameBytes = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
@@ -555,8 +584,8 @@
       window.drubbleAudioBlocks.push(block.slice());
       if (worklet) sendBlock(block); else waiting.push(block);
     },
-    // Whether the game holds still: after its first frame, until the rest of the pages are in.
-    held() { return firstShown && !restIn; },
+    // Whether the game holds still: after its first frame, until the pages it may draw next are in.
+    held() { return holding(); },
     // Null when this page keeps the record, else why it plays without saving.
     recordTaken() { return recordLock === 'taken' ? OTHER_TAB : null; },
     notice,
@@ -582,6 +611,7 @@
         st.worstFrameMs = Math.max(st.worstFrameMs, tickMs + presentMs);
         if (st.samples.length < 2000) st.samples.push([ticksRun, tickMs, presentMs]);
       }
+      tickNow = tick;
       document.body.dataset.tick = String(tick);
     },
     runSlices() {
@@ -631,14 +661,15 @@
       Module.addRunDependency('page-files');
       if (testMode) {
         // Written once every package is in (this is then the only thing the start waits for).
-        const rest = fetchRest();
+        const parts = Promise.all([fetchPart('menu'), fetchPart('rest')]);
         Module.addRunDependency('later-pages');
         let writing = false;
         Module.monitorRunDependencies = (left) => {
           if (left !== 1 || writing) return;
           writing = true;
-          rest.then((b) => {
-            writeRest(b);
+          parts.then(([menu, rest]) => {
+            menuArrived(menu);
+            restArrived(rest);
             Module.removeRunDependency('later-pages');
           }).catch((e) => showMessage('Drubble could not start: ' + ((e && e.message) || e)));
         };
@@ -665,7 +696,7 @@
     navigator.serviceWorker.ready.then((reg) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = (e) => { if (e.data && e.data.ok) document.body.dataset.offline = '1'; };
-      reg.active.postMessage({ cache: [`drubble-${density}x.data`, restName, wasmFile] }, [channel.port2]);
+      reg.active.postMessage({ cache: [`drubble-${density}x.data`, partName('menu'), restName, wasmFile] }, [channel.port2]);
     }).catch((e) => console.warn('no offline play: ' + e));
   }
 

@@ -30,7 +30,7 @@ describe('the view\'s density in the page', () => {
       await page.waitForFunction(() => document.body.dataset.allArt);
       const data = fetched.filter((p) => p.endsWith('.data')).sort();
       const d = `/drubble-${c.density}x`;
-      assert.deepEqual(data, [`${d}.data`, `${d}-rest.data`, '/drubble-core.data'].sort());
+      assert.deepEqual(data, [`${d}.data`, `${d}-menu.data`, `${d}-rest.data`, '/drubble-core.data'].sort());
 
       const box = await page.evaluate(() => {
         const v = document.getElementById('view');

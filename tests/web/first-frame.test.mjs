@@ -1,10 +1,28 @@
-// The first frame waits only for the pages it draws from: the rest of the density's pages come
-// after it, while the game holds still on that first picture. A damaged part stops the page with a
-// message instead of drawing from nothing.
+// The first frame waits only for the pages it draws from. The pages the menu draws come next,
+// while the game holds still on that first picture; the rest come while the game runs on the
+// menu, and input waits for them. A damaged part stops the page with a message instead of
+// drawing from nothing.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { launch, openPage, servePage, state, waitState } from './support.mjs';
+
+// Resolves after n animation frames of the page.
+function frames(page, n) {
+  return page.evaluate((k) => new Promise((r) => { let i = 0; const f = () => (++i < k ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); }), n);
+}
+
+// Holds back a part of the pages until released; says when it was asked for.
+async function holdBack(context, url, order, label) {
+  let release;
+  const released = new Promise((r) => { release = r; });
+  await context.route(url, async (route) => {
+    order.push(label);
+    await released;
+    await route.continue();
+  });
+  return release;
+}
 
 describe('the first frame and the pages after it', () => {
   let browser, site;
@@ -12,29 +30,38 @@ describe('the first frame and the pages after it', () => {
   after(async () => { await browser.close(); await site.close(); });
 
   for (const dpr of [1, 2]) {
-    it(`draws the first frame before the rest of the pages come, then plays on (dpr ${dpr})`, async () => {
+    it(`draws the first frame before the other pages come, runs the menu while the rest come (dpr ${dpr})`, async () => {
       const context = await browser.newContext({ viewport: { width: 620, height: 410 }, deviceScaleFactor: dpr, serviceWorkers: 'block' });
-      let release;
-      const released = new Promise((r) => { release = r; });
       const order = [];
-      await context.route(`**/drubble-${dpr}x-rest.data`, async (route) => {
-        order.push('rest asked');
-        await released;
-        await route.continue();
-      });
+      const releaseMenu = await holdBack(context, `**/drubble-${dpr}x-menu.data`, order, 'menu asked');
+      const releaseRest = await holdBack(context, `**/drubble-${dpr}x-rest.data`, order, 'rest asked');
       const page = await openPage(context, site.url);
-      order.push('first frame');
-      assert.equal(await page.evaluate(() => document.body.dataset.allArt), undefined);
       // Held still on the first picture: frames come, ticks do not.
       const tick = (await state(page)).tick;
-      await page.evaluate(() => new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); }));
+      await frames(page, 20);
       assert.equal((await state(page)).tick, tick);
-      release();
-      await page.waitForFunction(() => document.body.dataset.allArt);
-      await waitState(page, (s) => s.screen === 'menu');
+      assert.equal(await page.evaluate(() => document.body.dataset.menuArt), undefined);
+      assert.deepEqual(order, ['menu asked'], 'the rest is asked for once the menu\'s pages are in');
+      releaseMenu();
+      // The menu runs without the rest; a key pressed now waits for it.
+      await waitState(page, `(s) => s.screen === 'menu' && s.tick > ${tick + 20}`);
+      assert.equal(await page.evaluate(() => document.body.dataset.allArt), undefined);
       await page.keyboard.press('Space');
+      await frames(page, 10);
+      assert.equal((await state(page)).screen, 'menu');
+      // Past the ticks the build saw drawn, it holds still again.
+      const seen = await page.evaluate(() => Number(document.body.dataset.scannedTicks));
+      assert.ok(seen > 20, `ticks seen by the build: ${seen}`);
+      await waitState(page, `(s) => s.tick + 3 > ${seen}`);
+      const stopped = (await state(page)).tick;
+      await frames(page, 20);
+      assert.equal((await state(page)).tick, stopped);
+      assert.ok(stopped <= seen, `held at tick ${stopped}`);
+      releaseRest();
+      await page.waitForFunction(() => document.body.dataset.allArt);
+      // The key that waited starts the run.
       await waitState(page, (s) => s.screen === 'theGame');
-      assert.ok(order.indexOf('rest asked') > -1);
+      assert.deepEqual(order, ['menu asked', 'rest asked']);
       assert.deepEqual(page.errors, []);
       await context.close();
     });

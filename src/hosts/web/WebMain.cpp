@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "sound/SoundController.h"
@@ -67,6 +69,7 @@ struct Page {
   bool simulated = false;  // the test mode's clock
   long long limit = -1;
   bool stopped = false;
+  bool shown = false;  // a frame of the game has been presented
   bool tickAudio = false;  // the test mode hands each tick's mix to the page
   std::vector<float> mix;
 };
@@ -141,7 +144,8 @@ EM_BOOL frame(double, void*) {
     return EM_TRUE;
   }
   int ran = 0;
-  const int due = page->pacer.due(now);
+  // The first picture is the first tick's: the pages it draws from are all the page has yet.
+  const int due = page->shown ? page->pacer.due(now) : std::min(1, page->pacer.due(now));
   for (; ran < due && !limitReached(); ++ran) {
     // A watched replay keeps the headless clock, at the pace of real time.
     if (!runOneTick(page->simulated ? rt::Clock::now() + host::App::TICK_MS : now)) return EM_FALSE;
@@ -149,6 +153,7 @@ EM_BOOL frame(double, void*) {
   const double ticked = emscripten_get_now();
   if (ran > 0) {
     app.present();
+    page->shown = true;
   } else if (!page->simulated) {
     // Timers between ticks fire at their own pace, as on the desktop.
     app.idle(now);
@@ -269,6 +274,9 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
   page->webHost->fetchDone(id, std::move(r));
 }
 
+// The pages the first frame did not draw are written into /art.
+EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() { rt::Library::instance().setPagesToCome(false); }
+
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
 // The settings in force, as a JSON object of strings.
@@ -341,6 +349,9 @@ int main(int argc, char** argv) {
     Controller::contentAddress = address;
     std::free(address);
   }
+  // Only the pages the first screens draw are in at the start; the page fetches the rest after
+  // the first frame and says so (drubble_pages_arrived). The test mode has them all.
+  if (!o.headless) rt::Library::instance().setPagesToCome(true);
   std::string error;
   if (!inflatePacked("/art", &error) || !page->app->start(&error)) {
     stop(error);
