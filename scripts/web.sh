@@ -46,6 +46,25 @@ cp -p build/release/art/library.json "$stage/core/"
 sounds=(build/release/art/sounds/*.wav build/release/art/sounds/*.ogg)
 [ ${#sounds[@]} -gt 0 ] && cp -p "${sounds[@]}" "$stage/core/sounds/"
 shopt -u nullglob
+# Text and raw samples shrink a great deal: they travel zlib-compressed as NAME.z and the page
+# inflates them before the game starts, or as they come (src/hosts/web/WebMain.cpp). PNG and Ogg
+# are left as they are.
+python3 - "$stage/core" <<'PY'
+import os, sys, zlib
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        if not (name.endswith('.json') or name.endswith('.wav')):
+            continue
+        path = os.path.join(folder, name)
+        with open(path, 'rb') as f:
+            plain = f.read()
+        packed = zlib.compress(plain, 9)
+        if len(packed) < len(plain) * 0.9:
+            with open(path + '.z', 'wb') as f:
+                f.write(packed)
+            os.remove(path)
+PY
+
 # The first frame waits only for the pages it draws from (its picture is the first tick's); the
 # pages the menu draws in its first seconds come next, and the game moves on from its first
 # picture once they are in; the rest come while the player is on the menu, and input waits for
@@ -94,6 +113,11 @@ for d in (1, 2):
         parts['menu' if name in menu else 'rest'].append((name, whole))
         with open(path, 'wb') as f:
             f.write(whole[:33])  # the signature and the header: the page's size
+    # The sounds come with the rest: nothing sounds before a touch, and a touch waits for the rest.
+    sounds = os.path.join(stage, 'core', 'sounds')
+    for name in sorted(os.listdir(sounds)):
+        with open(os.path.join(sounds, name), 'rb') as f:
+            parts['rest'].append(('sounds/' + name, f.read()))
     for part, files in parts.items():
         index = json.dumps([{'name': '/art/' + n, 'size': len(b)} for n, b in files]).encode()
         with open(os.path.join(stage, f'drubble-{d}x-{part}.data'), 'wb') as out:
@@ -101,25 +125,9 @@ for d in (1, 2):
             for _, b in files:
                 out.write(b)
     print(f'density {d}: the first frame draws from {len(first)} pages, the menu from {len(parts["menu"])} more; '
-          f'{len(parts["rest"])} come after them')
-PY
-
-# Text and raw samples shrink a great deal: they travel zlib-compressed as NAME.z and the page
-# inflates them before the game starts (src/hosts/web/WebMain.cpp). PNG and Ogg are left as they are.
-python3 - "$stage/core" <<'PY'
-import os, sys, zlib
-for folder, _, names in os.walk(sys.argv[1]):
-    for name in names:
-        if not (name.endswith('.json') or name.endswith('.wav')):
-            continue
-        path = os.path.join(folder, name)
-        with open(path, 'rb') as f:
-            plain = f.read()
-        packed = zlib.compress(plain, 9)
-        if len(packed) < len(plain) * 0.9:
-            with open(path + '.z', 'wb') as f:
-                f.write(packed)
-            os.remove(path)
+          f'{len(parts["rest"])} come after them, the sounds among them')
+for name in os.listdir(os.path.join(stage, 'core', 'sounds')):
+    os.remove(os.path.join(stage, 'core', 'sounds', name))
 PY
 
 # Two builds of the code: with wasm SIMD (what nearly every browser runs) and without, for the rest.

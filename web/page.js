@@ -300,7 +300,7 @@
     try { index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n))); } catch (e) { throw new Error(name + ' is damaged'); }
     let at = 4 + n;
     for (const f of index) {
-      if (!/^\/art\/[A-Za-z0-9._-]+$/.test(f.name) || !(f.size >= 0) || at + f.size > buf.byteLength) throw new Error(name + ' is damaged');
+      if (!/^\/art\/(sounds\/)?[A-Za-z0-9._-]+$/.test(f.name) || !(f.size >= 0) || at + f.size > buf.byteLength) throw new Error(name + ' is damaged');
       FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
       at += f.size;
     }
@@ -308,11 +308,13 @@
   function menuArrived(buf) {
     writePart('menu', buf);
     menuIn = true;
+    window.drubbleMenuArtMs = performance.now();
     document.body.dataset.menuArt = '1';
   }
   function restArrived(buf) {
     writePart('rest', buf);
     restIn = true;
+    window.drubbleAllArtMs = performance.now();
     if (Module.calledRun) Module._drubble_pages_arrived();
     document.body.dataset.allArt = '1';
     const held = heldInput;
@@ -657,6 +659,8 @@
     onAbort(what) { showMessage('Drubble stopped: ' + what); },
     preRun: [function () {
       FS.mkdir('/page');
+      // The sounds come with the rest of the pages.
+      FS.mkdirTree('/art/sounds');
       if (query.has('input')) FS.writeFile('/page/input.txt', query.get('input'));
       Module.addRunDependency('page-files');
       if (testMode) {

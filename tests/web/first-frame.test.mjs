@@ -67,6 +67,28 @@ describe('the first frame and the pages after it', () => {
     });
   }
 
+  it('plays the tune the menu asked for once the sounds have come with the rest', async () => {
+    const context = await browser.newContext({ viewport: { width: 620, height: 410 }, serviceWorkers: 'block' });
+    // The menu has asked for its tune before the sounds are here.
+    const releaseRest = await holdBack(context, '**/drubble-1x-rest.data', [], 'rest asked');
+    const page = await openPage(context, site.url);
+    await waitState(page, (s) => s.screen === 'menu');
+    releaseRest();
+    await page.waitForFunction(() => document.body.dataset.allArt);
+    // The mix, pulled as the sound output would: the tune is not silence.
+    const loudest = await page.evaluate(() => {
+      let peak = 0;
+      for (let k = 0; k < 8; ++k) {
+        const p = Module._drubble_mix(4096) >> 2;
+        for (let i = 0; p && i < 2 * 4096; ++i) peak = Math.max(peak, Math.abs(Module.HEAPF32[p + i]));
+      }
+      return peak;
+    });
+    assert.ok(loudest > 0.01, `the mix's peak: ${loudest}`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   it('shows the game\'s loading screen, its bar moving with the bytes', async () => {
     const context = await browser.newContext({ viewport: { width: 844, height: 390 }, serviceWorkers: 'block' });
     const page = await context.newPage();

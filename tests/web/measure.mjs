@@ -122,7 +122,7 @@ for (const rate of (want('phone') ? [4, 6] : [])) {
 for (const [label, options, rate] of (want('network') ? [['dpr 2, 1240 x 820', { viewport: { width: 1240, height: 820 }, deviceScaleFactor: 2 }, 1],
                                                           ['phone 844 x 390 dpr 3', PHONE, 1],
                                                           ['phone 844 x 390 dpr 3, CPU throttled 4x', PHONE, 4]] : [])) {
-  const times = [], bytes = [];
+  const times = [], bytes = [], menuTimes = [], allTimes = [];
   for (let i = 0; i < 5; ++i) {
     const context = await browser.newContext({ ...options, serviceWorkers: 'block' });
     const page = await context.newPage();
@@ -136,12 +136,19 @@ for (const [label, options, rate] of (want('network') ? [['dpr 2, 1240 x 820', {
     const r = await page.evaluate(() => [window.drubbleFirstFrameMs, window.drubbleFirstFrameBytes, document.body.dataset.density]);
     times.push(r[0]);
     bytes.push(r[1]);
+    // The game moves on from its first picture once the menu's pages are in; the rest follow.
+    await page.waitForFunction(() => document.body.dataset.allArt, null, { timeout: 120000 });
+    const later = await page.evaluate(() => [window.drubbleMenuArtMs, window.drubbleAllArtMs]);
+    menuTimes.push(later[0]);
+    allTimes.push(later[1]);
     if (i === 0) console.log(`${label} over 16 Mbit/s, 40 ms (density ${r[2]}):`);
     await context.close();
   }
   times.sort((a, b) => a - b);
   console.log(`  first frame after navigation: ${times.map((t) => t.toFixed(0)).join(', ')} ms (median ${times[2].toFixed(0)}); ` +
               `bytes over the wire before it: ${Math.max(...bytes)}`);
+  const median = (a) => a.sort((x, y) => x - y)[2].toFixed(0);
+  console.log(`  the menu's pages in (the game moves on): median ${median(menuTimes)} ms; every page in: median ${median(allTimes)} ms`);
 }
 
 await browser.close();

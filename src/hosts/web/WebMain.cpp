@@ -274,8 +274,18 @@ EMSCRIPTEN_KEEPALIVE void drubble_fetch_done(int id, int ok, int status, const u
   page->webHost->fetchDone(id, std::move(r));
 }
 
-// The pages the first frame did not draw are written into /art.
-EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() { rt::Library::instance().setPagesToCome(false); }
+// The pages the first frame did not draw are written into /art, and the sounds into /art/sounds:
+// the tune the menu asked for meanwhile starts now.
+EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
+  rt::Library::instance().setPagesToCome(false);
+  std::string why;
+  if (!inflatePacked("/art/sounds", &why) || !rt::Mixer::instance().loadDirectory("/art/sounds", &why)) {
+    std::cerr << "drubble: sounds unavailable: " << why << "\n";
+    return;
+  }
+  if (SoundController::musicOn && !SoundController::currentMusicID.empty())
+    rt::Mixer::instance().play(SoundController::currentMusicID, true);
+}
 
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
