@@ -185,10 +185,15 @@ bool inflatePacked(const std::string& dir, std::string* error) {
       continue;
     }
     if (name.size() < 3 || name.compare(name.size() - 2, 2, ".z") != 0) continue;
-    std::string packed;
+    std::string packed(size_t(st.st_size), '\0');
     {
+      // In one read: a stream iterator goes a byte at a time.
       std::ifstream in(path, std::ios::binary);
-      packed.assign(std::istreambuf_iterator<char>(in), {});
+      in.read(packed.data(), std::streamsize(packed.size()));
+      if (in.gcount() != std::streamsize(packed.size())) {
+        *error = "cannot read " + path;
+        return false;
+      }
     }
     int len = 0;
     char* plain = stbi_zlib_decode_malloc(packed.data(), int(packed.size()), &len);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -357,11 +358,16 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
   const std::filesystem::path file = base / "library.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot open " + file.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // In one read: copying through the stream's buffer is slow in a browser.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::string text(size_t(std::max<std::streamoff>(size, 0)), '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  if (size < 0 || in.gcount() != size) return fail("cannot read " + file.string());
   json j;
   std::string parseError;
-  if (!rt::parseJson(ss.str(), j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
+  if (!rt::parseJson(text, j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);
 
   Contents read;
   try {
