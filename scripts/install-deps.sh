@@ -11,7 +11,7 @@ PACKAGES=(
   libvorbis-dev
   xvfb xdotool sox
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db gzip
-  emscripten brotli chromium
+  emscripten brotli chromium strace
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

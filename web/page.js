@@ -92,10 +92,9 @@
   const collectTrace = wantTrace ? lineReader('/page/trace.jsonl', window.drubbleTrace) : () => {};
 
   // ---- The canvas ----
+  // Its backing store holds the view's own pixels; CSS scales it to the page, so the scaling is
+  // the compositor's work, never a filtered redraw on the main thread each frame.
   const ctx = canvas.getContext('2d', { alpha: false });
-  const offscreen = document.createElement('canvas');
-  const offCtx = offscreen.getContext('2d', { alpha: false });
-  let lastFrame = null;  // [ptr, w, h]: redrawn after a resize
 
   // The canvas's size in CSS pixels: the view's shape, as large as the page allows.
   function cssSize() {
@@ -107,35 +106,26 @@
   // as the headless build does; a player's page asks the game's own rule for this screen
   // (web/phone.js) once the game's code is in, then fetches that density's pages.
   let density = testMode ? Number(query.get('density') || 1) : 0;
-  if (testMode) {
+  function useDensity(d) {
+    density = d;
     args.push('--density', String(density));
     document.body.dataset.density = String(density);
+    canvas.width = VIEW_W * density;
+    canvas.height = VIEW_H * density;
+    layout();
   }
 
   function layout() {
     const [cssW, cssH] = cssSize();
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
-    if (!testMode) {
-      // The backing store in device pixels, so the browser never stretches it again.
-      const dpr = window.devicePixelRatio || 1;
-      canvas.width = Math.max(1, Math.round(cssW * dpr));
-      canvas.height = Math.max(1, Math.round(cssH * dpr));
-      if (lastFrame) drawView();
-    }
+    // Whole multiples of the view's pixels stay sharp; other sizes are smoothed by the browser.
+    const k = cssW * (window.devicePixelRatio || 1) / canvas.width;
+    canvas.style.imageRendering = Math.abs(k - Math.round(k)) < 1e-6 ? 'pixelated' : 'auto';
     if (window.drubblePhone) drubblePhone.update();
   }
   window.addEventListener('resize', layout);
-  layout();
-
-  function drawView() {
-    const w = offscreen.width, h = offscreen.height;
-    const sx = canvas.width / w, sy = canvas.height / h;
-    // Whole multiples stay sharp pixel for pixel; other scales are filtered.
-    ctx.imageSmoothingEnabled = !(Number.isInteger(sx) && Number.isInteger(sy));
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(offscreen, 0, 0, canvas.width, canvas.height);
-  }
+  if (density) useDensity(density); else layout();
 
   function viewPoint(e) {
     const r = canvas.getBoundingClientRect();
@@ -178,40 +168,173 @@
     else if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
-  // ---- Audio: the game's mixer through Web Audio, started by the first key or tap ----
+  // ---- Audio: the game's mixer through Web Audio ----
+  // Browsers start a context only inside a handler that carries user activation (a key, a click,
+  // the end of a touch: never a touch's start), so each of those creates or resumes it. The mix is
+  // the game's own at 44.1 kHz, handed in blocks to an AudioWorklet (web/audio-worklet.js), which
+  // resamples when the context runs at another rate; a ScriptProcessorNode only where there is no
+  // AudioWorklet. The test mode (&audio=1) hands over each tick's share of the mix, as
+  // --audio-out writes it, and keeps a copy in window.drubbleAudioBlocks.
   const MIX_RATE = 44100;
-  let audio = null;
-  function startAudio() {
-    if (audio || testMode || !Module.calledRun) return;
-    const AC = window.AudioContext || window.webkitAudioContext;
-    if (!AC) return;
-    try { audio = new AC({ sampleRate: MIX_RATE }); } catch (e) { audio = new AC(); }
+  const tickAudio = testMode && query.get('audio') === '1';
+  const audioInfo = window.drubbleAudio = { state: 'none', output: null, rate: 0, sent: 0, pulled: 0, digest: 0 };
+  if (tickAudio) window.drubbleAudioBlocks = [];
+  let audio = null, worklet = null;
+  let waiting = [];  // blocks of the test mode made before the worklet was up
+  let away = false;  // suspended because the page is not in front
+
+  function digestOf(h, frames) {  // as the worklet's
+    const words = new Uint32Array(frames.buffer, frames.byteOffset, frames.length);
+    for (let i = 0; i < words.length; ++i) h = (Math.imul(h ^ words[i], 0x01000193) + i) >>> 0;
+    return h;
+  }
+  function mixed(frames) {
+    const p = Module.calledRun ? Module._drubble_mix(frames) : 0;
+    if (p) audioInfo.pulled += frames;
+    return p ? Module.HEAPF32.slice(p >> 2, (p >> 2) + 2 * frames) : new Float32Array(2 * frames);
+  }
+  function sendBlock(block) {
+    audioInfo.sent += block.length >> 1;
+    const digest = tickAudio;
+    if (digest) audioInfo.digest = digestOf(audioInfo.digest, block);
+    worklet.port.postMessage({ frames: block, digest }, [block.buffer]);
+  }
+  function scriptOutput() {
+    // Only where AudioWorklet is missing: the deprecated node, pulling from the mixer itself.
     const node = audio.createScriptProcessor(2048, 0, 2);
     const step = MIX_RATE / audio.sampleRate;
+    let held = new Float32Array(2), heldAt = 0;  // the mix's last frame, for the next block's start
     node.onaudioprocess = (ev) => {
       const left = ev.outputBuffer.getChannelData(0), right = ev.outputBuffer.getChannelData(1);
       const n = left.length;
-      const frames = step === 1 ? n : Math.ceil(n * step) + 1;
-      const p = Module._drubble_mix(frames);
-      if (!p) return;
-      const f = Module.HEAPF32, base = p >> 2;
+      if (tickAudio || !Module.calledRun) { left.fill(0); right.fill(0); return; }
       if (step === 1) {
-        for (let i = 0; i < n; ++i) { left[i] = f[base + 2 * i]; right[i] = f[base + 2 * i + 1]; }
-      } else {
-        // The browser would not run at the mixer's rate: resample linearly.
-        for (let i = 0; i < n; ++i) {
-          const t = i * step, k = Math.floor(t), a = t - k, j = base + 2 * k;
-          left[i] = f[j] + (f[j + 2] - f[j]) * a;
-          right[i] = f[j + 1] + (f[j + 3] - f[j + 1]) * a;
-        }
+        const f = mixed(n);
+        for (let i = 0; i < n; ++i) { left[i] = f[2 * i]; right[i] = f[2 * i + 1]; }
+        return;
       }
+      // Linear resampling, carried across blocks.
+      const need = Math.floor(heldAt + (n - 1) * step) + 1;
+      const f = mixed(need), at = (k) => (k === 0 ? held : f.subarray(2 * (k - 1), 2 * k));
+      for (let i = 0; i < n; ++i) {
+        const t = heldAt + i * step, k = Math.floor(t), u = t - k, x = at(k), y = at(k + 1);
+        left[i] = x[0] + (y[0] - x[0]) * u;
+        right[i] = x[1] + (y[1] - x[1]) * u;
+      }
+      heldAt = heldAt + n * step - need;
+      held = f.slice(2 * (need - 1), 2 * need);
     };
     node.connect(audio.destination);
-    audio.resume().catch(() => {});
+    audioInfo.output = 'script-processor';
+  }
+  function startOutput() {
+    if (!audio.audioWorklet || typeof AudioWorkletNode !== 'function') return scriptOutput();
+    audio.audioWorklet.addModule('audio-worklet.js').then(() => {
+      worklet = new AudioWorkletNode(audio, 'drubble-mixer', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+        processorOptions: { mixRate: MIX_RATE, target: 4096, asking: !tickAudio },
+      });
+      worklet.port.onmessage = (e) => {
+        const d = e.data || {};
+        if (d.need > 0 && !tickAudio) sendBlock(mixed(Math.min(16384, d.need)));
+        if ('received' in d) audioInfo.report = d;
+      };
+      worklet.connect(audio.destination);
+      audioInfo.output = 'worklet';
+      for (const b of waiting) sendBlock(b);
+      waiting = [];
+    }, (e) => {
+      console.warn('no audio worklet (' + reason(e) + '); using a script processor');
+      scriptOutput();
+    });
+  }
+  // Called from handlers that carry user activation, and when the page comes back.
+  function wakeAudio() {
+    if (away || (testMode && !tickAudio)) return;
+    if (!audio) {
+      const AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      try { audio = new AC({ sampleRate: MIX_RATE, latencyHint: 'interactive' }); } catch (e) { audio = new AC(); }
+      audioInfo.rate = audio.sampleRate;
+      audio.onstatechange = () => { audioInfo.state = audio.state; };
+      audioInfo.state = audio.state;
+      startOutput();
+    }
+    // Safari's "interrupted" (a call, another app) ends with a resume too.
+    if (audio.state !== 'running') audio.resume().then(() => { audioInfo.state = audio.state; }, () => {});
+  }
+  function sleepAudio() {
+    if (audio && audio.state === 'running') audio.suspend().catch(() => {});
+  }
+  // Ask the worklet what it received (the test mode's check).
+  audioInfo.ask = () => { if (worklet) worklet.port.postMessage({ report: true }); };
+
+  // ---- Pages the first frame does not draw ----
+  // They come after it in two parts (scripts/web.sh sorts them out): first the pages the menu
+  // draws in its first seconds, while the game holds still on its first picture; then the rest,
+  // while the game runs on the menu. Input waits for the rest, so nothing the player does can
+  // reach a drawing whose page is not here; and should the menu run past the ticks the build saw
+  // (or the autopilot play) before the rest is in, the game holds still again. Each part is a
+  // little-endian length, a JSON index of files and the files' bytes, written over the headers
+  // that stood in for them. The test mode has them all before it starts.
+  const SCANNED_TICKS = Number('@SCANNED_TICKS@') || 0;  // 0: page.js as it is in the source tree
+  const ownPlay = query.get('bot') === '1' || query.get('play') === '1';
+  document.body.dataset.scannedTicks = String(SCANNED_TICKS);
+  let menuIn = false, restIn = false, firstShown = false, startedAt = 0, tickNow = 0;
+  let heldInput = [];  // input that came before the last pages
+  const partName = (part) => `drubble-${density}x-${part}.data`;
+  const restName = partName('rest');
+  function fetchPart(part) {
+    return fetch(partName(part)).then((r) => {
+      if (!r.ok) throw new Error(`cannot fetch ${partName(part)} (HTTP status ${r.status})`);
+      return r.arrayBuffer();
+    });
+  }
+  function writePart(part, buf) {
+    const name = partName(part);
+    const n = buf.byteLength >= 4 ? new DataView(buf).getUint32(0, true) : -1;
+    if (n < 0 || 4 + n > buf.byteLength) throw new Error(name + ' is damaged');
+    let index;
+    try { index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 4, n))); } catch (e) { throw new Error(name + ' is damaged'); }
+    let at = 4 + n;
+    for (const f of index) {
+      if (!/^\/art\/(sounds\/)?[A-Za-z0-9._-]+$/.test(f.name) || !(f.size >= 0) || at + f.size > buf.byteLength) throw new Error(name + ' is damaged');
+      FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
+      at += f.size;
+    }
+  }
+  function menuArrived(buf) {
+    writePart('menu', buf);
+    menuIn = true;
+    window.drubbleMenuArtMs = performance.now();
+    document.body.dataset.menuArt = '1';
+  }
+  function restArrived(buf) {
+    writePart('rest', buf);
+    restIn = true;
+    window.drubbleAllArtMs = performance.now();
+    if (Module.calledRun) Module._drubble_pages_arrived();
+    document.body.dataset.allArt = '1';
+    const held = heldInput;
+    heldInput = null;
+    for (const a of held) send(...a);
+  }
+  // After the first frame: the menu's part, then the rest.
+  function fetchLaterPages() {
+    const rest = fetchPart('menu').then(menuArrived).then(() => fetchPart('rest'));
+    rest.then(restArrived).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
+  }
+  // Whether the game holds still this frame (a frame runs up to three ticks).
+  function holding() {
+    if (!firstShown || restIn) return false;
+    return !menuIn || ownPlay || tickNow + 3 > SCANNED_TICKS;
   }
 
   // ---- Input ----
   function send(kind, code, x, y) {
+    // The second tab's notice is read before the game takes any input.
+    if (!tabNotice.hidden) return;
+    if (heldInput) { heldInput.push([kind, code, x, y]); return; }
     if (Module.calledRun && Module._drubble_input) Module._drubble_input(kind, code, x || 0, y || 0);
   }
   // KeyboardEvent.code -> the game's key code, asked of the game's own key table once per key.
@@ -232,10 +355,7 @@
     if (!k.game) return;
     if (e.ctrlKey || e.metaKey || e.altKey) return;  // the browser's own shortcuts
     if (k.keep) e.preventDefault();
-    if (kind === KEY_DOWN) {
-      startAudio();
-      if (e.repeat) return;
-    }
+    if (kind === KEY_DOWN && e.repeat) return;
     send(kind, k.game);
   }
   window.addEventListener('keydown', (e) => onKey(e, KEY_DOWN));
@@ -246,7 +366,8 @@
   canvas.addEventListener('pointerdown', (e) => {
     if (!e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
     e.preventDefault();
-    startAudio();
+    // A mouse's press carries activation; a finger's only when it lifts.
+    if (e.pointerType === 'mouse') wakeAudio();
     canvas.focus({ preventScroll: true });
     pointerId = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* the pointer is gone already */ }
@@ -269,8 +390,10 @@
   canvas.addEventListener('pointerup', pointerEnd);
   canvas.addEventListener('pointercancel', pointerEnd);
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  // The first tap of a phone's audio gesture must be the handler's own.
-  canvas.addEventListener('touchend', () => startAudio());
+  // Every handler that carries user activation wakes the sound, wherever on the page it lands.
+  for (const type of ['keydown', 'pointerup', 'touchend', 'click']) {
+    window.addEventListener(type, (e) => { if (e.isTrusted) wakeAudio(); }, { capture: true, passive: true });
+  }
 
   // Leaving the page (another tab, another window, a locked phone) deactivates the game; the
   // page's own state decides, so a change missed while loading is caught up.
@@ -281,18 +404,52 @@
     if (on === active || !Module.calledRun) return;
     active = on;
     send(on ? ACTIVATE : DEACTIVATE);
-    if (audio) (on ? audio.resume() : audio.suspend()).catch(() => {});
+    away = !on;
+    if (on) { if (audio) wakeAudio(); } else sleepAudio();
   }
   document.addEventListener('visibilitychange', syncActive);
   window.addEventListener('blur', syncActive);
   window.addEventListener('focus', syncActive);
-
+  // Back from the browser's page cache: the context may have been stopped meanwhile.
+  window.addEventListener('pageshow', () => { if (audio && !away) wakeAudio(); });
   // A hidden page may be ended without warning: what changed since the last save is saved now.
   function saveOnLeaving() {
     if (Module.calledRun && Module._drubble_leaving) Module._drubble_leaving();
   }
   document.addEventListener('visibilitychange', () => { if (document.hidden) saveOnLeaving(); });
   window.addEventListener('pagehide', saveOnLeaving);
+
+  // ---- One saving tab ----
+  // The record is read once per page, so two tabs saving would overwrite each other's progress:
+  // the first tab holds a Web Lock for its life and keeps the record; a later one plays without
+  // saving until it is reloaded. The browser lets the lock go when its tab goes.
+  const OTHER_TAB = 'Drubble is open in another tab, which keeps the progress';
+  let recordLock = 'test';  // held | taken | no-locks | test
+  const tabNotice = document.getElementById('tab-notice');
+  const lockAnswer = testMode ? Promise.resolve('test') : new Promise((resolve) => {
+    if (!navigator.locks || typeof navigator.locks.request !== 'function') return resolve('no-locks');
+    navigator.locks.request('drubble:record', { ifAvailable: true }, (lock) => {
+      if (!lock) return resolve('taken');
+      resolve('held');
+      return new Promise(() => {});  // held until the page goes
+    }).catch(() => resolve('no-locks'));
+  }).then((answer) => {
+    recordLock = answer;
+    document.body.dataset.recordLock = answer;
+    if (answer === 'taken') {
+      tabNotice.hidden = false;
+      document.getElementById('tab-notice-ok').focus();
+      document.body.dataset.tabNotice = tabNotice.textContent.replace(/\s+/g, ' ').trim();
+    } else if (answer === 'no-locks') {
+      notice('This browser cannot tell Drubble\'s tabs apart: if the game is open in another tab too, ' +
+             'one tab may overwrite the other\'s progress.');
+    }
+    return answer;
+  });
+  document.getElementById('tab-notice-ok').addEventListener('click', () => {
+    tabNotice.hidden = true;
+    canvas.focus({ preventScroll: true });
+  });
 
   // ---- What the game calls ----
   let firstFrame = true;
@@ -435,29 +592,45 @@
     },
     present(ptr, w, h) {
       const t0 = performance.now();
-      const image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4), w, h);
-      if (testMode) {
-        // Pixel for pixel, as the headless build's screenshot.
-        if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
-        ctx.putImageData(image, 0, 0);
-      } else {
-        if (offscreen.width !== w || offscreen.height !== h) { offscreen.width = w; offscreen.height = h; }
-        offCtx.putImageData(image, 0, 0);
-        lastFrame = true;
-        drawView();
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+        layout();
       }
-      window.drubbleStats.canvasMs = (window.drubbleStats.canvasMs || 0) + performance.now() - t0;
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+      const st = window.drubbleStats;
+      st.canvasMs = (st.canvasMs || 0) + performance.now() - t0;
+      st.presented = (st.presented || 0) + 1;
+      if (st.presentTimes && st.presentTimes.length < 20000) st.presentTimes.push(t0);
       if (firstFrame) {
         firstFrame = false;
+        firstShown = true;
+        window.drubbleStartedMs = startedAt;
+        if (!testMode) fetchLaterPages();
         window.drubbleFirstFrameMs = performance.now();
+        // What came over the wire for it (measurements): the page and every file it had by then.
+        window.drubbleFirstFrameBytes = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+          .reduce((a, e) => a + (e.responseEnd > 0 ? e.transferSize || 0 : 0), 0);
         document.body.dataset.frame = '1';
         keepForOffline();
       }
     },
     setCursor(hand) { canvas.style.cursor = hand ? 'pointer' : 'default'; },
+    // Whether the test mode wants each tick's share of the mix (audioBlock).
+    tickAudio() { return tickAudio; },
+    audioBlock(ptr, frames) {
+      const block = Module.HEAPF32.slice(ptr >> 2, (ptr >> 2) + 2 * frames);
+      window.drubbleAudioBlocks.push(block.slice());
+      if (worklet) sendBlock(block); else waiting.push(block);
+    },
+    // Whether the game holds still: after its first frame, until the pages it may draw next are in.
+    held() { return holding(); },
+    // Null when this page keeps the record, else why it plays without saving.
+    recordTaken() { return recordLock === 'taken' ? OTHER_TAB : null; },
     notice,
     failed(text) { showMessage('Drubble could not start: ' + text); },
     started() {
+      startedAt = performance.now();
       syncActive();
       loading.hidden = true;
       canvas.hidden = false;
@@ -478,6 +651,7 @@
         st.worstFrameMs = Math.max(st.worstFrameMs, tickMs + presentMs);
         if (st.samples.length < 2000) st.samples.push([ticksRun, tickMs, presentMs]);
       }
+      tickNow = tick;
       document.body.dataset.tick = String(tick);
     },
     runSlices() {
@@ -494,21 +668,36 @@
   };
 
   // ---- Loading ----
+  // Wasm SIMD where the browser has it (a one-instruction module validates), else the plain build.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                                     65, 0, 253, 15, 253, 98, 11]);
+  let simd = false;
+  try { simd = WebAssembly.validate(SIMD_PROBE); } catch (e) { /* no SIMD */ }
+  if (query.get('simd') === '0') simd = false;
+  const wasmFile = simd ? 'drubble.wasm' : 'drubble-nosimd.wasm';
+  document.body.dataset.wasm = wasmFile;
+
   window.Module = {
     arguments: args,
+    locateFile: (path, prefix) => (path === 'drubble.wasm' ? prefix + wasmFile : prefix + path),
+    // The game decodes its pages and sounds itself: the packages' files need no browser decoding.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     canvas,
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus(text) {
       const m = /\((\d+)\/(\d+)\)/.exec(text);
-      if (m) bar.style.width = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1) + '%';
+      if (m) {
+        const done = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1);
+        bar.style.width = done + '%';
+        document.body.dataset.loaded = done;
+      }
     },
     onAbort(what) { showMessage('Drubble stopped: ' + what); },
     preRun: [function () {
       if (density) return;
-      density = drubblePhone.density();
-      args.push('--density', String(density));
-      document.body.dataset.density = String(density);
+      useDensity(drubblePhone.density());
       Module.addRunDependency('density-pages');
       loadScript(`drubble-${density}x.js`, () => {
         // The pages' loader waits for the file system in Module.preRun, which has run by now.
@@ -517,9 +706,26 @@
       });
     }, function () {
       FS.mkdir('/page');
+      // The sounds come with the rest of the pages.
+      FS.mkdirTree('/art/sounds');
       if (query.has('input')) FS.writeFile('/page/input.txt', query.get('input'));
       Module.addRunDependency('page-files');
-      Promise.all([settingsText, replayBytes]).then(([settings, replay]) => {
+      if (testMode) {
+        // Written once every package is in (this is then the only thing the start waits for).
+        const parts = Promise.all([fetchPart('menu'), fetchPart('rest')]);
+        Module.addRunDependency('later-pages');
+        let writing = false;
+        Module.monitorRunDependencies = (left) => {
+          if (left !== 1 || writing) return;
+          writing = true;
+          parts.then(([menu, rest]) => {
+            menuArrived(menu);
+            restArrived(rest);
+            Module.removeRunDependency('later-pages');
+          }).catch((e) => showMessage('Drubble could not start: ' + ((e && e.message) || e)));
+        };
+      }
+      Promise.all([settingsText, replayBytes, lockAnswer]).then(([settings, replay]) => {
         // Read as the user's settings file: absent or empty is all off, a broken one is ignored.
         if (settings.trim() !== '') {
           FS.mkdirTree('/home/web_user/.config/drubble');
@@ -541,9 +747,11 @@
     navigator.serviceWorker.ready.then((reg) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = (e) => { if (e.data && e.data.ok) document.body.dataset.offline = '1'; };
-      reg.active.postMessage({ cache: [`drubble-${density}x.data`] }, [channel.port2]);
+      reg.active.postMessage({ cache: [`drubble-${density}x.data`, partName('menu'), restName, wasmFile] }, [channel.port2]);
     }).catch((e) => console.warn('no offline play: ' + e));
   }
+
+  if (tickAudio) wakeAudio();
 
   function loadScript(name, loaded) {
     const script = document.createElement('script');

@@ -1,5 +1,7 @@
 // A small static web server for the built page (scripts/web.sh --serve, and the browser tests).
 // Serves files under one folder only: a path that leaves it, or names a hidden file, is refused.
+// A file's brotli or gzip copy beside it (NAME.br, NAME.gz, as scripts/web.sh writes them) is sent
+// instead, with Content-Encoding, to a request that accepts that encoding.
 // Usage: node web/serve.mjs FOLDER [PORT]
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
@@ -18,7 +20,23 @@ export const TYPES = {
   '.png': 'image/png',
   '.jpg': 'image/jpeg',
   '.svg': 'image/svg+xml',
+  '.br': 'application/x-brotli',
+  '.gz': 'application/gzip',
 };
+
+// The encodings a request's Accept-Encoding allows (q > 0), of those the server has copies in.
+export function acceptedEncodings(header) {
+  const ok = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';').map((x) => x.trim());
+    if (!name) continue;
+    const q = params.find((p) => p.startsWith('q='));
+    if (q !== undefined && !(Number(q.slice(2)) > 0)) continue;
+    ok.add(name);
+  }
+  return ['br', 'gzip'].filter((e) => ok.has(e) || (ok.has('*') && !String(header).toLowerCase().includes(e)));
+}
+const SUFFIX = { br: '.br', gzip: '.gz' };
 
 // extra(request, url) may answer a request itself (true when it did).
 export function staticServer(folder, { extra = null, headers = {} } = {}) {
@@ -44,18 +62,26 @@ export function staticServer(folder, { extra = null, headers = {} } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
         return;
       }
+      // The smallest copy this request accepts; the plain file when none is smaller.
+      let sent = file, sentInfo = info, encoding = null;
+      for (const e of acceptedEncodings(req.headers['accept-encoding'])) {
+        const copy = await stat(file + SUFFIX[e]).catch(() => null);
+        if (copy && copy.isFile() && copy.size < sentInfo.size) { sent = file + SUFFIX[e]; sentInfo = copy; encoding = e; }
+      }
+      const vary = { Vary: 'Accept-Encoding', ...(encoding ? { 'Content-Encoding': encoding } : {}) };
       // A validator, so that a second fetch of an unchanged file (the service worker's) is a 304.
-      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const tag = `"${sentInfo.size.toString(16)}-${Math.floor(sentInfo.mtimeMs).toString(16)}${encoding ? '-' + encoding : ''}"`;
       if (req.headers['if-none-match'] === tag) {
-        res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...headers }).end();
+        res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache', ...vary, ...headers }).end();
         return;
       }
-      const body = await readFile(file);
+      const body = await readFile(sent);
       res.writeHead(200, {
         ETag: tag,
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ...vary,
         ...headers,
       });
       res.end(req.method === 'HEAD' ? undefined : body);

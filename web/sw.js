@@ -1,6 +1,7 @@
 // Offline play: the build's files are cached on the first visit and served from the cache after.
-// Installing caches what every visit needs; the art pages of a density are cached once a page has
-// used them (the page asks, after its first frame), so a visit never fetches the other density's.
+// Installing caches what every visit needs; the art pages of a density and the build of the code
+// (with wasm SIMD or without) are cached once a page has used them (the page asks, after its first
+// frame), so a visit never fetches the other density's pages or the other build.
 // The cache's name carries the build's hash, so a new build installs beside the old one and
 // replaces it when it activates.
 'use strict';
@@ -20,7 +21,7 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
-// { cache: [names] } from a page: keep those of this build's density files; answers on the port.
+// { cache: [names] } from a page: keep those of this build's files kept on use; answers on the port.
 self.addEventListener('message', (event) => {
   const names = (event.data && Array.isArray(event.data.cache) ? event.data.cache : []).filter((n) => DENSITY_FILES.includes(n));
   const reply = (ok) => { if (event.ports[0]) event.ports[0].postMessage({ ok }); };

@@ -172,7 +172,9 @@ std::vector<std::string> bootClips() {
 rt::Timer& waitingImagesTimer() {
   static rt::Timer timer(50, [] {
     if (!plainImagesWaiting) return;
-    if (rt::Library::instance().pagesFor(bootClips()).empty()) BGRenderer::sceneImages(false);
+    const rt::Library& library = rt::Library::instance();
+    const bool ready = library.decodesAhead() ? library.pagesFor(bootClips()).empty() : !library.pagesToCome();
+    if (ready) BGRenderer::sceneImages(false);
     else waitingImagesTimer().start();
   });
   return timer;
@@ -201,16 +203,17 @@ void BGRenderer::renderPartsDown() {
   toxicImagesMade = false;
   plainImagesWaiting = false;
   plainSkyLetGo = toxicSkyLetGo = false;
-  if (library.decodesAhead()) {
+  if (library.decodesAhead() || library.pagesToCome()) {
     // A window's first frame does not wait for them: the library's workers decode their pages
-    // next, and the images are made between ticks once those are in (or by the first run, should
-    // it come sooner), so the pages go again before the workers have decoded the rest.
+    // next (or a browser page fetches them), and the images are made between ticks once those
+    // are in (or by the first run, should it come sooner), so the pages go again before the
+    // workers have decoded the rest.
     plainImages = {};
     bubbleImages = {};
     dropletImages = {};
     bloodImages.clear();
     plainImagesWaiting = true;
-    library.decodeInBackgroundFor(bootClips(), false, true);
+    if (library.decodesAhead()) library.decodeInBackgroundFor(bootClips(), false, true);
     waitingImagesTimer().start();
     return;
   }

@@ -1,7 +1,8 @@
 // The page picks the view's density before the art loads by the game's one rule (the smallest
 // density whose picture is never drawn more than 1.25x larger, at most 2 in the page), for the
 // largest picture the screen shows: the screen turned to landscape, in device pixels. It fetches
-// only that density's pages and fills a canvas whose backing store is in device pixels.
+// only that density's pages and fills a canvas whose backing store holds the view's own pixels,
+// scaled by the browser to the page.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -32,8 +33,10 @@ describe('the view\'s density in the page', () => {
       context.on('request', (r) => fetched.push(new URL(r.url()).pathname));
       const page = await openPage(context, site.url);
       assert.equal(await page.evaluate(() => document.body.dataset.density), String(c.density));
+      await page.waitForFunction(() => document.body.dataset.allArt);
       const data = fetched.filter((p) => p.endsWith('.data')).sort();
-      assert.deepEqual(data, ['/drubble-' + c.density + 'x.data', '/drubble-core.data'].sort());
+      const d = `/drubble-${c.density}x`;
+      assert.deepEqual(data, [`${d}.data`, `${d}-menu.data`, `${d}-rest.data`, '/drubble-core.data'].sort());
 
       const box = await page.evaluate(() => {
         const v = document.getElementById('view');
@@ -44,8 +47,7 @@ describe('the view\'s density in the page', () => {
       assert.ok(Math.abs(box.cssW / box.cssH - 620 / 410) < 0.01, JSON.stringify(box));
       assert.ok(box.cssW <= c.viewport[0] && box.cssH <= c.viewport[1], JSON.stringify(box));
       assert.ok(box.cssW >= c.viewport[0] - 1 || box.cssH >= c.viewport[1] - 1, JSON.stringify(box));
-      assert.equal(box.w, Math.round(box.cssW * c.dpr));
-      assert.equal(box.h, Math.round(box.cssH * c.dpr));
+      assert.deepEqual([box.w, box.h], [620 * c.density, 410 * c.density]);
       // The game itself draws at the density chosen.
       assert.equal((await state(page)).density, c.density);
       assert.deepEqual(page.errors, []);

@@ -31,6 +31,10 @@ const CASES = [
   // Drawn from the 2x pages: the canvas holds the view at twice its size, as --density 2 draws it.
   { name: 'the menu at density 2', seed: 3, ticks: 90, density: 2 },
   { name: 'deep in a scripted run at density 2', seed: 5, ticks: 1500, input: () => botScript(5, 1500), density: 2 },
+  // The build for browsers without wasm SIMD draws the same pixels.
+  { name: 'deep in a scripted run, the build without SIMD', seed: 5, ticks: 3000, input: () => botScript(5, 3000), simd: false },
+  { name: 'deep in a scripted run at density 2, the build without SIMD', seed: 5, ticks: 1500, input: () => botScript(5, 1500),
+    density: 2, simd: false },
 ];
 
 describe('the page and the desktop build play the same game', () => {
@@ -52,9 +56,11 @@ describe('the page and the desktop build play the same game', () => {
       const context = await browser.newContext({ viewport: { width: 800, height: 560 } });
       let query = `?seed=${c.seed}&ticks=${c.ticks}&events=1`;
       if (c.density) query += `&density=${c.density}`;
+      if (c.simd === false) query += '&simd=0';
       if (input) query += '&input=' + encodeURIComponent(input);
       const page = await openPage(context, site.url, query, { until: 'ticks' });
       assert.equal(await page.evaluate(() => document.body.dataset.ticks), String(c.ticks));
+      assert.equal(await page.evaluate(() => document.body.dataset.wasm), c.simd === false ? 'drubble-nosimd.wasm' : 'drubble.wasm');
 
       const shown = await canvasPixels(page);
       assert.deepEqual([shown.width, shown.height], [620 * density, 410 * density]);

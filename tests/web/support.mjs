@@ -12,7 +12,8 @@ import { inflateSync } from 'node:zlib';
 import { staticServer } from '../../web/serve.mjs';
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const WEB = join(ROOT, 'build/web');
+// DRUBBLE_WEB_DIR: another build of the page (measurements of a variant).
+export const WEB = process.env.DRUBBLE_WEB_DIR || join(ROOT, 'build/web');
 export const DESKTOP = join(ROOT, 'build/release/drubble');
 const require = createRequire(join(ROOT, 'build/web-test/'));
 const { chromium } = require('playwright-core');
@@ -38,8 +39,42 @@ export async function servePage(extra = null) {
   return { server, port, url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
-export function launch() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
+// strict: the browser's own autoplay rule (sound only after user activation), as on a phone.
+export function launch({ strict = false } = {}) {
+  const args = ['--no-sandbox'];
+  if (!strict) args.push('--autoplay-policy=no-user-gesture-required');
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args });
+}
+
+// A landscape phone: 844 x 390 CSS px at three device pixels each, touch only.
+export const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// As a phone's finger reaches the page: a touch through CDP, which grants no user gesture of its
+// own (playwright's tap may), and state read the same way.
+export async function fingerTap(page, x, y) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+export async function ungranted(page, expression) {
+  const cdp = await page.context().newCDPSession(page);
+  const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  await cdp.detach();
+  if (r.exceptionDetails) throw new Error(r.exceptionDetails.text + ' in ' + expression);
+  return r.result.value;
+}
+// Polls `expression` (read without a gesture) until `test` holds of it; the last value otherwise.
+export async function ungrantedUntil(page, expression, test, ms = 10000) {
+  const end = Date.now() + ms;
+  let v;
+  while (Date.now() < end) {
+    v = await ungranted(page, expression);
+    if (test(v)) return v;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return v;
 }
 
 // Opens the page at `query` and waits for the page to be up (its first frame) or, in test

@@ -134,6 +134,10 @@ bool App::start(std::string* error, int* exitStatus) {
   int density = 1;
   // What a killed replay left behind goes first.
   ownfiles::clearStaleReplayFolders();
+  // What a browser page does while the pages its first screens do not draw are on their way
+  // (scripts/web.sh runs the game so to see which pages those screens draw).
+  if (const char* later = std::getenv("DRUBBLE_PAGES_LATER"); later && std::string(later) == "1")
+    rt::Library::instance().setPagesToCome(true);
   if (!loadSettings(refuse) || !readReplay(replay, refuse) || !claimStore(storeFile, refuse) ||
       !seedRandom(replay, storeFile, seed, refuse) || !openRecording(seed, storeFile, refuse) ||
       !openInputAndOutputs(refuse) || !chooseDensity(density, refuse) || !loadArtAndSounds(density, refuse) ||

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "hosts/common/PosixFiles.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/services/Timer.h"
@@ -33,6 +37,15 @@ EM_JS(void, drubble_js_present, (const uint8_t* rgba, int w, int h, int density)
   drubblePage.present(rgba, w, h, density);
 });
 EM_JS(void, drubble_js_cursor, (int hand), { drubblePage.setCursor(hand !== 0); });
+// Null when this page keeps the record, else a malloc'd reason (another tab keeps it).
+EM_JS(char*, drubble_js_record_taken, (), {
+  var why = drubblePage.recordTaken();
+  if (why === null) return 0;
+  var n = lengthBytesUTF8(why) + 1;
+  var p = _malloc(n);
+  stringToUTF8(why, p, n);
+  return p;
+});
 EM_JS(void, drubble_js_notice, (const char* text), { drubblePage.notice(UTF8ToString(text)); });
 
 namespace host {
@@ -131,9 +144,14 @@ std::string WebHost::moveAside(const std::string& path, const std::string& suffi
   return n > 0 ? path + suffix + std::to_string(n) : std::string();
 }
 
-rt::Host::LockResult WebHost::lockFolder(const std::string&, std::string*) {
-  // One page is one copy; two tabs of the game share the browser's storage unlocked.
-  return LockResult::Held;
+rt::Host::LockResult WebHost::lockFolder(const std::string&, std::string* error) {
+  // The page holds a Web Lock on the record (web/page.js); a tab without it plays without saving,
+  // as a second desktop copy on one folder does. The test mode's files are its own.
+  if (files_ == Files::InMemory) return LockResult::Held;
+  char* taken = drubble_js_record_taken();
+  if (!taken) return LockResult::Held;
+  if (error) *error = takeString(taken);
+  return LockResult::Taken;
 }
 
 void WebHost::present(const rt::BitmapData& view) {
@@ -142,7 +160,17 @@ void WebHost::present(const rt::BitmapData& view) {
   const uint32_t* src = view.pixels();
   uint32_t* dst = reinterpret_cast<uint32_t*>(rgba_.data());
   // 0xAARRGGBB words to R, G, B, A bytes; the view is opaque.
-  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+  const size_t n = size_t(w) * size_t(h);
+  size_t i = 0;
+#if defined(__wasm_simd128__)
+  // Four pixels at a time: the bytes B, G, R, A of each word to R, G, B, then A set.
+  const v128_t opaque = wasm_i32x4_splat(int32_t(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const v128_t p = wasm_v128_load(src + i);
+    wasm_v128_store(dst + i, wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), opaque));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint32_t p = src[i];
     dst[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
   }

@@ -18,6 +18,7 @@ namespace host {
 //     so a setItem replaces the whole value at once: old record or new, never torn. Without
 //     storage (blocked, private, full) reads find nothing, writes fail with the browser's reason
 //     and the page says that progress is not kept. The test mode keeps its files in memory;
+//   - the record: one tab keeps it (the page's Web Lock); lockFolder answers Taken in the others;
 //   - links: a new window, for http, https and mailto only;
 //   - present: the view's pixels into the canvas (drawn at the view's density, scaled by the page).
 class WebHost : public rt::Host {

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,8 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/library/Library.h"
+#include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "sound/SoundController.h"
 
@@ -38,7 +41,12 @@ EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !
 EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double presentMs), {
   drubblePage.frame(tick, ticksRun, tickMs, presentMs);
 });
+// Whether the game holds still this frame (the page is still fetching the pages the menu draws).
+EM_JS(int, drubble_js_held, (), { return drubblePage.held() ? 1 : 0; });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// The test mode's sound: whether the page wants each tick's share of the mix, and that share.
+EM_JS(int, drubble_js_tick_audio, (), { return drubblePage.tickAudio() ? 1 : 0; });
+EM_JS(void, drubble_js_audio_block, (const float* frames, int count), { drubblePage.audioBlock(frames, count); });
 // Calls drubble_test_slice again and again, with the page's other work in between, until false.
 EM_JS(void, drubble_js_run_slices, (), { drubblePage.runSlices(); });
 EM_JS(char*, drubble_js_page_address, (), {
@@ -62,6 +70,9 @@ struct Page {
   bool simulated = false;  // the test mode's clock
   long long limit = -1;
   bool stopped = false;
+  bool shown = false;  // a frame of the game has been presented
+  bool tickAudio = false;  // the test mode hands each tick's mix to the page
+  std::vector<float> mix;
 };
 
 Page* page = nullptr;
@@ -79,6 +90,13 @@ bool runOneTick(double clockMs) {
   if (!page->app->runTick(clockMs, &error)) {
     stop(error);
     return false;
+  }
+  if (page->tickAudio) {
+    // What the tick started sounds from the start of its share, as the headless --audio-out has it.
+    constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
+    page->mix.resize(2 * FRAMES);
+    rt::Mixer::instance().mix(page->mix.data(), FRAMES);
+    drubble_js_audio_block(page->mix.data(), FRAMES);
   }
   return true;
 }
@@ -121,8 +139,14 @@ EM_BOOL frame(double, void*) {
   if (page->stopped) return EM_FALSE;
   host::App& app = *page->app;
   const double now = emscripten_get_now();
+  if (drubble_js_held()) {
+    page->pacer.due(now);  // the schedule moves on: no rush of ticks after
+    frameDone(0, 0, 0);
+    return EM_TRUE;
+  }
   int ran = 0;
-  const int due = page->pacer.due(now);
+  // The first picture is the first tick's: the pages it draws from are all the page has yet.
+  const int due = page->shown ? page->pacer.due(now) : std::min(1, page->pacer.due(now));
   for (; ran < due && !limitReached(); ++ran) {
     // A watched replay keeps the headless clock, at the pace of real time.
     if (!runOneTick(page->simulated ? rt::Clock::now() + host::App::TICK_MS : now)) return EM_FALSE;
@@ -130,6 +154,7 @@ EM_BOOL frame(double, void*) {
   const double ticked = emscripten_get_now();
   if (ran > 0) {
     app.present();
+    page->shown = true;
   } else if (!page->simulated) {
     // Timers between ticks fire at their own pace, as on the desktop.
     app.idle(now);
@@ -161,10 +186,15 @@ bool inflatePacked(const std::string& dir, std::string* error) {
       continue;
     }
     if (name.size() < 3 || name.compare(name.size() - 2, 2, ".z") != 0) continue;
-    std::string packed;
+    std::string packed(size_t(st.st_size), '\0');
     {
+      // In one read: a stream iterator goes a byte at a time.
       std::ifstream in(path, std::ios::binary);
-      packed.assign(std::istreambuf_iterator<char>(in), {});
+      in.read(packed.data(), std::streamsize(packed.size()));
+      if (in.gcount() != std::streamsize(packed.size())) {
+        *error = "cannot read " + path;
+        return false;
+      }
     }
     int len = 0;
     char* plain = stbi_zlib_decode_malloc(packed.data(), int(packed.size()), &len);
@@ -256,7 +286,29 @@ EMSCRIPTEN_KEEPALIVE void drubble_leaving() {
   if (page && page->app && !page->simulated && !page->stopped) page->app->leaving();
 }
 
+// The pages the first frame did not draw are written into /art, and the sounds into /art/sounds:
+// the tune the menu asked for meanwhile starts now.
+EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
+  rt::Library::instance().setPagesToCome(false);
+  std::string why;
+  if (!inflatePacked("/art/sounds", &why) || !rt::Mixer::instance().loadDirectory("/art/sounds", &why)) {
+    std::cerr << "drubble: sounds unavailable: " << why << "\n";
+    return;
+  }
+  if (SoundController::musicOn && !SoundController::currentMusicID.empty())
+    rt::Mixer::instance().play(SoundController::currentMusicID, true);
+}
+
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
+
+// The settings in force, as a JSON object of strings.
+EMSCRIPTEN_KEEPALIVE const char* drubble_settings() {
+  static std::string text;
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [key, value] : rt::Settings::defaults().items()) j[key] = rt::Settings::get(key);
+  text = j.dump();
+  return text.c_str();
+}
 
 // What the page's tests look at: the tick, the screen, the panel, the focus highlight's button and
 // the sound switches.
@@ -311,6 +363,7 @@ int main(int argc, char** argv) {
   // The compiled art is packed into the page's data at /art.
   setenv("DRUBBLE_ART_DIR", "/art", 0);
   page->simulated = o.headless;
+  page->tickAudio = o.headless && drubble_js_tick_audio() != 0;
   page->limit = o.ticks;
   // The test mode never touches the player's record: its files live in memory.
   page->webHost = std::make_unique<host::WebHost>(
@@ -321,6 +374,9 @@ int main(int argc, char** argv) {
     Controller::contentAddress = address;
     std::free(address);
   }
+  // Only the pages the first screens draw are in at the start; the page fetches the rest after
+  // the first frame and says so (drubble_pages_arrived). The test mode has them all.
+  if (!o.headless) rt::Library::instance().setPagesToCome(true);
   std::string error;
   if (!inflatePacked("/art", &error) || !page->app->start(&error)) {
     stop(error);

@@ -271,9 +271,7 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) {
       out[2 * (i + k)] += x * v.left;
       out[2 * (i + k) + 1] += x * v.right;
     }
-    // Held far from overflow (where size_t has 32 bits too).
-    constexpr size_t AGE_CAP = size_t(std::min<uint64_t>(uint64_t(1) << 40, SIZE_MAX / 2));
-    v.age = std::min<size_t>(v.age + size_t(got), AGE_CAP);
+    v.age = aged(v.age, got);
     i += got;
     if (fading && (v.fade -= got) <= 0) release(v);
     else if (v.stream < 0 && !v.loop && v.pos >= v.sound->buf.samples.size()) release(v);

@@ -48,7 +48,13 @@ class Mixer {
   static constexpr float CEILING = 0.891f;  // -1 dBFS
   static constexpr float PAN_DEPTH = 0.7f;
   static constexpr int STREAMS_PER_SOUND = 1;  // decoders a compressed sound keeps open (the tune plays alone)
+  // A voice's age in frames stops here: far past any rule that reads it, and never wrapping.
+  static constexpr uint64_t MAX_AGE = uint64_t(1) << 40;
   static Mixer& instance();
+  // The age of a voice `age` frames old once `frames` more are played.
+  static constexpr uint64_t aged(uint64_t age, int frames) {
+    return age + uint64_t(frames) < MAX_AGE ? age + uint64_t(frames) : MAX_AGE;
+  }
 
   Mixer() = default;
   ~Mixer();
@@ -104,7 +110,7 @@ class Mixer {
   struct Voice {
     Sound* sound = nullptr;
     size_t pos = 0;  // next sample (held sounds)
-    size_t age = 0;  // frames played since the start
+    uint64_t age = 0;  // frames played since the start (64 bits on every host, wasm's 32-bit size_t too)
     bool loop = false;
     uint64_t started = 0;
     int fade = 0;  // frames left of a fade-out; 0: none

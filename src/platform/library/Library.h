@@ -86,6 +86,11 @@ class Library {
   void decodeInBackgroundFor(const std::vector<std::string>& clips, bool firstFrameOnly = false, bool first = false);
   // Whether workers decode this load's pages ahead of use (decodeInBackground was asked for).
   bool decodesAhead() const { return decodesAhead_; }
+  // Whether some pages' files are still on their way (a browser page fetches the pages its first
+  // screens do not draw after its first frame): the images made once from the art wait for them.
+  // Kept across loads; the host clears it when the files are in.
+  void setPagesToCome(bool toCome) { pagesToCome_ = toCome; }
+  bool pagesToCome() const { return pagesToCome_; }
   // The not yet decoded pages the named clips draw from, their nested clips and text faces too
   // (firstFrameOnly: what their first frames place, and their nested clips' first frames).
   std::vector<std::shared_ptr<AtlasPage>> pagesFor(const std::vector<std::string>& clips,
@@ -161,6 +166,7 @@ class Library {
   int activeWorkers_ = 0;  // under queueMu_
   bool stopWorkers_ = false;  // under queueMu_
   bool decodesAhead_ = false;
+  bool pagesToCome_ = false;
   std::unordered_map<std::string, ClipDef> clips_;
   // Deques: objects keep pointers to drawings and faces, so adding one must not move the others.
   std::deque<DrawingDef> drawings_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -459,17 +460,15 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
     return fail(file.string() + ": not a file");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot open " + file.string());
-  // Never more than the cap and a byte, whatever the file's size.
+  // Never more than the cap and a byte, whatever the file's size; in one read where the size is
+  // known (copying through the stream's buffer is slow in a browser).
   const auto said = std::filesystem::file_size(file, ec);
   if (!ec && said > kMaxLibraryBytes)
     return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
-  std::string text;
-  text.reserve(ec ? 0 : size_t(said));
-  char chunk[64 * 1024];
-  while (in && text.size() <= kMaxLibraryBytes) {
-    in.read(chunk, sizeof chunk);
-    text.append(chunk, size_t(in.gcount()));
-  }
+  std::string text(ec ? kMaxLibraryBytes + 1 : size_t(said) + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  if (in.bad()) return fail("cannot read " + file.string());
   if (text.size() > kMaxLibraryBytes)
     return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
   json j;
