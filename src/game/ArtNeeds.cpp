@@ -75,7 +75,8 @@ std::vector<Need> make() {
                         texts({"distance/distance", "distance/coins", "missionsButton/missions"}))));
   std::vector<Child> shop = join(named({"cashContainer", "popup", "back"}), texts({"cashContainer/coins"}));
   for (int i = 1; i <= 20; ++i) {
-    const std::string s = "_" + std::to_string(i);
+    std::string s = std::to_string(i);
+    s.insert(s.begin(), '_');
     shop = join(shop, named({s + "/icon", s + "/priceContainer", s + "/ownedContainer", s + "/equippedContainer"}),
                 texts({s + "/priceContainer/price"}));
   }
@@ -83,7 +84,11 @@ std::vector<Need> make() {
   n.push_back(clip("shopButton1", "ShopItemButton"));
   n.push_back(clip("scoreMoney", "ShopButtonCashUpdater"));
   std::vector<Child> missions = join(named({"back"}), texts({"missionCount"}));
-  for (int i = 1; i <= 49; ++i) missions = join(missions, texts({"_" + std::to_string(i) + "/missionDisplay"}));
+  for (int i = 1; i <= 49; ++i) {
+    std::string s = std::to_string(i);
+    s.insert(s.begin(), '_');
+    missions = join(missions, texts({s + "/missionDisplay"}));
+  }
   n.push_back(clip("missionsScreenHolder", "MissionsScreen", 1, {}, missions));
   n.push_back(clip("missionDisplayClip", "MissionDisplayClipClass"));
   n.push_back(clip("MissionCountBadge", "MissionCountBadge", 2));

@@ -341,11 +341,16 @@ TEST(TheGameRemovesNothingItDidNotMake, InItsSaveFolderOrWhereItsOutputsGo) {
   auto outAfter = contents(out);
   for (auto& [name, what] : outBefore) EXPECT_EQ(outAfter[name], what) << "output folder: " << name;
   // What the game added: its own files, and the picture asked for.
-  for (auto& [name, what] : saveAfter)
-    if (!saveBefore.count(name))
+  for (auto& [name, what] : saveAfter) {
+    if (!saveBefore.count(name)) {
       EXPECT_TRUE(name == "drubbleSO_11.json" || name == "drubbleSO_11.last-good.json" || name == "drubble.lock") << name;
-  for (auto& [name, what] : outAfter)
-    if (!outBefore.count(name)) EXPECT_EQ(name, "shot.png");
+    }
+  }
+  for (auto& [name, what] : outAfter) {
+    if (!outBefore.count(name)) {
+      EXPECT_EQ(name, "shot.png");
+    }
+  }
 }
 
 }  // namespace

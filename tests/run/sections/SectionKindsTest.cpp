@@ -43,10 +43,14 @@ TEST_F(SectionKinds, EachKindMakesItsOwnSectionsAndPoolItems) {
     for (int attempt = 0; attempt < 5 && laid.empty(); ++attempt) {
       if (kind->beforeLayout) kind->beforeLayout(*made, false);
       made->init(VIEWX + 700, VIEWY, DEPTH);
-      for (auto& it : made->sectionItems) laid.insert(typeid(*it));
+      for (auto& it : made->sectionItems) {
+        const auto& item = *it;
+        laid.insert(typeid(item));
+      }
     }
     ASSERT_EQ(laid.size(), 1u);
-    EXPECT_EQ(*laid.begin(), std::type_index(typeid(*items.front())));
+    const auto& first = *items.front();
+    EXPECT_EQ(*laid.begin(), std::type_index(typeid(first)));
     made->kill();
   }
 }
