@@ -677,6 +677,8 @@
   const wasmFile = simd ? 'drubble.wasm' : 'drubble-nosimd.wasm';
   document.body.dataset.wasm = wasmFile;
 
+  // The loading bar: bytes done of those asked for so far (see setStatus).
+  const progress = { total: 0, done: 0, fromDone: 0, fromPct: 0, shown: 0 };
   window.Module = {
     arguments: args,
     locateFile: (path, prefix) => (path === 'drubble.wasm' ? prefix + wasmFile : prefix + path),
@@ -688,11 +690,21 @@
     printErr: (t) => console.warn(t),
     setStatus(text) {
       const m = /\((\d+)\/(\d+)\)/.exec(text);
-      if (m) {
-        const done = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1);
-        bar.style.width = done + '%';
-        document.body.dataset.loaded = done;
+      if (!m) return;
+      const done = Number(m[1]), total = Math.max(1, Number(m[2]));
+      // A package that joins later (the density's pages, once the game has chosen the density)
+      // shares out what is left of the bar: it never goes back.
+      if (total !== progress.total) {
+        if (progress.total) [progress.fromDone, progress.fromPct] = [progress.done, progress.shown];
+        progress.total = total;
       }
+      progress.done = done;
+      const rest = Math.max(1, total - progress.fromDone);
+      const pct = progress.fromPct + (100 - progress.fromPct) * Math.max(0, done - progress.fromDone) / rest;
+      progress.shown = Math.min(100, Math.max(progress.shown, pct));
+      const shown = progress.shown.toFixed(1);
+      bar.style.width = shown + '%';
+      document.body.dataset.loaded = shown;
     },
     onAbort(what) { showMessage('Drubble stopped: ' + what); },
     preRun: [function () {

@@ -137,7 +137,8 @@ describe('the page on a phone', () => {
     assert.equal(await p.ev('document.getElementById("turn").hidden'), false);
     assert.equal(await p.ev('document.body.dataset.density'), '2');
     assert.equal((await p.state()).density, 2);
-    assert.deepEqual(p.fetched.filter((f) => f.endsWith('.data')).sort(), ['/drubble-2x.data', '/drubble-core.data']);
+    assert.deepEqual(p.fetched.filter((f) => f.endsWith('.data')).sort(),
+                     ['/drubble-2x-menu.data', '/drubble-2x-rest.data', '/drubble-2x.data', '/drubble-core.data']);
     assert.deepEqual(p.errors, []);
     await p.close();
   });

@@ -14,7 +14,7 @@ describe('a plain load', () => {
   after(async () => { await browser.close(); await site.close(); });
 
   for (const c of [{ name: 'a phone', options: PHONE, density: 2 },
-                   { name: 'a desktop window', options: { viewport: { width: 1240, height: 820 } }, density: 1 }]) {
+                   { name: 'a desktop window', options: { viewport: { width: 1240, height: 820 }, screen: { width: 1240, height: 820 } }, density: 2 }]) {
     it(`on ${c.name} logs nothing wrong`, async () => {
       const context = await browser.newContext(c.options);
       const problems = [];

@@ -524,7 +524,9 @@ bool Library::meets(const std::vector<ArtNeed>& needs, std::string* error) const
     return nullptr;
   };
   try {
-    checkSounds(clips_, dir_);
+    // Sounds still on their way (a page fetching them after its first frame) are checked by the
+    // mixer as they come.
+    if (!pagesToCome_) checkSounds(clips_, dir_);
   } catch (const Bad& b) {
     return fail(b.what);
   }
