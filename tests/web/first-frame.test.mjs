@@ -94,7 +94,7 @@ describe('the first frame and the pages after it', () => {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 2e6, uploadThroughput: 2e6 });
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 5e5, uploadThroughput: 5e5 });
     await page.goto(site.url);
     const seen = [];
     // Read as the bytes come, until the game's first frame replaces the screen.

@@ -290,6 +290,8 @@ EMSCRIPTEN_KEEPALIVE void drubble_leaving() {
 // the tune the menu asked for meanwhile starts now.
 EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
   rt::Library::instance().setPagesToCome(false);
+  // A page drawn before its file came (a screen the build's run did not show) read as clear.
+  rt::Library::instance().forgetFailedPages();
   std::string why;
   if (!inflatePacked("/art/sounds", &why) || !rt::Mixer::instance().loadDirectory("/art/sounds", &why)) {
     std::cerr << "drubble: sounds unavailable: " << why << "\n";

@@ -31,6 +31,8 @@ void AtlasPage::decodeLocked() const {
     if (error_.empty()) std::fprintf(stderr, "art page %s\n", why.c_str());
     error_ = why;
     bmp = BitmapData::ofPixelSize(pw_, ph_, density_);
+  } else {
+    error_.clear();  // a file made whole since a failed decode
   }
   pixels_ = std::move(bmp);
   released_ = false;

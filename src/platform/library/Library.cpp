@@ -191,6 +191,11 @@ void Library::decodeAll() {
   decodeAcross(pages);
 }
 
+void Library::forgetFailedPages() {
+  for (auto& p : pages_)
+    if (p->decoded() && !p->error().empty()) p->release();
+}
+
 void Library::releaseDrawnOncePages() {
   for (auto& p : pages_)
     if (p->drawnOnce()) p->release();

@@ -103,6 +103,9 @@ class Library {
   // Lets go the pixels of the pages that hold only drawings of drawn-once clips, once the game has
   // made its images of them. Anything that draws from them later has them decoded again.
   void releaseDrawnOncePages();
+  // Lets go the pixels of the pages that could not be decoded (they read as clear), so that each
+  // is decoded anew from its file when next drawn: for files that have been made whole since.
+  void forgetFailedPages();
   const std::vector<std::shared_ptr<AtlasPage>>& pages() const { return pages_; }
 
   // Links a class name used by the art to a factory. Registration is global and lasts until

@@ -273,6 +273,42 @@ TEST(LibraryPages, APageDamagedAfterLoadingShowsNothingAndSaysWhy) {
   EXPECT_TRUE(samePixels(face->page->bitmap(), *reference(*face->page)));
 }
 
+TEST(LibraryPages, APageDrawnBeforeItsFileCameShowsItsPixelsOnceTheFailedAreForgotten) {
+  FixtureArt art;
+  ASSERT_TRUE(art.ok());
+  rt::Library probe;
+  std::string why;
+  ASSERT_TRUE(probe.load(art.dir().string(), &why)) << why;
+  const std::string path = pageOf(probe, "shapes.svg#red")->path();
+  ASSERT_TRUE(probe.clear(&why)) << why;
+  const std::string whole = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  // Only the signature and the header, as a page still on its way stands.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, 33);
+  rt::Library lib;
+  ASSERT_TRUE(lib.load(art.dir().string(), &why)) << why;
+  const rt::AtlasPage* red = pageOf(lib, "shapes.svg#red");
+  const rt::AtlasPage* sea = pageOf(lib, "backdrop.svg#sea");
+  ASSERT_TRUE(red && sea && red != sea);
+  const rt::BitmapData& early = red->bitmap();
+  EXPECT_TRUE(std::all_of(early.pixels(), early.pixels() + size_t(early.pixelWidth()) * size_t(early.pixelHeight()),
+                          [](uint32_t p) { return p == 0; }));
+  EXPECT_FALSE(red->error().empty());
+  const rt::BitmapData* seaPixels = &sea->bitmap();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+  // Until forgotten, the clear pixels stay.
+  EXPECT_TRUE(red->decoded());
+  lib.forgetFailedPages();
+  EXPECT_FALSE(red->decoded());
+  EXPECT_TRUE(samePixels(red->bitmap(), *reference(*red)));
+  EXPECT_EQ(red->error(), "");
+  // A page that decoded is left as it was.
+  EXPECT_TRUE(sea->decoded());
+  EXPECT_EQ(&sea->bitmap(), seaPixels);
+}
+
 // --- The page reader on files that are not good pages. ---
 
 uint32_t crc32(const std::string& bytes) {
