@@ -323,10 +323,9 @@ void SdlHost::toggleFullscreen() {
 }
 
 bool SdlHost::viewChanges(const rt::BitmapData& view, std::vector<PixelBox>* boxes, bool* whole) {
-  const int w = view.pixelWidth(), h = view.pixelHeight();
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  *whole = !shown_ || w != shownW_ || h != shownH_ || outW != shownOutW_ || outH != shownOutH_;
+  *whole = !shown_ || outW != shownOutW_ || outH != shownOutH_;
   boxes->clear();
   // Not written since it was shown: the same picture, without looking at a pixel.
   if (!*whole && &view == shownBitmap_ && view.version() == shownVersion_) return false;
@@ -334,20 +333,10 @@ bool SdlHost::viewChanges(const rt::BitmapData& view, std::vector<PixelBox>* box
   shownVersion_ = view.version();
   shownOutW_ = outW;
   shownOutH_ = outH;
-  const uint32_t* px = view.pixels();
-  if (*whole) {
-    shownView_.assign(px, px + size_t(w) * size_t(h));
-    shownW_ = w;
-    shownH_ = h;
-    shown_ = true;
-    return true;
-  }
-  *boxes = changedBoxes(px, shownView_.data(), w, h, w);
-  for (const PixelBox& b : *boxes)
-    for (int y = b.y0; y < b.y1; ++y)
-      std::memcpy(shownView_.data() + size_t(y) * size_t(w) + size_t(b.x0), px + size_t(y) * size_t(w) + size_t(b.x0),
-                  size_t(b.x1 - b.x0) * 4);
-  return !boxes->empty();
+  shown_ = true;
+  if (!shownTiles_.update(view.pixels(), view.pixelWidth(), view.pixelHeight(), view.pixelWidth(), boxes))
+    *whole = true;
+  return *whole || !boxes->empty();
 }
 
 void SdlHost::present(const rt::BitmapData& view) {

@@ -86,13 +86,13 @@ class SdlHost : public DesktopHost {
   SDL_Surface* shownSurface_ = nullptr;
   ViewScaler scaler_;
   std::vector<uint32_t> frame_;  // the scaled picture, for a surface of another pixel format
-  // What was last shown: the view's pixels, which bitmap and version they came from, and the
+  // What was last shown: the view's tiles, which bitmap and version they came from, and the
   // output's size they were drawn for. A window event that may have lost the picture (exposed,
   // resized, restored) clears `shown_`.
-  std::vector<uint32_t> shownView_;
+  TileMemory shownTiles_;
   const rt::BitmapData* shownBitmap_ = nullptr;
   uint64_t shownVersion_ = 0;
-  int shownW_ = 0, shownH_ = 0, shownOutW_ = 0, shownOutH_ = 0;
+  int shownOutW_ = 0, shownOutH_ = 0;
   bool shown_ = false;
   // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.
   struct FrameStats {

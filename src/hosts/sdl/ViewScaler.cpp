@@ -12,47 +12,67 @@ long long area(const PixelBox& b) { return (long long)(b.x1 - b.x0) * (b.y1 - b.
 
 }  // namespace
 
-std::vector<PixelBox> changedBoxes(const uint32_t* now, const uint32_t* before, int w, int h, int pitch, int band) {
-  std::vector<PixelBox> out;
-  if (w <= 0 || h <= 0) return out;
-  band = std::max(band, 1);
-  for (int y0 = 0; y0 < h; y0 += band) {
-    const int y1 = std::min(h, y0 + band);
-    PixelBox b{w, 0, 0, 0};
-    int first = -1, last = -1;
-    for (int y = y0; y < y1; ++y) {
-      const uint32_t* a = now + size_t(y) * size_t(pitch);
-      const uint32_t* p = before + size_t(y) * size_t(pitch);
-      if (std::memcmp(a, p, size_t(w) * 4) == 0) continue;
-      // Only what would widen the band's box is looked at, in runs of 16 pixels first.
-      int l = 0;
-      const int lEnd = std::min(b.x0, w);
-      while (l + 16 <= lEnd && std::memcmp(a + l, p + l, 64) == 0) l += 16;
-      while (l < lEnd && a[l] == p[l]) ++l;
-      b.x0 = std::min(b.x0, l);
-      int r = w;
-      const int rEnd = std::max(b.x1, b.x0);
-      while (r - 16 >= rEnd && std::memcmp(a + r - 16, p + r - 16, 64) == 0) r -= 16;
-      while (r > rEnd && a[r - 1] == p[r - 1]) --r;
-      b.x1 = std::max(b.x1, r);
-      if (first < 0) first = y;
-      last = y;
+bool TileMemory::update(const uint32_t* px, int w, int h, int pitch, std::vector<PixelBox>* boxes) {
+  boxes->clear();
+  const bool known = w == w_ && h == h_ && w > 0 && h > 0;
+  const int cols = (w + TILE_W - 1) / TILE_W, rows = (h + TILE_H - 1) / TILE_H;
+  if (!known) hashes_.assign(size_t(cols) * size_t(rows), 0);
+  w_ = w;
+  h_ = h;
+  constexpr uint64_t K = 0xFF51AFD7ED558CCDull;
+  std::vector<uint64_t> lanes(size_t(cols) * 4);
+  for (int ty = 0; ty < rows; ++ty) {
+    for (int c = 0; c < cols; ++c) {
+      lanes[size_t(c) * 4 + 0] = 0x9E3779B97F4A7C15ull;
+      lanes[size_t(c) * 4 + 1] = 0xBF58476D1CE4E5B9ull;
+      lanes[size_t(c) * 4 + 2] = 0x94D049BB133111EBull;
+      lanes[size_t(c) * 4 + 3] = 0x2545F4914F6CDD1Dull;
     }
-    if (first < 0) continue;
-    b.y0 = first;
-    b.y1 = last + 1;
-    if (!out.empty() && out.back().y1 == b.y0) {
-      PixelBox& p = out.back();
+    const int y1 = std::min(h, (ty + 1) * TILE_H);
+    for (int y = ty * TILE_H; y < y1; ++y) {
+      const uint32_t* row = px + size_t(y) * size_t(pitch);
+      for (int c = 0; c < cols; ++c) {
+        uint64_t* lane = &lanes[size_t(c) * 4];
+        const int x0 = c * TILE_W, x1 = std::min(w, x0 + TILE_W);
+        int x = x0;
+        // Each step of a lane is invertible, so a change to any one pixel always shows.
+        for (; x + 8 <= x1; x += 8)
+          for (int k = 0; k < 4; ++k) {
+            uint64_t v;
+            std::memcpy(&v, row + x + 2 * k, sizeof v);
+            lane[k] = (lane[k] ^ v) * K;
+            lane[k] ^= lane[k] >> 29;
+          }
+        for (; x < x1; ++x) {
+          lane[0] = (lane[0] ^ row[x]) * K;
+          lane[0] ^= lane[0] >> 29;
+        }
+      }
+    }
+    PixelBox b{w, ty * TILE_H, 0, y1};
+    for (int c = 0; c < cols; ++c) {
+      const uint64_t* lane = &lanes[size_t(c) * 4];
+      uint64_t hash = lane[0];
+      for (int k = 1; k < 4; ++k) hash = ((hash ^ lane[k]) * K) ^ (hash >> 31);
+      uint64_t& kept = hashes_[size_t(ty) * size_t(cols) + size_t(c)];
+      if (known && kept != hash) {
+        b.x0 = std::min(b.x0, c * TILE_W);
+        b.x1 = std::max(b.x1, std::min(w, (c + 1) * TILE_W));
+      }
+      kept = hash;
+    }
+    if (b.empty()) continue;
+    if (!boxes->empty() && boxes->back().y1 == b.y0) {
+      PixelBox& p = boxes->back();
       const PixelBox u{std::min(p.x0, b.x0), p.y0, std::max(p.x1, b.x1), b.y1};
-      // Fewer, larger boxes cost less to hand over, up to a point.
       if (area(u) * 4 <= (area(p) + area(b)) * 5) {
         p = u;
         continue;
       }
     }
-    out.push_back(b);
+    boxes->push_back(b);
   }
-  return out;
+  return known;
 }
 
 std::vector<ViewScaler::Tap> ViewScaler::taps(int s, int d) {

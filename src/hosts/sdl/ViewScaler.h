@@ -11,10 +11,21 @@ struct PixelBox {
   bool operator==(const PixelBox&) const = default;
 };
 
-// Where the pixels of one picture differ from another of the same size: a box per band of
-// `band` rows holding every differing pixel of those rows, bands next to each other joined when
-// that adds little area. Nothing when the pictures are alike. Pitches are in pixels.
-std::vector<PixelBox> changedBoxes(const uint32_t* now, const uint32_t* before, int w, int h, int pitch, int band = 16);
+// Remembers a picture by a hash of each tile of it, to tell where a later picture differs without
+// keeping a copy (a picture is a few MB at the higher densities).
+class TileMemory {
+ public:
+  static constexpr int TILE_W = 32, TILE_H = 16;
+  // The boxes of tiles (one per row of tiles, joined when that adds little) whose pixels differ
+  // from the picture remembered; then remembers this one. False when the size differs from the
+  // one remembered, or nothing is: every pixel is then to be taken as changed.
+  bool update(const uint32_t* px, int w, int h, int pitch, std::vector<PixelBox>* boxes);
+  void forget() { w_ = h_ = 0; }
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<uint64_t> hashes_;
+};
 
 // Shows a picture of sw x sh pixels over a box of dw x dh pixels, as the screen did through a
 // texture: pixel for pixel when the sizes agree, otherwise filtered (bilinear between pixel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -8,8 +9,8 @@
 
 namespace {
 
-using host::changedBoxes;
 using host::PixelBox;
+using host::TileMemory;
 using host::ViewScaler;
 
 std::vector<uint32_t> noise(int w, int h, uint32_t seed) {
@@ -70,26 +71,28 @@ TEST(ViewScaler, RedrawingWhatChangedEqualsScalingEverything) {
   }
 }
 
-// Every differing pixel lies in a box, a lone pixel's box is that pixel, alike pictures give none.
-TEST(ViewScaler, ChangedBoxesHoldEveryDifferingPixel) {
-  const int w = 90, h = 70;
+// Every differing pixel lies in a box, a lone pixel's box is its tile, alike pictures give none,
+// and a picture of another size (or the first) is all new.
+TEST(ViewScaler, TileMemoryFindsEveryDifferingPixel) {
+  const int w = 90, h = 70;  // tiles cut short at the right and the bottom
   const auto before = noise(w, h, 4);
-  EXPECT_TRUE(changedBoxes(before.data(), before.data(), w, h, w).empty());
-  struct Case {
-    std::vector<std::pair<int, int>> pixels;
+  TileMemory memory;
+  std::vector<PixelBox> boxes;
+  EXPECT_FALSE(memory.update(before.data(), w, h, w, &boxes));
+  EXPECT_TRUE(memory.update(before.data(), w, h, w, &boxes));
+  EXPECT_TRUE(boxes.empty());
+  const std::vector<std::vector<std::pair<int, int>>> cases = {
+      {{0, 0}},
+      {{89, 69}},
+      {{40, 17}},
+      {{3, 2}, {80, 2}},
+      {{5, 5}, {60, 40}, {20, 69}},
+      {{0, 15}, {89, 16}, {45, 31}, {46, 32}},
   };
-  const Case cases[] = {
-      {{{0, 0}}},
-      {{{89, 69}}},
-      {{{40, 17}}},
-      {{{3, 2}, {80, 2}}},
-      {{{5, 5}, {60, 40}, {20, 69}}},
-      {{{0, 15}, {89, 16}, {45, 31}, {46, 32}}},
-  };
-  for (const Case& c : cases) {
+  for (const auto& changed : cases) {
     auto after = before;
-    for (auto [x, y] : c.pixels) after[size_t(y) * w + size_t(x)] ^= 0x00010203u;
-    const auto boxes = changedBoxes(after.data(), before.data(), w, h, w);
+    for (auto [x, y] : changed) after[size_t(y) * w + size_t(x)] ^= 0x00010203u;
+    ASSERT_TRUE(memory.update(after.data(), w, h, w, &boxes));
     ASSERT_FALSE(boxes.empty());
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -98,11 +101,19 @@ TEST(ViewScaler, ChangedBoxesHoldEveryDifferingPixel) {
         for (const PixelBox& b : boxes) in = in || (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1);
         EXPECT_TRUE(in) << x << "," << y;
       }
-    if (c.pixels.size() == 1) {
-      const auto [x, y] = c.pixels[0];
-      EXPECT_EQ(boxes, (std::vector<PixelBox>{{x, y, x + 1, y + 1}}));
+    if (changed.size() == 1) {
+      const int tx = changed[0].first / TileMemory::TILE_W * TileMemory::TILE_W;
+      const int ty = changed[0].second / TileMemory::TILE_H * TileMemory::TILE_H;
+      EXPECT_EQ(boxes, (std::vector<PixelBox>{{tx, ty, std::min(w, tx + TileMemory::TILE_W),
+                                                 std::min(h, ty + TileMemory::TILE_H)}}));
     }
+    // Back to the first picture: the same tiles again.
+    ASSERT_TRUE(memory.update(before.data(), w, h, w, &boxes));
+    EXPECT_FALSE(boxes.empty());
+    ASSERT_TRUE(memory.update(before.data(), w, h, w, &boxes));
+    EXPECT_TRUE(boxes.empty());
   }
+  EXPECT_FALSE(memory.update(before.data(), w - 1, h, w, &boxes));
 }
 
 }  // namespace
