@@ -17,7 +17,9 @@
 #include "platform/bitmap/Pixel.h"
 #include "platform/display/Density.h"
 #include "platform/services/Timer.h"
+#include "game/Controller.h"
 #include "hosts/common/Letterbox.h"
+#include "hosts/sdl/DecodeAhead.h"
 #include "hosts/sdl/WindowManager.h"
 
 namespace host {
@@ -79,7 +81,7 @@ void audioCallback(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-SdlHost::SdlHost(App& app) : app_(app) {}
+SdlHost::SdlHost(App& app) : app_(app) { app_.leaveDecodingAheadToHost(); }
 
 namespace {
 
@@ -166,10 +168,9 @@ bool SdlHost::open() {
     art = std::thread([density] {
       auto& library = rt::Library::instance();
       if (!library.load(App::artDirectory(), density, nullptr)) return;
-      // Workers start beside the renderer's making: the pages of the first picture first (the
-      // art's root clip, which the game shows first), then the rest.
+      // Workers start beside the presenter's making, on the pages of the first picture (the art's
+      // root clip, which the game shows first); the next screens' come as screens show.
       library.decodeInBackgroundFor({"Root"}, true);
-      library.decodeInBackground();
     });
   const bool presenting = openPresenter();
   if (art.joinable()) art.join();
@@ -536,6 +537,17 @@ bool SdlHost::runDueTicks(int* status) {
   return due > 0;
 }
 
+void SdlHost::decodeAheadOfScreen() {
+  if (!::Controller::root) return;
+  const std::string screen = ::Controller::root->currentLabel();
+  // Art loaded anew (another density) has nothing decoded yet.
+  const int density = rt::Library::instance().density();
+  if (screen == aheadOf_ && density == aheadDensity_) return;
+  aheadOf_ = screen;
+  aheadDensity_ = density;
+  rt::Library::instance().decodeInBackgroundFor(clipsOfScreensAfter(screen), true);
+}
+
 void SdlHost::waitForNextTick() {
   // Idle time between ticks is also between ticks for timers: short timers (the particle
   // pre-render's) then fire at their own pace rather than once a tick. Otherwise the loop sleeps
@@ -569,6 +581,7 @@ int SdlHost::run() {
     const double t0 = nowMs();
     const long long ticksBefore = app_.tickNumber();
     if (runDueTicks(&status)) {
+      decodeAheadOfScreen();
       const double t1 = nowMs();
       app_.present();
       const double t2 = nowMs();

@@ -47,6 +47,8 @@ class SdlHost : public DesktopHost {
   void waitForNextTick();
   // Runs the ticks due now; false when none was.
   bool runDueTicks(int* status);
+  // Once a new screen shows, starts decoding the pages that the screens it leads to show first.
+  void decodeAheadOfScreen();
   void outputSize(int* w, int* h) const;
   void applyFullscreen();
   void toggleFullscreen();
@@ -65,6 +67,8 @@ class SdlHost : public DesktopHost {
   rt::Point viewPoint(int windowX, int windowY) const;
 
   App& app_;
+  std::string aheadOf_ = "?";  // the screen whose next screens are decoded ahead, at this density
+  int aheadDensity_ = 0;
   TickPacer pacer_;
   Gamepads pads_;
   bool sdlStarted_ = false;
