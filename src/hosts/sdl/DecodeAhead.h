@@ -4,10 +4,10 @@
 
 namespace host {
 
-// The library clips that the first pictures of the screens one step on from `screen` (the root's
-// label: "" while the intro plays, "menu", "theGame", "complete", "shop", "missions") draw, so
-// that only their pages are decoded ahead of use rather than every page of the art. The run's
-// scene is decoded ahead by the run's own renderer.
-const std::vector<std::string>& clipsOfScreensAfter(const std::string& screen);
+// The library clips that the first picture of a screen draws (the root's label: "menu",
+// "theGame", "complete", "shop", "missions"; "" the intro, which ends on the menu), so that a
+// screen's pages are decoded while the transition to it covers the view, and only those of
+// screens that are shown. The run's scene is decoded ahead by the run's own renderer.
+const std::vector<std::string>& clipsOfScreen(const std::string& screen);
 
 }  // namespace host

@@ -18,6 +18,7 @@
 #include "platform/display/Density.h"
 #include "platform/services/Timer.h"
 #include "game/Controller.h"
+#include "general/Transitioner.h"
 #include "hosts/common/Letterbox.h"
 #include "hosts/sdl/DecodeAhead.h"
 #include "hosts/sdl/WindowManager.h"
@@ -538,14 +539,21 @@ bool SdlHost::runDueTicks(int* status) {
 }
 
 void SdlHost::decodeAheadOfScreen() {
-  if (!::Controller::root) return;
-  const std::string screen = ::Controller::root->currentLabel();
   // Art loaded anew (another density) has nothing decoded yet.
   const int density = rt::Library::instance().density();
-  if (screen == aheadOf_ && density == aheadDensity_) return;
-  aheadOf_ = screen;
-  aheadDensity_ = density;
-  rt::Library::instance().decodeInBackgroundFor(clipsOfScreensAfter(screen), true);
+  if (density != aheadDensity_) {
+    aheadDensity_ = density;
+    aheadQueued_.clear();
+  }
+  auto queue = [&](const std::string& screen) {
+    if (!aheadQueued_.insert(screen).second) return;
+    rt::Library::instance().decodeInBackgroundFor(clipsOfScreen(screen), true);
+  };
+  // The screen a transition is heading for, while it covers the view: its mid-point shows it.
+  if (auto t = ::Controller::transition();
+      t && t->currentFrame() > Transitioner::REST_FRAME && t->currentFrame() < Transitioner::MID_FRAME)
+    queue(t->frameLabel);
+  if (::Controller::root) queue(::Controller::root->currentLabel());
 }
 
 void SdlHost::waitForNextTick() {

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "hosts/common/App.h"
@@ -47,7 +49,8 @@ class SdlHost : public DesktopHost {
   void waitForNextTick();
   // Runs the ticks due now; false when none was.
   bool runDueTicks(int* status);
-  // Once a new screen shows, starts decoding the pages that the screens it leads to show first.
+  // Starts decoding the pages of a screen's first picture once a transition heads for it (or it
+  // shows without one), each screen once.
   void decodeAheadOfScreen();
   void outputSize(int* w, int* h) const;
   void applyFullscreen();
@@ -67,7 +70,8 @@ class SdlHost : public DesktopHost {
   rt::Point viewPoint(int windowX, int windowY) const;
 
   App& app_;
-  std::string aheadOf_ = "?";  // the screen whose next screens are decoded ahead, at this density
+  // The screens whose pages were queued for decoding, at this density.
+  std::set<std::string> aheadQueued_;
   int aheadDensity_ = 0;
   TickPacer pacer_;
   Gamepads pads_;

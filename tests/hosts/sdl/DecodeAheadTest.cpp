@@ -8,21 +8,21 @@
 
 namespace {
 
-// Each screen's next screens name clips the art has, and they draw from pages of their own: a
-// renamed clip would leave its screen to decode on its first frame.
-TEST(DecodeAhead, EveryScreenLeadsToClipsOfTheArt) {
+// Each screen names clips the art has, and they draw from pages: a renamed clip would leave its
+// screen to decode on its first frame.
+TEST(DecodeAhead, EveryScreenNamesClipsOfTheArt) {
   rt::Library lib;
   std::string why;
   ASSERT_TRUE(lib.load(testpaths::artDir().string(), 1, &why)) << why;
   for (const char* screen : {"", "menu", "theGame", "complete", "shop", "missions"}) {
-    const auto& clips = host::clipsOfScreensAfter(screen);
+    const auto& clips = host::clipsOfScreen(screen);
     ASSERT_FALSE(clips.empty()) << screen;
     for (const std::string& c : clips) {
       EXPECT_NE(lib.clip(c), nullptr) << screen << ": " << c;
       EXPECT_FALSE(lib.pagesFor({c}, true).empty()) << screen << ": " << c;
     }
   }
-  EXPECT_TRUE(host::clipsOfScreensAfter("no such screen").empty());
+  EXPECT_TRUE(host::clipsOfScreen("no such screen").empty());
 }
 
 }  // namespace
