@@ -144,8 +144,9 @@ bool App::start(std::string* error, int* exitStatus) {
       !bootGame(density, refuse))
     return false;
   // With a window, workers decode the pages the first screens have not drawn yet, so that no later
-  // screen waits for one; headless, a page is decoded when first drawn, if ever.
-  if (!options_.headless) rt::Library::instance().decodeInBackground();
+  // screen waits for one (unless the host picks what to decode ahead); headless, a page is decoded
+  // when first drawn, if ever.
+  if (!options_.headless && !hostDecodesAhead_) rt::Library::instance().decodeInBackground();
   return true;
 }
 

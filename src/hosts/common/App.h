@@ -72,6 +72,8 @@ class App {
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
   rt::Stage& stage() { return *stage_; }
+  // Before start: the host decodes art ahead of use itself, instead of every page at start.
+  void leaveDecodingAheadToHost() { hostDecodesAhead_ = true; }
   const rt::BitmapData& view() const { return *view_; }
   const Options& options() const { return options_; }
 
@@ -117,6 +119,7 @@ class App {
   std::shared_ptr<rt::Stage> stage_;
   std::shared_ptr<rt::BitmapData> view_;
   rt::MovieClipPtr root_;
+  bool hostDecodesAhead_ = false;
   long long tick_ = 0;
   std::vector<InputEvent> script_;
   size_t scriptPos_ = 0;

@@ -19,7 +19,10 @@
 #include "platform/bitmap/Pixel.h"
 #include "platform/display/Density.h"
 #include "platform/services/Timer.h"
+#include "game/Controller.h"
+#include "general/Transitioner.h"
 #include "hosts/common/Letterbox.h"
+#include "hosts/sdl/DecodeAhead.h"
 #include "hosts/sdl/WindowManager.h"
 
 namespace host {
@@ -81,7 +84,7 @@ void audioCallback(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-SdlHost::SdlHost(App& app) : app_(app) {}
+SdlHost::SdlHost(App& app) : app_(app) { app_.leaveDecodingAheadToHost(); }
 
 namespace {
 
@@ -168,20 +171,16 @@ bool SdlHost::open() {
     art = std::thread([density] {
       auto& library = rt::Library::instance();
       if (!library.load(App::artDirectory(), density, nullptr)) return;
-      // Workers start beside the renderer's making: the pages of the first picture first (the
-      // art's root clip, which the game shows first), then the rest.
+      // Workers start beside the presenter's making, on the pages of the first picture (the art's
+      // root clip, which the game shows first); the next screens' come as screens show.
       library.decodeInBackgroundFor({"Root"}, true);
-      library.decodeInBackground();
     });
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  const bool presenting = openPresenter();
   if (art.joinable()) art.join();
-  if (!renderer_) {
+  if (!presenting) {
     std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
     return false;
   }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
   if (fullscreen_) applyFullscreen();
   // The density follows the window's pixels at start (the renderer's, which a HiDPI screen
   // counts in full).
@@ -191,6 +190,50 @@ bool SdlHost::open() {
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  return true;
+}
+
+bool SdlHost::rendererIsSoftware() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+bool SdlHost::openPresenter() {
+  // The window's surface through the X server's shared memory, never a GL texture behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A renderer asked for by name is the player's choice.
+  const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!asked && !mayDrawOnGpu(window_) && SDL_GetWindowSurface(window_)) {
+    surface_ = true;
+    rendererName_ = "window surface";
+    return true;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return false;
+  if (!asked && rendererIsSoftware()) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (SDL_GetWindowSurface(window_)) {
+      surface_ = true;
+      rendererName_ = "window surface";
+      return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
   return true;
 }
 
@@ -247,6 +290,10 @@ double SdlHost::nowMs() {
 bool SdlHost::openLink(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 void SdlHost::outputSize(int* w, int* h) const {
+  if (surface_) {
+    SDL_GetWindowSizeInPixels(window_, w, h);
+    return;
+  }
   if (SDL_GetRendererOutputSize(renderer_, w, h) != 0 || *w <= 0 || *h <= 0) SDL_GetWindowSize(window_, w, h);
 }
 
@@ -279,38 +326,37 @@ void SdlHost::toggleFullscreen() {
   applyFullscreen();
 }
 
-bool SdlHost::viewChanged(const rt::BitmapData& view) {
-  // Four independent lanes, so the sum runs at memory speed: a small part of an upload.
-  const uint32_t* p = view.pixels();
-  const size_t n = size_t(view.pixelWidth()) * size_t(view.pixelHeight());
-  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, p + i + 2 * k, sizeof w);
-      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
-      lane[k] ^= lane[k] >> 32;
-    }
-  for (; i < n; ++i) lane[0] = (lane[0] ^ p[i]) * 0xC4CEB9FE1A85EC53ull;
-  const uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7) ^ n;
+bool SdlHost::viewChanges(const rt::BitmapData& view, std::vector<PixelBox>* boxes, bool* whole) {
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  const bool changed = !shown_ || h != shownHash_ || outW != shownOutW_ || outH != shownOutH_;
-  shownHash_ = h;
+  *whole = !shown_ || outW != shownOutW_ || outH != shownOutH_;
+  boxes->clear();
+  // Not written since it was shown: the same picture, without looking at a pixel.
+  if (!*whole && &view == shownBitmap_ && view.version() == shownVersion_) return false;
+  shownBitmap_ = &view;
+  shownVersion_ = view.version();
   shownOutW_ = outW;
   shownOutH_ = outH;
   shown_ = true;
-  return changed;
+  if (!shownTiles_.update(view.pixels(), view.pixelWidth(), view.pixelHeight(), view.pixelWidth(), boxes))
+    *whole = true;
+  return *whole || !boxes->empty();
 }
 
 void SdlHost::present(const rt::BitmapData& view) {
   presentStartMs_ = nowMs();
+  std::vector<PixelBox> boxes;
+  bool whole = false;
   // The picture on screen already: nothing to hand over.
-  if (!viewChanged(view)) {
-    presentMs_ = nowMs() - presentStartMs_;
-    return;
+  if (viewChanges(view, &boxes, &whole)) {
+    if (surface_) presentThroughSurface(view, boxes, whole);
+    else presentThroughRenderer(view, boxes, whole);
+    if (stats_.firstFrameMs < 0 && app_.options().frameStats) stats_.firstFrameMs = msSinceProcessStart();
   }
+  presentMs_ = nowMs() - presentStartMs_;
+}
+
+void SdlHost::presentThroughRenderer(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole) {
   const int tw = view.pixelWidth(), th = view.pixelHeight();
   if (!texture_ || textureW_ != tw || textureH_ != th) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -323,6 +369,7 @@ void SdlHost::present(const rt::BitmapData& view) {
     textureW_ = tw;
     textureH_ = th;
     textureScale_ = -1;
+    whole = true;
   }
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
@@ -333,15 +380,71 @@ void SdlHost::present(const rt::BitmapData& view) {
     SDL_SetTextureScaleMode(texture_, scale ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     textureScale_ = scale;
   }
-  SDL_UpdateTexture(texture_, nullptr, view.pixels(), view.pixelWidth() * 4);
+  // The texture keeps what it was given: only what changed goes up again.
+  if (whole) {
+    SDL_UpdateTexture(texture_, nullptr, view.pixels(), tw * 4);
+  } else {
+    for (const PixelBox& b : boxes) {
+      const SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+      SDL_UpdateTexture(texture_, &r, view.pixels() + size_t(b.y0) * size_t(tw) + size_t(b.x0), tw * 4);
+    }
+  }
   const uint32_t bar = App::barColour();
   SDL_SetRenderDrawColor(renderer_, Uint8(bar >> 16), Uint8(bar >> 8), Uint8(bar), 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect dest{box.x, box.y, box.w, box.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
-  presentMs_ = nowMs() - presentStartMs_;
-  if (stats_.firstFrameMs < 0 && app_.options().frameStats) stats_.firstFrameMs = msSinceProcessStart();
+}
+
+void SdlHost::presentThroughSurface(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole) {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) {
+    std::cerr << "drubble: cannot draw into the window: " << SDL_GetError() << "\n";
+    running_ = false;
+    return;
+  }
+  // A new surface (the window's size changed) holds nothing yet.
+  if (s != shownSurface_) whole = true;
+  shownSurface_ = s;
+  const int tw = view.pixelWidth(), th = view.pixelHeight();
+  const Letterbox box = Letterbox::fit(s->w, s->h, rt::Stage::WIDTH, rt::Stage::HEIGHT);
+  if (box.w <= 0 || box.h <= 0) return;
+  scaler_.setSizes(tw, th, box.w, box.h);
+  const SDL_PixelFormat* f = s->format;
+  // Pixels as the view keeps them (alpha, if any, is ignored by the window): drawn in place.
+  const bool direct = f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu;
+  std::vector<SDL_Rect> rects;
+  std::vector<PixelBox> parts;
+  if (whole) {
+    const uint32_t bar = App::barColour();
+    SDL_FillRect(s, nullptr, SDL_MapRGB(f, Uint8(bar >> 16), Uint8(bar >> 8), Uint8(bar)));
+    parts.push_back({0, 0, box.w, box.h});
+    rects.push_back({0, 0, s->w, s->h});
+  } else {
+    for (const PixelBox& b : boxes) {
+      const PixelBox p = scaler_.reach(b);
+      if (p.empty()) continue;
+      parts.push_back(p);
+      rects.push_back({box.x + p.x0, box.y + p.y0, p.x1 - p.x0, p.y1 - p.y0});
+    }
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  uint8_t* origin = static_cast<uint8_t*>(s->pixels) + size_t(box.y) * size_t(s->pitch) + size_t(box.x) * f->BytesPerPixel;
+  if (direct) {
+    for (const PixelBox& p : parts)
+      scaler_.draw(view.pixels(), tw, reinterpret_cast<uint32_t*>(origin), s->pitch / 4, p);
+  } else {
+    frame_.resize(size_t(box.w) * size_t(box.h));
+    for (const PixelBox& p : parts) {
+      scaler_.draw(view.pixels(), tw, frame_.data(), box.w, p);
+      SDL_ConvertPixels(p.x1 - p.x0, p.y1 - p.y0, SDL_PIXELFORMAT_ARGB8888,
+                        frame_.data() + size_t(p.y0) * size_t(box.w) + size_t(p.x0), box.w * 4, f->format,
+                        origin + size_t(p.y0) * size_t(s->pitch) + size_t(p.x0) * f->BytesPerPixel, s->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
 void SdlHost::setHandCursor(bool hand) {
@@ -452,6 +555,24 @@ bool SdlHost::runDueTicks(int* status) {
   return due > 0;
 }
 
+void SdlHost::decodeAheadOfScreen() {
+  // Art loaded anew (another density) has nothing decoded yet.
+  const int density = rt::Library::instance().density();
+  if (density != aheadDensity_) {
+    aheadDensity_ = density;
+    aheadQueued_.clear();
+  }
+  auto queue = [&](const std::string& screen) {
+    if (!aheadQueued_.insert(screen).second) return;
+    rt::Library::instance().decodeInBackgroundFor(clipsOfScreen(screen), true);
+  };
+  // The screen a transition is heading for, while it covers the view: its mid-point shows it.
+  if (auto t = ::Controller::transition();
+      t && t->currentFrame() > Transitioner::REST_FRAME && t->currentFrame() < Transitioner::MID_FRAME)
+    queue(t->frameLabel);
+  if (::Controller::root) queue(::Controller::root->currentLabel());
+}
+
 void SdlHost::waitForNextTick() {
   // Idle time between ticks is also between ticks for timers: short timers (the particle
   // pre-render's) then fire at their own pace rather than once a tick. Otherwise the loop sleeps
@@ -485,6 +606,7 @@ int SdlHost::run() {
     const double t0 = nowMs();
     const long long ticksBefore = app_.tickNumber();
     if (runDueTicks(&status)) {
+      decodeAheadOfScreen();
       const double t1 = nowMs();
       app_.present();
       const double t2 = nowMs();

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "hosts/common/App.h"
@@ -10,6 +12,7 @@
 #include "hosts/common/Letterbox.h"
 #include "hosts/common/TickPacer.h"
 #include "hosts/sdl/Gamepads.h"
+#include "hosts/sdl/ViewScaler.h"
 #include "platform/display/Stage.h"
 
 namespace host {
@@ -51,17 +54,30 @@ class SdlHost : public DesktopHost {
   void waitForNextTick();
   // Runs the ticks due now; false when none was.
   bool runDueTicks(int* status);
+  // Starts decoding the pages of a screen's first picture once a transition heads for it (or it
+  // shows without one), each screen once.
+  void decodeAheadOfScreen();
   void outputSize(int* w, int* h) const;
   void applyFullscreen();
   void toggleFullscreen();
-  // Whether the view holds another picture than the one last shown (a hash of its pixels), or the
-  // window may have lost it.
-  bool viewChanged(const rt::BitmapData& view);
+  // Makes what the picture is shown through: the window's own surface where GL would be drawn in
+  // software (scaling there costs far less than through a software GPU), else a renderer.
+  bool openPresenter();
+  // Whether the renderer SDL made draws in software (its own, or GL on Mesa's rasterisers).
+  bool rendererIsSoftware() const;
+  // Which boxes of the view differ from the picture last shown (all of it, `*whole`, when the
+  // window may have lost it or a size changed); false when nothing does. Keeps the view as shown.
+  bool viewChanges(const rt::BitmapData& view, std::vector<PixelBox>* boxes, bool* whole);
+  void presentThroughRenderer(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole);
+  void presentThroughSurface(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole);
   // The picture's box in output pixels, and output pixels per window point (HiDPI).
   Letterbox windowBox(double* pixelsPerPoint) const;
   rt::Point viewPoint(int windowX, int windowY) const;
 
   App& app_;
+  // The screens whose pages were queued for decoding, at this density.
+  std::set<std::string> aheadQueued_;
+  int aheadDensity_ = 0;
   TickPacer pacer_;
   Gamepads pads_;
   bool sdlStarted_ = false;
@@ -78,9 +94,17 @@ class SdlHost : public DesktopHost {
   // The window's place to come back to from full screen.
   int windowedX_ = SDL_WINDOWPOS_CENTERED, windowedY_ = SDL_WINDOWPOS_CENTERED, windowedW_ = 1, windowedH_ = 1;
   double presentStartMs_ = 0, presentMs_ = 0;
-  // What was last shown: the view's hash and the output's size it was drawn for. A window event
-  // that may have lost the picture (exposed, resized, restored) clears `shown_`.
-  uint64_t shownHash_ = 0;
+  // Presenting through the window's surface instead of a renderer.
+  bool surface_ = false;
+  SDL_Surface* shownSurface_ = nullptr;
+  ViewScaler scaler_;
+  std::vector<uint32_t> frame_;  // the scaled picture, for a surface of another pixel format
+  // What was last shown: the view's tiles, which bitmap and version they came from, and the
+  // output's size they were drawn for. A window event that may have lost the picture (exposed,
+  // resized, restored) clears `shown_`.
+  TileMemory shownTiles_;
+  const rt::BitmapData* shownBitmap_ = nullptr;
+  uint64_t shownVersion_ = 0;
   int shownOutW_ = 0, shownOutH_ = 0;
   bool shown_ = false;
   // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.

@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 namespace host {
 
 bool hasWindowManager(SDL_Window* window) {
@@ -24,6 +26,18 @@ bool hasWindowManager(SDL_Window* window) {
   const bool found = status == Success && type == XA_WINDOW && count == 1;
   if (data) XFree(data);
   return found;
+}
+
+bool mayDrawOnGpu(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  int op = 0, event = 0, error = 0;
+  // Mesa's drivers reach the GPU through DRI; NVIDIA's own through its GLX extension.
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"})
+    if (XQueryExtension(display, name, &op, &event, &error)) return true;
+  return false;
 }
 
 }  // namespace host

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/sdl/DecodeAhead.h"
+#include "platform/library/Library.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+// Each screen names clips the art has, and they draw from pages: a renamed clip would leave its
+// screen to decode on its first frame.
+TEST(DecodeAhead, EveryScreenNamesClipsOfTheArt) {
+  rt::Library lib;
+  std::string why;
+  ASSERT_TRUE(lib.load(testpaths::artDir().string(), 1, &why)) << why;
+  for (const char* screen : {"", "menu", "theGame", "complete", "shop", "missions"}) {
+    const auto& clips = host::clipsOfScreen(screen);
+    ASSERT_FALSE(clips.empty()) << screen;
+    for (const std::string& c : clips) {
+      EXPECT_NE(lib.clip(c), nullptr) << screen << ": " << c;
+      EXPECT_FALSE(lib.pagesFor({c}, true).empty()) << screen << ": " << c;
+    }
+  }
+  EXPECT_TRUE(host::clipsOfScreen("no such screen").empty());
+}
+
+}  // namespace
