@@ -44,6 +44,34 @@ Booted createRoot(rt::Stage& stage) {
   return {root, code->game()};
 }
 
+bool clipsForDensitySwitch(std::vector<std::string>& clips) {
+  if (!ClipPreRenderer::atRest()) return false;
+  return BGRenderer::clipsForDensitySwitch(clips);
+}
+
+namespace {
+
+// A picture that cannot be drawn again from the art (a snapshot of a moment, a fetched picture):
+// scaled to the stage's density.
+void rescaleInPlace(rt::BitmapData& image) {
+  if (image.density() == rt::Stage::density()) return;
+  rt::BitmapData made(image.width(), image.height(), image.transparent(), 0x00000000u, rt::Stage::density());
+  made.draw(image, rt::Matrix{}, rt::ColorTransform{}, true);
+  image = std::move(made);
+}
+
+}  // namespace
+
+void remakeImagesAtDensity() {
+  BGRenderer::remakeImagesAtDensity();
+  ClipPreRenderer::renderAgain();
+  if (RootClip* root = RootClip::instance())
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->remakeLayersAtDensity();
+  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+  for (auto& picture : HouseAd::adImages)
+    if (picture) rescaleInPlace(*picture);
+}
+
 void resetAll() {
   // The root and the game object first: their clips hold listeners on the stage and the statics.
   RootClip::reset();

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 
@@ -16,6 +19,13 @@ struct Booted {
 };
 // Makes the root clip and puts it on the stage; its first frame boots the game.
 Booted createRoot(rt::Stage& stage);
+// A switch of the view's density: the clips whose images the game makes again (for the art's
+// pages to be decoded ahead); false while it cannot switch yet (images still being made at boot).
+bool clipsForDensitySwitch(std::vector<std::string>& clips);
+// After the library and the stage took the new density: every image the game made at the old one
+// (the scene's pictures and layers, the particle frames, the news photo, the house ads' pictures)
+// made again at the new one, in place, so whatever shows them shows the new ones.
+void remakeImagesAtDensity();
 // Returns every static of the game to its process-start state (tests).
 void resetAll();
 

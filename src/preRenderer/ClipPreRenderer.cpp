@@ -163,6 +163,31 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const 
   return f;
 }
 
+bool ClipPreRenderer::atRest() { return preRenderDone || (originalClipDescriptors.empty() && !timer_.running()); }
+
+void ClipPreRenderer::renderAgain() {
+  if (!preRenderDone) return;
+  for (const std::shared_ptr<ClipDescriptor>& d : originalClipDescriptors) {
+    if (!d || !d->preRenderedFrames) continue;
+    for (int s = 0; s < stateCount(*d); ++s) {
+      if (!enterState(*d, s)) continue;
+      auto found = d->preRenderedFrames->find(currentStateLabel);
+      if (found == d->preRenderedFrames->end()) continue;
+      std::shared_ptr<rt::DisplayObject> child = animatedChild(*d);
+      if (!child) continue;
+      auto* anim = dynamic_cast<rt::MovieClip*>(child.get());
+      auto& frames = found->second.frames;
+      for (size_t k = 0; k < frames.size(); ++k) {
+        if (anim) anim->gotoAndStop(int(k) + 1);
+        // In place: the particle effects hold the frames' bitmaps themselves.
+        auto again = preRenderAFrame(*child, d->useSmoothing);
+        if (frames[k]->frameData) *frames[k]->frameData = std::move(*again->frameData);
+        else frames[k]->frameData = again->frameData;
+      }
+    }
+  }
+}
+
 bool ClipPreRenderer::timerRunning() { return timer_.running(); }
 
 void ClipPreRenderer::reset() {

@@ -45,6 +45,12 @@ class ClipPreRenderer {
   static std::shared_ptr<OnePreRenderedFrame> getPreRenderedFrame(const std::string& clipID,
                                                                   const std::string& state, int frame);
 
+  // Whether the work is done or was never started (not under way).
+  static bool atRest();
+  // Once the work is done: converts every frame again, at the stage's density, into the frames
+  // already handed out, going through the states as the work did (so the clips end where they
+  // were). Nothing while the work is under way.
+  static void renderAgain();
   // Whether the timer is waiting to fire (the work is under way or about to stop).
   static bool timerRunning();
   // Back to the process-start state: nothing started, no results, the timer stopped.

@@ -245,6 +245,54 @@ const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
   return wanted;
 }
 
+bool BGRenderer::clipsForDensitySwitch(std::vector<std::string>& clips) {
+  clips.clear();
+  if (plainImagesWaiting) return false;
+  if (!plainImages.seaTop) return true;  // nothing made yet
+  clips = SPRITECLIPS;
+  for (const char* name : SCENECLIPS)
+    if (name != SCENECLIPS[0] || !plainSkyLetGo) clips.push_back(name);
+  if (toxicImagesMade)
+    for (const char* name : SCENECLIPS)
+      if (name != SCENECLIPS[0] || !toxicSkyLetGo) clips.push_back(std::string(name) + "_toxic");
+  return true;
+}
+
+void BGRenderer::remakeImagesAtDensity() {
+  if (plainImagesWaiting || !plainImages.seaTop) return;
+  auto remakeLook = [](SceneImages& set, const std::string& suffix, bool skyLetGo) {
+    set.sky = skyLetGo ? nullptr : drawClip(std::string(SCENECLIPS[0]) + suffix, false);
+    buildSceneImages(set, suffix);
+  };
+  remakeLook(plainImages, "", plainSkyLetGo);
+  if (toxicImagesMade) remakeLook(toxicImages, "_toxic", toxicSkyLetGo);
+  drawFrames("SmallBubbles", bubbleImages, false);
+  drawFrames("WaterDroplets", dropletImages, false);
+  if (auto blood = rt::Library::instance().createClip("BloodParticles")) {
+    const int frames = std::min(blood->totalFrames(), int(bloodImages.size()));
+    for (int f = 1; f <= frames; ++f) bloodImages[size_t(f - 1)] = drawFrame(*blood, f, true, false);
+  }
+  rt::Library::instance().releaseDrawnOncePages();
+}
+
+void BGRenderer::remakeLayersAtDensity() {
+  if (!containerClip || !bgBitmap) return;
+  const int density = rt::Stage::density();
+  if (bgBitmap->density() == density) return;
+  // In place, holding what they showed, scaled, until the next tick draws them again: a paused
+  // run keeps its look.
+  auto again = [&](rt::BitmapData& layer, bool transparent, uint32_t fill) {
+    rt::BitmapData made(layer.width(), layer.height(), transparent, fill, density);
+    made.draw(layer, rt::Matrix{}, rt::ColorTransform{}, true);
+    layer = std::move(made);
+  };
+  again(*bgBitmap, false, 0xFFFFFFFFu);
+  again(*distortedBitmap, true, 0x00000000u);
+  again(*waterFrontBitmap, true, 0x00000000u);
+  skyShown_ = nullptr;
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
+}
+
 void BGRenderer::reset() {
   plainImages = {};
   toxicImages = {};

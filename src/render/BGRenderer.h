@@ -34,6 +34,16 @@ class BGRenderer {
   // the first run that shows it (sceneImages).
   static void renderPartsDown();
 
+  // A change of the view's density: the clips whose images are made again (what has been made,
+  // the skies in force only), for the library to decode ahead; false while the boot's images
+  // wait for their pages (a switch then waits too).
+  static bool clipsForDensitySwitch(std::vector<std::string>& clips);
+  // Makes every image made so far again at the stage's density, from the library's pages.
+  static void remakeImagesAtDensity();
+  // The run's layers at the stage's density, holding what they held (redrawn by the next tick);
+  // the next tick copies the whole sky.
+  void remakeLayersAtDensity();
+
   // Sets the renderer up for a run and returns the container of the three layers.
   std::shared_ptr<rt::DisplayObjectContainer> initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth = 600,
                                                      int viewWidth = game::VIEWWIDTH,

@@ -6,6 +6,7 @@
 #endif
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@ namespace host {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
   Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
@@ -318,7 +320,78 @@ void App::logEvent(const char* key, const nlohmann::ordered_json& value, const n
   events_.flush();
 }
 
+void App::switchDensityTo(int density) {
+  if (!view_ || density < 1 || density > rt::density::MAX) return;
+  wantedDensity_ = density == this->density() ? 0 : density;
+  advanceDensitySwitch();
+}
+
+bool App::densityReadyToSwitch() const {
+  return densityRead_ && densityRead_->done.load(std::memory_order_acquire) &&
+         densityRead_->density == wantedDensity_;
+}
+
+void App::advanceDensitySwitch() {
+  if (densityRead_) {
+    if (!densityRead_->done.load(std::memory_order_acquire)) return;
+    if (densityRead_->worker.joinable()) densityRead_->worker.join();
+    if (densityRead_->density != wantedDensity_) {
+      densityRead_.reset();  // asked for another since: read that one instead
+    } else if (!densityRead_->pages) {
+      std::cerr << "drubble: the view stays at density " << density() << ": " << densityRead_->error << "\n";
+      densityRead_.reset();
+      wantedDensity_ = 0;
+      return;
+    } else {
+      std::vector<std::string> clips;
+      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: next tick
+      auto pages = std::move(densityRead_->pages);
+      densityRead_.reset();
+      wantedDensity_ = 0;
+      takeDensity(std::move(pages));
+      return;
+    }
+  }
+  if (!wantedDensity_) return;
+  std::vector<std::string> clips;
+  if (!game::clipsForDensitySwitch(clips)) return;
+  auto& library = rt::Library::instance();
+  auto read = std::make_unique<DensityRead>();
+  read->density = wantedDensity_;
+  auto work = [r = read.get(), dir = library.directory(), wants = library.wantsForSwitch(clips)] {
+    r->pages = rt::Library::readDensity(dir, r->density, wants, &r->error);
+    r->done.store(true, std::memory_order_release);
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  work();
+#else
+  read->worker = std::thread(work);
+#endif
+  densityRead_ = std::move(read);
+}
+
+// Between ticks, with the pages read and decoded: the library's places, the stage's density, the
+// view and the game's images move to the new density together.
+void App::takeDensity(std::unique_ptr<rt::DensityPages> pages) {
+  const int from = density(), to = pages->density;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::string why;
+  if (!rt::Library::instance().switchDensity(std::move(*pages), &why)) {
+    std::cerr << "drubble: the view stays at density " << from << ": " << why << "\n";
+    return;
+  }
+  rt::Stage::setDensity(to);
+  *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
+  game::remakeImagesAtDensity();
+  if (options_.frameStats) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(stderr, "drubble: density %d -> %d before tick %lld, its images made again in %.1f ms\n", from, to,
+                 tick_ + 1, ms);
+  }
+}
+
 bool App::runTick(double clockMs, std::string* error) {
+  advanceDensitySwitch();
   rt::Clock::set(clockMs);
   deliverScriptedInput();
   rt::Timer::fireDue();

@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/Bot.h"
@@ -13,6 +15,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/library/Library.h"
 
 namespace host {
 
@@ -31,6 +34,20 @@ class App {
   int densityForWindow(int pixelW, int pixelH) const;
   // The density in force (after start).
   int density() const { return view_ ? view_->density() : 0; }
+
+  // The window now has these device pixels: the density is chosen again by the same rule. A
+  // different one is switched to without stopping the game: its pages are read and decoded on a
+  // thread of their own while the game plays on, and taken between ticks (at the start of a later
+  // runTick), with every image made at the old density made again at the new one.
+  void windowResized(int pixelW, int pixelH) { switchDensityTo(densityForWindow(pixelW, pixelH)); }
+  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch).
+  void switchDensityTo(int density);
+  // Whether the pages of the density asked for are read, so that the next tick switches to it
+  // (a test waits for this to know in which tick the switch comes).
+  bool densityReadyToSwitch() const;
+  // Whether the pages of a density asked for are being read (not while the game is still making
+  // its boot images: the reading starts at a later tick).
+  bool densityReading() const { return densityRead_ != nullptr; }
 
   // Sets up services, loads the art and sounds, makes the stage and the root clip.
   // False with a reason when the game cannot start; *exitStatus is then 2 for bad input (a bad
@@ -98,6 +115,10 @@ class App {
   bool loadArtAndSounds(int density, const Refusal& refuse);
   bool bootGame(int density, const Refusal& refuse);
 
+  // Between ticks: starts reading the pages of the density asked for, or takes them once read.
+  void advanceDensitySwitch();
+  void takeDensity(std::unique_ptr<rt::DensityPages> pages);
+
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
 
@@ -114,6 +135,16 @@ class App {
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;
   int windowDensity_ = 1;
+  // A density asked for (0: none) and the reading of its pages, if under way.
+  struct DensityRead {
+    int density = 0;
+    std::thread worker;
+    std::atomic<bool> done{false};
+    std::unique_ptr<rt::DensityPages> pages;  // written by the worker before done
+    std::string error;
+  };
+  int wantedDensity_ = 0;
+  std::unique_ptr<DensityRead> densityRead_;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 

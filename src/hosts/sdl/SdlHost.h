@@ -49,6 +49,8 @@ class SdlHost : public DesktopHost {
   void outputSize(int* w, int* h) const;
   void applyFullscreen();
   void toggleFullscreen();
+  // A new size or full screen: the view's density is chosen again for the window's pixels.
+  void chooseDensityAgain();
   // Whether the view holds another picture than the one last shown (a hash of its pixels), or the
   // window may have lost it.
   bool viewChanged(const rt::BitmapData& view);
