@@ -62,11 +62,18 @@ void rescaleInPlace(rt::BitmapData& image) {
 
 }  // namespace
 
-void remakeImagesAtDensity() {
-  BGRenderer::remakeImagesAtDensity();
-  ClipPreRenderer::renderAgain();
+void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
+  BGRenderer::imagesAhead(jobs);
+  ClipPreRenderer::framesAhead(jobs);
   if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->remakeLayersAtDensity();
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+}
+
+void takeImagesAtDensity() {
+  BGRenderer::takeImagesAhead();
+  ClipPreRenderer::takeFramesAhead();
+  if (RootClip* root = RootClip::instance())
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead();
   if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
   for (auto& picture : HouseAd::adImages)
     if (picture) rescaleInPlace(*picture);

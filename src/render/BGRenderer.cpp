@@ -258,37 +258,122 @@ bool BGRenderer::clipsForDensitySwitch(std::vector<std::string>& clips) {
   return true;
 }
 
-void BGRenderer::remakeImagesAtDensity() {
+namespace {
+
+// The images of a switch of density, made aside until it is taken.
+struct ImagesAhead {
+  BGRenderer::SceneImages plain, toxic;
+  std::array<std::shared_ptr<rt::BitmapData>, 6> bubbles, droplets;
+  std::vector<std::shared_ptr<rt::BitmapData>> blood;
+  bool made = false;
+};
+ImagesAhead ahead;
+
+// An image as drawFrame makes it, drawn a band at a time (the sky at 3x is a large picture).
+constexpr double BAND = 200;
+
+void drawInBands(const std::string& name, std::shared_ptr<rt::BitmapData>& out, bool transparent,
+                 std::deque<std::function<void()>>& jobs) {
+  jobs.push_back([name, &out, transparent, &jobs] {
+    auto clip = rt::Library::instance().createClip(name);
+    out = nullptr;
+    if (!clip) return;
+    clip->gotoAndStop(1);
+    const int w = int(clip->width()), h = int(clip->height());
+    out = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu,
+                                           rt::Stage::density());
+    for (double y = 0; y < h; y += BAND)
+      jobs.push_front([clip, &out, y, w] {
+        const rt::Rect band{0, y, double(w), BAND};
+        out->draw(*clip, rt::Matrix{}, rt::ColorTransform{}, true, &band);
+      });
+  });
+}
+
+void lookAhead(BGRenderer::SceneImages& set, const std::string& suffix, bool skyLetGo,
+               std::deque<std::function<void()>>& jobs) {
+  if (skyLetGo) set.sky = nullptr;
+  else drawInBands(std::string(SCENECLIPS[0]) + suffix, set.sky, false, jobs);
+  jobs.push_back([&set, suffix] { set.seaTop = drawClip("SeaTop" + suffix, false); });
+  jobs.push_back([&set, suffix] {
+    set.waveTop = drawClip("SeaWaveTop" + suffix, true);
+    set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
+    buildWaveShades(set);
+  });
+  jobs.push_back([&set, suffix] { drawFrames("SeaDetailBG" + suffix, set.details, true); });
+  jobs.push_back([&set, suffix] { set.seabed = drawClip("SeaBed" + suffix, true); });
+}
+
+}  // namespace
+
+void BGRenderer::imagesAhead(std::deque<std::function<void()>>& jobs) {
+  ahead = {};
   if (plainImagesWaiting || !plainImages.seaTop) return;
-  auto remakeLook = [](SceneImages& set, const std::string& suffix, bool skyLetGo) {
-    set.sky = skyLetGo ? nullptr : drawClip(std::string(SCENECLIPS[0]) + suffix, false);
-    buildSceneImages(set, suffix);
-  };
-  remakeLook(plainImages, "", plainSkyLetGo);
-  if (toxicImagesMade) remakeLook(toxicImages, "_toxic", toxicSkyLetGo);
-  drawFrames("SmallBubbles", bubbleImages, false);
-  drawFrames("WaterDroplets", dropletImages, false);
-  if (auto blood = rt::Library::instance().createClip("BloodParticles")) {
-    const int frames = std::min(blood->totalFrames(), int(bloodImages.size()));
-    for (int f = 1; f <= frames; ++f) bloodImages[size_t(f - 1)] = drawFrame(*blood, f, true, false);
-  }
+  ahead.made = true;
+  lookAhead(ahead.plain, "", plainSkyLetGo, jobs);
+  if (toxicImagesMade) lookAhead(ahead.toxic, "_toxic", toxicSkyLetGo, jobs);
+  jobs.push_back([] {
+    drawFrames("SmallBubbles", ahead.bubbles, false);
+    drawFrames("WaterDroplets", ahead.droplets, false);
+  });
+  jobs.push_back([] {
+    ahead.blood.clear();
+    if (auto blood = rt::Library::instance().createClip("BloodParticles"))
+      for (int f = 1; f <= blood->totalFrames(); ++f) ahead.blood.push_back(drawFrame(*blood, f, true, false));
+  });
+}
+
+void BGRenderer::takeImagesAhead() {
+  if (!ahead.made) return;
+  plainImages = std::move(ahead.plain);
+  if (toxicImagesMade) toxicImages = std::move(ahead.toxic);
+  bubbleImages = ahead.bubbles;
+  dropletImages = ahead.droplets;
+  bloodImages = std::move(ahead.blood);
+  ahead = {};
   rt::Library::instance().releaseDrawnOncePages();
 }
 
-void BGRenderer::remakeLayersAtDensity() {
+namespace {
+
+struct LayerAhead {
+  std::shared_ptr<rt::BitmapData> made;
+  uint64_t from = 0;  // the layer's version when it was scaled
+};
+std::array<LayerAhead, 3> layersMade;
+
+rt::BitmapData scaledToStage(const rt::BitmapData& layer, bool transparent, uint32_t fill) {
+  rt::BitmapData made(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
+  made.draw(layer, rt::Matrix{}, rt::ColorTransform{}, true);
+  return made;
+}
+
+}  // namespace
+
+void BGRenderer::layersAhead(std::deque<std::function<void()>>& jobs) {
+  layersMade = {};
   if (!containerClip || !bgBitmap) return;
-  const int density = rt::Stage::density();
-  if (bgBitmap->density() == density) return;
-  // In place, holding what they showed, scaled, until the next tick draws them again: a paused
-  // run keeps its look.
-  auto again = [&](rt::BitmapData& layer, bool transparent, uint32_t fill) {
-    rt::BitmapData made(layer.width(), layer.height(), transparent, fill, density);
-    made.draw(layer, rt::Matrix{}, rt::ColorTransform{}, true);
-    layer = std::move(made);
-  };
-  again(*bgBitmap, false, 0xFFFFFFFFu);
-  again(*distortedBitmap, true, 0x00000000u);
-  again(*waterFrontBitmap, true, 0x00000000u);
+  const std::shared_ptr<rt::BitmapData> layers[] = {bgBitmap, distortedBitmap, waterFrontBitmap};
+  for (size_t i = 0; i < 3; ++i)
+    jobs.push_back([layer = layers[i], i] {
+      layersMade[i].made = std::make_shared<rt::BitmapData>(scaledToStage(*layer, i > 0, i ? 0x00000000u : 0xFFFFFFFFu));
+      layersMade[i].from = layer->version();
+    });
+}
+
+void BGRenderer::takeLayersAhead() {
+  if (!containerClip || !bgBitmap || bgBitmap->density() == rt::Stage::density()) return;
+  rt::BitmapData* layers[] = {bgBitmap.get(), distortedBitmap.get(), waterFrontBitmap.get()};
+  for (size_t i = 0; i < 3; ++i) {
+    rt::BitmapData& layer = *layers[i];
+    const bool transparent = i > 0;
+    const uint32_t fill = transparent ? 0x00000000u : 0xFFFFFFFFu;
+    // In place: the run's container shows these very bitmaps.
+    if (layersMade[i].made && layersMade[i].from == layer.version()) layer = std::move(*layersMade[i].made);
+    else if (i == 2) layer = scaledToStage(layer, transparent, fill);
+    else layer = rt::BitmapData(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
+  }
+  layersMade = {};
   skyShown_ = nullptr;
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,11 +40,18 @@ class BGRenderer {
   // the skies in force only), for the library to decode ahead; false while the boot's images
   // wait for their pages (a switch then waits too).
   static bool clipsForDensitySwitch(std::vector<std::string>& clips);
-  // Makes every image made so far again at the stage's density, from the library's pages.
-  static void remakeImagesAtDensity();
-  // The run's layers at the stage's density, holding what they held (redrawn by the next tick);
-  // the next tick copies the whole sky.
-  void remakeLayersAtDensity();
+  // Work done ahead of a switch, a piece at a time between ticks (each piece run while the
+  // library and the stage are at the new density for a moment); a piece may add pieces after it.
+  // Adds the pieces that make every image made so far again, aside, at the stage's density.
+  static void imagesAhead(std::deque<std::function<void()>>& jobs);
+  // Puts the images made aside in place of those in force.
+  static void takeImagesAhead();
+  // The same for the run's layers: what they show now, scaled, aside (a paused run keeps its look).
+  void layersAhead(std::deque<std::function<void()>>& jobs);
+  // In place of the layers, with the stage at the new density: those made aside where the layer
+  // has not changed since, else new ones (the tick that changed them draws them again), the front
+  // scaled again as it may not be; the next tick copies the whole sky.
+  void takeLayersAhead();
 
   // Sets the renderer up for a run and returns the container of the three layers.
   std::shared_ptr<rt::DisplayObjectContainer> initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth = 600,

@@ -71,8 +71,14 @@ TEST_P(DensitySwitch, TheViewIsThatOfASessionStartedAtTheNewDensity) {
   g.app().renderView();  // what was shown at the old density, the images the switch makes again
   ASSERT_EQ(g.app().density(), s.from);
   switchNow(g, s.to);
-  EXPECT_EQ(g.app().density(), s.from) << "the switch comes between ticks";
-  g.ticks(1);
+  // Its images are made a slice at a time between ticks, the game drawn at the old density until
+  // all are made and taken together.
+  while (g.app().density() == s.from && g.app().tickNumber() < s.compareAt) {
+    EXPECT_EQ(rt::Stage::density(), s.from);
+    EXPECT_EQ(g.app().view().density(), s.from);
+    g.ticks(1);
+  }
+  ASSERT_LT(g.app().tickNumber(), s.compareAt - 1) << "switched in time";
   EXPECT_EQ(g.app().density(), s.to);
   EXPECT_EQ(rt::Stage::density(), s.to);
   EXPECT_EQ(rt::Library::instance().density(), s.to);
@@ -86,7 +92,7 @@ TEST_P(DensitySwitch, TheViewIsThatOfASessionStartedAtTheNewDensity) {
 // In a run, on the menu before the first run, up and down; the run's layers and particle frames
 // made again, the skies and details, a blast's smoke and the blood trail.
 INSTANTIATE_TEST_SUITE_P(Densities, DensitySwitch,
-                         testing::Values(Switch{1, 2, 300, 340}, Switch{1, 3, 900, 930}, Switch{3, 1, 600, 640},
+                         testing::Values(Switch{1, 2, 300, 400}, Switch{1, 3, 900, 1000}, Switch{3, 1, 600, 700},
                                          Switch{2, 1, 20, 400}));
 
 TEST(DensitySwitchSession, TracesAndEventsStayTheSameThroughSwitches) {
@@ -130,7 +136,7 @@ TEST(DensitySwitchSession, AskingForTheDensityInForceOrAnUnknownOneSwitchesNothi
   // A later ask replaces an earlier one not yet taken.
   g.app().switchDensityTo(3);
   switchNow(g, 1);
-  g.ticks(1);
+  EXPECT_TRUE(g.tickUntil([&] { return g.app().density() != 2; }));
   EXPECT_EQ(g.app().density(), 1);
 }
 

@@ -337,6 +337,7 @@ void App::advanceDensitySwitch() {
     if (densityRead_->worker.joinable()) densityRead_->worker.join();
     if (densityRead_->density != wantedDensity_) {
       densityRead_.reset();  // asked for another since: read that one instead
+      imageJobs_.reset();
     } else if (!densityRead_->pages) {
       std::cerr << "drubble: the view stays at density " << density() << ": " << densityRead_->error << "\n";
       densityRead_.reset();
@@ -344,11 +345,9 @@ void App::advanceDensitySwitch() {
       return;
     } else {
       std::vector<std::string> clips;
-      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: next tick
-      auto pages = std::move(densityRead_->pages);
-      densityRead_.reset();
-      wantedDensity_ = 0;
-      takeDensity(std::move(pages));
+      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
+      if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
+      if (makeImagesAhead()) takeDensity();
       return;
     }
   }
@@ -370,11 +369,49 @@ void App::advanceDensitySwitch() {
   densityRead_ = std::move(read);
 }
 
-// Between ticks, with the pages read and decoded: the library's places, the stage's density, the
-// view and the game's images move to the new density together.
-void App::takeDensity(std::unique_ptr<rt::DensityPages> pages) {
-  const int from = density(), to = pages->density;
+// The game draws at the old density in every tick; between two, for a moment, the library and the
+// stage take the new one and a few of its images are made, as many as fit in a slice of a frame.
+bool App::makeImagesAhead() {
+  constexpr double SLICE_MS = 12;
+  rt::DensityPages& pages = *densityRead_->pages;
+  auto& library = rt::Library::instance();
+  const int old = density();
+  std::string why;
+  if (!library.exchangePlaces(pages, &why)) {
+    std::cerr << "drubble: the view stays at density " << old << ": " << why << "\n";
+    densityRead_.reset();
+    imageJobs_.reset();
+    wantedDensity_ = 0;
+    return false;
+  }
+  rt::Stage::setDensity(library.density());
+  if (!imageJobs_) {
+    imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
+    game::clipsForDensitySwitch(jobsFor_);
+    game::imagesAheadOfDensity(*imageJobs_);
+  }
   const auto t0 = std::chrono::steady_clock::now();
+  while (!imageJobs_->empty() &&
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() < SLICE_MS) {
+    auto job = std::move(imageJobs_->front());
+    imageJobs_->pop_front();
+    job();
+  }
+  library.exchangePlaces(pages);
+  rt::Stage::setDensity(old);
+  return imageJobs_->empty();
+}
+
+// Between ticks, with every image made aside: the library's places, the stage's density, the view
+// and the game's images move to the new density together.
+void App::takeDensity() {
+  const int from = density();
+  const auto t0 = std::chrono::steady_clock::now();
+  auto pages = std::move(densityRead_->pages);
+  densityRead_.reset();
+  imageJobs_.reset();
+  wantedDensity_ = 0;
+  const int to = pages->density;
   std::string why;
   if (!rt::Library::instance().switchDensity(std::move(*pages), &why)) {
     std::cerr << "drubble: the view stays at density " << from << ": " << why << "\n";
@@ -382,11 +419,10 @@ void App::takeDensity(std::unique_ptr<rt::DensityPages> pages) {
   }
   rt::Stage::setDensity(to);
   *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
-  game::remakeImagesAtDensity();
+  game::takeImagesAtDensity();
   if (options_.frameStats) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, "drubble: density %d -> %d before tick %lld, its images made again in %.1f ms\n", from, to,
-                 tick_ + 1, ms);
+    std::fprintf(stderr, "drubble: density %d -> %d before tick %lld, taken in %.1f ms\n", from, to, tick_ + 1, ms);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,13 +39,14 @@ class App {
 
   // The window now has these device pixels: the density is chosen again by the same rule. A
   // different one is switched to without stopping the game: its pages are read and decoded on a
-  // thread of their own while the game plays on, and taken between ticks (at the start of a later
-  // runTick), with every image made at the old density made again at the new one.
+  // thread of their own while the game plays on; then, a slice at a time before each runTick, every
+  // image made at the old density is made again, aside, at the new one; all are taken together
+  // before the tick after the last slice.
   void windowResized(int pixelW, int pixelH) { switchDensityTo(densityForWindow(pixelW, pixelH)); }
   // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch).
   void switchDensityTo(int density);
-  // Whether the pages of the density asked for are read, so that the next tick switches to it
-  // (a test waits for this to know in which tick the switch comes).
+  // Whether the pages of the density asked for are read, so that the ticks from the next one on
+  // make its images and then switch (a test waits for this to know from which tick).
   bool densityReadyToSwitch() const;
   // Whether the pages of a density asked for are being read (not while the game is still making
   // its boot images: the reading starts at a later tick).
@@ -117,7 +120,9 @@ class App {
 
   // Between ticks: starts reading the pages of the density asked for, or takes them once read.
   void advanceDensitySwitch();
-  void takeDensity(std::unique_ptr<rt::DensityPages> pages);
+  // Makes some of the images of the density read, for a moment at it; true when all are made.
+  bool makeImagesAhead();
+  void takeDensity();
 
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
@@ -145,6 +150,9 @@ class App {
   };
   int wantedDensity_ = 0;
   std::unique_ptr<DensityRead> densityRead_;
+  // Once read: the images still to make at it, and what the game had made when they were listed.
+  std::unique_ptr<std::deque<std::function<void()>>> imageJobs_;
+  std::vector<std::string> jobsFor_;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 

@@ -230,41 +230,49 @@ Library::DensityWants Library::wantsForSwitch(const std::vector<std::string>& cl
   return wants;
 }
 
-bool Library::switchDensity(DensityPages&& next, std::string* error) {
+bool Library::exchangePlaces(DensityPages& other, std::string* error) {
   auto refuse = [&](const std::string& why) {
-    if (error) *error = "the art library refuses to switch to density " + std::to_string(next.density) + ": " + why;
+    if (error) *error = "the art library refuses pages of density " + std::to_string(other.density) + ": " + why;
     return false;
   };
   if (!loaded_) return refuse("nothing is loaded");
-  if (next.dir != dir_) return refuse("its pages are of " + next.dir + ", not " + dir_);
-  if (next.drawings.size() != drawings_.size() || next.fonts.size() != fonts_.size())
-    return refuse("its art has other drawings or faces");
+  if (other.dir != dir_) return refuse("they are of " + other.dir + ", not " + dir_);
+  if (other.drawings.size() != drawings_.size() || other.fonts.size() != fonts_.size())
+    return refuse("their art has other drawings or faces");
   for (size_t i = 0; i < drawings_.size(); ++i)
-    if (next.drawings[i].id != drawings_[i].id) return refuse("drawing " + std::to_string(i) + " is another one");
+    if (other.drawings[i].id != drawings_[i].id) return refuse("drawing " + std::to_string(i) + " is another one");
   for (size_t i = 0; i < fonts_.size(); ++i) {
-    const FontFaceDef &a = fonts_[i], &b = next.fonts[i];
+    const FontFaceDef &a = fonts_[i], &b = other.fonts[i];
     if (a.family != b.family || a.bold != b.bold || a.size != b.size || a.glyphs.size() != b.glyphs.size())
       return refuse("face " + std::to_string(i) + " is another one");
   }
-  const bool ahead = decodesAhead_;
-  stopWorkers();
   // The definitions stay where they are (objects point into them); only their places move.
   for (size_t i = 0; i < drawings_.size(); ++i) {
-    DrawingDef &d = drawings_[i], &n = next.drawings[i];
-    d.page = std::move(n.page);
-    d.region = n.region;
-    d.offsetX = n.offsetX;
-    d.offsetY = n.offsetY;
-    d.width = n.width;
-    d.height = n.height;
+    DrawingDef &d = drawings_[i], &n = other.drawings[i];
+    std::swap(d.page, n.page);
+    std::swap(d.region, n.region);
+    std::swap(d.offsetX, n.offsetX);
+    std::swap(d.offsetY, n.offsetY);
+    std::swap(d.width, n.width);
+    std::swap(d.height, n.height);
   }
   for (size_t i = 0; i < fonts_.size(); ++i) {
-    fonts_[i].page = std::move(next.fonts[i].page);
-    fonts_[i].glyphs = std::move(next.fonts[i].glyphs);
+    std::swap(fonts_[i].page, other.fonts[i].page);
+    std::swap(fonts_[i].glyphs, other.fonts[i].glyphs);
   }
-  pages_ = std::move(next.pages);
-  density_ = next.density;
-  if (ahead) decodeInBackground();
+  std::swap(pages_, other.pages);
+  std::swap(density_, other.density);
+  return true;
+}
+
+bool Library::switchDensity(DensityPages&& next, std::string* error) {
+  if (!exchangePlaces(next, error)) return false;
+  // The old pages' queue goes with them; a worker at one finishes it on its own, unwaited for.
+  {
+    std::lock_guard<std::mutex> lock(queueMu_);
+    queue_.clear();
+  }
+  if (decodesAhead_) decodeInBackground();
   return true;
 }
 

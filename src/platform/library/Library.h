@@ -68,6 +68,11 @@ class Library {
   // directory, other drawings or faces); the library is then as it was. Workers decoding ahead
   // start again on the new pages.
   bool switchDensity(DensityPages&& next, std::string* error = nullptr);
+  // For a moment between ticks: the places of `other` (checked as switchDensity checks them) and
+  // those in force trade places, so images can be made at the other density while the game still
+  // draws at this one; a second exchange puts everything back. False, with a reason, changing
+  // nothing, when `other` is not this art.
+  bool exchangePlaces(DensityPages& other, std::string* error = nullptr);
 
   // Display objects made from the library (by it or its timelines) that are still alive.
   long liveObjects() const { return made_.use_count() - 1; }
