@@ -69,11 +69,11 @@ void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
     if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
 }
 
-void takeImagesAtDensity() {
-  BGRenderer::takeImagesAhead();
+void takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
+  BGRenderer::takeImagesAhead(old);
   ClipPreRenderer::takeFramesAhead();
   if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead();
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
   if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
   for (auto& picture : HouseAd::adImages)
     if (picture) rescaleInPlace(*picture);

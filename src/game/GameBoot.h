@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ bool clipsForDensitySwitch(std::vector<std::string>& clips);
 void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs);
 // With the library and the stage at the new density for good: the images made aside put in place
 // (in place, so whatever shows them shows the new ones), the news photo and the house ads'
-// pictures scaled to it.
-void takeImagesAtDensity();
+// pictures scaled to it. The old images go into `old`, for whoever lets them go.
+void takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old);
 // Returns every static of the game to its process-start state (tests).
 void resetAll();
 

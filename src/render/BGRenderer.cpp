@@ -300,7 +300,11 @@ void lookAhead(BGRenderer::SceneImages& set, const std::string& suffix, bool sky
     set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
     buildWaveShades(set);
   });
-  jobs.push_back([&set, suffix] { drawFrames("SeaDetailBG" + suffix, set.details, true); });
+  for (size_t i = 0; i < set.details.size(); ++i)
+    jobs.push_back([&set, suffix, i] {
+      if (auto clip = rt::Library::instance().createClip("SeaDetailBG" + suffix))
+        set.details[i] = drawFrame(*clip, int(i) + 1, true, true);
+    });
   jobs.push_back([&set, suffix] { set.seabed = drawClip("SeaBed" + suffix, true); });
 }
 
@@ -316,22 +320,23 @@ void BGRenderer::imagesAhead(std::deque<std::function<void()>>& jobs) {
     drawFrames("SmallBubbles", ahead.bubbles, false);
     drawFrames("WaterDroplets", ahead.droplets, false);
   });
-  jobs.push_back([] {
-    ahead.blood.clear();
-    if (auto blood = rt::Library::instance().createClip("BloodParticles"))
-      for (int f = 1; f <= blood->totalFrames(); ++f) ahead.blood.push_back(drawFrame(*blood, f, true, false));
-  });
+  ahead.blood.assign(bloodImages.size(), nullptr);
+  for (size_t f = 0; f < bloodImages.size(); ++f)
+    jobs.push_back([f] {
+      if (auto blood = rt::Library::instance().createClip("BloodParticles"))
+        ahead.blood[f] = drawFrame(*blood, int(f) + 1, true, false);
+    });
 }
 
-void BGRenderer::takeImagesAhead() {
+void BGRenderer::takeImagesAhead(std::vector<std::shared_ptr<void>>& old) {
   if (!ahead.made) return;
-  plainImages = std::move(ahead.plain);
-  if (toxicImagesMade) toxicImages = std::move(ahead.toxic);
-  bubbleImages = ahead.bubbles;
-  dropletImages = ahead.droplets;
-  bloodImages = std::move(ahead.blood);
+  std::swap(plainImages, ahead.plain);
+  if (toxicImagesMade) std::swap(toxicImages, ahead.toxic);
+  std::swap(bubbleImages, ahead.bubbles);
+  std::swap(dropletImages, ahead.droplets);
+  std::swap(bloodImages, ahead.blood);
+  old.push_back(std::make_shared<ImagesAhead>(std::move(ahead)));
   ahead = {};
-  rt::Library::instance().releaseDrawnOncePages();
 }
 
 namespace {
@@ -361,7 +366,7 @@ void BGRenderer::layersAhead(std::deque<std::function<void()>>& jobs) {
     });
 }
 
-void BGRenderer::takeLayersAhead() {
+void BGRenderer::takeLayersAhead(std::vector<std::shared_ptr<void>>& old) {
   if (!containerClip || !bgBitmap || bgBitmap->density() == rt::Stage::density()) return;
   rt::BitmapData* layers[] = {bgBitmap.get(), distortedBitmap.get(), waterFrontBitmap.get()};
   for (size_t i = 0; i < 3; ++i) {
@@ -369,9 +374,11 @@ void BGRenderer::takeLayersAhead() {
     const bool transparent = i > 0;
     const uint32_t fill = transparent ? 0x00000000u : 0xFFFFFFFFu;
     // In place: the run's container shows these very bitmaps.
-    if (layersMade[i].made && layersMade[i].from == layer.version()) layer = std::move(*layersMade[i].made);
-    else if (i == 2) layer = scaledToStage(layer, transparent, fill);
-    else layer = rt::BitmapData(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
+    std::shared_ptr<rt::BitmapData> made = std::move(layersMade[i].made);
+    if (!made) made = std::make_shared<rt::BitmapData>(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
+    else if (layersMade[i].from != layer.version()) made->fillRect(made->rect(), fill);
+    std::swap(layer, *made);
+    old.push_back(made);
   }
   layersMade = {};
   skyShown_ = nullptr;

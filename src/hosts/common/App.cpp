@@ -35,6 +35,7 @@ App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
   if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
+  if (letGo_.joinable()) letGo_.join();
   Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
@@ -347,7 +348,9 @@ void App::advanceDensitySwitch() {
       std::vector<std::string> clips;
       if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
       if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
-      if (makeImagesAhead()) takeDensity();
+      // The last slice and the taking in ticks of their own: each is a good part of a frame.
+      if (imageJobs_ && imageJobs_->empty()) takeDensity();
+      else makeImagesAhead();
       return;
     }
   }
@@ -372,7 +375,7 @@ void App::advanceDensitySwitch() {
 // The game draws at the old density in every tick; between two, for a moment, the library and the
 // stage take the new one and a few of its images are made, as many as fit in a slice of a frame.
 bool App::makeImagesAhead() {
-  constexpr double SLICE_MS = 12;
+  constexpr double SLICE_MS = 8;
   rt::DensityPages& pages = *densityRead_->pages;
   auto& library = rt::Library::instance();
   const int old = density();
@@ -389,6 +392,10 @@ bool App::makeImagesAhead() {
     imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
     game::clipsForDensitySwitch(jobsFor_);
     game::imagesAheadOfDensity(*imageJobs_);
+    imageJobs_->push_back([this] {
+      viewAhead_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000,
+                                                    rt::Stage::density());
+    });
   }
   const auto t0 = std::chrono::steady_clock::now();
   while (!imageJobs_->empty() &&
@@ -418,8 +425,28 @@ void App::takeDensity() {
     return;
   }
   rt::Stage::setDensity(to);
-  *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
-  game::takeImagesAtDensity();
+  if (viewAhead_ && viewAhead_->density() == to) *view_ = std::move(*viewAhead_);
+  else *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
+  viewAhead_.reset();
+  std::vector<std::shared_ptr<void>> old;
+  game::takeImagesAtDensity(old);
+  // The drawn-once pages go as they do once the game's images are made from them.
+  std::vector<std::shared_ptr<rt::AtlasPage>> drawnOnce;
+  for (const auto& page : rt::Library::instance().pages())
+    if (page->drawnOnce()) drawnOnce.push_back(page);
+  // pages now holds the old density's places: with the old images, tens of megabytes to give
+  // back, away from the thread that draws.
+  auto letGo = [pages = std::move(pages), old = std::move(old), drawnOnce = std::move(drawnOnce)]() mutable {
+    for (auto& page : drawnOnce) page->release();
+    old.clear();
+    pages.reset();
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  letGo();
+#else
+  if (letGo_.joinable()) letGo_.join();
+  letGo_ = std::thread(std::move(letGo));
+#endif
   if (options_.frameStats) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::fprintf(stderr, "drubble: density %d -> %d before tick %lld, taken in %.1f ms\n", from, to, tick_ + 1, ms);

@@ -153,6 +153,9 @@ class App {
   // Once read: the images still to make at it, and what the game had made when they were listed.
   std::unique_ptr<std::deque<std::function<void()>>> imageJobs_;
   std::vector<std::string> jobsFor_;
+  std::shared_ptr<rt::BitmapData> viewAhead_;
+  // Lets the old density's pages go away from the thread that draws.
+  std::thread letGo_;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 
