@@ -270,7 +270,7 @@ struct ImagesAhead {
 ImagesAhead ahead;
 
 // An image as drawFrame makes it, drawn a band at a time (the sky at 3x is a large picture).
-constexpr double BAND = 200;
+constexpr double BAND = 100;
 
 void drawInBands(const std::string& name, std::shared_ptr<rt::BitmapData>& out, bool transparent,
                  std::deque<std::function<void()>>& jobs) {
@@ -347,23 +347,27 @@ struct LayerAhead {
 };
 std::array<LayerAhead, 3> layersMade;
 
-rt::BitmapData scaledToStage(const rt::BitmapData& layer, bool transparent, uint32_t fill) {
-  rt::BitmapData made(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
-  made.draw(layer, rt::Matrix{}, rt::ColorTransform{}, true);
-  return made;
-}
-
 }  // namespace
 
 void BGRenderer::layersAhead(std::deque<std::function<void()>>& jobs) {
   layersMade = {};
   if (!containerClip || !bgBitmap) return;
   const std::shared_ptr<rt::BitmapData> layers[] = {bgBitmap, distortedBitmap, waterFrontBitmap};
-  for (size_t i = 0; i < 3; ++i)
+  // In bands, as the sky: scaled with filtering, a whole layer at 3x is a good part of a frame.
+  for (size_t i = 0; i < 3; ++i) {
     jobs.push_back([layer = layers[i], i] {
-      layersMade[i].made = std::make_shared<rt::BitmapData>(scaledToStage(*layer, i > 0, i ? 0x00000000u : 0xFFFFFFFFu));
+      layersMade[i].made = std::make_shared<rt::BitmapData>(layer->width(), layer->height(), i > 0,
+                                                            i ? 0x00000000u : 0xFFFFFFFFu, rt::Stage::density());
       layersMade[i].from = layer->version();
     });
+    for (double y = 0; y < layers[i]->height(); y += BAND)
+      jobs.push_back([layer = layers[i], i, y] {
+        // Changed since the first band: the taking clears it anyway.
+        if (!layersMade[i].made || layersMade[i].from != layer->version()) return;
+        const rt::Rect band{0, y, double(layer->width()), BAND};
+        layersMade[i].made->draw(*layer, rt::Matrix{}, rt::ColorTransform{}, true, &band);
+      });
+  }
 }
 
 void BGRenderer::takeLayersAhead(std::vector<std::shared_ptr<void>>& old) {
