@@ -44,6 +44,41 @@ Booted createRoot(rt::Stage& stage) {
   return {root, code->game()};
 }
 
+bool clipsForDensitySwitch(std::vector<std::string>& clips) {
+  if (!ClipPreRenderer::atRest()) return false;
+  return BGRenderer::clipsForDensitySwitch(clips);
+}
+
+namespace {
+
+// A picture that cannot be drawn again from the art (a snapshot of a moment, a fetched picture):
+// scaled to the stage's density.
+void rescaleInPlace(rt::BitmapData& image) {
+  if (image.density() == rt::Stage::density()) return;
+  rt::BitmapData made(image.width(), image.height(), image.transparent(), 0x00000000u, rt::Stage::density());
+  made.draw(image, rt::Matrix{}, rt::ColorTransform{}, true);
+  image = std::move(made);
+}
+
+}  // namespace
+
+void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
+  BGRenderer::imagesAhead(jobs);
+  ClipPreRenderer::framesAhead(jobs);
+  if (RootClip* root = RootClip::instance())
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+}
+
+void takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
+  BGRenderer::takeImagesAhead(old);
+  ClipPreRenderer::takeFramesAhead();
+  if (RootClip* root = RootClip::instance())
+    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
+  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+  for (auto& picture : HouseAd::adImages)
+    if (picture) rescaleInPlace(*picture);
+}
+
 void resetAll() {
   // The root and the game object first: their clips hold listeners on the stage and the statics.
   RootClip::reset();

@@ -163,6 +163,46 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const 
   return f;
 }
 
+bool ClipPreRenderer::atRest() { return preRenderDone || (originalClipDescriptors.empty() && !timer_.running()); }
+
+namespace {
+
+// Frames made aside for a switch of density, and the frames they replace.
+std::vector<std::pair<std::shared_ptr<OnePreRenderedFrame>, std::shared_ptr<rt::BitmapData>>> framesMade;
+
+}  // namespace
+
+void ClipPreRenderer::framesAhead(std::deque<std::function<void()>>& jobs) {
+  framesMade.clear();
+  if (!preRenderDone) return;
+  for (const std::shared_ptr<ClipDescriptor>& d : originalClipDescriptors) {
+    if (!d || !d->preRenderedFrames) continue;
+    for (int s = 0; s < stateCount(*d); ++s)
+      jobs.push_back([d, s] {
+        if (!enterState(*d, s)) return;
+        auto found = d->preRenderedFrames->find(currentStateLabel);
+        if (found == d->preRenderedFrames->end()) return;
+        std::shared_ptr<rt::DisplayObject> child = animatedChild(*d);
+        if (!child) return;
+        auto* anim = dynamic_cast<rt::MovieClip*>(child.get());
+        auto& frames = found->second.frames;
+        for (size_t k = 0; k < frames.size(); ++k) {
+          if (anim) anim->gotoAndStop(int(k) + 1);
+          framesMade.emplace_back(frames[k], preRenderAFrame(*child, d->useSmoothing)->frameData);
+        }
+      });
+  }
+}
+
+void ClipPreRenderer::takeFramesAhead() {
+  // In place: the particle effects hold the frames' bitmaps themselves.
+  for (auto& [frame, made] : framesMade) {
+    if (frame->frameData) *frame->frameData = std::move(*made);
+    else frame->frameData = made;
+  }
+  framesMade.clear();
+}
+
 bool ClipPreRenderer::timerRunning() { return timer_.running(); }
 
 void ClipPreRenderer::reset() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +47,14 @@ class ClipPreRenderer {
   static std::shared_ptr<OnePreRenderedFrame> getPreRenderedFrame(const std::string& clipID,
                                                                   const std::string& state, int frame);
 
+  // Whether the work is done or was never started (not under way).
+  static bool atRest();
+  // Once the work is done: pieces of work that convert every frame again, aside, at the stage's
+  // density, going through the states as the work did (so the clips end where they were), one
+  // state a piece. Nothing while the work is under way.
+  static void framesAhead(std::deque<std::function<void()>>& jobs);
+  // Puts the frames made aside into the frames already handed out, in place.
+  static void takeFramesAhead();
   // Whether the timer is waiting to fire (the work is under way or about to stop).
   static bool timerRunning();
   // Back to the process-start state: nothing started, no results, the timer stopped.

@@ -249,6 +249,150 @@ const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
   return wanted;
 }
 
+bool BGRenderer::clipsForDensitySwitch(std::vector<std::string>& clips) {
+  clips.clear();
+  if (plainImagesWaiting) return false;
+  if (!plainImages.seaTop) return true;  // nothing made yet
+  clips = SPRITECLIPS;
+  for (const char* name : SCENECLIPS)
+    if (name != SCENECLIPS[0] || !plainSkyLetGo) clips.push_back(name);
+  if (toxicImagesMade)
+    for (const char* name : SCENECLIPS)
+      if (name != SCENECLIPS[0] || !toxicSkyLetGo) clips.push_back(std::string(name) + "_toxic");
+  return true;
+}
+
+namespace {
+
+// The images of a switch of density, made aside until it is taken.
+struct ImagesAhead {
+  BGRenderer::SceneImages plain, toxic;
+  std::array<std::shared_ptr<rt::BitmapData>, 6> bubbles, droplets;
+  std::vector<std::shared_ptr<rt::BitmapData>> blood;
+  bool made = false;
+};
+ImagesAhead ahead;
+
+// An image as drawFrame makes it, drawn a band at a time (the sky at 3x is a large picture).
+constexpr double BAND = 100;
+
+void drawInBands(const std::string& name, std::shared_ptr<rt::BitmapData>& out, bool transparent,
+                 std::deque<std::function<void()>>& jobs) {
+  jobs.push_back([name, &out, transparent, &jobs] {
+    auto clip = rt::Library::instance().createClip(name);
+    out = nullptr;
+    if (!clip) return;
+    clip->gotoAndStop(1);
+    const int w = int(clip->width()), h = int(clip->height());
+    out = std::make_shared<rt::BitmapData>(w, h, transparent, transparent ? 0x00000000u : 0xFFFFFFFFu,
+                                           rt::Stage::density());
+    for (double y = 0; y < h; y += BAND)
+      jobs.push_front([clip, &out, y, w] {
+        const rt::Rect band{0, y, double(w), BAND};
+        out->draw(*clip, rt::Matrix{}, rt::ColorTransform{}, true, &band);
+      });
+  });
+}
+
+void lookAhead(BGRenderer::SceneImages& set, const std::string& suffix, bool skyLetGo,
+               std::deque<std::function<void()>>& jobs) {
+  if (skyLetGo) set.sky = nullptr;
+  else drawInBands(std::string(SCENECLIPS[0]) + suffix, set.sky, false, jobs);
+  jobs.push_back([&set, suffix] { set.seaTop = drawClip("SeaTop" + suffix, false); });
+  jobs.push_back([&set, suffix] {
+    set.waveTop = drawClip("SeaWaveTop" + suffix, true);
+    set.waveTopLight = drawClip("SeaWaveTopLight" + suffix, true);
+    buildWaveShades(set);
+  });
+  for (size_t i = 0; i < set.details.size(); ++i)
+    jobs.push_back([&set, suffix, i] {
+      if (auto clip = rt::Library::instance().createClip("SeaDetailBG" + suffix))
+        set.details[i] = drawFrame(*clip, int(i) + 1, true, true);
+    });
+  jobs.push_back([&set, suffix] { set.seabed = drawClip("SeaBed" + suffix, true); });
+}
+
+}  // namespace
+
+void BGRenderer::imagesAhead(std::deque<std::function<void()>>& jobs) {
+  ahead = {};
+  if (plainImagesWaiting || !plainImages.seaTop) return;
+  ahead.made = true;
+  lookAhead(ahead.plain, "", plainSkyLetGo, jobs);
+  if (toxicImagesMade) lookAhead(ahead.toxic, "_toxic", toxicSkyLetGo, jobs);
+  jobs.push_back([] {
+    drawFrames("SmallBubbles", ahead.bubbles, false);
+    drawFrames("WaterDroplets", ahead.droplets, false);
+  });
+  ahead.blood.assign(bloodImages.size(), nullptr);
+  for (size_t f = 0; f < bloodImages.size(); ++f)
+    jobs.push_back([f] {
+      if (auto blood = rt::Library::instance().createClip("BloodParticles"))
+        ahead.blood[f] = drawFrame(*blood, int(f) + 1, true, false);
+    });
+}
+
+void BGRenderer::takeImagesAhead(std::vector<std::shared_ptr<void>>& old) {
+  if (!ahead.made) return;
+  std::swap(plainImages, ahead.plain);
+  if (toxicImagesMade) std::swap(toxicImages, ahead.toxic);
+  std::swap(bubbleImages, ahead.bubbles);
+  std::swap(dropletImages, ahead.droplets);
+  std::swap(bloodImages, ahead.blood);
+  old.push_back(std::make_shared<ImagesAhead>(std::move(ahead)));
+  ahead = {};
+}
+
+namespace {
+
+struct LayerAhead {
+  std::shared_ptr<rt::BitmapData> made;
+  uint64_t from = 0;  // the layer's version when it was scaled
+};
+std::array<LayerAhead, 3> layersMade;
+
+}  // namespace
+
+void BGRenderer::layersAhead(std::deque<std::function<void()>>& jobs) {
+  layersMade = {};
+  if (!containerClip || !bgBitmap) return;
+  const std::shared_ptr<rt::BitmapData> layers[] = {bgBitmap, distortedBitmap, waterFrontBitmap};
+  // In bands, as the sky: scaled with filtering, a whole layer at 3x is a good part of a frame.
+  for (size_t i = 0; i < 3; ++i) {
+    jobs.push_back([layer = layers[i], i] {
+      layersMade[i].made = std::make_shared<rt::BitmapData>(layer->width(), layer->height(), i > 0,
+                                                            i ? 0x00000000u : 0xFFFFFFFFu, rt::Stage::density());
+      layersMade[i].from = layer->version();
+    });
+    for (double y = 0; y < layers[i]->height(); y += BAND)
+      jobs.push_back([layer = layers[i], i, y] {
+        // Changed since the first band: the taking clears it anyway.
+        if (!layersMade[i].made || layersMade[i].from != layer->version()) return;
+        const rt::Rect band{0, y, double(layer->width()), BAND};
+        layersMade[i].made->draw(*layer, rt::Matrix{}, rt::ColorTransform{}, true, &band);
+      });
+  }
+}
+
+void BGRenderer::takeLayersAhead(std::vector<std::shared_ptr<void>>& old) {
+  if (!containerClip || !bgBitmap || bgBitmap->density() == rt::Stage::density()) return;
+  rt::BitmapData* layers[] = {bgBitmap.get(), distortedBitmap.get(), waterFrontBitmap.get()};
+  for (size_t i = 0; i < 3; ++i) {
+    rt::BitmapData& layer = *layers[i];
+    const bool transparent = i > 0;
+    const uint32_t fill = transparent ? 0x00000000u : 0xFFFFFFFFu;
+    // In place: the run's container shows these very bitmaps.
+    std::shared_ptr<rt::BitmapData> made = std::move(layersMade[i].made);
+    if (!made) made = std::make_shared<rt::BitmapData>(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
+    else if (layersMade[i].from != layer.version()) made->fillRect(made->rect(), fill);
+    std::swap(layer, *made);
+    old.push_back(made);
+  }
+  layersMade = {};
+  skyShown_ = nullptr;
+  seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
+}
+
 void BGRenderer::reset() {
   plainImages = {};
   toxicImages = {};

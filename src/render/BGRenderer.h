@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,24 @@ class BGRenderer {
   // library drop the pages that only those images drew from. The toxic look's images wait for
   // the first run that shows it (sceneImages).
   static void renderPartsDown();
+
+  // A change of the view's density: the clips whose images are made again (what has been made,
+  // the skies in force only), for the library to decode ahead; false while the boot's images
+  // wait for their pages (a switch then waits too).
+  static bool clipsForDensitySwitch(std::vector<std::string>& clips);
+  // Work done ahead of a switch, a piece at a time between ticks (each piece run while the
+  // library and the stage are at the new density for a moment); a piece may add pieces after it.
+  // Adds the pieces that make every image made so far again, aside, at the stage's density.
+  static void imagesAhead(std::deque<std::function<void()>>& jobs);
+  // Puts the images made aside in place of those in force; the old ones go into `old`, for
+  // whoever lets them go (freeing tens of megabytes takes a while).
+  static void takeImagesAhead(std::vector<std::shared_ptr<void>>& old);
+  // The same for the run's layers: what they show now, scaled, aside (a paused run keeps its look).
+  void layersAhead(std::deque<std::function<void()>>& jobs);
+  // In place of the layers, with the stage at the new density: those made aside where the layer
+  // has not changed since, else new ones (a run that changes them draws them again in its next
+  // tick); the next tick copies the whole sky.
+  void takeLayersAhead(std::vector<std::shared_ptr<void>>& old);
 
   // Sets the renderer up for a run and returns the container of the three layers.
   std::shared_ptr<rt::DisplayObjectContainer> initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth = 600,

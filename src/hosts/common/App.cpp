@@ -6,6 +6,7 @@
 #endif
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,8 @@ namespace host {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
+  if (letGo_.joinable()) letGo_.join();
   Outward::setSink(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
@@ -384,7 +387,140 @@ bool App::finish(std::string* error) {
   return fault.empty();
 }
 
+void App::switchDensityTo(int density) {
+  if (!view_ || density < 1 || density > rt::density::MAX) return;
+  wantedDensity_ = density == this->density() ? 0 : density;
+  advanceDensitySwitch();
+}
+
+bool App::densityReadyToSwitch() const {
+  return densityRead_ && densityRead_->done.load(std::memory_order_acquire) &&
+         densityRead_->density == wantedDensity_;
+}
+
+void App::advanceDensitySwitch() {
+  if (densityRead_) {
+    if (!densityRead_->done.load(std::memory_order_acquire)) return;
+    if (densityRead_->worker.joinable()) densityRead_->worker.join();
+    if (densityRead_->density != wantedDensity_) {
+      densityRead_.reset();  // asked for another since: read that one instead
+      imageJobs_.reset();
+    } else if (!densityRead_->pages) {
+      std::cerr << "drubble: the view stays at density " << density() << ": " << densityRead_->error << "\n";
+      densityRead_.reset();
+      wantedDensity_ = 0;
+      return;
+    } else {
+      std::vector<std::string> clips;
+      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
+      if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
+      // The last slice and the taking in ticks of their own: each is a good part of a frame.
+      if (imageJobs_ && imageJobs_->empty()) takeDensity();
+      else makeImagesAhead();
+      return;
+    }
+  }
+  if (!wantedDensity_) return;
+  std::vector<std::string> clips;
+  if (!game::clipsForDensitySwitch(clips)) return;
+  auto& library = rt::Library::instance();
+  auto read = std::make_unique<DensityRead>();
+  read->density = wantedDensity_;
+  auto work = [r = read.get(), dir = library.directory(), wants = library.wantsForSwitch(clips)] {
+    r->pages = rt::Library::readDensity(dir, r->density, wants, &r->error);
+    r->done.store(true, std::memory_order_release);
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  work();
+#else
+  read->worker = std::thread(work);
+#endif
+  densityRead_ = std::move(read);
+}
+
+// The game draws at the old density in every tick; between two, for a moment, the library and the
+// stage take the new one and a few of its images are made, as many as fit in a slice of a frame.
+bool App::makeImagesAhead() {
+  constexpr double SLICE_MS = 8;
+  rt::DensityPages& pages = *densityRead_->pages;
+  auto& library = rt::Library::instance();
+  const int old = density();
+  std::string why;
+  if (!library.exchangePlaces(pages, &why)) {
+    std::cerr << "drubble: the view stays at density " << old << ": " << why << "\n";
+    densityRead_.reset();
+    imageJobs_.reset();
+    wantedDensity_ = 0;
+    return false;
+  }
+  rt::Stage::setDensity(library.density());
+  if (!imageJobs_) {
+    imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
+    game::clipsForDensitySwitch(jobsFor_);
+    game::imagesAheadOfDensity(*imageJobs_);
+    imageJobs_->push_back([this] {
+      viewAhead_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000,
+                                                    rt::Stage::density());
+    });
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!imageJobs_->empty() &&
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() < SLICE_MS) {
+    auto job = std::move(imageJobs_->front());
+    imageJobs_->pop_front();
+    job();
+  }
+  library.exchangePlaces(pages);
+  rt::Stage::setDensity(old);
+  return imageJobs_->empty();
+}
+
+// Between ticks, with every image made aside: the library's places, the stage's density, the view
+// and the game's images move to the new density together.
+void App::takeDensity() {
+  const int from = density();
+  const auto t0 = std::chrono::steady_clock::now();
+  auto pages = std::move(densityRead_->pages);
+  densityRead_.reset();
+  imageJobs_.reset();
+  wantedDensity_ = 0;
+  const int to = pages->density;
+  std::string why;
+  if (!rt::Library::instance().switchDensity(std::move(*pages), &why)) {
+    std::cerr << "drubble: the view stays at density " << from << ": " << why << "\n";
+    return;
+  }
+  rt::Stage::setDensity(to);
+  if (viewAhead_ && viewAhead_->density() == to) *view_ = std::move(*viewAhead_);
+  else *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
+  viewAhead_.reset();
+  std::vector<std::shared_ptr<void>> old;
+  game::takeImagesAtDensity(old);
+  // The drawn-once pages go as they do once the game's images are made from them.
+  std::vector<std::shared_ptr<rt::AtlasPage>> drawnOnce;
+  for (const auto& page : rt::Library::instance().pages())
+    if (page->drawnOnce()) drawnOnce.push_back(page);
+  // pages now holds the old density's places: with the old images, tens of megabytes to give
+  // back, away from the thread that draws.
+  auto letGo = [pages = std::move(pages), old = std::move(old), drawnOnce = std::move(drawnOnce)]() mutable {
+    for (auto& page : drawnOnce) page->release();
+    old.clear();
+    pages.reset();
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  letGo();
+#else
+  if (letGo_.joinable()) letGo_.join();
+  letGo_ = std::thread(std::move(letGo));
+#endif
+  if (options_.frameStats) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(stderr, "drubble: density %d -> %d before tick %lld, taken in %.1f ms\n", from, to, tick_ + 1, ms);
+  }
+}
+
 bool App::runTick(double clockMs, std::string* error) {
+  advanceDensitySwitch();
   rt::Clock::set(clockMs);
   deliverScriptedInput();
   rt::Timer::fireDue();

@@ -1,7 +1,11 @@
 #pragma once
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/Bot.h"
@@ -14,6 +18,7 @@
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/library/Library.h"
 
 namespace host {
 
@@ -32,6 +37,21 @@ class App {
   int densityForWindow(int pixelW, int pixelH) const;
   // The density in force (after start).
   int density() const { return view_ ? view_->density() : 0; }
+
+  // The window now has these device pixels: the density is chosen again by the same rule. A
+  // different one is switched to without stopping the game: its pages are read and decoded on a
+  // thread of their own while the game plays on; then, a slice at a time before each runTick, every
+  // image made at the old density is made again, aside, at the new one; all are taken together
+  // before the tick after the last slice.
+  void windowResized(int pixelW, int pixelH) { switchDensityTo(densityForWindow(pixelW, pixelH)); }
+  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch).
+  void switchDensityTo(int density);
+  // Whether the pages of the density asked for are read, so that the ticks from the next one on
+  // make its images and then switch (a test waits for this to know from which tick).
+  bool densityReadyToSwitch() const;
+  // Whether the pages of a density asked for are being read (not while the game is still making
+  // its boot images: the reading starts at a later tick).
+  bool densityReading() const { return densityRead_ != nullptr; }
 
   // Sets up services, loads the art and sounds, makes the stage and the root clip.
   // False with a reason when the game cannot start; *exitStatus is then 2 for bad input (a bad
@@ -112,6 +132,12 @@ class App {
   bool loadArtAndSounds(int density, const Refusal& refuse);
   bool bootGame(int density, const Refusal& refuse);
 
+  // Between ticks: starts reading the pages of the density asked for, or takes them once read.
+  void advanceDensitySwitch();
+  // Makes some of the images of the density read, for a moment at it; true when all are made.
+  bool makeImagesAhead();
+  void takeDensity();
+
   void deliverScriptedInput();
   bool saveDueScreenshots(std::string* error);
 
@@ -129,6 +155,22 @@ class App {
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;
   int windowDensity_ = 1;
+  // A density asked for (0: none) and the reading of its pages, if under way.
+  struct DensityRead {
+    int density = 0;
+    std::thread worker;
+    std::atomic<bool> done{false};
+    std::unique_ptr<rt::DensityPages> pages;  // written by the worker before done
+    std::string error;
+  };
+  int wantedDensity_ = 0;
+  std::unique_ptr<DensityRead> densityRead_;
+  // Once read: the images still to make at it, and what the game had made when they were listed.
+  std::unique_ptr<std::deque<std::function<void()>>> imageJobs_;
+  std::vector<std::string> jobsFor_;
+  std::shared_ptr<rt::BitmapData> viewAhead_;
+  // Lets the old density's pages go away from the thread that draws.
+  std::thread letGo_;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
 };
 

@@ -321,6 +321,12 @@ void SdlHost::applyFullscreen() {
   }
 }
 
+void SdlHost::chooseDensityAgain() {
+  int w = 0, h = 0;
+  outputSize(&w, &h);
+  if (w > 0 && h > 0) app_.windowResized(w, h);
+}
+
 void SdlHost::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   applyFullscreen();
@@ -505,8 +511,11 @@ void SdlHost::handle(const SDL_Event& ev) {
           shown_ = false;
           send(Kind::Activate);
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: shown_ = false; break;
+        case SDL_WINDOWEVENT_EXPOSED: shown_ = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          shown_ = false;
+          chooseDensityAgain();
+          break;
         default: break;
       }
       break;

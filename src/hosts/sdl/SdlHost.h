@@ -70,6 +70,8 @@ class SdlHost : public DesktopHost {
   bool viewChanges(const rt::BitmapData& view, std::vector<PixelBox>* boxes, bool* whole);
   void presentThroughRenderer(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole);
   void presentThroughSurface(const rt::BitmapData& view, const std::vector<PixelBox>& boxes, bool whole);
+  // A new size or full screen: the view's density is chosen again for the window's pixels.
+  void chooseDensityAgain();
   // The picture's box in output pixels, and output pixels per window point (HiDPI).
   Letterbox windowBox(double* pixelsPerPoint) const;
   rt::Point viewPoint(int windowX, int windowY) const;

@@ -201,6 +201,86 @@ void Library::releaseDrawnOncePages() {
     if (p->drawnOnce()) p->release();
 }
 
+Library::DensityWants Library::wantsForSwitch(const std::vector<std::string>& clips) const {
+  DensityWants wants;
+  std::vector<bool> drawingWanted(drawings_.size()), fontWanted(fonts_.size());
+  for (size_t i = 0; i < drawings_.size(); ++i)
+    drawingWanted[i] = drawings_[i].page && drawings_[i].page->decoded();
+  for (size_t i = 0; i < fonts_.size(); ++i) fontWanted[i] = fonts_[i].page && fonts_[i].page->decoded();
+  std::unordered_map<std::string, bool> seen;
+  std::function<void(const std::string&)> visit = [&](const std::string& name) {
+    if (seen[name]) return;
+    seen[name] = true;
+    const ClipDef* c = clip(name);
+    if (!c) return;
+    for (auto& inst : c->instances) {
+      if (inst.kind == InstanceKind::Drawing) {
+        const DrawingDef* d = inst.drawing >= 0 ? drawing(inst.drawing) : drawing(inst.symbol);
+        for (size_t i = 0; d && i < drawings_.size(); ++i)
+          if (&drawings_[i] == d) drawingWanted[i] = true;
+      } else if (inst.kind == InstanceKind::Clip) {
+        visit(inst.symbol);
+      } else if (inst.kind == InstanceKind::Text) {
+        const FontFaceDef* f = font(inst.format.font, inst.format.size, inst.format.bold);
+        for (size_t i = 0; f && i < fonts_.size(); ++i)
+          if (&fonts_[i] == f) fontWanted[i] = true;
+      }
+    }
+  };
+  for (auto& n : clips) visit(n);
+  for (size_t i = 0; i < drawingWanted.size(); ++i)
+    if (drawingWanted[i]) wants.drawings.push_back(int(i));
+  for (size_t i = 0; i < fontWanted.size(); ++i)
+    if (fontWanted[i]) wants.fonts.push_back(int(i));
+  return wants;
+}
+
+bool Library::exchangePlaces(DensityPages& other, std::string* error) {
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = "the art library refuses pages of density " + std::to_string(other.density) + ": " + why;
+    return false;
+  };
+  if (!loaded_) return refuse("nothing is loaded");
+  if (other.dir != dir_) return refuse("they are of " + other.dir + ", not " + dir_);
+  if (other.drawings.size() != drawings_.size() || other.fonts.size() != fonts_.size())
+    return refuse("their art has other drawings or faces");
+  for (size_t i = 0; i < drawings_.size(); ++i)
+    if (other.drawings[i].id != drawings_[i].id) return refuse("drawing " + std::to_string(i) + " is another one");
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    const FontFaceDef &a = fonts_[i], &b = other.fonts[i];
+    if (a.family != b.family || a.bold != b.bold || a.size != b.size || a.glyphs.size() != b.glyphs.size())
+      return refuse("face " + std::to_string(i) + " is another one");
+  }
+  // The definitions stay where they are (objects point into them); only their places move.
+  for (size_t i = 0; i < drawings_.size(); ++i) {
+    DrawingDef &d = drawings_[i], &n = other.drawings[i];
+    std::swap(d.page, n.page);
+    std::swap(d.region, n.region);
+    std::swap(d.offsetX, n.offsetX);
+    std::swap(d.offsetY, n.offsetY);
+    std::swap(d.width, n.width);
+    std::swap(d.height, n.height);
+  }
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    std::swap(fonts_[i].page, other.fonts[i].page);
+    std::swap(fonts_[i].glyphs, other.fonts[i].glyphs);
+  }
+  std::swap(pages_, other.pages);
+  std::swap(density_, other.density);
+  return true;
+}
+
+bool Library::switchDensity(DensityPages&& next, std::string* error) {
+  if (!exchangePlaces(next, error)) return false;
+  // The old pages' queue goes with them; a worker at one finishes it on its own, unwaited for.
+  {
+    std::lock_guard<std::mutex> lock(queueMu_);
+    queue_.clear();
+  }
+  if (decodesAhead_) decodeInBackground();
+  return true;
+}
+
 void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }
 
 void Library::resetClasses() { factories().clear(); }

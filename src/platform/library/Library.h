@@ -44,6 +44,16 @@ struct ArtNeed {
   std::vector<Child> children;
 };
 
+// The pages and places of one density, read beside the library in force (Library::readDensity)
+// and put in its place between ticks (Library::switchDensity).
+struct DensityPages {
+  int density = 1;
+  std::string dir;
+  std::vector<std::shared_ptr<AtlasPage>> pages;
+  std::deque<DrawingDef> drawings;  // in the library's order; only the places are taken
+  std::deque<FontFaceDef> fonts;
+};
+
 // The compiled art library: drawings, clips and fonts, loaded once from artc's output, plus the
 // class linkage that makes a clip created by name an object of a code class.
 class Library {
@@ -72,6 +82,29 @@ class Library {
   // Forgets every definition. Refused, with a reason, while objects made from them live: they
   // point into the definitions.
   bool clear(std::string* error = nullptr);
+  // What a switch to another density decodes before it is made: the drawings and faces (by
+  // index) whose pages are decoded now, and those the named clips draw from, drawn-once ones too.
+  struct DensityWants {
+    std::vector<int> drawings, fonts;
+  };
+  DensityWants wantsForSwitch(const std::vector<std::string>& clips) const;
+  // Reads the pages and places of `density` from <dir>/library.json and decodes the pages of the
+  // wanted drawings and faces. Touches nothing of any library, so it may run on any thread. Null,
+  // with a reason, when the file is missing or malformed or has no pages at that density.
+  static std::unique_ptr<DensityPages> readDensity(const std::string& dir, int density, const DensityWants& wants,
+                                                   std::string* error = nullptr);
+  // Puts the pages and places read by readDensity in place of those in force, while objects made
+  // from the library live: they point into definitions that stay where they are, and draw from
+  // the new pages from then on. Refused, with a reason, when `next` is not this art (another
+  // directory, other drawings or faces); the library is then as it was. Workers decoding ahead
+  // start again on the new pages.
+  bool switchDensity(DensityPages&& next, std::string* error = nullptr);
+  // For a moment between ticks: the places of `other` (checked as switchDensity checks them) and
+  // those in force trade places, so images can be made at the other density while the game still
+  // draws at this one; a second exchange puts everything back. False, with a reason, changing
+  // nothing, when `other` is not this art.
+  bool exchangePlaces(DensityPages& other, std::string* error = nullptr);
+
   // Display objects made from the library (by it or its timelines) that are still alive.
   long liveObjects() const { return made_.use_count() - 1; }
 

@@ -448,6 +448,69 @@ std::string oneLine(const std::string& why) {
 
 }  // namespace
 
+namespace {
+
+bool readLibraryJson(const std::string& dir, json& j, std::string* error) {
+  const std::filesystem::path file = std::filesystem::path(dir) / "library.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + file.string();
+    return false;
+  }
+  std::error_code ec;
+  const auto said = std::filesystem::file_size(file, ec);
+  if (ec || said > kMaxLibraryBytes) {
+    if (error) *error = file.string() + (ec ? ": " + ec.message() : ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
+    return false;
+  }
+  std::string text(size_t(said), '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  std::string parseError;
+  if (rt::parseJson(text, j, &parseError)) return true;
+  if (error) *error = file.string() + ": malformed JSON: " + parseError;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<DensityPages> Library::readDensity(const std::string& dir, int density, const DensityWants& wants,
+                                                   std::string* error) {
+  json j;
+  if (!readLibraryJson(dir, j, error)) return nullptr;
+  Contents read;
+  try {
+    checkHeader(j, density);
+    readPages(j, std::filesystem::path(dir), density, read);
+    readDrawings(j, density, read);
+    readFonts(j, density, read);
+  } catch (const Bad& b) {
+    if (error) *error = (std::filesystem::path(dir) / "library.json").string() + ": " + b.what;
+    return nullptr;
+  } catch (const json::exception& e) {
+    if (error) *error = (std::filesystem::path(dir) / "library.json").string() + ": " + e.what();
+    return nullptr;
+  }
+  auto next = std::make_unique<DensityPages>();
+  next->density = density;
+  next->dir = dir;
+  for (auto& p : read.pages)
+    if (p) next->pages.push_back(std::move(p));
+  next->drawings = std::move(read.drawings);
+  next->fonts = std::move(read.fonts);
+  // Decoded here, off the thread that draws, so the switch itself decodes nothing.
+  std::vector<AtlasPage*> decode;
+  auto want = [&](const std::shared_ptr<AtlasPage>& p) {
+    if (p && std::find(decode.begin(), decode.end(), p.get()) == decode.end()) decode.push_back(p.get());
+  };
+  for (int i : wants.drawings)
+    if (i >= 0 && size_t(i) < next->drawings.size()) want(next->drawings[size_t(i)].page);
+  for (int i : wants.fonts)
+    if (i >= 0 && size_t(i) < next->fonts.size()) want(next->fonts[size_t(i)].page);
+  for (AtlasPage* p : decode) p->bitmap();
+  return next;
+}
+
 bool Library::load(const std::string& dir, int density, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = oneLine(why);
