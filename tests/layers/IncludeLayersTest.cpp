@@ -2,14 +2,23 @@
 // a file includes only its own layer and those below, and no files include each other round in a
 // circle. What breaks the order today is listed below, each arrow and circle by name, so a new one
 // fails and a mended one has to leave the list.
+// gcc 12 at -O1 misreads std::regex's own state as maybe uninitialised (inside <regex>, which
+// gtest brings in first).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
