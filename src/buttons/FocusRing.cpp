@@ -20,6 +20,9 @@ namespace {
 using rt::DisplayObject;
 using DisplayPtr = std::shared_ptr<DisplayObject>;
 
+// Set as the state below dies at exit: a root clip that outlives it has nothing left to detach.
+bool stateGone = false;
+
 struct State {
   std::weak_ptr<DisplayObject> stage;
   rt::ListenerId keyId = 0, moveId = 0, downId = 0, frameId = 0;
@@ -31,8 +34,11 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  static struct Held {
+    State s;
+    ~Held() { stateGone = true; }
+  } held;
+  return held.s;
 }
 
 // The highlight's look: the game's gold between two rims of its deep navy, clear of the button.
@@ -323,6 +329,7 @@ void FocusRing::attach(rt::Stage& stage) {
 }
 
 void FocusRing::detach() {
+  if (stateGone) return;
   State& s = state();
   if (auto st = s.stage.lock()) {
     st->removeEventListener(s.keyId);

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
@@ -80,6 +82,13 @@ namespace {
 
 void audioCallback(void*, Uint8* stream, int len) {
   rt::Mixer::instance().mix(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+}
+
+// A library may end the process from inside itself (Xlib does on a fatal X error, such as the
+// window destroyed by another program): the audio thread is stopped before the mixer's sounds die.
+SDL_AudioDeviceID audioAtExit = 0;
+void stopAudioAtExit() {
+  if (const SDL_AudioDeviceID d = std::exchange(audioAtExit, 0)) SDL_CloseAudioDevice(d);
 }
 
 }  // namespace
@@ -259,13 +268,22 @@ void SdlHost::openAudio() {
   want.channels = 2;
   want.samples = 1024;
   want.callback = audioCallback;
+  // The mixer first, so that it dies after the exit handler below has run (the reverse order).
+  rt::Mixer::instance();
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_) SDL_PauseAudioDevice(audio_, 0);
-  else std::cerr << "drubble: no audio device: " << SDL_GetError() << "\n";
+  if (audio_) {
+    static const bool registered = std::atexit(stopAudioAtExit) == 0;
+    (void)registered;
+    audioAtExit = audio_;
+    SDL_PauseAudioDevice(audio_, 0);
+  } else {
+    std::cerr << "drubble: no audio device: " << SDL_GetError() << "\n";
+  }
 }
 
 void SdlHost::close() {
   pads_.closeAll();
+  audioAtExit = 0;
   if (audio_) SDL_CloseAudioDevice(audio_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (hand_) SDL_FreeCursor(hand_);
