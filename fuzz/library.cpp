@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <stb_image_write.h>
 
 #include "MemoryHost.h"
 #include "platform/bitmap/BitmapData.h"
@@ -53,7 +54,16 @@ const std::filesystem::path& folder() {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("drubble-fuzz-library-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
-    rt::BitmapData(16, 16, true, 0xFF3366CC).savePng((d / "page.png").string());
+    // Onto the disk itself: the library reads its pages from there, while the fuzzing host keeps
+    // what the game writes in memory.
+    std::vector<unsigned char> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      rgba[i] = 0x33;
+      rgba[i + 1] = 0x66;
+      rgba[i + 2] = 0xCC;
+      rgba[i + 3] = 0xFF;
+    }
+    stbi_write_png((d / "page.png").c_str(), 16, 16, 4, rgba.data(), 16 * 4);
     return d;
   }();
   return dir;
