@@ -1,5 +1,7 @@
 #include "hosts/common/OutputFile.h"
 
+#include "hosts/common/PosixFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,32 +13,9 @@ namespace host {
 
 namespace {
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, const char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  size_t end = slash;
-  while (end > 0 && path[end - 1] == '/') --end;
-  return end == 0 ? std::string("/") : path.substr(0, end);
-}
+using posixfiles::errnoText;
+using posixfiles::folderOf;
+using posixfiles::writeAll;
 
 mode_t newFileMode() {
   mode_t m = ::umask(022);

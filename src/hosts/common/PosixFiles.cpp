@@ -24,6 +24,16 @@ namespace {
 
 bool failBeforeRename = false;
 
+bool syncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool writeAll(int fd, const char* bytes, size_t size) {
@@ -34,17 +44,13 @@ bool writeAll(int fd, const char* bytes, size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     done += size_t(n);
   }
   return true;
-}
-
-bool syncFolder(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // The folder part of a file's path ("." for a bare name), by plain string steps: a save makes no
@@ -57,7 +63,6 @@ std::string folderOf(const std::string& path) {
   return end == 0 ? std::string("/") : path.substr(0, end);
 }
 
-}  // namespace
 
 rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error, size_t maxBytes) {
   // Non-blocking, so a named pipe in place of the file cannot hang the game at its open.

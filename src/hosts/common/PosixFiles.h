@@ -34,6 +34,12 @@ void failNextWriteBeforeRename(bool fail);
 // "flush" (everything written and synced, not yet renamed), "rename" (renamed, the folder not yet
 // synced).
 long long writesSoFar();
+
+// What the folder's other writers share: the reason of the last call that failed, a whole write
+// (again after a signal; a write of nothing is a fault), the folder part of a path.
+std::string errnoText(const std::string& what);
+bool writeAll(int fd, const char* bytes, size_t size);
+std::string folderOf(const std::string& path);
 }  // namespace posixfiles
 
 }  // namespace host
