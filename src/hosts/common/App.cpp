@@ -314,8 +314,8 @@ bool App::loadArtAndSounds(int density, const Refusal& refuse) {
 bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
-  game::registerClasses();
-  const game::Booted booted = game::createRoot(*stage_);
+  game_ = std::make_unique<game::Game>(*stage_);
+  const game::Booted booted = game_->boot();
   root_ = booted.root;
   if (!root_) return refuse.fail("the art library has no root clip");
   if (options_.bot) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/Bot.h"
+#include "game/Game.h"
 #include "hosts/common/InputScript.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/Trace.h"
@@ -92,6 +93,8 @@ class App {
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
   rt::Stage& stage() { return *stage_; }
+  // The game (after start).
+  game::Game& game() { return *game_; }
   // Before start: the host decodes art ahead of use itself, instead of every page at start.
   void leaveDecodingAheadToHost() { hostDecodesAhead_ = true; }
   const rt::BitmapData& view() const { return *view_; }
@@ -143,6 +146,8 @@ class App {
 
   Options options_;
   std::shared_ptr<rt::Stage> stage_;
+  // The game on the stage; it goes before the stage does.
+  std::unique_ptr<game::Game> game_;
   std::shared_ptr<rt::BitmapData> view_;
   rt::MovieClipPtr root_;
   bool hostDecodesAhead_ = false;
