@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   // Before the window: SDL leaves handlers it finds in place.
   host::signals::catchLeaving();
   host::App app(o);
+  // The process plays this one game: its world is in force for every call the hosts make.
+  rt::World::Enter inGame(app.world());
   // The host is in force before the game starts: the game's first steps may read files.
   std::unique_ptr<host::HeadlessHost> headless;
   std::unique_ptr<host::SdlHost> window;

@@ -39,6 +39,7 @@ namespace host {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  rt::World::Enter in(*world_);
   if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
   if (letGo_.joinable()) letGo_.join();
   Outward::setSink(nullptr);
@@ -129,6 +130,7 @@ struct App::Refusal {
 };
 
 bool App::start(std::string* error, int* exitStatus) {
+  rt::World::Enter in(*world_);
   if (exitStatus) *exitStatus = 1;
   const Refusal refuse{error, exitStatus};
   Recording replay;
@@ -342,6 +344,7 @@ void App::deliverScriptedInput() {
 }
 
 void App::deliverInput(const InputEvent& e) {
+  rt::World::Enter in(*world_);
   if (record_.isOpen()) {
     InputEvent at = e;
     at.tick = tick_ + 1;  // delivered before the next tick, whatever the event said
@@ -374,10 +377,12 @@ std::string App::logFailure() const {
 }
 
 void App::leaving() {
+  rt::World::Enter in(*world_);
   if (stage_) Controller::saveIfChanged();
 }
 
 bool App::finish(std::string* error) {
+  rt::World::Enter in(*world_);
   std::string why;
   record_.close(&why);
   events_.close(&why);
@@ -388,6 +393,7 @@ bool App::finish(std::string* error) {
 }
 
 void App::switchDensityTo(int density) {
+  rt::World::Enter in(*world_);
   if (!view_ || density < 1 || density > rt::density::MAX) return;
   wantedDensity_ = density == this->density() ? 0 : density;
   advanceDensitySwitch();
@@ -520,6 +526,7 @@ void App::takeDensity() {
 }
 
 bool App::runTick(double clockMs, std::string* error) {
+  rt::World::Enter in(*world_);
   advanceDensitySwitch();
   rt::Clock::set(clockMs);
   deliverScriptedInput();
@@ -536,17 +543,22 @@ bool App::runTick(double clockMs, std::string* error) {
 }
 
 void App::idle(double clockMs) {
+  rt::World::Enter in(*world_);
   rt::Clock::set(clockMs);
   rt::Timer::fireDue();
 }
 
 void App::present() {
+  rt::World::Enter in(*world_);
   renderView();
   rt::host().present(*view_);
   rt::host().setHandCursor(stage_->wantsHandCursor());
 }
 
-void App::renderView() { stage_->render(*view_); }
+void App::renderView() {
+  rt::World::Enter in(*world_);
+  stage_->render(*view_);
+}
 
 bool App::saveDueScreenshots(std::string* error) {
   bool drawn = false;

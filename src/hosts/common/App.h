@@ -20,6 +20,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
+#include "platform/World.h"
 
 namespace host {
 
@@ -93,6 +94,9 @@ class App {
   static constexpr double TICK_MS = 1000.0 / 30.0;
 
   rt::Stage& stage() { return *stage_; }
+  // The game's own world: everything the game makes lives in it. Every call of App into the game
+  // enters it; a host that calls into the game itself enters it too (rt::World::Enter).
+  rt::World& world() { return *world_; }
   // The game (after start).
   game::Game& game() { return *game_; }
   // Before start: the host decodes art ahead of use itself, instead of every page at start.
@@ -145,6 +149,7 @@ class App {
   bool saveDueScreenshots(std::string* error);
 
   Options options_;
+  std::shared_ptr<rt::World> world_ = rt::World::make();
   std::shared_ptr<rt::Stage> stage_;
   // The game on the stage; it goes before the stage does.
   std::unique_ptr<game::Game> game_;

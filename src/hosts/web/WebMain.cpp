@@ -66,6 +66,8 @@ constexpr double TEST_SLICE_MS = 8;
 struct Page {
   std::unique_ptr<host::WebHost> webHost;
   std::unique_ptr<host::App> app;
+  // The page plays one game: its world is in force for every call the page makes.
+  std::unique_ptr<rt::World::Enter> inGame;
   host::TickPacer pacer;
   bool simulated = false;  // the test mode's clock
   long long limit = -1;
@@ -122,7 +124,7 @@ bool testSlice() {
   const double start = emscripten_get_now();
   int ran = 0;
   while (!limitReached() && emscripten_get_now() - start < TEST_SLICE_MS) {
-    if (!runOneTick(rt::Clock::now() + host::App::TICK_MS)) return false;
+    if (!runOneTick(page->app->world().clockMs() + host::App::TICK_MS)) return false;
     ++ran;
   }
   if (limitReached()) {
@@ -149,7 +151,7 @@ EM_BOOL frame(double, void*) {
   const int due = page->shown ? page->pacer.due(now) : std::min(1, page->pacer.due(now));
   for (; ran < due && !limitReached(); ++ran) {
     // A watched replay keeps the headless clock, at the pace of real time.
-    if (!runOneTick(page->simulated ? rt::Clock::now() + host::App::TICK_MS : now)) return EM_FALSE;
+    if (!runOneTick(page->simulated ? page->app->world().clockMs() + host::App::TICK_MS : now)) return EM_FALSE;
   }
   const double ticked = emscripten_get_now();
   if (ran > 0) {
@@ -371,6 +373,7 @@ int main(int argc, char** argv) {
   page->webHost = std::make_unique<host::WebHost>(
       o.headless ? host::WebHost::Files::InMemory : host::WebHost::Files::BrowserStorage, o.headless);
   page->app = std::make_unique<host::App>(o);
+  page->inGame = std::make_unique<rt::World::Enter>(page->app->world());
   if (!o.headless) {
     char* address = drubble_js_page_address();
     Controller::contentAddress = address;
