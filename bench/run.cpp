@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/Controller.h"
+#include "game/Game.h"
 #include "game/Main.h"
 #include "general/Key.h"
 #include "platform/display/Stage.h"
@@ -23,6 +24,7 @@ namespace {
 struct RunBench {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
   std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
+  game::Game game{*stage};  // its parts as at launch, not booted
   std::unique_ptr<DrubbleMain> run;
   rt::BitmapData view{rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000};
   long tick = 0;
@@ -49,7 +51,7 @@ struct RunBench {
     root->addChild(distance);
     stage->addChild(root);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>();
+    run = std::make_unique<DrubbleMain>(game.parts());
     run->initGame();
     ok = true;
   }

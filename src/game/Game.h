@@ -7,6 +7,10 @@
 namespace rt {
 class Stage;
 }
+class MissionPopManager;
+class PlibShop;
+class PlibStats;
+class SoundController;
 
 namespace game {
 
@@ -29,6 +33,11 @@ class Game {
 
  private:
   GameParts parts_;
+  // The parts, made in the order they rely on each other (and gone in the reverse).
+  std::unique_ptr<SoundController> sound_;
+  std::unique_ptr<PlibStats> stats_;
+  std::unique_ptr<MissionPopManager> missionPops_;
+  std::unique_ptr<PlibShop> shop_;
 };
 
 }  // namespace game

@@ -4,10 +4,8 @@
 #include "buttons/GameButtons.h"
 #include "game/Controller.h"
 #include "game/Main.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
-#include "progress/MissionPopManager.h"
-#include "progress/PlibShop.h"
-#include "progress/PlibStats.h"
 #include "preRenderer/ClipPreRenderer.h"
 #include "promo/HouseAd.h"
 #include "render/BGRenderer.h"
@@ -16,7 +14,6 @@
 #include "run/DrubbleMain.h"
 #include "run/SectionFactory.h"
 #include "run/YourPlib.h"
-#include "sound/SoundController.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
@@ -26,20 +23,20 @@
 
 namespace game {
 
-void registerClasses() {
+void registerClasses(GameParts& parts) {
   rt::Library::registerClass<Transitioner>("Transitioner");
   rt::Library::registerClass<GamePanel>("GamePanel");
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(parts);
   game::links::registerClasses();
   game::houseads::registerClasses();
-  game::screens::registerClasses();
+  game::screens::registerClasses(parts);
 }
 
-Booted createRoot(rt::Stage& stage) {
+Booted createRoot(GameParts& parts) {
   auto root = rt::Library::instance().createClip("Root");
   if (!root) return {};
-  stage.addChild(root);
-  RootClip* code = RootClip::attach(root);
+  parts.stage->addChild(root);
+  RootClip* code = RootClip::attach(root, parts);
   code->boot();
   return {root, code->game()};
 }
@@ -87,10 +84,6 @@ void resetAll() {
   GamePanel::reset();
   FocusRing::reset();
   Transitioner::reset();
-  SoundController::reset();
-  MissionPopManager::reset();
-  PlibStats::reset();
-  PlibShop::reset();
   DrubbleMain::reset();
   YourPlib::reset();
   SectionFactory::reset();

@@ -9,19 +9,21 @@
 #include "platform/display/Stage.h"
 
 class DrubbleMain;
+struct GameParts;
 
 namespace game {
 
-// Links the game's code classes to the art library's clips (once per process).
-void registerClasses();
+// Links the game's code classes to the art library's clips; those that reach the game are made
+// with its parts.
+void registerClasses(GameParts& parts);
 // What the boot made: the root clip, on the stage, and the run it plays. Both null when the art
 // has no root clip.
 struct Booted {
   rt::MovieClipPtr root;
   const DrubbleMain* run = nullptr;
 };
-// Makes the root clip and puts it on the stage; its first frame boots the game.
-Booted createRoot(rt::Stage& stage);
+// Makes the root clip and puts it on the game's stage; its first frame boots the game.
+Booted createRoot(GameParts& parts);
 // A switch of the view's density: the clips whose images the game makes again (for the art's
 // pages to be decoded ahead); false while it cannot switch yet (images still being made at boot).
 bool clipsForDensitySwitch(std::vector<std::string>& clips);

@@ -4,13 +4,14 @@
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
+struct GameParts;
 
 // The root clip's code: the boot, the entry action of each screen (its labelled frames), the
 // application-level handlers (Back key, activation) and the game-over count. It drives the art's
 // "Root" clip through frame scripts, so the art needs no code class for it.
 class RootClip {
  public:
-  explicit RootClip(rt::MovieClipPtr clip);
+  RootClip(rt::MovieClipPtr clip, GameParts& parts);
   // The game-over counter of the rating prompt, 0 at launch, never stored.
   int deathCount = 0;
   // The current run's game over has been counted; cleared on every entry to the game screen.
@@ -31,6 +32,8 @@ class RootClip {
   // What Back would close or lead to now (for the focus highlight, which works on the same top).
   enum class Top { Nothing, RatingPrompt, ShopDialog, PanelMoving, PanelHelp, PanelMissions, PanelPaused, Screen };
   static Top top();
+  // The shop's purchase pop-up while the shop has its screen (shown or hidden); else null.
+  static rt::MovieClipPtr shopDialog();
   // The panel came to rest (open or closed): a Back that waited for it counts now.
   static void panelRested();
   // The missions screen, remembering the screen it was opened from.
@@ -43,7 +46,7 @@ class RootClip {
 
   static RootClip* instance();
   // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
-  static RootClip* attach(rt::MovieClipPtr clip);
+  static RootClip* attach(rt::MovieClipPtr clip, GameParts& parts);
   // The one game object of the process: the run, made at the first boot and handed on to the
   // root's code attached after it.
   DrubbleMain* game() const { return game_.get(); }
@@ -61,6 +64,7 @@ class RootClip {
   void screenEntered(const char* label);
 
   rt::MovieClipPtr clip_;
+  GameParts& parts_;
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;

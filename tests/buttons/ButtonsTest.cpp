@@ -9,6 +9,7 @@
 #include "platform/library/Library.h"
 #include "run/DrubbleMain.h"
 #include "support/GameHarness.h"
+#include "support/TestGame.h"
 #include "support/TestArt.h"
 
 namespace {
@@ -16,11 +17,13 @@ namespace {
 // The real button art on a stage of its own.
 class ButtonArt : public ::testing::Test {
  protected:
+  testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
   void SetUp() override {
     testgame::GameHarness::resetEverything();
     std::string why;
     ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
-    game::buttons::registerClasses();
+    game::buttons::registerClasses(parts());
     stage = std::make_shared<rt::Stage>();
   }
   void TearDown() override {
@@ -91,7 +94,7 @@ TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut)
   stage->pointerDown(c.x, c.y);
   stage->pointerUp(c.x, c.y);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(parts());
 }
 
 TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
@@ -118,7 +121,7 @@ TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   stage->addChild(b);
   stage->keyDown(Key::SPACE);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(parts());
 }
 
 TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {

@@ -36,8 +36,8 @@ class RunLoopTest : public HeroTest {
     stage->addChild(root);
     Controller::root = root;
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    run = std::make_unique<DrubbleMain>();
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    run = std::make_unique<DrubbleMain>(parts());
   }
   void TearDown() override {
     run.reset();
@@ -53,7 +53,7 @@ class RunLoopTest : public HeroTest {
   BGRenderer& bg() { return *run->bgRenderer; }
   // The splash effect was started since the last call.
   bool splashSounded() {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>("splash") : nullptr;
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>("splash") : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);

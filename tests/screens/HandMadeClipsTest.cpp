@@ -45,7 +45,7 @@ struct HandMade : testgame::FreshGame {
   rt::Stage stage;
   void SetUp() override {
     FreshGame::SetUp();
-    game::screens::registerClasses();
+    game::screens::registerClasses(parts());
   }
   void TearDown() override {
     stage.removeChildren();
@@ -64,7 +64,7 @@ TEST_F(HandMade, ResultsCountTextLeavesPressesToTheButtonUnderIt) {
   lib.addClip(oneFrame("handResultsMissions", "", {button, text}));
   lib.addClip(oneFrame("handResults", "GameEndScreen",
                        {instance(1, rt::InstanceKind::Clip, "missionsButton", "handResultsMissions")}));
-  PlibStats::awardMission(PlibStats::TRAVEL5K);
+  stats().awardMission(PlibStats::TRAVEL5K);
 
   auto screen = lib.createClip("handResults");
   ASSERT_TRUE(std::dynamic_pointer_cast<GameEndScreen>(screen));

@@ -7,6 +7,10 @@
 
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
 namespace testgame {
@@ -22,6 +26,12 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
+  // The app's game and its parts.
+  GameParts& parts() const { return app_->game().parts(); }
+  PlibShop& shop() const { return *parts().shop; }
+  PlibStats& stats() const { return *parts().stats; }
+  SoundController& sound() const { return *parts().sound; }
+  MissionPopManager& missionPops() const { return *parts().missionPops; }
 
   // Runs n ticks (input first, as the host delivers it).
   void ticks(int n);

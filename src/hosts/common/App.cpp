@@ -378,7 +378,7 @@ std::string App::logFailure() const {
 
 void App::leaving() {
   rt::World::Enter in(*world_);
-  if (stage_) Controller::saveIfChanged();
+  if (stage_ && game_) Controller::saveIfChanged(game_->parts());
 }
 
 bool App::finish(std::string* error) {

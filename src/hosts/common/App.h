@@ -99,6 +99,7 @@ class App {
   rt::World& world() { return *world_; }
   // The game (after start).
   game::Game& game() { return *game_; }
+  bool hasGame() const { return game_ != nullptr; }
   // Before start: the host decodes art ahead of use itself, instead of every page at start.
   void leaveDecodingAheadToHost() { hostDecodesAhead_ = true; }
   const rt::BitmapData& view() const { return *view_; }

@@ -22,6 +22,7 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
+#include "support/TestGame.h"
 #include "support/TestArt.h"
 
 // The compiled art, a fresh launch's state (the harness's full reset), the sounds (each one played
@@ -42,18 +43,19 @@ class SectionTest : public ::testing::Test {
   // The harness's full reset, then this fixture's seed.
   void resetAll() {
     testgame::GameHarness::resetEverything();
+    tg.renew();
     rt::Random::seed(seed_);
   }
   void SetUp() override {
     resetAll();
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    SoundController::soundOn = true;
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound().soundOn = true;
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
     BlittedParticleEffectManager::init();
     container = std::make_shared<rt::DisplayObjectContainer>();
     heroContainer = std::make_shared<rt::DisplayObjectContainer>();
-    hero = YourPlib{};
+    hero = YourPlib{parts()};
     hero.init(*heroContainer, DEPTH - 200);
     hero.d_ = DEPTH;
     sounds.clear();
@@ -75,7 +77,7 @@ class SectionTest : public ::testing::Test {
     gameContainer->setName("gameContainer");
     root->addChild(gameContainer);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>();
+    run = std::make_unique<DrubbleMain>(parts());
     Controller::main = run.get();
   }
 
@@ -96,8 +98,8 @@ class SectionTest : public ::testing::Test {
     clipTick();
   }
   // The effect was started since the last call.
-  static bool sounded(const std::string& name) {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>(name) : nullptr;
+  bool sounded(const std::string& name) {
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>(name) : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);
@@ -108,7 +110,7 @@ class SectionTest : public ::testing::Test {
     for (auto& s : sounds) n += s == name;
     return n;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   static size_t effects() {
     return BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
   }
@@ -137,7 +139,13 @@ class SectionTest : public ::testing::Test {
     return item;
   }
 
-  YourPlib hero;
+  testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
+  PlibShop& shop() { return tg.shop(); }
+  PlibStats& stats() { return tg.stats(); }
+  SoundController& sound() { return tg.sound(); }
+  MissionPopManager& missionPops() { return tg.missionPops(); }
+  YourPlib hero{tg.parts()};
   std::shared_ptr<rt::DisplayObjectContainer> container, heroContainer;
   std::vector<std::string> sounds;
   std::shared_ptr<rt::MovieClip> root;
