@@ -20,13 +20,14 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
+#include "platform/Player.h"
 #include "platform/World.h"
 
 namespace host {
 
 // The part of a host that is the same everywhere: services, art, sounds, the stage and the root
 // clip, the order of work between and within ticks, screenshots.
-class App {
+class App : public rt::Playable {
  public:
   explicit App(Options options);
   ~App();
@@ -64,11 +65,11 @@ class App {
   // autopilot and --play, due timers, finished web requests, the stage's tick, then the
   // screenshots asked for at this tick. The host delivers its own input (deliverInput) before.
   // False with a reason when a screenshot could not be written.
-  bool runTick(double clockMs, std::string* error);
+  bool runTick(double clockMs, std::string* error) override;
   // Between frames with no tick due: timers whose time has come fire at their own pace.
-  void idle(double clockMs);
+  void idle(double clockMs) override;
   // Draws the view and hands it to the host, with the pointer's look.
-  void present();
+  void present() override;
 
   // Delivers one input event to the stage, recording it first with --record.
   void deliverInput(const InputEvent& e);
@@ -87,11 +88,12 @@ class App {
   // Longest recording read (its input events and the record at its start).
   static constexpr size_t MAXINPUTBYTES = 64u << 20;
 
-  long long tickNumber() const { return tick_; }
+  long long tickNumber() const override { return tick_; }
+  double clockMs() const override { return world_->clockMs(); }
   // The autopilot of --bot, or null.
   const game::Bot* bot() const { return bot_.get(); }
   // Time one tick stands for, in milliseconds.
-  static constexpr double TICK_MS = 1000.0 / 30.0;
+  static constexpr double TICK_MS = rt::Player::TICK_MS;
 
   rt::Stage& stage() { return *stage_; }
   // The game's own world: everything the game makes lives in it. Every call of App into the game
