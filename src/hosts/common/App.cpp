@@ -157,12 +157,14 @@ bool App::start(std::string* error, int* exitStatus) {
 
 bool App::loadSettings(const Refusal& refuse) {
   std::string why;
+  std::error_code ec;
   game::defineSettings();
   if (!options_.settingsFile.empty()) {
     if (!rt::Settings::loadFile(options_.settingsFile, &why)) return refuse.badFile("--settings", options_.settingsFile, why);
-  } else if (!rt::Settings::loadUserFile(&why)) {
+  } else if (const std::string user = ownfiles::userSettingsFile(); !user.empty() && std::filesystem::exists(user, ec) &&
+             !rt::Settings::loadFile(user, &why)) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
-    std::cerr << "drubble: " << rt::printable("ignoring " + rt::Settings::userFilePath() + ": " + why) << "\n";
+    std::cerr << "drubble: " << rt::printable("ignoring " + user + ": " + why) << "\n";
   }
   return true;
 }
@@ -183,7 +185,7 @@ bool App::readReplay(Recording& replay, const Refusal& refuse) {
 }
 
 bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
-  rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
+  rt::LocalStore::setDirectory(options_.saveDir.empty() ? ownfiles::defaultSaveFolder() : options_.saveDir);
   storeFile = rt::LocalStore(Config::SONAME).path();
   if (!options_.replay.empty() && tempSaveDir_.empty()) {
     // A replay starts from the recording's progress; a folder that already holds a record is
@@ -204,7 +206,7 @@ bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
 bool App::checkOutputs(const Refusal& refuse) {
   ownfiles::Invocation own;
   own.saveDir = rt::LocalStore::directory();
-  own.settingsFile = options_.settingsFile.empty() ? rt::Settings::userFilePath() : options_.settingsFile;
+  own.settingsFile = options_.settingsFile.empty() ? ownfiles::userSettingsFile() : options_.settingsFile;
   if (!options_.inputFile.empty()) own.inputs.emplace_back("--input", options_.inputFile);
   if (!options_.replay.empty()) own.inputs.emplace_back("--replay", options_.replay);
   std::vector<std::pair<const char*, std::string>> outputs;

@@ -47,6 +47,20 @@ bool sameFile(const struct stat& a, const std::string& path) {
 
 }  // namespace
 
+std::string defaultSaveFolder() {
+  if (const char* d = std::getenv("DRUBBLE_SAVE_DIR"); d && *d) return d;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return (fs::path(x) / FOLDERNAME).string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / FOLDERNAME).string();
+  return std::string(FOLDERNAME) + "-save";
+}
+
+std::string userSettingsFile() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+    return (fs::path(x) / FOLDERNAME / "settings.json").string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".config" / FOLDERNAME / "settings.json").string();
+  return {};
+}
+
 const std::vector<Entry>& saveFolder() {
   static const std::vector<Entry> entries = {
       {rt::LocalStore::fileName(Config::SONAME), Kind::Written, "the saved record"},

@@ -1,6 +1,5 @@
 #include "platform/services/LocalStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Host.h"
@@ -38,13 +37,6 @@ bool readDocument(const std::string& text, const std::string& shown, nlohmann::o
 
 void LocalStore::setDirectory(const std::string& dir) { World::current().storeDir_ = dir; }
 const std::string& LocalStore::directory() { return World::current().storeDir_; }
-
-std::string LocalStore::defaultDirectory() {
-  if (const char* d = std::getenv("DRUBBLE_SAVE_DIR"); d && *d) return d;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return (fs::path(x) / "drubble").string();
-  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "drubble").string();
-  return "drubble-save";
-}
 
 std::string LocalStore::claimDirectory() {
   std::string why;

@@ -20,8 +20,6 @@ class LocalStore {
   // on the first flush.
   static void setDirectory(const std::string& dir);
   static const std::string& directory();
-  // --save-dir, else $DRUBBLE_SAVE_DIR, else $XDG_DATA_HOME/drubble, else ~/.local/share/drubble.
-  static std::string defaultDirectory();
 
   // Holds the folder for the life of the host, so a second copy of the game on the same folder
   // is noticed. When it is held elsewhere no store saves (flush fails with savingOff()); the
