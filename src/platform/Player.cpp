@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/display/Density.h"
+
 namespace rt {
 
 bool Player::tick(double clockMs, std::string* error) {
@@ -9,6 +11,10 @@ bool Player::tick(double clockMs, std::string* error) {
   if (!game_.runTick(clockMs, error)) return false;
   if (afterTick) afterTick();
   return true;
+}
+
+int Player::densityFor(int pixelW, int pixelH) const {
+  return setup_.density ? setup_.density : density::choose(pixelW, pixelH, setup_.maxDensity);
 }
 
 bool Player::step(std::string* error) { return tick(game_.clockMs() + TICK_MS, error); }

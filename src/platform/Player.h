@@ -42,6 +42,8 @@ class Playable {
   virtual long long tickNumber() const = 0;
   // The game's clock (what the last tick was given).
   virtual double clockMs() const = 0;
+  // The view is to be drawn at this density from now on (the one in force: nothing happens).
+  virtual void switchDensityTo(int density) = 0;
 };
 
 // The frame, written once for every host: the ticks a frame owes (paced with catch-up on real
@@ -63,6 +65,10 @@ class Player {
     bool simulatedClock = false;
     // The first frame runs one tick however late it is: the first picture is the first tick's.
     bool firstPictureFirstTick = false;
+    // The view's density asked for (--density; 0: chosen by the view's size), and the most the
+    // host ships.
+    int density = 0;
+    int maxDensity = 3;
   };
 
   // What a frame did.
@@ -93,6 +99,14 @@ class Player {
   void hold(double nowMs) { pacer_.due(nowMs); }
   // Draws the picture now, outside the frame (the last one of a run that ends without frames).
   void present() { game_.present(); }
+
+  // The view's density for a picture area of these device pixels, the one rule of every host: the
+  // density asked for, else the least whose picture the area never scales up past
+  // rt::density::MAX_UPSCALE (up to maxDensity).
+  int densityFor(int pixelW, int pixelH) const;
+  // The picture area now has these device pixels (a window resized, a phone turned): the density
+  // is chosen again by the same rule, and the game switches to it between ticks.
+  void viewResized(int pixelW, int pixelH) { game_.switchDensityTo(densityFor(pixelW, pixelH)); }
 
   bool limitReached() const { return setup_.tickLimit >= 0 && game_.tickNumber() >= setup_.tickLimit; }
   // When the next tick is due on real time.

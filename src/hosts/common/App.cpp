@@ -271,10 +271,6 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
   return true;
 }
 
-int App::densityForWindow(int pixelW, int pixelH) const {
-  return options_.density ? options_.density : rt::density::choose(pixelW, pixelH);
-}
-
 // Chosen before the art loads: the art's pages and the images made for the view are at it.
 bool App::chooseDensity(int& density, const Refusal& refuse) {
   density = options_.density ? options_.density : options_.headless ? 1 : windowDensity_;

@@ -32,23 +32,18 @@ class App : public rt::Playable {
   explicit App(Options options);
   ~App();
 
-  // The density a host found for its window, used when the command line names none. Must come
-  // before start(): the art and every image made for the view are made at it.
+  // The density a host found for its window (rt::Player::densityFor), used when the command line
+  // names none. Must come before start(): the art and every image made for the view are made at it.
   void setWindowDensity(int density) { windowDensity_ = density; }
-  // The density for a window of these device pixels: --density if given, else the least whose
-  // picture that window never scales up past rt::density::MAX_UPSCALE.
-  int densityForWindow(int pixelW, int pixelH) const;
   // The density in force (after start).
   int density() const { return view_ ? view_->density() : 0; }
 
-  // The window now has these device pixels: the density is chosen again by the same rule. A
+  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch). A
   // different one is switched to without stopping the game: its pages are read and decoded on a
   // thread of their own while the game plays on; then, a slice at a time before each runTick, every
   // image made at the old density is made again, aside, at the new one; all are taken together
   // before the tick after the last slice.
-  void windowResized(int pixelW, int pixelH) { switchDensityTo(densityForWindow(pixelW, pixelH)); }
-  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch).
-  void switchDensityTo(int density);
+  void switchDensityTo(int density) override;
   // Whether the pages of the density asked for are read, so that the ticks from the next one on
   // make its images and then switch (a test waits for this to know from which tick).
   bool densityReadyToSwitch() const;

@@ -12,7 +12,7 @@ namespace host {
 class HeadlessHost : public DesktopHost {
  public:
   explicit HeadlessHost(App& app)
-      : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks, true, false}) {}
+      : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks, true, false, app.options().density}) {}
   // Runs until the tick limit (or forever without one). Returns the process exit status.
   int run();
   // One tick on the simulated clock (and, with --audio-out, the tick's share of the mix written).

@@ -93,7 +93,7 @@ void stopAudioAtExit() {
 
 }  // namespace
 
-SdlHost::SdlHost(App& app) : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks}) {
+SdlHost::SdlHost(App& app) : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks, false, false, app.options().density}) {
   app_.leaveDecodingAheadToHost();
   player_.beforeTick = [] { rt::Mixer::instance().clearLog(); };  // only tests read it
   player_.beforePresent = [this] { decodeAheadOfScreen(); };
@@ -178,7 +178,7 @@ bool SdlHost::open() {
     pixelW = int(screen.w * perPoint);
     pixelH = int(screen.h * perPoint);
   }
-  const int density = app_.densityForWindow(pixelW, pixelH);
+  const int density = player_.densityFor(pixelW, pixelH);
   std::thread art;
   if (density >= 1 && density <= rt::density::MAX)
     art = std::thread([density] {
@@ -199,7 +199,7 @@ bool SdlHost::open() {
   // counts in full).
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  app_.setWindowDensity(app_.densityForWindow(outW, outH));
+  app_.setWindowDensity(player_.densityFor(outW, outH));
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -346,7 +346,7 @@ void SdlHost::applyFullscreen() {
 void SdlHost::chooseDensityAgain() {
   int w = 0, h = 0;
   outputSize(&w, &h);
-  if (w > 0 && h > 0) app_.windowResized(w, h);
+  if (w > 0 && h > 0) player_.viewResized(w, h);
 }
 
 void SdlHost::toggleFullscreen() {

@@ -30,6 +30,7 @@ class Logged : public rt::Playable {
   void present() override { log.push_back("present"); }
   long long tickNumber() const override { return ticks; }
   double clockMs() const override { return clock; }
+  void switchDensityTo(int density) override { log.push_back("density " + std::to_string(density)); }
 };
 
 using Log = std::vector<std::string>;
@@ -122,6 +123,26 @@ TEST(Player, HooksRunAroundEachTickAndBeforeThePicture) {
   ASSERT_TRUE(player.step(&error));
   EXPECT_EQ(game.log.back(), "after");
   EXPECT_EQ(game.clock, 40 + rt::Player::TICK_MS);
+}
+
+// The one density rule: the one asked for, else by the picture area, within what the host ships.
+TEST(Player, ChoosesTheDensityAndChoosesAgainWhenTheViewIsResized) {
+  struct Case {
+    int asked, most, w, h, expected;
+  } cases[] = {
+      {0, 3, 620, 410, 1}, {0, 3, 1240, 820, 2}, {0, 3, 3840, 2160, 3}, {0, 2, 3840, 2160, 2},
+      {2, 3, 620, 410, 2}, {0, 3, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Logged game;
+    rt::Player::Setup setup{[] { return 0.0; }};
+    setup.density = c.asked;
+    setup.maxDensity = c.most;
+    rt::Player player(game, setup);
+    EXPECT_EQ(player.densityFor(c.w, c.h), c.expected) << c.w << "x" << c.h << " asked " << c.asked;
+    player.viewResized(c.w, c.h);
+    EXPECT_EQ(game.log, Log{"density " + std::to_string(c.expected)});
+  }
 }
 
 TEST(Player, AHeldFrameMovesTheScheduleOn) {
