@@ -64,7 +64,7 @@ void GenericButton::buttonAction() {
   }
 }
 
-void SwitchControlsButton::buttonAction() { DrubbleMain::switchControlType(); }
+void SwitchControlsButton::buttonAction() { parts_.run->switchControlType(); }
 
 void PlayButton::init() {
   allowKeyActivation = true;
@@ -135,9 +135,9 @@ void MissionCountBadge::constructed() {
 
 namespace game::buttons {
 
-void registerClasses() {
+void registerClasses(GameParts& parts) {
   rt::Library::registerClass<GenericButton>("GenericButton");
-  rt::Library::registerClass<SwitchControlsButton>("SwitchControlsButton");
+  rt::Library::registerClass("SwitchControlsButton", [&parts] { return std::make_shared<SwitchControlsButton>(parts); });
   rt::Library::registerClass<PlayButton>("PlayButton");
   rt::Library::registerClass<PauseButton>("PauseButton");
   rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");

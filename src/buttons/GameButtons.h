@@ -1,5 +1,6 @@
 #pragma once
 #include "buttons/SimpleButton.h"
+#include "general/GameParts.h"
 #include "sound/SoundController.h"
 
 // A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
@@ -11,7 +12,11 @@ class GenericButton : public ButtonButton {
 
 class SwitchControlsButton : public ButtonButton {
  public:
+  explicit SwitchControlsButton(GameParts& parts) : parts_(parts) {}
   void buttonAction() override;
+
+ private:
+  GameParts& parts_;
 };
 
 // Starts a new run; the space key does the same while the button is on the stage.
@@ -73,5 +78,5 @@ class MissionCountBadge : public rt::MovieClip {
 };
 
 namespace game::buttons {
-void registerClasses();
+void registerClasses(GameParts& parts);
 }

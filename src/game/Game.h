@@ -1,12 +1,20 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "game/GameBoot.h"
 #include "general/GameParts.h"
 
+#include "platform/services/Random.h"
+
 namespace rt {
 class Stage;
 }
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
+class SceneArt;
 
 namespace game {
 
@@ -26,9 +34,20 @@ class Game {
 
   GameParts& parts() { return parts_; }
   rt::Stage& stage() { return *parts_.stage; }
+  rt::Random& random() { return random_; }
+  DrubbleMain& run() { return *run_; }
+  // Called at the end of every update of the run (a trace); an empty function removes it.
+  void setAfterUpdate(std::function<void(const DrubbleMain&)> listener);
 
  private:
   GameParts parts_;
+  rt::Random random_;
+  std::unique_ptr<ClipPreRenderer> preRenderer_;
+  std::unique_ptr<SceneArt> sceneArt_;
+  // Before the run: its sections hand their items and clips back to these as they go.
+  std::unique_ptr<ItemPools> itemPools_;
+  std::unique_ptr<ClipPool> clipPool_;
+  std::unique_ptr<DrubbleMain> run_;
 };
 
 }  // namespace game

@@ -26,27 +26,27 @@
 
 namespace game {
 
-void registerClasses() {
+void registerClasses(GameParts& parts) {
   rt::Library::registerClass<Transitioner>("Transitioner");
   rt::Library::registerClass<GamePanel>("GamePanel");
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(parts);
   game::links::registerClasses();
   game::houseads::registerClasses();
-  game::screens::registerClasses();
+  game::screens::registerClasses(parts);
 }
 
-Booted createRoot(rt::Stage& stage) {
+Booted createRoot(GameParts& parts) {
   auto root = rt::Library::instance().createClip("Root");
   if (!root) return {};
-  stage.addChild(root);
-  RootClip* code = RootClip::attach(root);
+  parts.stage->addChild(root);
+  RootClip* code = RootClip::attach(root, parts);
   code->boot();
   return {root, code->game()};
 }
 
-bool clipsForDensitySwitch(std::vector<std::string>& clips) {
-  if (!ClipPreRenderer::atRest()) return false;
-  return BGRenderer::clipsForDensitySwitch(clips);
+bool clipsForDensitySwitch(GameParts& parts, std::vector<std::string>& clips) {
+  if (!parts.preRenderer->atRest()) return false;
+  return parts.sceneArt->clipsForDensitySwitch(clips);
 }
 
 namespace {
@@ -62,19 +62,17 @@ void rescaleInPlace(rt::BitmapData& image) {
 
 }  // namespace
 
-void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
-  BGRenderer::imagesAhead(jobs);
-  ClipPreRenderer::framesAhead(jobs);
-  if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+void imagesAheadOfDensity(GameParts& parts, std::deque<std::function<void()>>& jobs) {
+  parts.sceneArt->imagesAhead(jobs);
+  parts.preRenderer->framesAhead(jobs);
+  if (parts.run->bgRenderer) parts.run->bgRenderer->layersAhead(jobs);
 }
 
-void takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
-  BGRenderer::takeImagesAhead(old);
-  ClipPreRenderer::takeFramesAhead();
-  if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
-  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+void takeImagesAtDensity(GameParts& parts, std::vector<std::shared_ptr<void>>& old) {
+  parts.sceneArt->takeImagesAhead(old);
+  parts.preRenderer->takeFramesAhead();
+  if (parts.run->bgRenderer) parts.run->bgRenderer->takeLayersAhead(old);
+  if (parts.run->photoForPaper) rescaleInPlace(*parts.run->photoForPaper);
   for (auto& picture : HouseAd::adImages)
     if (picture) rescaleInPlace(*picture);
 }
@@ -91,14 +89,7 @@ void resetAll() {
   MissionPopManager::reset();
   PlibStats::reset();
   PlibShop::reset();
-  DrubbleMain::reset();
-  YourPlib::reset();
-  SectionFactory::reset();
   Key::reset();
-  ClipPreRenderer::reset();
-  BlittedParticleEffectManager::reset();
-  BlittedParticleEffect::reset();
-  BGRenderer::reset();
   HouseAd::reset();
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 
 namespace rt {
+class Random;
 class Stage;
-}
+}  // namespace rt
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
+class SceneArt;
 
 // One game's parts, as each part and each of the game's clips reaches the others. The game object
 // (game/Game.h) owns every part and hands this to each by reference: two games have two of these
@@ -11,4 +17,16 @@ class Stage;
 // runs, and none changes while the game lives.
 struct GameParts {
   rt::Stage* stage = nullptr;
+  // The game's one random source: every draw of play and scene comes from it.
+  rt::Random* random = nullptr;
+  // The particle art turned into bitmaps (at the menu), for the run's effects.
+  ClipPreRenderer* preRenderer = nullptr;
+  // The scene's art images, drawn at boot for every run's renderer.
+  SceneArt* sceneArt = nullptr;
+  // The run's pools, filled by its first run and drawn from by every later one: the items sections
+  // let go of, and the clips shown over and over.
+  ItemPools* itemPools = nullptr;
+  ClipPool* clipPool = nullptr;
+  // The run: its counters, switches, scene and sections, kept for the game's life.
+  DrubbleMain* run = nullptr;
 };

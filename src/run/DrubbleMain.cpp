@@ -25,30 +25,9 @@
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
 
-double DrubbleMain::distance = 0;
-double DrubbleMain::distanceWhole = 0;
-double DrubbleMain::distanceHalf = 0;
-double DrubbleMain::distanceEye = 0;
-int DrubbleMain::coins = 0;
-int DrubbleMain::timeOutOfWater = 0;
-int DrubbleMain::groupersScared = 0;
-int DrubbleMain::starfishEaten = 0;
-int DrubbleMain::anglersEvaded = 0;
-int DrubbleMain::tentiesEvaded = 0;
-int DrubbleMain::controlMethod = DrubbleMain::JEPACKCONTROLS;
-bool DrubbleMain::mouseDown = false;
-int DrubbleMain::headStart = 0;
-bool DrubbleMain::plibWings = false;
-bool DrubbleMain::sleepingPills = false;
-bool DrubbleMain::poisonPills = false;
-int DrubbleMain::takePhotoIn = 0;
-std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
-bool DrubbleMain::photoTaken = false;
-int DrubbleMain::lastRunEndedBy = -1;
-int DrubbleMain::runCount = 0;
-std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
+DrubbleMain::DrubbleMain(GameParts& p) : parts(p) {}
 
-DrubbleMain::DrubbleMain() {
+void DrubbleMain::boot() {
   Main::inited = true;
   if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
 }
@@ -138,19 +117,6 @@ void DrubbleMain::resetRunCounters() {
   groupersScared = starfishEaten = anglersEvaded = tentiesEvaded = 0;
 }
 
-void DrubbleMain::reset() {
-  resetRunCounters();
-  controlMethod = JEPACKCONTROLS;
-  mouseDown = false;
-  headStart = 0;
-  plibWings = sleepingPills = poisonPills = false;
-  takePhotoIn = 0;
-  photoForPaper.reset();
-  photoTaken = false;
-  lastRunEndedBy = -1;
-  runCount = 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The run
 
@@ -174,7 +140,7 @@ void DrubbleMain::initGame() {
   ++runCount;
   runTick = 0;
   lastRunEndedBy = -1;
-  takePhotoIn = rt::Random::intRange(100, 399);
+  takePhotoIn = parts.random->intRange(100, 399);
   if (!photoForPaper)
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
@@ -187,21 +153,21 @@ void DrubbleMain::initGame() {
   PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
-  SectionFactory::prepare();
-  BlittedParticleEffectManager::prepare(6);
-  BlittedParticleEffectManager::init();
-  SectionFactory::firstSection = true;
-  SectionFactory::currentMaxSectionDifficulty = 2;
+  factory.prepare();
+  particles.prepare(6);
+  particles.init();
+  factory.firstSection = true;
+  factory.currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
   // The surface, the scene and the main container are made by the first run and set up again by
   // every later one, so a run's lists and layers already have their room.
-  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>(*parts.random);
   waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
   waterSurfaceSim->randomRipples(1, 3);
 
-  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
+  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>(parts);
   bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
@@ -221,7 +187,7 @@ void DrubbleMain::initGame() {
   constexpr size_t MOSTCLIPS = 512;
   mainContentClip->reserveChildren(MOSTCLIPS);
   bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
-  thePlib = std::make_unique<YourPlib>();
+  thePlib = std::make_unique<YourPlib>(context);
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
   // The last run's sections give their items and clips back for this one.
@@ -254,8 +220,8 @@ void DrubbleMain::update() {
   if (!thePlib || !bgRenderer) return;
   YourPlib& plib = *thePlib;
 
-  SectionFactory::currentMaxSectionDifficulty =
-      std::min(SectionFactory::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
+  factory.currentMaxSectionDifficulty =
+      std::min(factory.currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
 
   if (!plib.killed) {
     if (headStart != 0) {
@@ -277,7 +243,7 @@ void DrubbleMain::update() {
   }
 
   const bool aliveBefore = !plib.killed;
-  SectionFactory::lastSection = -1;
+  factory.lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
   steer();
@@ -290,7 +256,7 @@ void DrubbleMain::update() {
   updateSections();
   bgRenderer->renderClipToDistBitmap(*mainContentClip);
   if (bgRenderer->distortedBitmap)
-    BlittedParticleEffectManager::updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
+    particles.updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
 
   // The hit that ends the run is the paper's story: its photo is taken again once it is drawn.
   if (aliveBefore && plib.killed) snapPhoto();
@@ -341,7 +307,7 @@ void DrubbleMain::updateTrailBubbles() {
   YourPlib& plib = *thePlib;
   BGRenderer& bg = *bgRenderer;
   if (plib.killed || !plib.underWater) {
-    bg.doTrailBubble = rt::Random::intRange(2, 4);
+    bg.doTrailBubble = parts.random->intRange(2, 4);
     return;
   }
   bg.doTrailBubble -= 1;
@@ -402,7 +368,7 @@ void DrubbleMain::splash() {
 
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
-  if (gameSections.empty()) SectionFactory::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  if (gameSections.empty()) factory.spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
   // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
   // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
@@ -423,7 +389,7 @@ void DrubbleMain::updateSections() {
 
 void DrubbleMain::takePhoto() {
   snapPhoto();
-  takePhotoIn = 900 + int(1200 * rt::Random::random());
+  takePhotoIn = 900 + int(1200 * parts.random->random());
 }
 
 void DrubbleMain::snapPhoto() {

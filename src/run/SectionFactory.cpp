@@ -6,42 +6,25 @@
 #include "run/GameSection.h"
 #include "run/SectionKinds.h"
 
-bool SectionFactory::firstSection = true;
-double SectionFactory::currentMaxSectionDifficulty = 2;
-int SectionFactory::lastSection = -1;
+SectionFactory::SectionFactory(RunContext& context) : ctx_(context), pools_(sectionKinds().size()) {}
 
-namespace {
+SectionFactory::~SectionFactory() = default;
 
-// The sections made so far, by kind (one is free again once only its pool holds it), and whether
-// prepare() has filled them. Made on first use and destroyed at exit like any static.
-struct SectionPools {
-  using Pool = std::vector<std::shared_ptr<GameSection>>;
-  std::vector<Pool> byKind = std::vector<Pool>(sectionKinds().size());
-  bool prepared = false;
-};
-
-SectionPools& sectionPools() {
-  static SectionPools pools;
-  return pools;
-}
-
-std::shared_ptr<GameSection> construct(const SectionKind& kind) {
-  auto& pool = sectionPools().byKind[size_t(kind.type)];
+std::shared_ptr<GameSection> SectionFactory::construct(const SectionKind& kind) {
+  auto& pool = pools_[size_t(kind.type)];
   for (auto& s : pool)
     if (s.use_count() == 1) return s;
-  auto s = kind.make();
+  auto s = kind.make(ctx_);
   pool.push_back(s);
   return s;
 }
 
-bool excluded(int s) {
+bool SectionFactory::excluded(int s) const {
   const SectionKind* kind = findSectionKind(s);
   if (!kind) return true;  // no such kind: draw again
-  if (s == SectionFactory::lastSection) return true;
-  return kind->excluded && kind->excluded();
+  if (s == lastSection) return true;
+  return kind->excluded && kind->excluded(ctx_);
 }
-
-}  // namespace
 
 int SectionFactory::maxDifficulty() { return int(sectionKinds().size()); }
 
@@ -53,7 +36,7 @@ std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, i
     s = forcedType;
     if (!secondSection) {
       if (!firstSection) {
-        s = static_cast<int>(rt::Random::random() * currentMaxSectionDifficulty);
+        s = static_cast<int>(ctx_.parts.random->random() * currentMaxSectionDifficulty);
       } else {
         s = GameSection::COINS;
         firstSection = false;
@@ -83,8 +66,8 @@ void SectionFactory::spawnBatch(std::vector<std::shared_ptr<GameSection>>& secti
 }
 
 void SectionFactory::prepare() {
-  if (sectionPools().prepared) return;
-  sectionPools().prepared = true;
+  if (prepared_) return;
+  prepared_ = true;
   std::vector<std::shared_ptr<GameSection>> made;
   std::vector<std::unique_ptr<SectionItem>> items;
   for (const SectionKind* kind : sectionKinds()) {
@@ -95,23 +78,11 @@ void SectionFactory::prepare() {
       made.back()->clipPool.reserve(size_t(count));
     }
     kind->makeItems(count, items);
-    ClipPool::prepare(made.back()->clipClass(), count);
+    ctx_.parts.clipPool->prepare(made.back()->clipClass(), count);
   }
-  GameSection::keepNewItems(std::move(items));
+  ctx_.parts.itemPools->keepNewItems(std::move(items));
   // Every coin or pearl taken shows a sparkle for a few ticks; the angler fish's health bar lasts
   // past the fight, so a second one may come while it goes.
-  ClipPool::prepare("CoinSparkle", 24);
-  ClipPool::prepare("AnglerFishHealth", 2);
-}
-
-void SectionFactory::reset() {
-  sectionPools().prepared = false;
-  for (auto& pool : sectionPools().byKind) pool.clear();
-  GameSection::dropKeptItems();
-  ClipPool::reset();
-  firstSection = true;
-  currentMaxSectionDifficulty = 2;
-  lastSection = -1;
-  for (const SectionKind* kind : sectionKinds())
-    if (kind->reset) kind->reset();
+  ctx_.parts.clipPool->prepare("CoinSparkle", 24);
+  ctx_.parts.clipPool->prepare("AnglerFishHealth", 2);
 }

@@ -12,8 +12,6 @@
 #include "progress/Missions.h"
 #include "run/ClipPool.h"
 
-bool YourPlib::addOnActive = true;
-
 namespace {
 
 // Under water the player may not steer beyond this heading either way.
@@ -34,13 +32,15 @@ int startMissionOf(int addOn) {
 
 }  // namespace
 
+bool YourPlib::addOnWorks(const RunContext& context) { return !context.run.thePlib || context.run.thePlib->addOnActive; }
+
 void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   wx = -64;
   wy = startHeight;
   vx = pspeed;
   vy = 0;
 
-  plibClip = ClipPool::take("plib" + std::to_string(PlibShop::equippedPlib));
+  plibClip = ctx_->parts.clipPool->take("plib" + std::to_string(PlibShop::equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);
@@ -91,8 +91,8 @@ void YourPlib::update(int seaFloor) {
   }
 
   if (!underWater) {
-    DrubbleMain::timeOutOfWater += 1;
-    if (DrubbleMain::timeOutOfWater > TENSECONDS) game::awardMission(PlibStats::TENSECSOUTOFWATER);
+    ctx_->run.timeOutOfWater += 1;
+    if (ctx_->run.timeOutOfWater > TENSECONDS) game::awardMission(PlibStats::TENSECSOUTOFWATER);
   } else {
     rotatedOutOfWater = 0;
   }
@@ -131,7 +131,7 @@ void YourPlib::update(int seaFloor) {
       vy += (pspeed * Trig::getSin(h) - vy) / 3;
     }
   } else {
-    vy += DrubbleMain::plibWings ? Config::GRAVITY / 2 : Config::GRAVITY;
+    vy += ctx_->run.plibWings ? Config::GRAVITY / 2 : Config::GRAVITY;
     const double h = heading();
     if (!r && vy > 0 && h > -90 && h < STEERLIMIT) setHeading(h + rspeed);  // the nose dips as it falls
   }
@@ -149,7 +149,7 @@ void YourPlib::update(int seaFloor) {
 }
 
 void YourPlib::registerHit() {
-  if (DrubbleMain::headStart > 0) {
+  if (ctx_->run.headStart > 0) {
     // The head start makes the fish untouchable; it only flickers.
     if (hitCountDown <= 0) hitCountDown = 2;
     return;
@@ -164,7 +164,7 @@ void YourPlib::registerHit() {
     }
     lives -= 1;
     plibClip->nextFrame();
-    BlittedParticleEffectManager::newPlibBitsEffect(wx, wy);
+    ctx_->run.particles.newPlibBitsEffect(wx, wy);
     addons = addOnsClip();  // the next look may carry its own add-on holder
     if (lives <= 1) {
       addOnActive = false;

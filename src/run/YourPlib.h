@@ -2,11 +2,16 @@
 #include <memory>
 
 #include "platform/display/MovieClip.h"
+#include "run/RunContext.h"
 
 // The player's fish: position, velocity and heading (its clip's rotation), three lives shown by
 // the clip's look, the add-on it wears, swimming, flying, being held by a hazard, and the hits.
 class YourPlib {
  public:
+  explicit YourPlib(RunContext& context) : ctx_(&context) {}
+
+  // The game's parts and the run it swims in.
+  RunContext& ctx() const { return *ctx_; }
   double wx = -64, wy = 0;
   double vx = 10, vy = 0;
   double pspeed = 10;  // length of the velocity steering aims for under water
@@ -26,7 +31,9 @@ class YourPlib {
   int d_ = 0;      // sea-floor depth of the last ordinary update
 
   // The equipped add-on still works (set at every run start).
-  static bool addOnActive;
+  bool addOnActive = true;
+  // The run's hero's add-on works (true before the first run has a hero), for the factory's draws.
+  static bool addOnWorks(const RunContext& context);
 
   // Creates the skin's clip, puts it in the container and awards the starting add-on's mission.
   void init(rt::DisplayObjectContainer& container, double startHeight);
@@ -43,9 +50,8 @@ class YourPlib {
     if (plibClip) plibClip->setRotation(deg);
   }
 
-  static void reset() { addOnActive = true; }
-
  private:
+  RunContext* ctx_;
   void placeClip();
   std::shared_ptr<rt::MovieClip> addOnsClip() const;
 };

@@ -33,7 +33,7 @@ void GameEndScreen::showResults() {
   }
   if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(PlibStats::lastMission + 1);
   if (auto h = child<rt::TextField>("headline"))
-    h->setText(headline(DrubbleMain::lastRunEndedBy, PlibStats::lastDistance, DrubbleMain::runCount > 0));
+    h->setText(headline(parts_.run->lastRunEndedBy, PlibStats::lastDistance, parts_.run->runCount > 0));
   // The house-ad holders have set themselves up by now; with none to show, their column goes and
   // the page and the numbers stand in the middle.
   auto hidden = [this](const char* n) {
@@ -55,9 +55,9 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 
 namespace game::screens {
 
-void registerClasses() {
-  rt::Library::registerClass<GameEndScreen>("GameEndScreen");
-  rt::Library::registerClass<NewsPhoto>("NewsPhoto");
+void registerClasses(GameParts& parts) {
+  rt::Library::registerClass("GameEndScreen", [&parts] { return std::make_shared<GameEndScreen>(parts); });
+  rt::Library::registerClass("NewsPhoto", [&parts] { return std::make_shared<NewsPhoto>(parts); });
   rt::Library::registerClass<ShopScreen>("ShopScreen");
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
   rt::Library::registerClass<MissionsScreen>("MissionsScreen");

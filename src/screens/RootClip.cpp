@@ -27,12 +27,9 @@ std::unique_ptr<RootClip>& rootSlot() {
 
 RootClip* RootClip::instance() { return current; }
 
-RootClip* RootClip::attach(rt::MovieClipPtr clip) {
-  // The run outlives the code of the root it was made under.
-  std::unique_ptr<DrubbleMain> game = rootSlot() ? std::move(rootSlot()->game_) : nullptr;
+RootClip* RootClip::attach(rt::MovieClipPtr clip, GameParts& parts) {
   rootSlot().reset();
-  rootSlot() = std::make_unique<RootClip>(std::move(clip));
-  rootSlot()->game_ = std::move(game);
+  rootSlot() = std::make_unique<RootClip>(std::move(clip), parts);
   return rootSlot().get();
 }
 
@@ -56,7 +53,7 @@ RootClip::~RootClip() {
   if (current == this) current = nullptr;
 }
 
-RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
+RootClip::RootClip(rt::MovieClipPtr clip, GameParts& parts) : clip_(std::move(clip)), parts_(parts) {
   current = this;
   auto onLabel = [this](const char* label, std::function<void()> fn) {
     const rt::ClipDef* def = clip_->definition();
@@ -77,9 +74,9 @@ RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
 
 void RootClip::boot() {
   Controller::setRoot(clip_);
-  if (!Main::inited) game_ = std::make_unique<DrubbleMain>();
+  if (!Main::inited) parts_.run->boot();
   // The scene's art is drawn into images once, before any run.
-  BGRenderer::renderPartsDown();
+  parts_.sceneArt->renderPartsDown();
   deathCount = 0;
   HouseAd::initAds();
   rt::Stage* s = clip_->stage();
@@ -89,7 +86,7 @@ void RootClip::boot() {
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
     FocusRing::attach(*s);
-    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
+    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [this](rt::Event&) { parts_.run->showControlType(); });
   }
   clip_->play();
 }
@@ -103,10 +100,10 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(game_.get(), clip_->child<Transitioner>("transition"));
+  Controller::init(parts_.run, clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
-  if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
+  if (!parts_.preRenderer->preRenderDone) parts_.preRenderer->startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
     MissionPopManager::init(pop);
     SoundController::playMusic("tune1");
@@ -130,7 +127,7 @@ void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
   // The indicator shows the method in force (it survives from run to run), not the art's first frame.
-  DrubbleMain::showControlType();
+  parts_.run->showControlType();
   Controller::startLevel();
   Controller::analyticsTrackPageView("playGame");
   gameOverCounted = false;

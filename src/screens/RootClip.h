@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
@@ -10,7 +11,7 @@ class DrubbleMain;
 // "Root" clip through frame scripts, so the art needs no code class for it.
 class RootClip {
  public:
-  explicit RootClip(rt::MovieClipPtr clip);
+  RootClip(rt::MovieClipPtr clip, GameParts& parts);
   // The game-over counter of the rating prompt, 0 at launch, never stored.
   int deathCount = 0;
   // The current run's game over has been counted; cleared on every entry to the game screen.
@@ -43,10 +44,9 @@ class RootClip {
 
   static RootClip* instance();
   // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
-  static RootClip* attach(rt::MovieClipPtr clip);
-  // The one game object of the process: the run, made at the first boot and handed on to the
-  // root's code attached after it.
-  DrubbleMain* game() const { return game_.get(); }
+  static RootClip* attach(rt::MovieClipPtr clip, GameParts& parts);
+  // The game's run, which the boot frame starts.
+  DrubbleMain* game() const { return parts_.run; }
   static void reset();
 
  private:
@@ -64,7 +64,7 @@ class RootClip {
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;
-  std::unique_ptr<DrubbleMain> game_;
+  GameParts& parts_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

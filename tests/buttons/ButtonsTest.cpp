@@ -10,6 +10,7 @@
 #include "run/DrubbleMain.h"
 #include "support/GameHarness.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -20,13 +21,15 @@ class ButtonArt : public ::testing::Test {
     testgame::GameHarness::resetEverything();
     std::string why;
     ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
-    game::buttons::registerClasses();
+    game::buttons::registerClasses(tg.parts());
     stage = std::make_shared<rt::Stage>();
   }
   void TearDown() override {
     stage->removeChildren();
     testgame::GameHarness::resetEverything();
   }
+  // The game whose parts the buttons are made with.
+  testgame::TestGame tg;
   template <class T>
   std::shared_ptr<T> place(const char* clip) {
     auto b = rt::Library::instance().create<T>(clip);
@@ -91,7 +94,7 @@ TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut)
   stage->pointerDown(c.x, c.y);
   stage->pointerUp(c.x, c.y);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(tg.parts());
 }
 
 TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
@@ -118,7 +121,7 @@ TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   stage->addChild(b);
   stage->keyDown(Key::SPACE);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses();
+  game::buttons::registerClasses(tg.parts());
 }
 
 TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {
@@ -138,7 +141,7 @@ TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {
 TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
@@ -146,10 +149,10 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
   EXPECT_EQ(indicator->currentFrame(), DrubbleMain::JEPACKCONTROLS + 1);
   g.ticks(20);
   ASSERT_TRUE(g.click("switchControlsButton"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 1);
   ASSERT_TRUE(g.click("switchControlsButton"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 2);
 }
 
@@ -177,18 +180,18 @@ TEST(Buttons, TheControlsHintFollowsTheLastInputsLooks) {
       {RISE, true, Hands::Keys, 2},     {ARROWS, true, Hands::Touch, 5},
   };
   for (const Case& c : cases) {
-    DrubbleMain::controlMethod = c.method;
+    g.run().controlMethod = c.method;
     g.stage().setGamepad(c.padPlugged);
     g.stage().setHands(c.hands);
-    DrubbleMain::showControlType();
+    g.run().showControlType();
     EXPECT_EQ(indicator->currentFrame(), c.frame)
         << "method " << c.method << " pad " << c.padPlugged << " hands " << int(c.hands);
   }
   // Each change redraws the hint by itself.
-  DrubbleMain::controlMethod = RISE;
+  g.run().controlMethod = RISE;
   g.stage().setGamepad(false);
   g.stage().setHands(Hands::Keys);
-  DrubbleMain::showControlType();
+  g.run().showControlType();
   g.stage().setHands(Hands::Touch);
   EXPECT_EQ(indicator->currentFrame(), 6);
   g.stage().setHands(Hands::Keys);

@@ -11,6 +11,7 @@
 #include "screens/GameEndScreen.h"
 #include "screens/ShopScreen.h"
 #include "support/FreshGame.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -42,10 +43,11 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
 }
 
 struct HandMade : testgame::FreshGame {
+  testgame::TestGame tg;
   rt::Stage stage;
   void SetUp() override {
     FreshGame::SetUp();
-    game::screens::registerClasses();
+    game::screens::registerClasses(tg.parts());
   }
   void TearDown() override {
     stage.removeChildren();

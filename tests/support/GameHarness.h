@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/App.h"
+#include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "run/DrubbleMain.h"
 #include "support/TestPaths.h"
 
 namespace testgame {
@@ -22,6 +24,10 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
+  // The app's game, its parts and its run (after a start).
+  game::Game& game() { return app_->game(); }
+  GameParts& parts() { return app_->game().parts(); }
+  DrubbleMain& run() { return app_->game().run(); }
 
   // Runs n ticks (input first, as the host delivers it).
   void ticks(int n);

@@ -113,6 +113,12 @@ void finished() {
   drubble_js_finished(double(page->app->tickNumber()));
 }
 
+}  // namespace
+
+host::App* host::pageApp() { return page ? page->app.get() : nullptr; }
+
+namespace {
+
 bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
 
 // Test mode: ticks as fast as the page allows on the headless host's clock, in short slices
