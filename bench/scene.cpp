@@ -10,7 +10,6 @@
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
-#include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
@@ -80,11 +79,9 @@ void runScene(benchmark::State& state, bool toxic) {
     state.SkipWithError("no art library");
     return;
   }
-  PlibShop::reset();
   Run run(int(state.range(0)), toxic, 1);
   for (auto _ : state) run.tick();
   state.SetItemsProcessed(state.iterations());
-  PlibShop::reset();
 }
 
 // The scene tick over a whole lap of depths.
@@ -97,7 +94,6 @@ void BM_RenderAt(benchmark::State& state) {
     state.SkipWithError("no art library");
     return;
   }
-  PlibShop::reset();
   Run run(800, false, 2);
   run.r.moveTo(0, double(state.range(0)));
   for (auto _ : state) {

@@ -4,27 +4,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "MemoryHost.h"
 #include "game/Config.h"
 #include "game/Controller.h"
+#include "game/Game.h"
+#include "platform/display/Stage.h"
 #include "platform/services/LocalStore.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "progress/SavedStats.h"
-#include "sound/SoundController.h"
 
 namespace {
 
 // Everything after this mark is the last-good copy's text.
 const std::string kLastGoodMark = std::string("\0LASTGOOD\0", 10);
 
-void resetGame() {
+// A fresh launch: the controller without a record, and a new game (its progress and switches as
+// at a first start).
+std::unique_ptr<game::Game> freshGame(rt::Stage& stage) {
   Controller::reset();
-  PlibStats::reset();
-  PlibShop::reset();
-  SoundController::soundOn = SoundController::musicOn = true;
+  return std::make_unique<game::Game>(stage);
 }
 
 }  // namespace
@@ -48,23 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   host.files[main] = input;
 
-  resetGame();
-  Controller::loadGameRecord();
+  auto stage = std::make_shared<rt::Stage>();
+  auto launch = freshGame(*stage);
+  Controller::loadGameRecord(launch->parts());
   FUZZ_CHECK(Controller::gameRecord && Controller::gameRecord->is_object());
-  FUZZ_CHECK(PlibStats::totalCoins >= 0 && PlibShop::totalCoins >= 0);
-  FUZZ_CHECK(PlibStats::getMissionCount() <= PlibStats::MISSIONCOUNT);
+  FUZZ_CHECK(launch->parts().stats->totalCoins >= 0 && launch->parts().shop->totalCoins >= 0);
+  FUZZ_CHECK(launch->parts().stats->getMissionCount() <= PlibStats::MISSIONCOUNT);
   FUZZ_CHECK(host.files.count(main));  // a record is always left behind
   const std::string written = host.files[main];
   const nlohmann::ordered_json first = *Controller::gameRecord;
-  const std::string firstStats = game::savedStats().dump();
+  const std::string firstStats = game::savedStats(launch->parts()).dump();
 
-  resetGame();
+  launch = freshGame(*stage);
   const int writesBefore = host.writes;
-  Controller::loadGameRecord();
+  Controller::loadGameRecord(launch->parts());
   FUZZ_CHECK(host.writes == writesBefore);      // nothing to repair the second time
   FUZZ_CHECK(host.files[main] == written);      // the file stays as the first start left it
   FUZZ_CHECK(*Controller::gameRecord == first); // and reads as the same record
-  FUZZ_CHECK(game::savedStats().dump() == firstStats);
-  resetGame();
+  FUZZ_CHECK(game::savedStats(launch->parts()).dump() == firstStats);
+  launch.reset();
+  Controller::reset();
   return 0;
 }

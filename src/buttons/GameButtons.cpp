@@ -2,6 +2,7 @@
 
 #include "game/Controller.h"
 #include "game/Main.h"
+#include "general/GameParts.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/display/TextField.h"
@@ -48,9 +49,9 @@ void GenericButton::buttonAction() {
     if (onGameScreen()) panelPage("missions");
     else RootClip::openMissionsScreen();
   } else if (n == "closepop") {
-    PlibShop::hidePopUp();
+    parts_.shop->hidePopUp();
   } else if (n == "buyitem") {
-    PlibShop::buyItem();
+    parts_.shop->buyItem();
   } else if (n == "closerate") {
     RootClip::showRatingPage(1);
   } else if (n == "rate14") {
@@ -103,29 +104,29 @@ void showOffMark(rt::MovieClip& button, bool off) {
 
 void SoundButton::init() {
   SimpleButton::init();
-  SoundController::soundButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  parts_.sound->soundButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
   update();
 }
 
-void SoundButton::buttonAction() { SoundController::toggleSound(); }
+void SoundButton::buttonAction() { parts_.sound->toggleSound(); }
 
-void SoundButton::update() { showOffMark(*this, !SoundController::soundOn); }
+void SoundButton::update() { showOffMark(*this, !parts_.sound->soundOn); }
 
 void MusicButton::init() {
   SimpleButton::init();
-  SoundController::musicButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  parts_.sound->musicButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
   update();
 }
 
-void MusicButton::buttonAction() { SoundController::toggleMusic(); }
+void MusicButton::buttonAction() { parts_.sound->toggleMusic(); }
 
-void MusicButton::update() { showOffMark(*this, !SoundController::musicOn); }
+void MusicButton::update() { showOffMark(*this, !parts_.sound->musicOn); }
 
 void MissionCountBadge::constructed() {
   addFrameScript(2, [this] {
     if (auto holder = child<rt::MovieClip>("missionsButton")) {
       if (auto text = holder->child<rt::TextField>("missions")) {
-        text->setText(PlibStats::getMissionCountText());
+        text->setText(parts_.stats->getMissionCountText());
         text->setMouseEnabled(false);
       }
     }
@@ -135,9 +136,16 @@ void MissionCountBadge::constructed() {
 
 namespace game::buttons {
 
+namespace {
+template <class T>
+void registerWithParts(const char* name, GameParts& parts) {
+  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
+}
+}  // namespace
+
 void registerClasses(GameParts& parts) {
-  rt::Library::registerClass<GenericButton>("GenericButton");
-  rt::Library::registerClass("SwitchControlsButton", [&parts] { return std::make_shared<SwitchControlsButton>(parts); });
+  registerWithParts<GenericButton>("GenericButton", parts);
+  registerWithParts<SwitchControlsButton>("SwitchControlsButton", parts);
   rt::Library::registerClass<PlayButton>("PlayButton");
   rt::Library::registerClass<PauseButton>("PauseButton");
   rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");
@@ -145,10 +153,10 @@ void registerClasses(GameParts& parts) {
   rt::Library::registerClass<HelpButtonInGame>("HelpButtonInGame");
   rt::Library::registerClass<MenuButton>("MenuButton");
   rt::Library::registerClass<ToShopButton>("ToShopButton");
-  rt::Library::registerClass<SoundButton>("SoundButton");
-  rt::Library::registerClass<MusicButton>("MusicButton");
-  rt::Library::registerClass<MissionCountBadge>("MissionCountBadge");
-  rt::Library::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass");
+  registerWithParts<SoundButton>("SoundButton", parts);
+  registerWithParts<MusicButton>("MusicButton", parts);
+  registerWithParts<MissionCountBadge>("MissionCountBadge", parts);
+  registerWithParts<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
 }
 
 }  // namespace game::buttons

@@ -3,11 +3,17 @@
 #include "general/GameParts.h"
 #include "sound/SoundController.h"
 
+struct GameParts;
+
 // A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
 class GenericButton : public ButtonButton {
  public:
+  explicit GenericButton(GameParts& parts) : parts_(parts) {}
   void init() override;
   void buttonAction() override;
+
+ private:
+  GameParts& parts_;
 };
 
 class SwitchControlsButton : public ButtonButton {
@@ -59,24 +65,37 @@ class ToShopButton : public SimpleButton {
 // The switches: the child `onOffDisplay` (the off mark) shows exactly when the switch is off.
 class SoundButton : public SimpleButton, public SoundController::SwitchButton {
  public:
+  explicit SoundButton(GameParts& parts) : parts_(parts) {}
   void init() override;
   void buttonAction() override;
   void update() override;
+
+ private:
+  GameParts& parts_;
 };
 
 class MusicButton : public SimpleButton, public SoundController::SwitchButton {
  public:
+  explicit MusicButton(GameParts& parts) : parts_(parts) {}
   void init() override;
   void buttonAction() override;
   void update() override;
+
+ private:
+  GameParts& parts_;
 };
 
 // The menu's badge: on its second frame it writes the count text into missionsButton.missions.
 class MissionCountBadge : public rt::MovieClip {
  public:
+  explicit MissionCountBadge(GameParts& parts) : parts_(parts) {}
   void constructed() override;
+
+ private:
+  GameParts& parts_;
 };
 
 namespace game::buttons {
+// The buttons' classes, those that reach the game made with its parts.
 void registerClasses(GameParts& parts);
 }

@@ -5,6 +5,7 @@
 #include "game/Config.h"
 #include "game/Main.h"
 #include "game/Outward.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
@@ -27,22 +28,23 @@ std::optional<ordered_json> Controller::gameRecord;
 bool Controller::analyticsReady = false;
 std::string Controller::contentAddress;
 
-void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
+void Controller::init(GameParts& parts, Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
   rt::Analytics::client().setEndpoint(rt::Settings::get("analyticsUrl"));
   analyticsReady = true;
   main = game;
   transitioner = transition;
-  SoundController::saveSoundSettings = &Controller::saveSoundSettings;
+  SoundController& sound = *parts.sound;
+  sound.saveSoundSettings = [&parts] { Controller::saveSoundSettings(parts); };
   if (root && root->stage()) Key::initialize(*root->stage());
   Transitioner::setRoot(root);
-  if (!SoundController::soundsClip) {
+  if (!sound.soundsClip) {
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound.init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
   }
   if (!gameRecord) {
-    loadGameRecord();
-    SoundController::updateSoundButtons();
+    loadGameRecord(parts);
+    sound.updateSoundButtons();
   }
 }
 
@@ -139,7 +141,7 @@ ordered_json levelList(const ordered_json& stored, const ordered_json& fresh, bo
 // The record the game keeps from a stored one: every field of the right type taken, every bad
 // one repaired on its own (see levelList and the statistics' and shop's readers), fields this
 // version does not know kept as they are, after the known ones.
-ordered_json repairRecord(const ordered_json& stored) {
+ordered_json repairRecord(GameParts& parts, const ordered_json& stored) {
   ordered_json rec = Controller::newGameRecord();
   for (const char* flag : {"soundOn", "musicOn"})
     if (auto it = stored.find(flag); it != stored.end() && it->is_boolean()) rec[flag] = *it;
@@ -148,8 +150,8 @@ ordered_json repairRecord(const ordered_json& stored) {
       rec[list] = levelList(*it, rec[list], std::string(list) == "levelsUnlocked");
   static const ordered_json none;
   auto stats = stored.find("savedStats");
-  game::restoreSavedStats(stats != stored.end() ? *stats : none);
-  rec["savedStats"] = game::savedStats();
+  game::restoreSavedStats(parts, stats != stored.end() ? *stats : none);
+  rec["savedStats"] = game::savedStats(parts);
   // A later version's fields, after the known ones: their keys are unique and none of those.
   ordered_json later = ordered_json::object();
   auto& items = static_cast<ordered_json::object_t::Container&>(later.get_ref<ordered_json::object_t&>());
@@ -172,7 +174,7 @@ void say(const std::string& line) { std::cerr << "drubble: " << rt::printable(li
 bool Controller::savingBlockedSaid = false;
 std::optional<ordered_json> Controller::lastSaved;
 
-void Controller::loadGameRecord() {
+void Controller::loadGameRecord(GameParts& parts) {
   rt::LocalStore store(Config::SONAME);
   if (!rt::LocalStore::savingOff().empty() && !savingBlockedSaid) {
     savingBlockedSaid = true;
@@ -220,10 +222,10 @@ void Controller::loadGameRecord() {
   if (stored.is_null()) {
     gameRecord = newGameRecord();
   } else {
-    gameRecord = repairRecord(stored);
+    gameRecord = repairRecord(parts, stored);
   }
-  SoundController::soundOn = (*gameRecord)["soundOn"].get<bool>();
-  SoundController::musicOn = (*gameRecord)["musicOn"].get<bool>();
+  parts.sound->soundOn = (*gameRecord)["soundOn"].get<bool>();
+  parts.sound->musicOn = (*gameRecord)["musicOn"].get<bool>();
   if (store.openState() == rt::LocalStore::OpenState::Unreadable) return;
 
   const bool clean = !stored.is_null() && sameRecord(*gameRecord, stored) && !store.fromLastGood();
@@ -236,7 +238,7 @@ void Controller::loadGameRecord() {
     std::string keptAs = store.keepAside();
     if (!keptAs.empty()) say("parts of the saved progress were damaged; kept the original as " + keptAs);
   }
-  saveGameRecord();
+  saveGameRecord(parts);
 }
 
 namespace {
@@ -247,12 +249,12 @@ std::optional<rt::LocalStore> saveStore;
 
 }  // namespace
 
-void Controller::saveGameRecord() {
+void Controller::saveGameRecord(const GameParts& parts) {
   if (!gameRecord) return;
   if (saveStore) saveStore->reopen();
   else saveStore.emplace(Config::SONAME);
   rt::LocalStore& store = *saveStore;
-  (*gameRecord)["savedStats"] = game::savedStats();
+  (*gameRecord)["savedStats"] = game::savedStats(parts);
   store.set("gameData", *gameRecord);
   std::string why;
   if (!store.flush(&why)) {
@@ -266,20 +268,20 @@ void Controller::saveGameRecord() {
   Outward::emit("save", true);
 }
 
-bool Controller::saveIfChanged() {
+bool Controller::saveIfChanged(const GameParts& parts) {
   if (!gameRecord) return false;
   ordered_json now = *gameRecord;
-  now["savedStats"] = game::savedStats();
+  now["savedStats"] = game::savedStats(parts);
   if (lastSaved && *lastSaved == now) return false;
-  saveGameRecord();
+  saveGameRecord(parts);
   return true;
 }
 
-void Controller::saveSoundSettings() {
+void Controller::saveSoundSettings(const GameParts& parts) {
   if (!gameRecord) return;
-  (*gameRecord)["soundOn"] = SoundController::soundOn;
-  (*gameRecord)["musicOn"] = SoundController::musicOn;
-  saveGameRecord();
+  (*gameRecord)["soundOn"] = parts.sound->soundOn;
+  (*gameRecord)["musicOn"] = parts.sound->musicOn;
+  saveGameRecord(parts);
 }
 
 std::string Controller::commify(long long n) {

@@ -8,6 +8,7 @@
 #include "platform/display/MovieClip.h"
 
 class Main;
+struct GameParts;
 class Transitioner;
 
 // The application's global handles and the operations through which screens, buttons and the
@@ -25,7 +26,7 @@ class Controller {
   static bool analyticsReady;
 
   static void setRoot(rt::MovieClipPtr r) { root = std::move(r); }
-  static void init(Main* game, std::shared_ptr<Transitioner> transition);
+  static void init(GameParts& parts, Main* game, std::shared_ptr<Transitioner> transition);
   static void startLevel();
   static void startGame();
   static void stopGame();
@@ -37,14 +38,14 @@ class Controller {
   // Reads the record: a damaged file is kept aside and the last good copy taken in its place; a
   // bad field is repaired on its own and the rest kept; fields of a later version are kept and
   // written back. Anything repaired is saved at once (the original kept aside first).
-  static void loadGameRecord();
-  static void saveGameRecord();
+  static void loadGameRecord(GameParts& parts);
+  static void saveGameRecord(const GameParts& parts);
   // Leaving the game (its window closed, a signal to stop, Back on the menu, a page hidden):
   // saves the record when it holds anything the last save did not (a purchase, a switch). A run
   // in progress is left as quitting it to the menu leaves it: its coins are not banked. True when
   // it saved.
-  static bool saveIfChanged();
-  static void saveSoundSettings();
+  static bool saveIfChanged(const GameParts& parts);
+  static void saveSoundSettings(const GameParts& parts);
   static std::string commify(long long n);
   // "utm_url=" and where the game's own content came from (see the portal links).
   static std::string getUTMURL();

@@ -4,10 +4,8 @@
 #include "buttons/GameButtons.h"
 #include "game/Controller.h"
 #include "game/Main.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
-#include "progress/MissionPopManager.h"
-#include "progress/PlibShop.h"
-#include "progress/PlibStats.h"
 #include "preRenderer/ClipPreRenderer.h"
 #include "promo/HouseAd.h"
 #include "render/BGRenderer.h"
@@ -16,7 +14,6 @@
 #include "run/DrubbleMain.h"
 #include "run/SectionFactory.h"
 #include "run/YourPlib.h"
-#include "sound/SoundController.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
@@ -85,10 +82,6 @@ void resetAll() {
   GamePanel::reset();
   FocusRing::reset();
   Transitioner::reset();
-  SoundController::reset();
-  MissionPopManager::reset();
-  PlibStats::reset();
-  PlibShop::reset();
   Key::reset();
   HouseAd::reset();
 }

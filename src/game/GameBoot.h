@@ -10,11 +10,12 @@
 #include "platform/display/Stage.h"
 
 class DrubbleMain;
+struct GameParts;
 
 namespace game {
 
-// Links the game's code classes to the art library's clips; the classes that reach the game's
-// parts are made with these.
+// Links the game's code classes to the art library's clips; those that reach the game are made
+// with its parts.
 void registerClasses(GameParts& parts);
 // What the boot made: the root clip, on the stage, and the run it plays. Both null when the art
 // has no root clip.

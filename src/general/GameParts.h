@@ -8,7 +8,11 @@ class ClipPool;
 class ClipPreRenderer;
 class DrubbleMain;
 class ItemPools;
+class MissionPopManager;
+class PlibShop;
+class PlibStats;
 class SceneArt;
+class SoundController;
 
 // One game's parts, as each part and each of the game's clips reaches the others. The game object
 // (game/Game.h) owns every part and hands this to each by reference: two games have two of these
@@ -17,6 +21,10 @@ class SceneArt;
 // runs, and none changes while the game lives.
 struct GameParts {
   rt::Stage* stage = nullptr;
+  SoundController* sound = nullptr;          // the effects, the tune and the two switches
+  PlibStats* stats = nullptr;                // lifetime numbers, best and last run, missions
+  MissionPopManager* missionPops = nullptr;  // the mission pop-ups waiting to be shown
+  PlibShop* shop = nullptr;                  // what is owned and worn, and the balance
   // The game's one random source: every draw of play and scene comes from it.
   rt::Random* random = nullptr;
   // The particle art turned into bitmaps (at the menu), for the run's effects.

@@ -4,11 +4,14 @@
 
 #include "buttons/SimpleButton.h"
 
+struct GameParts;
+
 // One tile of the shop (instances "_1" .. "_20"): the item's icon, and either its price, the
 // owned badge or the worn badge. An item the player can neither wear nor afford is shown faded
 // and takes no presses (its art faded, its texts at full opacity).
 class ShopItemButton : public SimpleButton {
  public:
+  explicit ShopItemButton(GameParts& parts) : parts_(parts) {}
   static constexpr double DISABLED_ALPHA = 0.25;
   static constexpr uint32_t LOCKED_PRICE_COLOUR = 0xFF1B2A3A;
   // The item number, from the instance name ("_12" gives 12); 0 until the button has one.
@@ -21,4 +24,7 @@ class ShopItemButton : public SimpleButton {
 
   // The item number an instance name gives ("_12" gives 12); 0 when it names no item.
   static int itemNumber(const std::string& instanceName);
+
+ private:
+  GameParts& parts_;
 };

@@ -23,8 +23,8 @@ void BlittedParticleEffectManager::init() {
   }
 }
 
-template <class Kind>
-void BlittedParticleEffectManager::add(double worldX, double worldY) {
+template <class Kind, class Before>
+void BlittedParticleEffectManager::add(double worldX, double worldY, Before before) {
   std::shared_ptr<BlittedParticleEffect> effect;
   for (size_t i = 0; i < retired_.size(); ++i) {
     if (dynamic_cast<Kind*>(retired_[i].get())) {
@@ -35,6 +35,7 @@ void BlittedParticleEffectManager::add(double worldX, double worldY) {
     }
   }
   if (!effect) effect = std::make_shared<Kind>(parts_);
+  before(static_cast<Kind&>(*effect));
   effect->newEffect(worldX, worldY);
   liveEffects->push_back(std::move(effect));
 }
@@ -65,7 +66,7 @@ void BlittedParticleEffectManager::prepare(int perKind) {
 void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
   if (!liveEffects) return;
   add<MineExplosionParticles>(worldX, worldY);
-  SoundController::playSoundAt("bomb", worldX);
+  parts_.sound->playSoundAt("bomb", worldX);
 }
 
 void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) {
@@ -73,9 +74,9 @@ void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) 
   add<ExplosionSmokeParticles>(worldX, worldY);
 }
 
-void BlittedParticleEffectManager::newPlibBitsEffect(double worldX, double worldY) {
+void BlittedParticleEffectManager::newPlibBitsEffect(double worldX, double worldY, int skin) {
   if (!liveEffects) return;
-  add<PlibBitsParticles>(worldX, worldY);
+  add<PlibBitsParticles>(worldX, worldY, [skin](PlibBitsParticles& bits) { bits.skin = skin; });
 }
 
 void BlittedParticleEffectManager::updateAndRender(rt::BitmapData& target, double worldX, double worldY) {

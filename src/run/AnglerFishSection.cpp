@@ -1,4 +1,5 @@
 #include "run/AnglerFishSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,13 +148,13 @@ void AnglerFishSection::stalk(AnglerFishSectionItem& a, double viewX, YourPlib& 
   steer(a, viewX, hero.wy, false);
   // The field leaves the run the tick it dies (the run walks its sections last to first).
   if (auto field = mineField.lock(); field && field->live) {
-    if (field->sectionType == MINES) testMines(a, *field);
+    if (field->sectionType == MINES) testMines(a, *field, hero.parts());
   } else {
     a.goForPlib = true;  // the mine field is gone
   }
 }
 
-void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) {
+void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines, GameParts& parts) {
   hitRect = {double(a.worldX - HITHALFWIDTH), double(a.worldY - HITHALFHEIGHT), 2.0 * HITHALFWIDTH,
              2.0 * HITHALFHEIGHT};
   const int n = int(mines.sectionItems.size());
@@ -173,9 +174,9 @@ void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) 
     if (a.hits >= HEALTH) {
       // Beaten once, however many mines come through it together: the rest drift on.
       if (++ctx.run.anglersEvaded >= 3) {
-        game::awardMission(PlibStats::EVADE3ANGLERS);
+        game::awardMission(ctx.parts, PlibStats::EVADE3ANGLERS);
       } else {
-        game::awardMission(PlibStats::KILLANANGLER);
+        game::awardMission(parts, PlibStats::KILLANANGLER);
       }
       break;
     }
@@ -195,8 +196,8 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hero.registerHit();
       hold(hero, 10);
       ctx.run.particles.newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSoundAt("chomp", hero.wx);
+      if (hero.killed) game::awardMission(ctx.parts, KIND.killedByMission);
+      ctx.parts.sound->playSoundAt("chomp", hero.wx);
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);
       hold(hero, 10);

@@ -1,4 +1,5 @@
 #include "run/CoinSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +171,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
     live = false;
     return;
   }
-  const bool magnet = hero.addOnActive && PlibShop::equippedAddOn == PlibShop::MAGNET;
+  const bool magnet = hero.addOnActive && ctx.parts.shop->equippedAddOn == PlibShop::MAGNET;
   const int n = int(sectionItems.size());
   for (int i = 0; i < n; ++i) {
     auto& coin = itemAt<CoinSectionItem>(i);
@@ -191,7 +192,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
           container.addChild(sparkle);
         }
         ctx.run.coins += 1;
-        SoundController::playSoundAt(kCoinSound, cx);
+        ctx.parts.sound->playSoundAt(kCoinSound, cx);
         continue;
       }
       if (!coin.clip) {

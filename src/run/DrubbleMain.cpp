@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/Controller.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "general/Trig.h"
@@ -25,7 +26,7 @@
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
 
-DrubbleMain::DrubbleMain(GameParts& p) : parts(p) {}
+DrubbleMain::DrubbleMain(GameParts& p, RunContext& c) : parts(p), context(c) {}
 
 void DrubbleMain::boot() {
   Main::inited = true;
@@ -60,9 +61,9 @@ struct Threshold {
 };
 
 template <size_t N>
-void award(double measure, const Threshold (&table)[N]) {
+void award(GameParts& parts, double measure, const Threshold (&table)[N]) {
   for (const Threshold& t : table)
-    if (measure >= t.value) game::awardMission(t.mission);
+    if (measure >= t.value) game::awardMission(parts, t.mission);
 }
 
 constexpr Threshold kLook[3][3] = {
@@ -94,20 +95,21 @@ constexpr Threshold kLifetimeCoins[] = {{1000, PlibStats::GET1000COINS},
 }  // namespace
 
 void DrubbleMain::checkMissionThresholds() {
-  award(distanceWhole, kLook[0]);
-  award(distanceHalf, kLook[1]);
-  award(distanceEye, kLook[2]);
-  award(distance, kRunDistance);
-  award(double(coins), kRunCoins);
-  award(distance + PlibStats::totalDistance, kLifetimeDistance);
-  award(double(coins) + PlibStats::totalCoins, kLifetimeCoins);
+  award(parts, distanceWhole, kLook[0]);
+  award(parts, distanceHalf, kLook[1]);
+  award(parts, distanceEye, kLook[2]);
+  award(parts, distance, kRunDistance);
+  award(parts, double(coins), kRunCoins);
+  award(parts, distance + parts.stats->totalDistance, kLifetimeDistance);
+  award(parts, double(coins) + parts.stats->totalCoins, kLifetimeCoins);
 }
 
 void DrubbleMain::bankRun() {
-  const int64_t balance = int64_t(PlibShop::totalCoins) + coins;
-  PlibShop::totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
+  PlibShop& shop = *parts.shop;
+  const int64_t balance = int64_t(shop.totalCoins) + coins;
+  shop.totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
   // The statistics keep whole metres: the fraction of the run's distance is dropped.
-  PlibStats::updateStats(coins, int(distance));
+  parts.stats->updateStats(coins, int(distance));
 }
 
 void DrubbleMain::resetRunCounters() {
@@ -145,12 +147,13 @@ void DrubbleMain::initGame() {
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
-  headStart = (PlibShop::boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
-              (PlibShop::boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
-  plibWings = PlibShop::boostWaiting(PlibShop::WINGS);
-  sleepingPills = PlibShop::boostWaiting(PlibShop::SLEEP);
-  poisonPills = PlibShop::boostWaiting(PlibShop::POISON);
-  PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
+  PlibShop& shop = *parts.shop;
+  headStart = (shop.boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
+              (shop.boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
+  plibWings = shop.boostWaiting(PlibShop::WINGS);
+  sleepingPills = shop.boostWaiting(PlibShop::SLEEP);
+  poisonPills = shop.boostWaiting(PlibShop::POISON);
+  shop.ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
   factory.prepare();
@@ -168,10 +171,10 @@ void DrubbleMain::initGame() {
   waterSurfaceSim->randomRipples(1, 3);
 
   if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>(parts);
-  bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
+  bgRenderer->toxic = parts.shop->equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
-  if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
-  else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
+  if (parts.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
+  else if (parts.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
@@ -328,7 +331,7 @@ void DrubbleMain::moveCamera() {
   // Never left: the view only ever scrolls on.
   const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
   bg.moveTo(x, plib.wy - CAMERAHEIGHT);
-  SoundController::viewLeft = bg.xPos;
+  parts.sound->viewLeft = bg.xPos;
 }
 
 void DrubbleMain::waterEntryAndExit() {
@@ -363,7 +366,7 @@ void DrubbleMain::splash() {
     bgRenderer->addSplashes(plib.wx, plib.wy - 20);
     lastPlibSplashDir = up ? -1 : 1;
   }
-  SoundController::playSoundAt("splash", plib.wx);
+  parts.sound->playSoundAt("splash", plib.wx);
 }
 
 void DrubbleMain::updateSections() {

@@ -25,7 +25,7 @@ class YourPlib;
 class DrubbleMain : public Main {
  public:
   // Made with the game and kept for its life (no work: boot() does that).
-  explicit DrubbleMain(GameParts& parts);
+  DrubbleMain(GameParts& parts, RunContext& context);
   ~DrubbleMain() override;
   DrubbleMain(const DrubbleMain&) = delete;
   DrubbleMain& operator=(const DrubbleMain&) = delete;
@@ -36,8 +36,8 @@ class DrubbleMain : public Main {
   static constexpr int JEPACKCONTROLS = 1;
 
   GameParts& parts;
-  // What the hero, the sections and the factory are handed.
-  RunContext context{parts, *this};
+  // What the hero, the sections and the factory are handed: the game's parts and this run.
+  RunContext& context;
 
   double distance = 0;  // metres swum in this run
   double distanceWhole = 0, distanceHalf = 0, distanceEye = 0;  // ... with 3, 2 and 1 lives left
@@ -124,7 +124,6 @@ class DrubbleMain : public Main {
   std::vector<std::shared_ptr<GameSection>> gameSections;
   int deadCountDown = DEADCOUNTDOWN;
   int lastPlibSplashDir = 0;  // 0 none yet, -1 made moving up, 1 moving down
-
  private:
   void updateSections();
   void showCounters();

@@ -1,4 +1,5 @@
 #include "run/MineSection.h"
+#include "general/GameParts.h"
 
 #include <cmath>
 
@@ -74,7 +75,7 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) game::awardMission(KIND.killedByMission);
+      if (hero.killed) game::awardMission(ctx.parts, KIND.killedByMission);
       ctx.run.particles.newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
       ctx.run.particles.newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
       return;

@@ -1,4 +1,5 @@
 #include "run/OysterSection.h"
+#include "general/GameParts.h"
 
 #include <cmath>
 
@@ -100,9 +101,9 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);
       }
-      SoundController::playSoundAt("coin", o.worldX);
+      ctx.parts.sound->playSoundAt("coin", o.worldX);
       ctx.run.coins += PEARLVALUE;
-      game::awardMission(PlibStats::STEALAPEARL);
+      game::awardMission(ctx.parts, PlibStats::STEALAPEARL);
     }
   }
   if (!o.clip) {

@@ -1,6 +1,7 @@
 #include "run/SectionFactory.h"
 
 #include "platform/services/Random.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "run/ClipPool.h"
 #include "run/GameSection.h"
@@ -53,7 +54,7 @@ std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, i
 
 void SectionFactory::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
                                 int waterDepth) {
-  const bool mayhem = PlibShop::equippedAwesome == PlibShop::MAYHEM;
+  const bool mayhem = ctx_.parts.shop->equippedAwesome == PlibShop::MAYHEM;
   std::shared_ptr<GameSection> drawn = getNewSection(xPos, yPos, waterDepth);
   sections.push_back(drawn);
   const SectionKind& kind = *findSectionKind(drawn->sectionType);

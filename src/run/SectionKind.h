@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+struct GameParts;
+
 class GameSection;
 class SectionItem;
 struct RunContext;

@@ -1,4 +1,5 @@
 #include "run/StarPlibSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,9 @@ const SectionKind StarPlibSection::KIND = {
 
 StarPlibSection::StarPlibSection(RunContext& context) : GameSection(context, STARFISH, "StarPlib") {}
 
-bool StarPlibSection::jawWorks(const YourPlib& hero) { return hero.addOnActive && PlibShop::equippedAddOn == PlibShop::JAW; }
+bool StarPlibSection::jawWorks(const YourPlib& hero) {
+  return hero.addOnActive && hero.parts().shop->equippedAddOn == PlibShop::JAW;
+}
 
 void StarPlibSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
@@ -75,7 +78,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       std::fabs(hero.wy - star.worldY) < REACH) {
     if (jaw) {
       star.live = false;
-      if (++ctx.run.starfishEaten >= 5) game::awardMission(PlibStats::EAT5STARFISH);
+      if (++ctx.run.starfishEaten >= 5) game::awardMission(ctx.parts, PlibStats::EAT5STARFISH);
     } else {
       hero.lostControl = true;
       hero.lostControlCountdown = 30;
@@ -85,8 +88,8 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.mustLeaveWater = false;
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
-      if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSoundAt("chomp", hero.wx);
+      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
+      hero.parts().sound->playSoundAt("chomp", hero.wx);
     }
     star.clip->gotoAndStop(CLAMPED);
     ctx.run.particles.newSmokeEffect(star.worldX, star.worldY);

@@ -5,6 +5,7 @@
 #include "game/Config.h"
 #include "general/Trig.h"
 #include "platform/library/Library.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "progress/PlibStats.h"
@@ -40,14 +41,15 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   vx = pspeed;
   vy = 0;
 
-  plibClip = ctx_->parts.clipPool->take("plib" + std::to_string(PlibShop::equippedPlib));
+  const PlibShop& shop = *ctx_->parts.shop;
+  plibClip = ctx_->parts.clipPool->take("plib" + std::to_string(shop.equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);
   placeClip();
-  if (auto addons = addOnsClip()) addons->gotoAndStop(PlibShop::equippedAddOn + 1);
+  if (auto addons = addOnsClip()) addons->gotoAndStop(shop.equippedAddOn + 1);
 
-  if (int mission = startMissionOf(PlibShop::equippedAddOn)) game::awardMission(mission);
+  if (int mission = startMissionOf(shop.equippedAddOn)) game::awardMission(parts(), mission);
   addOnActive = true;
   container.addChild(plibClip);
   Trig::setup();
@@ -70,8 +72,8 @@ void YourPlib::rotatePlib(int direction) {
   if (!underWater) {
     step = 2 * rspeed;
     rotatedOutOfWater -= 8 * direction;
-    if (rotatedOutOfWater > 180) game::awardMission(PlibStats::SOMERSAULT);
-    if (rotatedOutOfWater > 810) game::awardMission(PlibStats::TRIPLESOMERSAULT);
+    if (rotatedOutOfWater > 180) game::awardMission(parts(), PlibStats::SOMERSAULT);
+    if (rotatedOutOfWater > 810) game::awardMission(parts(), PlibStats::TRIPLESOMERSAULT);
   }
 
   const double h = heading();
@@ -92,7 +94,7 @@ void YourPlib::update(int seaFloor) {
 
   if (!underWater) {
     ctx_->run.timeOutOfWater += 1;
-    if (ctx_->run.timeOutOfWater > TENSECONDS) game::awardMission(PlibStats::TENSECSOUTOFWATER);
+    if (ctx_->run.timeOutOfWater > TENSECONDS) game::awardMission(parts(), PlibStats::TENSECSOUTOFWATER);
   } else {
     rotatedOutOfWater = 0;
   }
@@ -157,19 +159,19 @@ void YourPlib::registerHit() {
   if (lives > 1 && hitCountDown <= 0) {
     hitCountDown = 90;
     auto addons = addOnsClip();
-    if (addOnActive && PlibShop::equippedAddOn == PlibShop::HELMET) {
+    if (addOnActive && parts().shop->equippedAddOn == PlibShop::HELMET) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
       return;
     }
     lives -= 1;
     plibClip->nextFrame();
-    ctx_->run.particles.newPlibBitsEffect(wx, wy);
+    ctx_->run.particles.newPlibBitsEffect(wx, wy, parts().shop->equippedPlib);
     addons = addOnsClip();  // the next look may carry its own add-on holder
     if (lives <= 1) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
-    } else if (PlibShop::equippedAddOn == PlibShop::GREASE && addons) {
+    } else if (parts().shop->equippedAddOn == PlibShop::GREASE && addons) {
       if (auto grease = addons->child<rt::MovieClip>("grease")) grease->gotoAndStop(2);
     }
     return;

@@ -4,6 +4,8 @@
 #include "platform/display/MovieClip.h"
 #include "run/RunContext.h"
 
+struct GameParts;
+
 // The player's fish: position, velocity and heading (its clip's rotation), three lives shown by
 // the clip's look, the add-on it wears, swimming, flying, being held by a hazard, and the hits.
 class YourPlib {
@@ -12,6 +14,9 @@ class YourPlib {
 
   // The game's parts and the run it swims in.
   RunContext& ctx() const { return *ctx_; }
+  // The game the fish swims in: its shop says what it wears, its statistics take its missions.
+  GameParts& parts() const { return ctx_->parts; }
+
   double wx = -64, wy = 0;
   double vx = 10, vy = 0;
   double pspeed = 10;  // length of the velocity steering aims for under water

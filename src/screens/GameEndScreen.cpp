@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/Controller.h"
+#include "general/GameParts.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShopScreen.h"
@@ -21,19 +22,19 @@ void GameEndScreen::constructed() {
 
 void GameEndScreen::showResults() {
   if (auto stats = child<rt::DisplayObjectContainer>("distance")) {
-    if (auto d = stats->child<rt::TextField>("distance")) d->setText(Controller::commify(PlibStats::lastDistance) + "m");
-    if (auto c = stats->child<rt::TextField>("coins")) c->setText(std::to_string(PlibStats::lastCoins));
+    if (auto d = stats->child<rt::TextField>("distance")) d->setText(Controller::commify(parts_.stats->lastDistance) + "m");
+    if (auto c = stats->child<rt::TextField>("coins")) c->setText(std::to_string(parts_.stats->lastCoins));
   }
   if (auto holder = child<rt::DisplayObjectContainer>("missionsButton")) {
     if (auto count = holder->child<rt::TextField>("missions")) {
-      count->setText(PlibStats::getMissionCountText());
+      count->setText(parts_.stats->getMissionCountText());
       // Presses on the text belong to the button beneath it.
       count->setMouseEnabled(false);
     }
   }
-  if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(PlibStats::lastMission + 1);
+  if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(parts_.stats->lastMission + 1);
   if (auto h = child<rt::TextField>("headline"))
-    h->setText(headline(parts_.run->lastRunEndedBy, PlibStats::lastDistance, parts_.run->runCount > 0));
+    h->setText(headline(parts_.run->lastRunEndedBy, parts_.stats->lastDistance, parts_.run->runCount > 0));
   // The house-ad holders have set themselves up by now; with none to show, their column goes and
   // the page and the numbers stand in the middle.
   auto hidden = [this](const char* n) {
@@ -55,14 +56,21 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 
 namespace game::screens {
 
+namespace {
+template <class T>
+void registerWithParts(const char* name, GameParts& parts) {
+  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
+}
+}  // namespace
+
 void registerClasses(GameParts& parts) {
-  rt::Library::registerClass("GameEndScreen", [&parts] { return std::make_shared<GameEndScreen>(parts); });
-  rt::Library::registerClass("NewsPhoto", [&parts] { return std::make_shared<NewsPhoto>(parts); });
-  rt::Library::registerClass<ShopScreen>("ShopScreen");
+  registerWithParts<GameEndScreen>("GameEndScreen", parts);
+  registerWithParts<NewsPhoto>("NewsPhoto", parts);
+  registerWithParts<ShopScreen>("ShopScreen", parts);
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
-  rt::Library::registerClass<MissionsScreen>("MissionsScreen");
-  rt::Library::registerClass<ShopItemButton>("ShopItemButton");
-  rt::Library::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater");
+  registerWithParts<MissionsScreen>("MissionsScreen", parts);
+  registerWithParts<ShopItemButton>("ShopItemButton", parts);
+  registerWithParts<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
 }
 
 }  // namespace game::screens

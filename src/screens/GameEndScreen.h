@@ -4,6 +4,8 @@
 #include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
+struct GameParts;
+
 // The results screen: the last run's distance and coins, the mission count, the latest mission.
 // Built afresh from the statistics each time it is shown.
 class GameEndScreen : public rt::MovieClip {
@@ -24,6 +26,7 @@ class GameEndScreen : public rt::MovieClip {
 };
 
 namespace game::screens {
-// Links the classes of the results, shop and missions screens to their art.
+// Links the classes of the results, shop and missions screens to their art; those that reach
+// the game are made with its parts.
 void registerClasses(GameParts& parts);
 }  // namespace game::screens

@@ -4,6 +4,7 @@
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "game/Outward.h"
+#include "general/GameParts.h"
 #include "general/Transitioner.h"
 #include "platform/Host.h"
 #include "platform/display/Stage.h"
@@ -100,17 +101,17 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(parts_.run, clip_->child<Transitioner>("transition"));
+  Controller::init(parts_, parts_.run, clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!parts_.preRenderer->preRenderDone) parts_.preRenderer->startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
-    MissionPopManager::init(pop);
-    SoundController::playMusic("tune1");
+    parts_.missionPops->init(pop);
+    parts_.sound->playMusic("tune1");
     pop->gotoAndStop(1);
     if (auto msg = pop->child<rt::MovieClip>("message")) msg->gotoAndStop(1);
   } else {
-    SoundController::playMusic("tune1");
+    parts_.sound->playMusic("tune1");
   }
 }
 
@@ -137,7 +138,7 @@ void RootClip::completeEntry() {
   HouseAd::cycleSlot();
   clip_->stop();
   screenEntered("complete");
-  Controller::saveGameRecord();
+  Controller::saveGameRecord(parts_);
   Controller::analyticsTrackPageView("gameOver");
   countGameOver();
 }
@@ -161,15 +162,19 @@ void RootClip::showRatingPage(int frame) {
   if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
+rt::MovieClipPtr RootClip::shopDialog() {
+  if (!current) return nullptr;
+  const rt::MovieClipPtr& shop = current->parts_.shop->shopClip;
+  return shop ? shop->child<rt::MovieClip>("popup") : nullptr;
+}
+
 RootClip::Top RootClip::top() {
   if (!current) return Top::Nothing;
   const rt::MovieClipPtr& root = current->clip_;
   if (auto pop = root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() > 1) return Top::RatingPrompt;
   const std::string label = root->currentLabel();
-  if (label == "shop" && PlibShop::shopClip) {
-    if (auto popup = PlibShop::shopClip->child<rt::MovieClip>("popup"); popup && popup->visible())
-      return Top::ShopDialog;
-  }
+  if (label == "shop")
+    if (auto popup = shopDialog(); popup && popup->visible()) return Top::ShopDialog;
   if (label == "theGame") {
     auto panel = Main::inGamePanel.lock();
     const int frame = panel ? panel->currentFrame() : GamePanel::CLOSED_FRAME;
@@ -195,7 +200,7 @@ void RootClip::androidBackButtonPressed() {
   switch (top()) {
     case Top::Nothing: return;
     case Top::RatingPrompt: showRatingPage(1); return;
-    case Top::ShopDialog: PlibShop::hidePopUp(); return;
+    case Top::ShopDialog: current->parts_.shop->hidePopUp(); return;
     case Top::PanelMoving:
       // A quit on its way to the menu takes no more presses.
       if (!Main::quitting) {
@@ -251,7 +256,7 @@ void RootClip::handleAndroidKeys(uint32_t code) {
 
 void RootClip::handleDeactivate() {
   if (clip_->currentLabel() == "theGame") Main::pauseForBackground();
-  SoundController::stopMusic();
+  parts_.sound->stopMusic();
 }
 
-void RootClip::handleActivate() { SoundController::playMusic("tune1"); }
+void RootClip::handleActivate() { parts_.sound->playMusic("tune1"); }

@@ -5,6 +5,7 @@
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
+struct GameParts;
 
 // The root clip's code: the boot, the entry action of each screen (its labelled frames), the
 // application-level handlers (Back key, activation) and the game-over count. It drives the art's
@@ -32,6 +33,8 @@ class RootClip {
   // What Back would close or lead to now (for the focus highlight, which works on the same top).
   enum class Top { Nothing, RatingPrompt, ShopDialog, PanelMoving, PanelHelp, PanelMissions, PanelPaused, Screen };
   static Top top();
+  // The shop's purchase pop-up while the shop has its screen (shown or hidden); else null.
+  static rt::MovieClipPtr shopDialog();
   // The panel came to rest (open or closed): a Back that waited for it counts now.
   static void panelRested();
   // The missions screen, remembering the screen it was opened from.
@@ -61,10 +64,10 @@ class RootClip {
   void screenEntered(const char* label);
 
   rt::MovieClipPtr clip_;
+  GameParts& parts_;
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;
-  GameParts& parts_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

@@ -1,5 +1,6 @@
 // Effects are made and drawn inside the run's tick, which must not allocate once the run is going.
 #include "render/particles/ParticleFixture.h"
+#include "progress/PlibShop.h"
 #include "support/CountingAllocator.h"
 
 namespace fxtest {
@@ -11,7 +12,7 @@ void aBusyMoment(BlittedParticleEffectManager& fx) {
   fx.newSmokeEffect(300, 200);
   fx.newMineExplosion(200, 100);
   fx.newSmokeEffect(200, 100);
-  fx.newPlibBitsEffect(250, 150);
+  fx.newPlibBitsEffect(250, 150, PlibShop::STANDARDPLIB);
 }
 
 TEST_F(Particles, MakingAndDrawingEffectsAllocatesNothingOnceWarm) {

@@ -157,7 +157,7 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   for (int t = 0; t < 2000 && !running(); ++t) tickAndDraw();
   ASSERT_TRUE(running());
   ASSERT_EQ(g.run().runCount, 2);
-  auto pop = MissionPopManager::popClip.lock();
+  auto pop = g.missionPops().popClip.lock();
   ASSERT_TRUE(pop);
   // The host's sound sink keeps a log of every sound for its own tests; the run only asks for the
   // sound, which this sink takes without allocating.

@@ -185,7 +185,7 @@ namespace {
 TEST_F(SectionAllocation, LayoutsAfterThePrepareAllocateNothing) {
   random().seed(9);
   startRun();
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   // The game's container has held its furniture from the start; this bare one gets room for the
   // two health bars the same way, so only the layouts' own blocks are counted.
   for (int i = 0; i < 2; ++i) gameContainer->addChild(std::make_shared<rt::DisplayObjectContainer>());

@@ -9,6 +9,7 @@
 #include "platform/library/Library.h"
 #include "run/DrubbleMain.h"
 #include "support/GameHarness.h"
+#include "support/TestGame.h"
 #include "support/TestArt.h"
 #include "support/TestGame.h"
 
@@ -17,19 +18,19 @@ namespace {
 // The real button art on a stage of its own.
 class ButtonArt : public ::testing::Test {
  protected:
+  testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
   void SetUp() override {
     testgame::GameHarness::resetEverything();
     std::string why;
     ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
-    game::buttons::registerClasses(tg.parts());
+    game::buttons::registerClasses(parts());
     stage = std::make_shared<rt::Stage>();
   }
   void TearDown() override {
     stage->removeChildren();
     testgame::GameHarness::resetEverything();
   }
-  // The game whose parts the buttons are made with.
-  testgame::TestGame tg;
   template <class T>
   std::shared_ptr<T> place(const char* clip) {
     auto b = rt::Library::instance().create<T>(clip);
@@ -94,7 +95,7 @@ TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut)
   stage->pointerDown(c.x, c.y);
   stage->pointerUp(c.x, c.y);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses(tg.parts());
+  game::buttons::registerClasses(parts());
 }
 
 TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
@@ -121,7 +122,7 @@ TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   stage->addChild(b);
   stage->keyDown(Key::SPACE);
   EXPECT_EQ(b->presses, 2);
-  game::buttons::registerClasses(tg.parts());
+  game::buttons::registerClasses(parts());
 }
 
 TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {

@@ -13,10 +13,10 @@
 // booted) whose run the tests count in.
 class ProgressTest : public testgame::FreshGame {
  protected:
-  testgame::TestGame tg;
-  DrubbleMain& run = tg.run();
+  // The game's run, where the counters of a run are kept.
+  DrubbleMain& run() { return tg.run(); }
 
-  static std::vector<int> queued() {
-    return {MissionPopManager::missionPopQueue.begin(), MissionPopManager::missionPopQueue.end()};
+  std::vector<int> queued() {
+    return {missionPops().missionPopQueue.begin(), missionPops().missionPopQueue.end()};
   }
 };

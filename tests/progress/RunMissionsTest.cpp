@@ -9,11 +9,11 @@ namespace {
 using RunMissionsTest = ProgressTest;
 
 TEST_F(RunMissionsTest, AwardQueuesThePopUpOnlyTheFirstTime) {
-  game::awardMission(PlibStats::STEALAPEARL);
-  game::awardMission(PlibStats::STEALAPEARL);
-  game::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(parts(), PlibStats::STEALAPEARL);
+  game::awardMission(parts(), PlibStats::STEALAPEARL);
+  game::awardMission(parts(), PlibStats::KILLEDBYMINE);
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::KILLEDBYMINE}));
-  EXPECT_EQ(PlibStats::lastMission, PlibStats::KILLEDBYMINE);
+  EXPECT_EQ(stats().lastMission, PlibStats::KILLEDBYMINE);
 }
 
 TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
@@ -34,13 +34,12 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   };
   for (const auto& c : cases) {
     resetAll();
-    run.resetRunCounters();
-    run.*c.counter = c.below;
-    run.checkMissionThresholds();
-    EXPECT_FALSE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
-    run.*c.counter = c.at;
-    run.checkMissionThresholds();
-    EXPECT_TRUE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    run().*c.counter = c.below;
+    run().checkMissionThresholds();
+    EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
+    run().*c.counter = c.at;
+    run().checkMissionThresholds();
+    EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
   struct CoinCase {
     int below, at, mission;
@@ -48,85 +47,84 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   const CoinCase coinCases[] = {{99, 100, PlibStats::COLLECT100COINS}, {499, 500, PlibStats::COLLECT500COINS}};
   for (const auto& c : coinCases) {
     resetAll();
-    run.resetRunCounters();
-    run.coins = c.below;
-    run.checkMissionThresholds();
-    EXPECT_FALSE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
-    run.coins = c.at;
-    run.checkMissionThresholds();
-    EXPECT_TRUE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    run().coins = c.below;
+    run().checkMissionThresholds();
+    EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
+    run().coins = c.at;
+    run().checkMissionThresholds();
+    EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
 }
 
 TEST_F(RunMissionsTest, LifetimeMissionsCountTheRunSoFar) {
-  PlibStats::totalCoins = 990;
-  run.coins = 9;
-  run.checkMissionThresholds();
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::GET1000COINS - 1]);
-  run.coins = 10;  // the tenth coin of the run
-  run.checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::GET1000COINS - 1]);
+  stats().totalCoins = 990;
+  run().coins = 9;
+  run().checkMissionThresholds();
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
+  run().coins = 10;  // the tenth coin of the run
+  run().checkMissionThresholds();
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
 
-  PlibStats::totalDistance = 24000;
-  run.distance = 999.5;
-  run.checkMissionThresholds();
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::TRAVEL10KTOTAL - 1]);
-  run.distance = 1000;
-  run.checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
+  stats().totalDistance = 24000;
+  run().distance = 999.5;
+  run().checkMissionThresholds();
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL10KTOTAL - 1]);
+  run().distance = 1000;
+  run().checkMissionThresholds();
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
 }
 
 TEST_F(RunMissionsTest, SpendingDoesNotTakeAwayLifetimeProgress) {
-  PlibStats::updateStats(2000, 0);
-  PlibShop::totalCoins = 2000;
-  PlibShop::totalCoins -= 2000;  // everything spent
-  run.coins = 500;
-  run.checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::GET2500COINS - 1]);
+  stats().updateStats(2000, 0);
+  shop().totalCoins = 2000;
+  shop().totalCoins -= 2000;  // everything spent
+  run().coins = 500;
+  run().checkMissionThresholds();
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET2500COINS - 1]);
 }
 
 TEST_F(RunMissionsTest, MissionsMetOnOneTickQueueInTableOrder) {
-  PlibStats::totalDistance = 9000;
-  PlibStats::totalCoins = 900;
-  run.distance = 1000;
-  run.distanceWhole = 400;
-  run.distanceHalf = 600;
-  run.distanceEye = 2500;
-  run.coins = 100;
-  run.checkMissionThresholds();
+  stats().totalDistance = 9000;
+  stats().totalCoins = 900;
+  run().distance = 1000;
+  run().distanceWhole = 400;
+  run().distanceHalf = 600;
+  run().distanceEye = 2500;
+  run().coins = 100;
+  run().checkMissionThresholds();
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL2_5KEYE, PlibStats::TRAVEL1K,
                                         PlibStats::COLLECT100COINS, PlibStats::TRAVEL10KTOTAL,
                                         PlibStats::GET1000COINS}));
   // The next tick meets the same conditions again: nothing new.
-  run.checkMissionThresholds();
+  run().checkMissionThresholds();
   EXPECT_EQ(queued().size(), 6u);
 }
 
 TEST_F(RunMissionsTest, BankingDropsTheFractionOfTheDistance) {
-  PlibShop::totalCoins = 50;
-  PlibStats::bestDistance = 2500;
-  run.coins = 37;
-  run.distance = 2500.5;
-  run.bankRun();
-  EXPECT_EQ(PlibShop::totalCoins, 87);
-  EXPECT_EQ(PlibStats::totalCoins, 37);
-  EXPECT_EQ(PlibStats::totalDistance, 2500);
-  EXPECT_EQ(PlibStats::lastDistance, 2500);
-  EXPECT_EQ(PlibStats::bestDistance, 2500);  // a tie leaves the best
-  EXPECT_EQ(PlibStats::lastCoins, 37);
-  run.distance = 2500.99;
-  run.bankRun();
-  EXPECT_EQ(PlibStats::totalDistance, 5000);
+  shop().totalCoins = 50;
+  stats().bestDistance = 2500;
+  run().coins = 37;
+  run().distance = 2500.5;
+  run().bankRun();
+  EXPECT_EQ(shop().totalCoins, 87);
+  EXPECT_EQ(stats().totalCoins, 37);
+  EXPECT_EQ(stats().totalDistance, 2500);
+  EXPECT_EQ(stats().lastDistance, 2500);
+  EXPECT_EQ(stats().bestDistance, 2500);  // a tie leaves the best
+  EXPECT_EQ(stats().lastCoins, 37);
+  run().distance = 2500.99;
+  run().bankRun();
+  EXPECT_EQ(stats().totalDistance, 5000);
 }
 
 // A new game's run starts from the launch values, whatever another game's has been through.
 TEST_F(RunMissionsTest, ProcessStartValues) {
-  run.controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
-  run.coins = 5;
-  run.distanceHalf = 7;
-  run.tentiesEvaded = 2;
-  run.runCount = 3;
+  run().controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run().coins = 5;
+  run().distanceHalf = 7;
+  run().tentiesEvaded = 2;
+  run().runCount = 3;
   testgame::TestGame other;
   EXPECT_EQ(other.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   EXPECT_EQ(other.run().coins, 0);
@@ -135,15 +133,15 @@ TEST_F(RunMissionsTest, ProcessStartValues) {
   EXPECT_EQ(other.run().photoForPaper, nullptr);
   EXPECT_EQ(other.run().runCount, 0);
   EXPECT_EQ(other.run().lastRunEndedBy, -1);
-  EXPECT_EQ(run.coins, 5);  // the first game's own, untouched
+  EXPECT_EQ(run().coins, 5);  // the first game's own, untouched
   EXPECT_EQ(game::VIEWWIDTH, 620);
   EXPECT_EQ(game::VIEWHEIGHT, 410);
   // A new run zeroes its counters but keeps the chosen controls.
-  run.controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
-  run.timeOutOfWater = 301;
-  run.resetRunCounters();
-  EXPECT_EQ(run.timeOutOfWater, 0);
-  EXPECT_EQ(run.controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  run().controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run().timeOutOfWater = 301;
+  run().resetRunCounters();
+  EXPECT_EQ(run().timeOutOfWater, 0);
+  EXPECT_EQ(run().controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
 }
 
 }  // namespace

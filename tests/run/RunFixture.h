@@ -27,11 +27,6 @@ class HeroTest : public testgame::FreshGame {
     ASSERT_TRUE(testart::useBuiltArt(&error)) << error;
   }
 
-  // A fresh launch again, as for a table's next case: the run's counters too.
-  void resetAll() {
-    FreshGame::resetAll();
-    testgame::freshRunState(tg.run());
-  }
   // A hero set up as a run does it, then moved to where a case wants it.
   YourPlib& makeHero() {
     plib = YourPlib{tg.context()};
@@ -52,10 +47,9 @@ class HeroTest : public testgame::FreshGame {
     plib.d_ = DEPTH;
     return plib;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   std::shared_ptr<rt::MovieClip> addons() const { return plib.plibClip->child<rt::MovieClip>("addons"); }
 
-  testgame::TestGame tg;
   YourPlib plib{tg.context()};
   std::shared_ptr<rt::DisplayObjectContainer> container;
 };

@@ -36,7 +36,7 @@ class RunLoopTest : public HeroTest {
     stage->addChild(root);
     Controller::root = root;
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
     run = &tg.run();
     run->boot();
   }
@@ -50,7 +50,7 @@ class RunLoopTest : public HeroTest {
   BGRenderer& bg() { return *run->bgRenderer; }
   // The splash effect was started since the last call.
   bool splashSounded() {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>("splash") : nullptr;
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>("splash") : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);

@@ -43,11 +43,10 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
 }
 
 struct HandMade : testgame::FreshGame {
-  testgame::TestGame tg;
   rt::Stage stage;
   void SetUp() override {
     FreshGame::SetUp();
-    game::screens::registerClasses(tg.parts());
+    game::screens::registerClasses(parts());
   }
   void TearDown() override {
     stage.removeChildren();
@@ -66,7 +65,7 @@ TEST_F(HandMade, ResultsCountTextLeavesPressesToTheButtonUnderIt) {
   lib.addClip(oneFrame("handResultsMissions", "", {button, text}));
   lib.addClip(oneFrame("handResults", "GameEndScreen",
                        {instance(1, rt::InstanceKind::Clip, "missionsButton", "handResultsMissions")}));
-  PlibStats::awardMission(PlibStats::TRAVEL5K);
+  stats().awardMission(PlibStats::TRAVEL5K);
 
   auto screen = lib.createClip("handResults");
   ASSERT_TRUE(std::dynamic_pointer_cast<GameEndScreen>(screen));

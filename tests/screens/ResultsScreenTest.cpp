@@ -46,8 +46,8 @@ TEST(ResultsScreen, ShowsTheFinishedRunsDistanceWithSeparatorsAndItsCoinsPlain) 
 
 TEST(ResultsScreen, CountTextLetsPressesThroughToTheMissionsButton) {
   Game g;
-  PlibStats::awardMission(PlibStats::TRAVEL1K);
-  PlibStats::awardMission(PlibStats::SOMERSAULT);
+  g.stats().awardMission(PlibStats::TRAVEL1K);
+  g.stats().awardMission(PlibStats::SOMERSAULT);
   finishRun(g, 1200, 5);
   EXPECT_EQ(g.text("gameEndScreen/missionsButton/missions"), "2/49 Complete");
   auto count = g.find("gameEndScreen/missionsButton/missions");
@@ -66,7 +66,7 @@ TEST(ResultsScreen, ShowsTheLatestMissionEvenFromAnEarlierRun) {
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), 1);  // none since launch
 
-  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(g.parts(), PlibStats::STEALAPEARL);
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::STEALAPEARL + 1);
 
@@ -97,9 +97,9 @@ void writeStoredRecord(const std::filesystem::path& dir) {
   std::filesystem::path file = dir / "drubbleSO_11.json";
   {
     Game first({}, dir.string());
-    PlibStats::updateStats(56, 4321);
-    PlibStats::awardMission(PlibStats::TRAVEL1K);
-    Controller::saveGameRecord();
+    first.stats().updateStats(56, 4321);
+    first.stats().awardMission(PlibStats::TRAVEL1K);
+    Controller::saveGameRecord(first.parts());
   }
   ASSERT_TRUE(std::filesystem::exists(file));
 }
@@ -263,7 +263,7 @@ TEST(ResultsScreen, TheRunRemembersWhatTookTheLastLife) {
   EXPECT_EQ(g.run().lastRunEndedBy, GameSection::OYSTER);
   ASSERT_TRUE(g.tickUntilScreen("complete", 200));
   g.settle();
-  EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, PlibStats::lastDistance, true));
+  EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, g.stats().lastDistance, true));
   // The next run starts with no ending known.
   g.goTo("theGame");
   EXPECT_EQ(g.run().lastRunEndedBy, -1);
@@ -299,10 +299,10 @@ TEST(ResultsScreen, PhotoClipRestsOnItsFirstFrame) {
 
 TEST(ResultsScreen, ShopButtonShowsTheBalanceAndFollowsIt) {
   Game g;
-  PlibShop::totalCoins = 1000;
+  g.shop().totalCoins = 1000;
   finishRun(g, 100, 87);
   EXPECT_EQ(g.text("gameEndScreen/toShopButton/cashDisp/coins"), "1087");
-  PlibShop::totalCoins = 5;
+  g.shop().totalCoins = 5;
   g.ticks(1);
   EXPECT_EQ(g.text("gameEndScreen/toShopButton/cashDisp/coins"), "5");
 }

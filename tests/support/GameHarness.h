@@ -8,7 +8,11 @@
 #include "hosts/common/App.h"
 #include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
 #include "run/DrubbleMain.h"
+#include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
 namespace testgame {
@@ -25,9 +29,13 @@ class GameHarness {
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
   // The app's game, its parts and its run (after a start).
-  game::Game& game() { return app_->game(); }
-  GameParts& parts() { return app_->game().parts(); }
-  DrubbleMain& run() { return app_->game().run(); }
+  game::Game& game() const { return app_->game(); }
+  GameParts& parts() const { return app_->game().parts(); }
+  DrubbleMain& run() const { return app_->game().run(); }
+  PlibShop& shop() const { return *parts().shop; }
+  PlibStats& stats() const { return *parts().stats; }
+  SoundController& sound() const { return *parts().sound; }
+  MissionPopManager& missionPops() const { return *parts().missionPops; }
 
   // Runs n ticks (input first, as the host delivers it).
   void ticks(int n);

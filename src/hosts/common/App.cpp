@@ -376,7 +376,7 @@ std::string App::logFailure() const {
 }
 
 void App::leaving() {
-  if (stage_) Controller::saveIfChanged();
+  if (stage_ && game_) Controller::saveIfChanged(game_->parts());
 }
 
 bool App::finish(std::string* error) {

@@ -236,6 +236,11 @@ std::shared_ptr<rt::DisplayObject> findByPath(const std::string& p) {
   return at;
 }
 
+// The game's sounds and switches, once the game is made.
+const SoundController* gameSound() {
+  return page && page->app && page->app->hasGame() ? page->app->game().parts().sound : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -303,8 +308,9 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     std::cerr << "drubble: sounds unavailable: " << why << "\n";
     return;
   }
-  if (SoundController::musicOn && !SoundController::currentMusicID.empty())
-    rt::Mixer::instance().play(SoundController::currentMusicID, true);
+  const SoundController* sound = gameSound();
+  if (sound && sound->musicOn && !sound->currentMusicID.empty())
+    rt::Mixer::instance().play(sound->currentMusicID, true);
 }
 
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
@@ -338,8 +344,9 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   j["panelFrame"] = panelFrame;
   auto focused = FocusRing::focused();
   j["focus"] = focused ? focused->name() : "";
-  j["soundOn"] = SoundController::soundOn;
-  j["musicOn"] = SoundController::musicOn;
+  const SoundController* sound = gameSound();
+  j["soundOn"] = sound ? sound->soundOn : true;
+  j["musicOn"] = sound ? sound->musicOn : true;
   text = j.dump();
   return text.c_str();
 }

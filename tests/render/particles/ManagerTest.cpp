@@ -13,17 +13,19 @@ uint32_t rgbOf(uint32_t argb) { return argb & 0xFFFFFF; }
 
 struct Kind {
   const char* name;
-  void (BlittedParticleEffectManager::*make)(double, double);
+  std::function<void(BlittedParticleEffectManager&, double, double)> make;
   int life;
 };
 const Kind KINDS[] = {
-    {"mine explosion", &BlittedParticleEffectManager::newMineExplosion, 10},
-    {"smoke", &BlittedParticleEffectManager::newSmokeEffect, 16},
-    {"fish bits", &BlittedParticleEffectManager::newPlibBitsEffect, 24},
+    {"mine explosion", [](BlittedParticleEffectManager& fx, double x, double y) { fx.newMineExplosion(x, y); }, 10},
+    {"smoke", [](BlittedParticleEffectManager& fx, double x, double y) { fx.newSmokeEffect(x, y); }, 16},
+    {"fish bits",
+     [](BlittedParticleEffectManager& fx, double x, double y) { fx.newPlibBitsEffect(x, y, PlibShop::STANDARDPLIB); },
+     24},
 };
 
 // The effects' sound: a "bomb" effect clip that sounds when it enters its second frame.
-void bombSoundArt(std::vector<std::string>& heard) {
+void bombSoundArt(SoundController& controller, std::vector<std::string>& heard) {
   auto& lib = rt::Library::instance();
   rt::ClipDef bomb;
   bomb.name = "testBomb";
@@ -38,7 +40,7 @@ void bombSoundArt(std::vector<std::string>& heard) {
   lib.addClip(bomb);
   addStateClip("testSounds", {{Child{"testBomb", "bomb"}}});
   addStateClip("testMusic", {{}});
-  SoundController::init(lib.createClip("testSounds"), lib.createClip("testMusic"));
+  controller.init(lib.createClip("testSounds"), lib.createClip("testMusic"));
   rt::MovieClip::setSoundHandler([&heard](const std::string& name, bool) { heard.push_back(name); });
 }
 
@@ -47,7 +49,7 @@ TEST_F(Particles, EachKindIsDrawnLifeLessOneTicksFadingOverTheLastFour) {
   for (const Kind& k : KINDS) {
     SCOPED_TRACE(k.name);
     fx.init();
-    (fx.*k.make)(0, 0);
+    k.make(fx, 0, 0);
     ASSERT_EQ(live().size(), 1u);
     spreadOut(newest(), 10, 10, 2 * SIDE);
     const size_t particles = newest().xPoses.size();
@@ -167,10 +169,10 @@ TEST_F(Particles, NewestEffectIsDrawnFirstAndParticleZeroFirstWithinOne) {
 TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
   particleArt();
   std::vector<std::string> heard;
-  bombSoundArt(heard);
+  bombSoundArt(sound(), heard);
   fx.newMineExplosion(100, 100);
   fx.newSmokeEffect(100, 100);
-  fx.newPlibBitsEffect(100, 100);
+  fx.newPlibBitsEffect(100, 100, shop().equippedPlib);
   EXPECT_FALSE(fx.liveEffects.has_value());
   EXPECT_TRUE(heard.empty());
   fx.updateAndRender(target, 0, 0);
@@ -178,7 +180,7 @@ TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
 
   fx.init();
   fx.newSmokeEffect(100, 100);
-  fx.newPlibBitsEffect(100, 100);
+  fx.newPlibBitsEffect(100, 100, shop().equippedPlib);
   EXPECT_TRUE(heard.empty()) << "only the explosion sounds";
   fx.newMineExplosion(100, 100);
   EXPECT_EQ(heard, std::vector<std::string>{"bomb"});
@@ -241,7 +243,7 @@ TEST_F(Particles, ParticleWhollyOutsideTheViewIsSkippedButMoves) {
 TEST_F(Particles, ParticlesWithoutImagesAreSkipped) {
   particleArt(false);  // nothing converted yet
   fx.init();
-  for (const Kind& k : KINDS) (fx.*k.make)(300, 200);
+  for (const Kind& k : KINDS) k.make(fx, 300, 200);
   for (auto& e : live())
     for (auto& b : e->bitmaps) EXPECT_FALSE(b);
   int ticks = 0;

@@ -42,8 +42,9 @@ class Particles : public testgame::FreshGame {
     tg.end();  // its effects and frames hold clips of the test's art
     resetAll();
   }
-  static void resetAll() {
+  void resetAll() {
     testgame::GameHarness::resetEverything();
+    tg.renew();
     rt::MovieClip::setSoundHandler(nullptr);
     testart::clearLibrary();
   }
@@ -56,14 +57,14 @@ class Particles : public testgame::FreshGame {
       frames.push_back({Child{"pa" + std::to_string(s)}});
     }
     addStateClip("particleStates", frames);
-    pre.startParticles(rt::Library::instance().createClip("particleStates"));
-    while (convert && !pre.preRenderDone) pre.onePreRenderCycle();
+    pre().startParticles(rt::Library::instance().createClip("particleStates"));
+    while (convert && !pre().preRenderDone) pre().onePreRenderCycle();
   }
 
   // The state whose image this is, 0 for none.
-  int stateOf(const std::shared_ptr<rt::BitmapData>& image) const {
+  int stateOf(const std::shared_ptr<rt::BitmapData>& image) {
     for (int s = 1; s <= STATES; ++s) {
-      auto f = pre.getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
+      auto f = pre().getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
       if (f && image && f->frameData == image) return s;
     }
     return 0;
@@ -81,9 +82,9 @@ class Particles : public testgame::FreshGame {
     }
   }
 
-  testgame::TestGame tg;
   BlittedParticleEffectManager& fx = tg.run().particles;
-  ClipPreRenderer& pre = *tg.parts().preRenderer;
+  // The game's pre-renderer (a fresh launch makes a new one).
+  ClipPreRenderer& pre() { return *tg.parts().preRenderer; }
   rt::BitmapData target{620, 410, true, 0x00000000};
   void clearTarget() { target.fillRect(target.rect(), 0x00000000); }
   bool targetEmpty() const {

@@ -97,7 +97,6 @@ class RealScene : public testgame::FreshGame {
     return false;
   }
 
-  testgame::TestGame tg;
   SceneArt& art = *tg.parts().sceneArt;
   static inline bool loaded = false;
 };

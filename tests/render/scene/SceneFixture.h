@@ -142,7 +142,6 @@ inline void installArt(SceneArt& art, int bloodFrames = BLOODFRAMES) {
 // A run's renderer on the hand-made art (the game's scene art), the chain as the run makes it.
 class SceneTest : public testgame::FreshGame {
  protected:
-  testgame::TestGame tg;
   SceneArt& art = *tg.parts().sceneArt;
   WaterSurfaceSimulator sim{tg.random()};
   BGRenderer r{tg.parts()};

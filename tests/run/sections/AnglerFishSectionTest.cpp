@@ -345,7 +345,7 @@ TEST_F(AnglerTest, TheBiteSparesAProtectedFishAndDoesNotHitAKilledOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "lives " << c.lives << " protected " << c.hitCountDown << " killed "
                                       << c.killed);
-    PlibStats::reset();
+    stats() = PlibStats{};  // statistics as at launch
     auto& a = fight(4, false);
     a.goForPlib = true;
     a.wXOff = 128;

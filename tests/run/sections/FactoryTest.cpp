@@ -75,7 +75,7 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   // can be forced, so probe with everything allowed).
   std::array<bool, 7> present{};
   {
-    PlibShop::equippedAddOn = PlibShop::FIN;
+    shop().equippedAddOn = PlibShop::FIN;
     run->factory.firstSection = false;
     run->factory.currentMaxSectionDifficulty = 7;
     random().seed(99);
@@ -90,7 +90,7 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     resetAll();
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedAddOn = c.addOn;
     hero.addOnActive = c.addOnActive;
     run->sleepingPills = c.sleepingPills;
     run->factory.firstSection = false;
@@ -159,8 +159,8 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       resetAll();
       random().seed(seed);
-      PlibShop::equippedAddOn = PlibShop::FIN;  // lets groupers come too
-      if (mayhem) PlibShop::equippedAwesome = PlibShop::MAYHEM;
+      shop().equippedAddOn = PlibShop::FIN;  // lets groupers come too
+      if (mayhem) shop().equippedAwesome = PlibShop::MAYHEM;
       run->factory.firstSection = seed % 10 == 1;  // now and then the run's first batch
       run->factory.currentMaxSectionDifficulty = 7;
       run->factory.lastSection = -1;

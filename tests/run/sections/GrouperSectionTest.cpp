@@ -75,7 +75,7 @@ TEST_F(GrouperTest, SwallowsAHeroInsideItsMouthBoundsIncluded) {
       SCOPED_TRACE(::testing::Message() << (big ? "big " : "") << c.dx << "," << c.dy);
       resetAll();
       SetUp();
-      if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+      if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
       GrouperSection s(ctx());
       auto& g = level(s, 1302, 400);
       showIt(s);  // swims to 1300
@@ -209,7 +209,7 @@ TEST_F(GrouperTest, TheFinScaresAGrouperFromBehindWithinReach) {
     SCOPED_TRACE(::testing::Message() << c.behind << "," << c.dy);
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = PlibShop::FIN;
+    shop().equippedAddOn = PlibShop::FIN;
     GrouperSection s(ctx());
     auto& g = level(s, 1302, 400);
     showIt(s);  // 1300
@@ -245,7 +245,7 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
   for (const Case c : {Case{PlibShop::FIN, false}, Case{PlibShop::MAGNET, true}, Case{PlibShop::NOTHING, true}}) {
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedAddOn = c.addOn;
     hero.addOnActive = c.active;
     GrouperSection s(ctx());
     auto& g = level(s, 1502, 400);
@@ -257,8 +257,8 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
 }
 
 TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
-  PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+  shop().equippedAddOn = PlibShop::FIN;
+  shop().equippedAwesome = PlibShop::BIGGROUPERS;
   GrouperSection s(ctx());
   auto& g = level(s, 1102, 400);
   showIt(s);
@@ -275,7 +275,7 @@ TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
 }
 
 TEST_F(GrouperTest, TheFifthScareOfARunEarnsTheMission) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   GrouperSection s(ctx());
   level(s, 1502, 400, 4);
   hero.wx = 1400;
@@ -291,7 +291,7 @@ TEST_F(GrouperTest, TheFifthScareOfARunEarnsTheMission) {
 }
 
 TEST_F(GrouperTest, AScaredGrouperStillSwallowsAHeroInItsMouth) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   GrouperSection s(ctx());
   auto& g = level(s, 1502, 400);
   showIt(s);
@@ -363,8 +363,8 @@ TEST_F(GrouperTest, AScaredGrouperIsSeenTurningWhereItSwamAndDartingOffTheView) 
     SCOPED_TRACE(big ? "big" : "standard");
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = PlibShop::FIN;
-    if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+    shop().equippedAddOn = PlibShop::FIN;
+    if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
     GrouperSection s(ctx());
     auto& g = level(s, 1302, 400);
     showIt(s);

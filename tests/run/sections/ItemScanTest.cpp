@@ -123,7 +123,7 @@ TEST_F(ItemScanTest, ASectionWithNoItemsEndsAtItsFirstUpdate) {
 
 // Every kind the factory makes, shown for a while and then killed, leaves nothing behind.
 TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   run->factory.firstSection = false;
   run->factory.currentMaxSectionDifficulty = 7;
   std::set<int> killedKinds;
@@ -164,7 +164,7 @@ TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
 // The sections' part of the run, batch after batch, with the hero swimming a wave through them:
 // every tick the clips on show are in the containers and nothing piles up from batch to batch.
 TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   run->factory.firstSection = true;  // as a run starts
   auto main = std::make_shared<rt::DisplayObjectContainer>();
   auto behind = std::make_shared<rt::DisplayObjectContainer>();

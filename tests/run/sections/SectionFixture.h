@@ -22,6 +22,7 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
+#include "support/TestGame.h"
 #include "support/TestArt.h"
 #include "support/TestGame.h"
 
@@ -44,14 +45,17 @@ class SectionTest : public ::testing::Test {
   // The harness's full reset, then this fixture's seed.
   void resetAll() {
     testgame::GameHarness::resetEverything();
-    testgame::freshRunState(*run);
+    // The run's hero stays, in the new game's run (its context is where the old one's was).
+    std::unique_ptr<YourPlib> keep = std::move(run->thePlib);
+    tg.renew();
+    run->thePlib = std::move(keep);
     tg.random().seed(seed_);
   }
   void SetUp() override {
     resetAll();
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    SoundController::soundOn = true;
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound().soundOn = true;
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
     run->particles.init();
     container = std::make_shared<rt::DisplayObjectContainer>();
@@ -99,8 +103,8 @@ class SectionTest : public ::testing::Test {
     clipTick();
   }
   // The effect was started since the last call.
-  static bool sounded(const std::string& name) {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>(name) : nullptr;
+  bool sounded(const std::string& name) {
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>(name) : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);
@@ -111,7 +115,7 @@ class SectionTest : public ::testing::Test {
     for (auto& s : sounds) n += s == name;
     return n;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   size_t effects() const { return run->particles.liveEffects ? run->particles.liveEffects->size() : 0; }
   // Items of the section that hold a clip.
   static int clipsShown(const GameSection& s) {
@@ -140,6 +144,12 @@ class SectionTest : public ::testing::Test {
 
   // First, so that it outlives whatever a test makes of its run.
   testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
+  PlibShop& shop() { return tg.shop(); }
+  PlibStats& stats() { return tg.stats(); }
+  SoundController& sound() { return tg.sound(); }
+  MissionPopManager& missionPops() { return tg.missionPops(); }
+  // The run stands where the game does: a fresh launch (resetAll) keeps it in place.
   DrubbleMain* run = &tg.run();
   // The run's hero (the factory reads its add-on too).
   YourPlib& hero = *(tg.run().thePlib = std::make_unique<YourPlib>(tg.context()));
