@@ -28,7 +28,6 @@
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
 #include "platform/services/Printable.h"
-#include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "platform/Host.h"
