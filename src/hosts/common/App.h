@@ -96,8 +96,6 @@ class App {
   // The game (after start).
   game::Game& game() { return *game_; }
   bool hasGame() const { return game_ != nullptr; }
-  // The game, or null before start made it.
-  game::Game* gameIfMade() { return game_.get(); }
   // Before start: the host decodes art ahead of use itself, instead of every page at start.
   void leaveDecodingAheadToHost() { hostDecodesAhead_ = true; }
   const rt::BitmapData& view() const { return *view_; }

@@ -26,8 +26,7 @@ constexpr int PAGE_MAX_DENSITY = 2;
 // The page's run, or null before the game is made.
 const DrubbleMain* pageRun() {
   host::App* app = host::pageApp();
-  game::Game* g = app ? app->gameIfMade() : nullptr;
-  return g ? &g->run() : nullptr;
+  return app && app->hasGame() ? &app->game().run() : nullptr;
 }
 
 // The path of instance names from the root to the button under a view point, or "".
