@@ -24,8 +24,8 @@ namespace {
 struct RunBench {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
   std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
-  game::Game game{*stage};  // its parts as at launch, not booted
-  std::unique_ptr<DrubbleMain> run;
+  std::unique_ptr<game::Game> game = std::make_unique<game::Game>(*stage);
+  DrubbleMain* run = &game->run();
   rt::BitmapData view{rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000};
   long tick = 0;
 
@@ -38,8 +38,8 @@ struct RunBench {
       std::fprintf(stderr, "cannot load the art: %s\n", error.c_str());
       return;
     }
-    BGRenderer::renderPartsDown();
-    rt::Random::seed(11);
+    game->parts().sceneArt->renderPartsDown();
+    game->random().seed(11);
     auto holder = std::make_shared<rt::DisplayObjectContainer>();
     holder->setName("gameContainer");
     auto coins = std::make_shared<rt::TextField>();
@@ -51,12 +51,12 @@ struct RunBench {
     root->addChild(distance);
     stage->addChild(root);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>(game.parts());
+    run->boot();
     run->initGame();
     ok = true;
   }
   ~RunBench() {
-    run.reset();
+    game.reset();
     Controller::reset();
     Main::reset();
     Key::reset();
@@ -79,7 +79,7 @@ void BM_RunTick(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) b.step();  // past the start
   for (auto _ : state) b.step();
   state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["metres"] = DrubbleMain::distance;
+  state.counters["metres"] = b.run->distance;
 }
 BENCHMARK(BM_RunTick)->Unit(benchmark::kMicrosecond);
 

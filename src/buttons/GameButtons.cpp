@@ -65,7 +65,7 @@ void GenericButton::buttonAction() {
   }
 }
 
-void SwitchControlsButton::buttonAction() { DrubbleMain::switchControlType(); }
+void SwitchControlsButton::buttonAction() { parts_.run->switchControlType(); }
 
 void PlayButton::init() {
   allowKeyActivation = true;
@@ -145,7 +145,7 @@ void registerWithParts(const char* name, GameParts& parts) {
 
 void registerClasses(GameParts& parts) {
   registerWithParts<GenericButton>("GenericButton", parts);
-  rt::Library::registerClass<SwitchControlsButton>("SwitchControlsButton");
+  registerWithParts<SwitchControlsButton>("SwitchControlsButton", parts);
   rt::Library::registerClass<PlayButton>("PlayButton");
   rt::Library::registerClass<PauseButton>("PauseButton");
   rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");

@@ -1,5 +1,6 @@
 #pragma once
 #include "buttons/SimpleButton.h"
+#include "general/GameParts.h"
 #include "sound/SoundController.h"
 
 struct GameParts;
@@ -17,7 +18,11 @@ class GenericButton : public ButtonButton {
 
 class SwitchControlsButton : public ButtonButton {
  public:
+  explicit SwitchControlsButton(GameParts& parts) : parts_(parts) {}
   void buttonAction() override;
+
+ private:
+  GameParts& parts_;
 };
 
 // Starts a new run; the space key does the same while the button is on the stage.

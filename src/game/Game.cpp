@@ -1,9 +1,14 @@
 #include "game/Game.h"
 
 #include "platform/display/Stage.h"
+#include "preRenderer/ClipPreRenderer.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "render/BGRenderer.h"
+#include "run/ClipPool.h"
+#include "run/DrubbleMain.h"
+#include "run/GameSection.h"
 #include "sound/SoundController.h"
 
 namespace game {
@@ -18,6 +23,16 @@ Game::Game(rt::Stage& stage)
   parts_.stats = stats_.get();
   parts_.missionPops = missionPops_.get();
   parts_.shop = shop_.get();
+  parts_.random = &random_;
+  preRenderer_ = std::make_unique<ClipPreRenderer>();
+  parts_.preRenderer = preRenderer_.get();
+  sceneArt_ = std::make_unique<SceneArt>();
+  parts_.sceneArt = sceneArt_.get();
+  itemPools_ = std::make_unique<ItemPools>();
+  parts_.itemPools = itemPools_.get();
+  clipPool_ = std::make_unique<ClipPool>();
+  parts_.clipPool = clipPool_.get();
+  parts_.run = &run_;
 }
 
 Game::~Game() = default;
@@ -26,5 +41,7 @@ Booted Game::boot() {
   registerClasses(parts_);
   return createRoot(parts_);
 }
+
+void Game::setAfterUpdate(std::function<void(const DrubbleMain&)> listener) { run_.afterUpdate = std::move(listener); }
 
 }  // namespace game

@@ -1,15 +1,24 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "game/GameBoot.h"
 #include "general/GameParts.h"
+#include "platform/services/Random.h"
+#include "run/DrubbleMain.h"
+#include "run/RunContext.h"
 
 namespace rt {
 class Stage;
 }
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
 class MissionPopManager;
 class PlibShop;
 class PlibStats;
+class SceneArt;
 class SoundController;
 
 namespace game {
@@ -30,6 +39,10 @@ class Game {
 
   GameParts& parts() { return parts_; }
   rt::Stage& stage() { return *parts_.stage; }
+  rt::Random& random() { return random_; }
+  DrubbleMain& run() { return run_; }
+  // Called at the end of every update of the run (a trace); an empty function removes it.
+  void setAfterUpdate(std::function<void(const DrubbleMain&)> listener);
 
  private:
   GameParts parts_;
@@ -38,6 +51,17 @@ class Game {
   std::unique_ptr<PlibStats> stats_;
   std::unique_ptr<MissionPopManager> missionPops_;
   std::unique_ptr<PlibShop> shop_;
+  rt::Random random_;
+  std::unique_ptr<ClipPreRenderer> preRenderer_;
+  std::unique_ptr<SceneArt> sceneArt_;
+  // Before the run: its sections hand their items and clips back to these as they go.
+  std::unique_ptr<ItemPools> itemPools_;
+  std::unique_ptr<ClipPool> clipPool_;
+  // The run, kept for the game's life, and what its hero, sections and factory are handed. Held in
+  // place, last: the run goes first, and a game made again in the same place (a test's fresh
+  // launch) keeps the addresses whoever was handed them holds.
+  RunContext runContext_{parts_, run_};
+  DrubbleMain run_{parts_, runContext_};
 };
 
 }  // namespace game

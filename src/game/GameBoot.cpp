@@ -9,11 +9,7 @@
 #include "preRenderer/ClipPreRenderer.h"
 #include "promo/HouseAd.h"
 #include "render/BGRenderer.h"
-#include "render/BlittedParticleEffect.h"
-#include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
-#include "run/SectionFactory.h"
-#include "run/YourPlib.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/library/Library.h"
@@ -41,9 +37,9 @@ Booted createRoot(GameParts& parts) {
   return {root, code->game()};
 }
 
-bool clipsForDensitySwitch(std::vector<std::string>& clips) {
-  if (!ClipPreRenderer::atRest()) return false;
-  return BGRenderer::clipsForDensitySwitch(clips);
+bool clipsForDensitySwitch(GameParts& parts, std::vector<std::string>& clips) {
+  if (!parts.preRenderer->atRest()) return false;
+  return parts.sceneArt->clipsForDensitySwitch(clips);
 }
 
 namespace {
@@ -59,19 +55,17 @@ void rescaleInPlace(rt::BitmapData& image) {
 
 }  // namespace
 
-void imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
-  BGRenderer::imagesAhead(jobs);
-  ClipPreRenderer::framesAhead(jobs);
-  if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+void imagesAheadOfDensity(GameParts& parts, std::deque<std::function<void()>>& jobs) {
+  parts.sceneArt->imagesAhead(jobs);
+  parts.preRenderer->framesAhead(jobs);
+  if (parts.run->bgRenderer) parts.run->bgRenderer->layersAhead(jobs);
 }
 
-void takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
-  BGRenderer::takeImagesAhead(old);
-  ClipPreRenderer::takeFramesAhead();
-  if (RootClip* root = RootClip::instance())
-    if (DrubbleMain* run = root->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
-  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+void takeImagesAtDensity(GameParts& parts, std::vector<std::shared_ptr<void>>& old) {
+  parts.sceneArt->takeImagesAhead(old);
+  parts.preRenderer->takeFramesAhead();
+  if (parts.run->bgRenderer) parts.run->bgRenderer->takeLayersAhead(old);
+  if (parts.run->photoForPaper) rescaleInPlace(*parts.run->photoForPaper);
   for (auto& picture : HouseAd::adImages)
     if (picture) rescaleInPlace(*picture);
 }
@@ -84,14 +78,7 @@ void resetAll() {
   GamePanel::reset();
   FocusRing::reset();
   Transitioner::reset();
-  DrubbleMain::reset();
-  YourPlib::reset();
-  SectionFactory::reset();
   Key::reset();
-  ClipPreRenderer::reset();
-  BlittedParticleEffectManager::reset();
-  BlittedParticleEffect::reset();
-  BGRenderer::reset();
   HouseAd::reset();
 }
 

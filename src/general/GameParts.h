@@ -1,11 +1,17 @@
 #pragma once
 
 namespace rt {
+class Random;
 class Stage;
-}
+}  // namespace rt
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
 class MissionPopManager;
 class PlibShop;
 class PlibStats;
+class SceneArt;
 class SoundController;
 
 // One game's parts, as each part and each of the game's clips reaches the others. The game object
@@ -19,4 +25,16 @@ struct GameParts {
   PlibStats* stats = nullptr;                // lifetime numbers, best and last run, missions
   MissionPopManager* missionPops = nullptr;  // the mission pop-ups waiting to be shown
   PlibShop* shop = nullptr;                  // what is owned and worn, and the balance
+  // The game's one random source: every draw of play and scene comes from it.
+  rt::Random* random = nullptr;
+  // The particle art turned into bitmaps (at the menu), for the run's effects.
+  ClipPreRenderer* preRenderer = nullptr;
+  // The scene's art images, drawn at boot for every run's renderer.
+  SceneArt* sceneArt = nullptr;
+  // The run's pools, filled by its first run and drawn from by every later one: the items sections
+  // let go of, and the clips shown over and over.
+  ItemPools* itemPools = nullptr;
+  ClipPool* clipPool = nullptr;
+  // The run: its counters, switches, scene and sections, kept for the game's life.
+  DrubbleMain* run = nullptr;
 };

@@ -26,30 +26,9 @@
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
 
-double DrubbleMain::distance = 0;
-double DrubbleMain::distanceWhole = 0;
-double DrubbleMain::distanceHalf = 0;
-double DrubbleMain::distanceEye = 0;
-int DrubbleMain::coins = 0;
-int DrubbleMain::timeOutOfWater = 0;
-int DrubbleMain::groupersScared = 0;
-int DrubbleMain::starfishEaten = 0;
-int DrubbleMain::anglersEvaded = 0;
-int DrubbleMain::tentiesEvaded = 0;
-int DrubbleMain::controlMethod = DrubbleMain::JEPACKCONTROLS;
-bool DrubbleMain::mouseDown = false;
-int DrubbleMain::headStart = 0;
-bool DrubbleMain::plibWings = false;
-bool DrubbleMain::sleepingPills = false;
-bool DrubbleMain::poisonPills = false;
-int DrubbleMain::takePhotoIn = 0;
-std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
-bool DrubbleMain::photoTaken = false;
-int DrubbleMain::lastRunEndedBy = -1;
-int DrubbleMain::runCount = 0;
-std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
+DrubbleMain::DrubbleMain(GameParts& p, RunContext& c) : parts(p), context(c) {}
 
-DrubbleMain::DrubbleMain(GameParts& parts) : parts_(parts) {
+void DrubbleMain::boot() {
   Main::inited = true;
   if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
 }
@@ -115,7 +94,7 @@ constexpr Threshold kLifetimeCoins[] = {{1000, PlibStats::GET1000COINS},
 
 }  // namespace
 
-void DrubbleMain::checkMissionThresholds(GameParts& parts) {
+void DrubbleMain::checkMissionThresholds() {
   award(parts, distanceWhole, kLook[0]);
   award(parts, distanceHalf, kLook[1]);
   award(parts, distanceEye, kLook[2]);
@@ -125,7 +104,7 @@ void DrubbleMain::checkMissionThresholds(GameParts& parts) {
   award(parts, double(coins) + parts.stats->totalCoins, kLifetimeCoins);
 }
 
-void DrubbleMain::bankRun(GameParts& parts) {
+void DrubbleMain::bankRun() {
   PlibShop& shop = *parts.shop;
   const int64_t balance = int64_t(shop.totalCoins) + coins;
   shop.totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
@@ -138,19 +117,6 @@ void DrubbleMain::resetRunCounters() {
   distance = distanceWhole = distanceHalf = distanceEye = 0;
   timeOutOfWater = 0;
   groupersScared = starfishEaten = anglersEvaded = tentiesEvaded = 0;
-}
-
-void DrubbleMain::reset() {
-  resetRunCounters();
-  controlMethod = JEPACKCONTROLS;
-  mouseDown = false;
-  headStart = 0;
-  plibWings = sleepingPills = poisonPills = false;
-  takePhotoIn = 0;
-  photoForPaper.reset();
-  photoTaken = false;
-  lastRunEndedBy = -1;
-  runCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,12 +142,12 @@ void DrubbleMain::initGame() {
   ++runCount;
   runTick = 0;
   lastRunEndedBy = -1;
-  takePhotoIn = rt::Random::intRange(100, 399);
+  takePhotoIn = parts.random->intRange(100, 399);
   if (!photoForPaper)
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
-  PlibShop& shop = *parts_.shop;
+  PlibShop& shop = *parts.shop;
   headStart = (shop.boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
               (shop.boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
   plibWings = shop.boostWaiting(PlibShop::WINGS);
@@ -190,25 +156,25 @@ void DrubbleMain::initGame() {
   shop.ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
-  SectionFactory::prepare();
-  BlittedParticleEffectManager::prepare(6);
-  BlittedParticleEffectManager::init();
-  SectionFactory::firstSection = true;
-  SectionFactory::currentMaxSectionDifficulty = 2;
+  factory.prepare();
+  particles.prepare(6);
+  particles.init();
+  factory.firstSection = true;
+  factory.currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
   // The surface, the scene and the main container are made by the first run and set up again by
   // every later one, so a run's lists and layers already have their room.
-  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>(*parts.random);
   waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
   waterSurfaceSim->randomRipples(1, 3);
 
-  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
-  bgRenderer->toxic = parts_.shop->equippedAwesome == PlibShop::TOXIC;
+  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>(parts);
+  bgRenderer->toxic = parts.shop->equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
-  if (parts_.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
-  else if (parts_.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
+  if (parts.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
+  else if (parts.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
   if (Controller::root) {
     if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
@@ -224,7 +190,7 @@ void DrubbleMain::initGame() {
   constexpr size_t MOSTCLIPS = 512;
   mainContentClip->reserveChildren(MOSTCLIPS);
   bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
-  thePlib = std::make_unique<YourPlib>(parts_);
+  thePlib = std::make_unique<YourPlib>(context);
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
   // The last run's sections give their items and clips back for this one.
@@ -257,8 +223,8 @@ void DrubbleMain::update() {
   if (!thePlib || !bgRenderer) return;
   YourPlib& plib = *thePlib;
 
-  SectionFactory::currentMaxSectionDifficulty =
-      std::min(SectionFactory::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
+  factory.currentMaxSectionDifficulty =
+      std::min(factory.currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
 
   if (!plib.killed) {
     if (headStart != 0) {
@@ -275,12 +241,12 @@ void DrubbleMain::update() {
     if (plib.lives >= 3) distanceWhole += metres;
     else if (plib.lives == 2) distanceHalf += metres;
     else distanceEye += metres;
-    checkMissionThresholds(parts_);
+    checkMissionThresholds();
     showCounters();
   }
 
   const bool aliveBefore = !plib.killed;
-  SectionFactory::lastSection = -1;
+  factory.lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
   steer();
@@ -293,7 +259,7 @@ void DrubbleMain::update() {
   updateSections();
   bgRenderer->renderClipToDistBitmap(*mainContentClip);
   if (bgRenderer->distortedBitmap)
-    BlittedParticleEffectManager::updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
+    particles.updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
 
   // The hit that ends the run is the paper's story: its photo is taken again once it is drawn.
   if (aliveBefore && plib.killed) snapPhoto();
@@ -344,7 +310,7 @@ void DrubbleMain::updateTrailBubbles() {
   YourPlib& plib = *thePlib;
   BGRenderer& bg = *bgRenderer;
   if (plib.killed || !plib.underWater) {
-    bg.doTrailBubble = rt::Random::intRange(2, 4);
+    bg.doTrailBubble = parts.random->intRange(2, 4);
     return;
   }
   bg.doTrailBubble -= 1;
@@ -365,7 +331,7 @@ void DrubbleMain::moveCamera() {
   // Never left: the view only ever scrolls on.
   const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
   bg.moveTo(x, plib.wy - CAMERAHEIGHT);
-  parts_.sound->viewLeft = bg.xPos;
+  parts.sound->viewLeft = bg.xPos;
 }
 
 void DrubbleMain::waterEntryAndExit() {
@@ -400,12 +366,12 @@ void DrubbleMain::splash() {
     bgRenderer->addSplashes(plib.wx, plib.wy - 20);
     lastPlibSplashDir = up ? -1 : 1;
   }
-  parts_.sound->playSoundAt("splash", plib.wx);
+  parts.sound->playSoundAt("splash", plib.wx);
 }
 
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
-  if (gameSections.empty()) SectionFactory::spawnBatch(parts_, gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  if (gameSections.empty()) factory.spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
   // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
   // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
@@ -426,7 +392,7 @@ void DrubbleMain::updateSections() {
 
 void DrubbleMain::takePhoto() {
   snapPhoto();
-  takePhotoIn = 900 + int(1200 * rt::Random::random());
+  takePhotoIn = 900 + int(1200 * parts.random->random());
 }
 
 void DrubbleMain::snapPhoto() {
@@ -444,6 +410,6 @@ void DrubbleMain::snapPhoto() {
 
 void DrubbleMain::endRun() {
   stopGame();
-  bankRun(parts_);
+  bankRun();
   if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 struct GameParts;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 namespace rt {
@@ -12,9 +13,13 @@ class Bitmap;
 // placeholder front page instead.
 class NewsPhoto : public rt::MovieClip {
  public:
+  explicit NewsPhoto(GameParts& parts) : parts_(parts) {}
   static constexpr const char* PLACEHOLDER = "newsPhotoPlaceholder";
   void constructed() override;
   void showPhoto();
   // The one view of the photo; it moves to the newest results screen. Null while none is shown.
   static std::shared_ptr<rt::Bitmap> photoView();
+
+ private:
+  GameParts& parts_;
 };

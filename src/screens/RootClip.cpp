@@ -29,11 +29,8 @@ std::unique_ptr<RootClip>& rootSlot() {
 RootClip* RootClip::instance() { return current; }
 
 RootClip* RootClip::attach(rt::MovieClipPtr clip, GameParts& parts) {
-  // The run outlives the code of the root it was made under.
-  std::unique_ptr<DrubbleMain> game = rootSlot() ? std::move(rootSlot()->game_) : nullptr;
   rootSlot().reset();
   rootSlot() = std::make_unique<RootClip>(std::move(clip), parts);
-  rootSlot()->game_ = std::move(game);
   return rootSlot().get();
 }
 
@@ -78,9 +75,9 @@ RootClip::RootClip(rt::MovieClipPtr clip, GameParts& parts) : clip_(std::move(cl
 
 void RootClip::boot() {
   Controller::setRoot(clip_);
-  if (!Main::inited) game_ = std::make_unique<DrubbleMain>(parts_);
+  if (!Main::inited) parts_.run->boot();
   // The scene's art is drawn into images once, before any run.
-  BGRenderer::renderPartsDown();
+  parts_.sceneArt->renderPartsDown();
   deathCount = 0;
   HouseAd::initAds();
   rt::Stage* s = clip_->stage();
@@ -90,7 +87,7 @@ void RootClip::boot() {
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
     FocusRing::attach(*s);
-    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
+    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [this](rt::Event&) { parts_.run->showControlType(); });
   }
   clip_->play();
 }
@@ -104,10 +101,10 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(parts_, game_.get(), clip_->child<Transitioner>("transition"));
+  Controller::init(parts_, parts_.run, clip_->child<Transitioner>("transition"));
   Controller::analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
-  if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
+  if (!parts_.preRenderer->preRenderDone) parts_.preRenderer->startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
     parts_.missionPops->init(pop);
     parts_.sound->playMusic("tune1");
@@ -131,7 +128,7 @@ void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
   // The indicator shows the method in force (it survives from run to run), not the art's first frame.
-  DrubbleMain::showControlType();
+  parts_.run->showControlType();
   Controller::startLevel();
   Controller::analyticsTrackPageView("playGame");
   gameOverCounted = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
@@ -47,9 +48,8 @@ class RootClip {
   static RootClip* instance();
   // Makes the root's code for the clip (replacing any earlier one) and keeps it for the process.
   static RootClip* attach(rt::MovieClipPtr clip, GameParts& parts);
-  // The one game object of the process: the run, made at the first boot and handed on to the
-  // root's code attached after it.
-  DrubbleMain* game() const { return game_.get(); }
+  // The game's run, which the boot frame starts.
+  DrubbleMain* game() const { return parts_.run; }
   static void reset();
 
  private:
@@ -68,7 +68,6 @@ class RootClip {
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;
-  std::unique_ptr<DrubbleMain> game_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

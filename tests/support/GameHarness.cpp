@@ -12,7 +12,6 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Links.h"
 #include "platform/services/LocalStore.h"
-#include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 
@@ -22,7 +21,6 @@ void GameHarness::resetEverything() {
   game::resetAll();
   rt::Timer::reset();
   rt::Clock::reset();
-  rt::Random::reset();
   rt::Mixer::instance().reset();
   rt::Links::reset();
   rt::Analytics::reset();

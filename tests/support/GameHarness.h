@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/App.h"
+#include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
@@ -26,8 +28,10 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
-  // The app's game and its parts.
+  // The app's game, its parts and its run (after a start).
+  game::Game& game() const { return app_->game(); }
   GameParts& parts() const { return app_->game().parts(); }
+  DrubbleMain& run() const { return app_->game().run(); }
   PlibShop& shop() const { return *parts().shop; }
   PlibStats& stats() const { return *parts().stats; }
   SoundController& sound() const { return *parts().sound; }

@@ -28,7 +28,6 @@
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
 #include "platform/services/Printable.h"
-#include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "platform/Host.h"
@@ -233,7 +232,7 @@ bool App::seedRandom(const Recording& replay, const std::string& storeFile, uint
     if (replay.hadStore && !rt::host().writeFileAtomically(storeFile, replay.storeText, &why))
       return refuse.fail("cannot set up the replay's progress: " + why);
   }
-  rt::Random::seed(seed);
+  seed_ = seed;
   return true;
 }
 
@@ -315,6 +314,8 @@ bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game_ = std::make_unique<game::Game>(*stage_);
+  game_->random().seed(seed_);
+  trace_.follow(*game_);
   const game::Booted booted = game_->boot();
   root_ = booted.root;
   if (!root_) return refuse.fail("the art library has no root clip");
@@ -416,7 +417,7 @@ void App::advanceDensitySwitch() {
       return;
     } else {
       std::vector<std::string> clips;
-      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
+      if (!game::clipsForDensitySwitch(game_->parts(), clips)) return;  // the game is making images: a later tick
       if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
       // The last slice and the taking in ticks of their own: each is a good part of a frame.
       if (imageJobs_ && imageJobs_->empty()) takeDensity();
@@ -426,7 +427,7 @@ void App::advanceDensitySwitch() {
   }
   if (!wantedDensity_) return;
   std::vector<std::string> clips;
-  if (!game::clipsForDensitySwitch(clips)) return;
+  if (!game::clipsForDensitySwitch(game_->parts(), clips)) return;
   auto& library = rt::Library::instance();
   auto read = std::make_unique<DensityRead>();
   read->density = wantedDensity_;
@@ -460,8 +461,8 @@ bool App::makeImagesAhead() {
   rt::Stage::setDensity(library.density());
   if (!imageJobs_) {
     imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
-    game::clipsForDensitySwitch(jobsFor_);
-    game::imagesAheadOfDensity(*imageJobs_);
+    game::clipsForDensitySwitch(game_->parts(), jobsFor_);
+    game::imagesAheadOfDensity(game_->parts(), *imageJobs_);
     imageJobs_->push_back([this] {
       viewAhead_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000,
                                                     rt::Stage::density());
@@ -499,7 +500,7 @@ void App::takeDensity() {
   else *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
   viewAhead_.reset();
   std::vector<std::shared_ptr<void>> old;
-  game::takeImagesAtDensity(old);
+  game::takeImagesAtDensity(game_->parts(), old);
   // The drawn-once pages go as they do once the game's images are made from them.
   std::vector<std::shared_ptr<rt::AtlasPage>> drawnOnce;
   for (const auto& page : rt::Library::instance().pages())

@@ -107,6 +107,12 @@ void finished() {
   drubble_js_finished(double(page->app->tickNumber()));
 }
 
+}  // namespace
+
+host::App* host::pageApp() { return page ? page->app.get() : nullptr; }
+
+namespace {
+
 bool limitReached() { return page->player->limitReached(); }
 
 // Test mode: ticks as fast as the page allows on the headless host's clock, in short slices

@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Controller.h"
+#include "game/Game.h"
+#include "hosts/common/App.h"
+#include "hosts/web/WebHost.h"
 #include "game/Main.h"
 #include "general/Key.h"
 #include "panels/GamePanel.h"
@@ -19,6 +22,12 @@ namespace {
 
 // The page keeps to the densities it ships.
 constexpr int PAGE_MAX_DENSITY = 2;
+
+// The page's run, or null before the game is made.
+const DrubbleMain* pageRun() {
+  host::App* app = host::pageApp();
+  return app && app->hasGame() ? &app->game().run() : nullptr;
+}
 
 // The path of instance names from the root to the button under a view point, or "".
 std::string buttonAt(double x, double y) {
@@ -55,7 +64,8 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {
 // method, nothing over it, and no button under the finger.
 EMSCRIPTEN_KEEPALIVE int drubble_touch_steers(double x, double y) {
   if (!Controller::root || Controller::root->currentLabel() != "theGame") return 0;
-  if (DrubbleMain::controlMethod != DrubbleMain::PLANELOOPYCONTROLS) return 0;
+  const DrubbleMain* run = pageRun();
+  if (!run || run->controlMethod != DrubbleMain::PLANELOOPYCONTROLS) return 0;
   if (Main::gamePaused || GamePanel::panelOpen) return 0;
   return buttonAt(x, y).empty() ? 1 : 0;
 }
@@ -72,10 +82,11 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_phone_state() {
   nlohmann::json j;
   auto hint = Controller::root ? Controller::root->child<rt::MovieClip>("controlType") : nullptr;
   j["hintFrame"] = hint && hint->stage() ? hint->currentFrame() : 0;
-  j["method"] = DrubbleMain::controlMethod == DrubbleMain::PLANELOOPYCONTROLS ? "arrows" : "rise";
+  const DrubbleMain* run = pageRun();
+  j["method"] = run && run->controlMethod == DrubbleMain::PLANELOOPYCONTROLS ? "arrows" : "rise";
   j["left"] = Key::isDown(Key::LEFT);
   j["right"] = Key::isDown(Key::RIGHT);
-  j["pointerDown"] = DrubbleMain::mouseDown;
+  j["pointerDown"] = run && run->mouseDown;
   const rt::Stage* stage = rt::Stage::current();
   j["touchInput"] = stage && stage->hands() == rt::Stage::Hands::Touch;
   text = j.dump();
