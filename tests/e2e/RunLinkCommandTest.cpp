@@ -78,7 +78,7 @@ const Case kCases[] = {
        write(d / "big.rec", "x");
        fs::resize_file(d / "big.rec", 3ull << 30);
        return std::vector<std::string>{"--link", (d / "big.rec").string()};
-     }, 2, "too large for a run recording"},
+     }, 2, "big.rec: larger than any run recording (at most 65536 bytes)"},
     {"a folder", [](const fs::path& d) {
        fs::create_directory(d / "f");
        return std::vector<std::string>{"--link", (d / "f").string()};

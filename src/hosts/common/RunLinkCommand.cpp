@@ -25,7 +25,9 @@ int printRunLink(const Options& options, std::string* error) {
     case rt::Host::ReadResult::Ok: break;
     case rt::Host::ReadResult::Missing: return refuse(App::badFileLine("--link", file, "no such file"), 2);
     case rt::Host::ReadResult::TooLarge:
-      return refuse(App::badFileLine("--link", file, why + ", too large for a run recording"), 2);
+      return refuse(App::badFileLine("--link", file, "larger than any run recording (at most " +
+                                                         std::to_string(recording::MAXBYTES) + " bytes)"),
+                    2);
     case rt::Host::ReadResult::Failed: return refuse(App::badFileLine("--link", file, why.empty() ? "cannot read it" : why), 2);
   }
   recording::RunRecording rec;
