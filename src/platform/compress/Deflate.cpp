@@ -187,8 +187,13 @@ std::vector<uint16_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
   for (size_t s = 0; s < lengths.size(); ++s) {
     const int l = lengths[s];
     if (!l) continue;
+    // Bit by bit through a carried value: the page's compiler (emscripten 3.1.6 with wasm SIMD)
+    // vectorises the plain form, r |= ((c >> k) & 1) << (l - 1 - k), into wrong codes.
     int c = next[size_t(l)]++, r = 0;
-    for (int k = 0; k < l; ++k) r |= ((c >> k) & 1) << (l - 1 - k);
+    for (int k = 0; k < l; ++k) {
+      r = (r << 1) | (c & 1);
+      c >>= 1;
+    }
     codes[s] = uint16_t(r);
   }
   return codes;
