@@ -33,6 +33,8 @@
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "recording/RunLink.h"
+#include "recording/RunRecording.h"
 #include "sound/SoundController.h"
 
 EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
@@ -304,6 +306,20 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_settings() {
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [key, value] : rt::Settings::defaults().items()) j[key] = rt::Settings::get(key);
   text = j.dump();
+  return text.c_str();
+}
+
+// A run link read and made again by the page's own inflate and deflate, with the page's address
+// of the settings: the link a desktop made of the same run, or "error: " and why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* drubble_run_link(const char* link) {
+  static std::string text;
+  recording::RunRecording rec;
+  std::string why, bytes, made;
+  if (recording::readRunLink(link, rec, &why) && recording::writeRunRecording(rec, bytes, &why) &&
+      recording::makeRunLink(rt::Settings::get("pageUrl"), bytes, made, &why))
+    text = made;
+  else
+    text = "error: " + why;
   return text.c_str();
 }
 
