@@ -453,6 +453,7 @@
 
   // ---- What the game calls ----
   let firstFrame = true;
+  let picture = null;  // the ImageData over the game's picture, while the memory stays put
   window.drubblePage = {
     syncActive,
     storeGet(key, outPtr, lenPtr) {
@@ -590,14 +591,24 @@
       try { w.opener = null; } catch (e) { /* already cut off */ }
       return true;
     },
-    present(ptr, w, h) {
+    present(ptr, w, h, density, rects, count) {
       const t0 = performance.now();
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
         layout();
+        count = -1;  // a new canvas is blank: all of it
       }
-      ctx.putImageData(new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+      // The picture stays in the game's memory; only the rectangles that changed are put.
+      const buffer = Module.HEAPU8.buffer;
+      if (!picture || picture.buffer !== buffer || picture.ptr !== ptr || picture.image.width !== w || picture.image.height !== h)
+        picture = { buffer, ptr, image: new ImageData(new Uint8ClampedArray(buffer, ptr, w * h * 4), w, h) };
+      if (count < 0 || count > 12) {
+        ctx.putImageData(picture.image, 0, 0);
+      } else {
+        const r = Module.HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count);
+        for (let i = 0; i < 4 * count; i += 4) ctx.putImageData(picture.image, 0, 0, r[i], r[i + 1], r[i + 2], r[i + 3]);
+      }
       const st = window.drubbleStats;
       st.canvasMs = (st.canvasMs || 0) + performance.now() - t0;
       st.presented = (st.presented || 0) + 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/bitmap/RgbaFrame.h"
 
 namespace host {
 
@@ -20,7 +21,8 @@ namespace host {
 //     and the page says that progress is not kept. The test mode keeps its files in memory;
 //   - the record: one tab keeps it (the page's Web Lock); lockFolder answers Taken in the others;
 //   - links: a new window, for http, https and mailto only;
-//   - present: the view's pixels into the canvas (drawn at the view's density, scaled by the page).
+//   - present: the view's pixels into the canvas (drawn at the view's density, scaled by the page),
+//     only the parts the stage's render wrote since the last frame converted and handed over.
 class WebHost : public rt::Host {
  public:
   enum class Files { BrowserStorage, InMemory };
@@ -56,7 +58,8 @@ class WebHost : public rt::Host {
   double t0_;
   int nextFetch_ = 1;
   std::unordered_map<int, std::function<void(rt::WebResponse)>> fetches_;
-  std::vector<uint8_t> rgba_;  // the view as the canvas wants it
+  rt::RgbaFrame frame_;      // the view as the canvas wants it
+  uint64_t presented_ = 0;  // the view's version when it was last handed over
   int cursor_ = -1;
 };
 
