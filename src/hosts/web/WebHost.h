@@ -26,6 +26,8 @@ namespace host {
 class WebHost : public rt::Host {
  public:
   enum class Files { BrowserStorage, InMemory };
+  // The page ships the pages of densities 1 and 2 only.
+  static constexpr int MAX_DENSITY = 2;
   // simulatedClock: time is rt::Clock, moved by exactly one tick per tick (the headless rule).
   WebHost(Files files, bool simulatedClock);
   ~WebHost() override;

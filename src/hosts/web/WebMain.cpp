@@ -30,6 +30,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/library/AtlasPage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
@@ -44,6 +45,8 @@ EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double 
 // Whether the game holds still this frame (the page is still fetching the pages the menu draws).
 EM_JS(int, drubble_js_held, (), { return drubblePage.held() ? 1 : 0; });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// The frame drew from a page whose file has not come yet: it is not shown, and the game waits.
+EM_JS(void, drubble_js_art_missing, (), { drubblePage.artMissing(); });
 // The test mode's sound: whether the page wants each tick's share of the mix, and that share.
 EM_JS(int, drubble_js_tick_audio, (), { return drubblePage.tickAudio() ? 1 : 0; });
 EM_JS(void, drubble_js_audio_block, (const float* frames, int count), { drubblePage.audioBlock(frames, count); });
@@ -73,6 +76,7 @@ struct Page {
   bool shown = false;  // a frame of the game has been presented
   bool tickAudio = false;  // the test mode hands each tick's mix to the page
   std::vector<float> mix;
+  int framesHeldForArt = 0;  // frames not shown: they drew from pages still on their way
 };
 
 Page* page = nullptr;
@@ -115,6 +119,17 @@ void finished() {
 
 bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
 
+// Whether a page the view was drawn from could not be decoded while pages are still to come: a
+// screen the build's scan did not see (a returning player's menu may be one) drew from a page
+// that is only its header yet, and reads as clear there.
+bool drewPageToCome() {
+  rt::Library& library = rt::Library::instance();
+  if (!library.pagesToCome()) return false;
+  for (const auto& p : library.pages())
+    if (p->decoded() && !p->error().empty()) return true;
+  return false;
+}
+
 // Test mode: ticks as fast as the page allows on the headless host's clock, in short slices
 // between which the page's own work (fetch answers) runs; drawn once at the end. False when done.
 bool testSlice() {
@@ -153,8 +168,16 @@ EM_BOOL frame(double, void*) {
   }
   const double ticked = emscripten_get_now();
   if (ran > 0) {
-    app.present();
-    page->shown = true;
+    app.renderView();
+    if (drewPageToCome()) {
+      // That picture would show holes: the last one stays until the rest of the pages are in.
+      ++page->framesHeldForArt;
+      drubble_js_art_missing();
+    } else {
+      rt::host().present(app.view());
+      rt::host().setHandCursor(app.stage().wantsHandCursor());
+      page->shown = true;
+    }
   } else if (!page->simulated) {
     // Timers between ticks fire at their own pace, as on the desktop.
     app.idle(now);
@@ -301,6 +324,15 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     rt::Mixer::instance().play(SoundController::currentMusicID, true);
 }
 
+// The pages of another density are in /art (the page's screen changed): the game switches to it
+// between ticks, its images made again a slice at a time, as the desktop does when its window
+// moves. The test mode keeps the density it was given.
+EMSCRIPTEN_KEEPALIVE void drubble_switch_density(int density) {
+  if (!page || !page->app || page->simulated || page->stopped) return;
+  if (density < 1 || density > host::WebHost::MAX_DENSITY) return;
+  page->app->switchDensityTo(density);
+}
+
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
 // The settings in force, as a JSON object of strings.
@@ -334,6 +366,10 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   j["focus"] = focused ? focused->name() : "";
   j["soundOn"] = SoundController::soundOn;
   j["musicOn"] = SoundController::musicOn;
+  j["framesHeldForArt"] = page ? page->framesHeldForArt : 0;
+  int failed = 0;
+  for (const auto& p : rt::Library::instance().pages()) failed += p->decoded() && !p->error().empty();
+  j["pagesFailed"] = failed;
   text = j.dump();
   return text.c_str();
 }

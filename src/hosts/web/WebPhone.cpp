@@ -9,6 +9,7 @@
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "general/Key.h"
+#include "hosts/web/WebHost.h"
 #include "panels/GamePanel.h"
 #include "platform/display/Density.h"
 #include "platform/display/MovieClip.h"
@@ -16,9 +17,6 @@
 #include "run/DrubbleMain.h"
 
 namespace {
-
-// The page keeps to the densities it ships.
-constexpr int PAGE_MAX_DENSITY = 2;
 
 // The path of instance names from the root to the button under a view point, or "".
 std::string buttonAt(double x, double y) {
@@ -42,7 +40,7 @@ extern "C" {
 
 // The density for the largest picture the screen shows (device pixels), by the one rule.
 EMSCRIPTEN_KEEPALIVE int drubble_density_for(int pixelW, int pixelH) {
-  return rt::density::choose(pixelW, pixelH, PAGE_MAX_DENSITY);
+  return rt::density::choose(pixelW, pixelH, host::WebHost::MAX_DENSITY);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {
