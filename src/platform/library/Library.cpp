@@ -82,7 +82,7 @@ size_t spareThreads(size_t want) {
 void decodeAcross(const std::vector<AtlasPage*>& pages) {
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->bitmap();
+    for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->decode();
   };
   // The machine is shared with whatever else runs: a few threads are plenty for a few pages.
   const size_t helpers = spareThreads(std::min<size_t>(pages.size() ? pages.size() - 1 : 0, 3));
