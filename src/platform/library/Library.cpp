@@ -155,7 +155,10 @@ std::vector<std::shared_ptr<AtlasPage>> Library::pagesFor(const std::vector<std:
     if (seen[name]) return;
     seen[name] = true;
     const ClipDef* c = clip(name);
-    if (!c) return;
+    if (!c) {
+      if (const DrawingDef* d = drawing(name)) addPage(d->page);
+      return;
+    }
     std::vector<const InstanceDef*> shown;
     if (!firstFrameOnly) {
       for (auto& inst : c->instances) shown.push_back(&inst);
