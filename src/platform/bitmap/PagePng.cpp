@@ -97,4 +97,29 @@ std::shared_ptr<BitmapData> decodePagePng(const std::string& path, int density, 
   return bmp;
 }
 
+bool decodePageAlphaPng(const std::string& path, int w, int h, std::vector<uint8_t>* alpha, std::string* error) {
+  Reader r;
+  spng_ihdr ihdr{};
+  if (!open(r, path, &ihdr, error)) return false;
+  if (int(ihdr.width) != w || int(ihdr.height) != h) return fail(error, path + ": not the size the library gives");
+  if (ihdr.interlace_method != SPNG_INTERLACE_NONE) return fail(error, path + ": interlaced");
+  if (int e = spng_decode_image(r.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    return fail(error, path + ": damaged PNG (" + spng_strerror(e) + ")");
+  std::vector<uint8_t> out(size_t(w) * size_t(h));
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (size_t y = 0; y < size_t(h); ++y) {
+    int e = spng_decode_row(r.ctx, row.data(), row.size());
+    if (e != 0 && !(e == SPNG_EOI && y + 1 == size_t(h))) return fail(error, path + ": damaged PNG (" + spng_strerror(e) + ")");
+    uint8_t* a = out.data() + y * size_t(w);
+    for (size_t x = 0; x < size_t(w); ++x) {
+      const uint8_t* p = row.data() + x * 4;
+      // Premultiplied, a clear pixel is 0 whatever its colour; any other must be white.
+      if (p[3] != 0 && (p[0] != 255 || p[1] != 255 || p[2] != 255)) return fail(error, path + ": not white");
+      a[x] = p[3];
+    }
+  }
+  *alpha = std::move(out);
+  return true;
+}
+
 }  // namespace rt
