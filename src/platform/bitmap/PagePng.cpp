@@ -45,7 +45,7 @@ bool open(Reader& r, const std::string& path, spng_ihdr* ihdr, std::string* erro
   return true;
 }
 
-// Straight RGBA bytes, as decoded, into premultiplied 0xAARRGGBB words in the same place.
+// Straight RGBA bytes, as decoded, into premultiplied pixels (px::stored) in the same place.
 void premultiplyRow(uint32_t* row, size_t n) {
   auto* bytes = reinterpret_cast<const uint8_t*>(row);
   for (size_t x = 0; x < n; ++x) {
@@ -53,7 +53,7 @@ void premultiplyRow(uint32_t* row, size_t n) {
     const uint32_t a = p[3];
     // Read all four bytes before the word over them is written.
     const uint32_t straight = a << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    row[x] = a == 0 ? 0u : px::premultiply(straight);
+    row[x] = a == 0 ? 0u : px::stored(px::premultiply(straight));
   }
 }
 
