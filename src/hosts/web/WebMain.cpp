@@ -402,7 +402,8 @@ int main(int argc, char** argv) {
   // A watched replay keeps the headless clock, at the pace of real time. The first picture is
   // the first tick's: the pages it draws from are all the page has yet.
   page->player = std::make_unique<rt::Player>(
-      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density, host::WebHost::MAX_DENSITY});
+      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density,
+                                    host::WebHost::MAX_DENSITY});
   // Nothing reads the mixer's log in the page; keep it from growing for hours.
   page->player->beforeTick = [] { rt::Mixer::instance().clearLog(); };
   if (page->tickAudio)
