@@ -69,13 +69,11 @@ bool render(const std::string& svg, const std::string& id, const RsvgRectangle& 
   }
   cairo_scale(cr, kDensity, kDensity);
   cairo_translate(cr, -box.x, -box.y);
+  // The document's viewBox maps onto itself, as the art compiler renders it.
   RsvgRectangle vp;
-  double vw = 0, vh = 0;
   gboolean hasW, hasH, hasVb;
   RsvgLength lw, lh;
   rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vp);
-  (void)vw;
-  (void)vh;
   const std::string ref = "#" + id;
   const bool ok = rsvg_handle_render_layer(h, cr, ref.c_str(), &vp, &err);
   cairo_destroy(cr);
