@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/Controller.h"
+#include "game/Game.h"
 #include "game/Main.h"
 #include "general/Key.h"
 #include "platform/display/Stage.h"
@@ -22,6 +23,8 @@ namespace {
 // The run on a stage under a bare root holding the scene's holder and the two counters.
 struct RunBench {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
+  // A game on the stage, not booted: the bare root stands in for its root clip.
+  std::unique_ptr<game::Game> game = std::make_unique<game::Game>(*stage);
   std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
   std::unique_ptr<DrubbleMain> run;
   rt::BitmapData view{rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000};
@@ -49,20 +52,18 @@ struct RunBench {
     root->addChild(distance);
     stage->addChild(root);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>();
+    run = std::make_unique<DrubbleMain>(game->parts());
     run->initGame();
     ok = true;
   }
   ~RunBench() {
     run.reset();
-    Controller::reset();
-    Main::reset();
-    Key::reset();
+    game.reset();
   }
   // One tick with the player climbing, leaping and looping, then letting go to fall and dive.
   void step() {
-    if (tick % 150 == 0) Key::keysDown.insert(Key::SPACE);
-    if (tick % 150 == 100) Key::keysDown.erase(Key::SPACE);
+    if (tick % 150 == 0) game->parts().key->keysDown.insert(Key::SPACE);
+    if (tick % 150 == 100) game->parts().key->keysDown.erase(Key::SPACE);
     ++tick;
     run->update();
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "MemoryHost.h"
@@ -21,7 +22,6 @@ namespace {
 const std::string kLastGoodMark = std::string("\0LASTGOOD\0", 10);
 
 void resetGame() {
-  Controller::reset();
   PlibStats::reset();
   PlibShop::reset();
   SoundController::soundOn = SoundController::musicOn = true;
@@ -48,22 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   host.files[main] = input;
 
+  // Each start is a controller of its own (a game's), on no game's other parts.
+  GameParts parts;
   resetGame();
-  Controller::loadGameRecord();
-  FUZZ_CHECK(Controller::gameRecord && Controller::gameRecord->is_object());
+  auto controller = std::make_unique<Controller>(parts);
+  controller->loadGameRecord();
+  FUZZ_CHECK(controller->gameRecord && controller->gameRecord->is_object());
   FUZZ_CHECK(PlibStats::totalCoins >= 0 && PlibShop::totalCoins >= 0);
   FUZZ_CHECK(PlibStats::getMissionCount() <= PlibStats::MISSIONCOUNT);
   FUZZ_CHECK(host.files.count(main));  // a record is always left behind
   const std::string written = host.files[main];
-  const nlohmann::ordered_json first = *Controller::gameRecord;
+  const nlohmann::ordered_json first = *controller->gameRecord;
   const std::string firstStats = game::savedStats().dump();
 
   resetGame();
   const int writesBefore = host.writes;
-  Controller::loadGameRecord();
+  controller = std::make_unique<Controller>(parts);
+  controller->loadGameRecord();
   FUZZ_CHECK(host.writes == writesBefore);      // nothing to repair the second time
   FUZZ_CHECK(host.files[main] == written);      // the file stays as the first start left it
-  FUZZ_CHECK(*Controller::gameRecord == first); // and reads as the same record
+  FUZZ_CHECK(*controller->gameRecord == first); // and reads as the same record
   FUZZ_CHECK(game::savedStats().dump() == firstStats);
   resetGame();
   return 0;

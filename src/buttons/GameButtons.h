@@ -5,55 +5,65 @@
 // A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
 class GenericButton : public ButtonButton {
  public:
+  using ButtonButton::ButtonButton;
   void init() override;
   void buttonAction() override;
 };
 
 class SwitchControlsButton : public ButtonButton {
  public:
+  using ButtonButton::ButtonButton;
   void buttonAction() override;
 };
 
 // Starts a new run; the space key does the same while the button is on the stage.
 class PlayButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void init() override;
   void buttonAction() override;
 };
 
 class PauseButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 class ClosePanelButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 class MenuButtonInGame : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 class HelpButtonInGame : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 class MenuButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 class ToShopButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   void buttonAction() override;
 };
 
 // The switches: the child `onOffDisplay` (the off mark) shows exactly when the switch is off.
 class SoundButton : public SimpleButton, public SoundController::SwitchButton {
  public:
+  using SimpleButton::SimpleButton;
   void init() override;
   void buttonAction() override;
   void update() override;
@@ -61,6 +71,7 @@ class SoundButton : public SimpleButton, public SoundController::SwitchButton {
 
 class MusicButton : public SimpleButton, public SoundController::SwitchButton {
  public:
+  using SimpleButton::SimpleButton;
   void init() override;
   void buttonAction() override;
   void update() override;
@@ -73,5 +84,5 @@ class MissionCountBadge : public rt::MovieClip {
 };
 
 namespace game::buttons {
-void registerClasses();
+void registerClasses(GameParts& parts);
 }

@@ -21,11 +21,6 @@
 using nlohmann::ordered_json;
 
 rt::MovieClipPtr Controller::root;
-Main* Controller::main = nullptr;
-std::weak_ptr<Transitioner> Controller::transitioner;
-std::optional<ordered_json> Controller::gameRecord;
-bool Controller::analyticsReady = false;
-std::string Controller::contentAddress;
 
 void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
@@ -33,9 +28,9 @@ void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   analyticsReady = true;
   main = game;
   transitioner = transition;
-  SoundController::saveSoundSettings = &Controller::saveSoundSettings;
-  if (root && root->stage()) Key::initialize(*root->stage());
-  Transitioner::setRoot(root);
+  if (transition) transition->setRoot(root);
+  SoundController::saveSoundSettings = [this] { saveSoundSettings(); };
+  if (root && root->stage()) parts_.key->initialize(*root->stage());
   if (!SoundController::soundsClip) {
     auto& lib = rt::Library::instance();
     SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
@@ -47,11 +42,12 @@ void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
 }
 
 void Controller::startLevel() {
-  Main::quitting = false;
-  if (root) {
-    if (auto p = root->child<GamePanel>("inGamePanel")) Main::inGamePanel = p;
+  if (main) {
+    main->quitting = false;
+    if (root)
+      if (auto p = root->child<GamePanel>("inGamePanel")) main->inGamePanel = p;
+    main->initGame();
   }
-  if (main) main->initGame();
   startGame();
 }
 
@@ -64,8 +60,10 @@ void Controller::stopGame() {
 }
 
 void Controller::newGame() {
-  Main::gamePaused = false;
-  GamePanel::panelOpen = false;
+  if (main) {
+    main->gamePaused = false;
+    main->panelOpen = false;
+  }
   if (auto t = transition()) t->goTo("theGame");
 }
 
@@ -169,9 +167,6 @@ void say(const std::string& line) { std::cerr << "drubble: " << rt::printable(li
 
 }  // namespace
 
-bool Controller::savingBlockedSaid = false;
-std::optional<ordered_json> Controller::lastSaved;
-
 void Controller::loadGameRecord() {
   rt::LocalStore store(Config::SONAME);
   if (!rt::LocalStore::savingOff().empty() && !savingBlockedSaid) {
@@ -239,14 +234,6 @@ void Controller::loadGameRecord() {
   saveGameRecord();
 }
 
-namespace {
-
-// Kept from save to save: reopening reads the file again each time (a record damaged or moved
-// meanwhile is handled as at start) but parses it only when it is no longer what the last save wrote.
-std::optional<rt::LocalStore> saveStore;
-
-}  // namespace
-
 void Controller::saveGameRecord() {
   if (!gameRecord) return;
   if (saveStore) saveStore->reopen();
@@ -295,7 +282,7 @@ std::string Controller::commify(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
-std::string Controller::getUTMURL() { return getUTMURL(contentAddress.empty() ? "file://local" : contentAddress); }
+std::string Controller::getUTMURL() const { return getUTMURL(contentAddress.empty() ? "file://local" : contentAddress); }
 
 std::string Controller::getUTMURL(const std::string& address) {
   auto hostAfter = [&](size_t prefix) {
@@ -308,16 +295,4 @@ std::string Controller::getUTMURL(const std::string& address) {
   else if (address.rfind("file:", 0) == 0) desc = "local";
   else desc = address;
   return "utm_url=" + desc;
-}
-
-void Controller::reset() {
-  root.reset();
-  main = nullptr;
-  transitioner.reset();
-  gameRecord.reset();
-  saveStore.reset();
-  analyticsReady = false;
-  contentAddress.clear();
-  savingBlockedSaid = false;
-  lastSaved.reset();
 }

@@ -1,16 +1,166 @@
 #include "game/Game.h"
 
+#include "buttons/FocusRing.h"
+#include "buttons/GameButtons.h"
+#include "game/Controller.h"
+#include "game/Main.h"
+#include "general/GameClasses.h"
+#include "general/Key.h"
+#include "general/Transitioner.h"
+#include "panels/GamePanel.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/library/Library.h"
+#include "preRenderer/ClipPreRenderer.h"
+#include "promo/HouseAd.h"
+#include "promo/OutboundLinks.h"
+#include "render/BGRenderer.h"
+#include "run/DrubbleMain.h"
+#include "screens/GameEndScreen.h"
+#include "screens/RootClip.h"
+#include "sound/SoundController.h"
 
 namespace game {
 
-Game::Game(rt::Stage& stage) { parts_.stage = &stage; }
+Game::Game(rt::Stage& stage)
+    : key_(std::make_unique<Key>()),
+      houseAds_(std::make_unique<HouseAds>()),
+      controller_(std::make_unique<Controller>(parts_)),
+      focusRing_(std::make_unique<FocusRing>(parts_)),
+      rootClip_(std::make_unique<RootClip>(parts_)) {
+  parts_.stage = &stage;
+  parts_.controller = controller_.get();
+  parts_.rootClip = rootClip_.get();
+  parts_.key = key_.get();
+  parts_.focusRing = focusRing_.get();
+  parts_.houseAds = houseAds_.get();
+}
 
-Game::~Game() = default;
+Game::~Game() {
+  // The root's code (and the run it made) first: its clips hold listeners on the stage and read
+  // the other parts as they go.
+  rootClip_.reset();
+  controller_->root.reset();
+}
 
 Booted Game::boot() {
-  registerClasses();
-  return createRoot(*parts_.stage);
+  rt::Library::registerClass<Transitioner>("Transitioner");
+  game::registerClass<GamePanel>("GamePanel", parts_);
+  game::buttons::registerClasses(parts_);
+  game::links::registerClasses(parts_);
+  game::houseads::registerClasses(parts_);
+  game::screens::registerClasses(parts_);
+  auto root = rt::Library::instance().createClip("Root");
+  if (!root) return {};
+  parts_.stage->addChild(root);
+  rootClip_->attach(root);
+  rootClip_->boot();
+  return {root, rootClip_->game()};
+}
+
+const rt::MovieClipPtr& Game::root() const { return controller_->root; }
+
+std::string Game::screen() const { return controller_->root ? controller_->root->currentLabel() : std::string(); }
+
+std::string Game::screenComing() const {
+  auto t = controller_->transition();
+  if (t && t->currentFrame() > Transitioner::REST_FRAME && t->currentFrame() < Transitioner::MID_FRAME)
+    return t->frameLabel;
+  return {};
+}
+
+bool Game::paused() const { return parts_.main && parts_.main->gamePaused; }
+
+bool Game::panelOpen() const { return parts_.main && parts_.main->panelOpen; }
+
+namespace {
+
+std::shared_ptr<GamePanel> openPanel(const GameParts& parts) {
+  if (!parts.main || !parts.main->panelOpen) return nullptr;
+  return parts.main->inGamePanel.lock();
+}
+
+}  // namespace
+
+std::string Game::panelPage() const {
+  auto p = openPanel(parts_);
+  auto content = p ? p->panelContent() : nullptr;
+  return content ? content->currentLabel() : std::string();
+}
+
+int Game::panelFrame() const {
+  auto p = openPanel(parts_);
+  return p ? p->currentFrame() : 0;
+}
+
+std::shared_ptr<rt::DisplayObject> Game::focused() const { return focusRing_->focused(); }
+
+bool Game::keyDown(uint32_t code) const { return key_->isDown(code); }
+
+bool Game::soundOn() const { return SoundController::soundOn; }
+
+bool Game::musicOn() const { return SoundController::musicOn; }
+
+std::string Game::currentMusic() const { return SoundController::currentMusicID; }
+
+bool Game::arrowControls() const { return DrubbleMain::controlMethod == DrubbleMain::PLANELOOPYCONTROLS; }
+
+bool Game::pointerHeld() const { return DrubbleMain::mouseDown; }
+
+int Game::controlsHintFrame() const {
+  auto hint = controller_->root ? controller_->root->child<rt::MovieClip>("controlType") : nullptr;
+  return hint && hint->stage() ? hint->currentFrame() : 0;
+}
+
+std::shared_ptr<rt::DisplayObject> Game::find(const std::string& path) const {
+  std::shared_ptr<rt::DisplayObject> at = controller_->root;
+  size_t start = 0;
+  while (at) {
+    size_t slash = path.find('/', start);
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
+    at = c ? c->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
+           : nullptr;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+void Game::setContentAddress(const std::string& address) { controller_->contentAddress = address; }
+
+bool Game::saveIfChanged() { return controller_->saveIfChanged(); }
+
+bool Game::clipsForDensitySwitch(std::vector<std::string>& clips) const {
+  if (!ClipPreRenderer::atRest()) return false;
+  return BGRenderer::clipsForDensitySwitch(clips);
+}
+
+namespace {
+
+// A picture that cannot be drawn again from the art (a snapshot of a moment, a fetched picture):
+// scaled to the stage's density.
+void rescaleInPlace(rt::BitmapData& image) {
+  if (image.density() == rt::Stage::density()) return;
+  rt::BitmapData made(image.width(), image.height(), image.transparent(), 0x00000000u, rt::Stage::density());
+  made.draw(image, rt::Matrix{}, rt::ColorTransform{}, true);
+  image = std::move(made);
+}
+
+}  // namespace
+
+void Game::imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
+  BGRenderer::imagesAhead(jobs);
+  ClipPreRenderer::framesAhead(jobs);
+  if (DrubbleMain* run = rootClip_->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+}
+
+void Game::takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
+  BGRenderer::takeImagesAhead(old);
+  ClipPreRenderer::takeFramesAhead();
+  if (DrubbleMain* run = rootClip_->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
+  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+  for (auto& picture : houseAds_->adImages)
+    if (picture) rescaleInPlace(*picture);
 }
 
 }  // namespace game

@@ -4,6 +4,13 @@ namespace rt {
 class Stage;
 }
 
+class Controller;
+class Main;
+class RootClip;
+class Key;
+class FocusRing;
+class HouseAds;
+
 // One game's parts, as each part and each of the game's clips reaches the others. The game object
 // (game/Game.h) owns every part and hands this to each by reference: two games have two of these
 // and share nothing. A part is named here by a pointer so that a lower layer can hold the whole
@@ -11,4 +18,17 @@ class Stage;
 // runs, and none changes while the game lives.
 struct GameParts {
   rt::Stage* stage = nullptr;
+  // The game's handles (root clip, run, transition), its record and the moves between screens.
+  Controller* controller = nullptr;
+  // The run as the game class: the pause flag, the in-game panel and whether it is open. Set
+  // when the boot makes the run.
+  Main* main = nullptr;
+  // The root clip's code: the screens' entries, Back, the rating prompt.
+  RootClip* rootClip = nullptr;
+  // The keys held on the game's stage.
+  Key* key = nullptr;
+  // The highlight that moves between buttons without a pointer.
+  FocusRing* focusRing = nullptr;
+  // The results screen's cross-promotion: the list and pictures fetched once per game.
+  HouseAds* houseAds = nullptr;
 };

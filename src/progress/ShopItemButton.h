@@ -9,6 +9,7 @@
 // and takes no presses (its art faded, its texts at full opacity).
 class ShopItemButton : public SimpleButton {
  public:
+  using SimpleButton::SimpleButton;
   static constexpr double DISABLED_ALPHA = 0.25;
   static constexpr uint32_t LOCKED_PRICE_COLOUR = 0xFF1B2A3A;
   // The item number, from the instance name ("_12" gives 12); 0 until the button has one.

@@ -48,9 +48,9 @@ int DrubbleMain::lastRunEndedBy = -1;
 int DrubbleMain::runCount = 0;
 std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
 
-DrubbleMain::DrubbleMain() {
-  Main::inited = true;
-  if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
+DrubbleMain::DrubbleMain(GameParts& parts) : Main(parts) {
+  const rt::MovieClipPtr& root = parts_.controller->root;
+  if (root && root->stage()) parts_.key->initialize(*root->stage());
 }
 
 DrubbleMain::~DrubbleMain() { cleanUp(); }
@@ -60,12 +60,13 @@ void DrubbleMain::switchControlType() {
   showControlType();
 }
 
-void DrubbleMain::showControlType() {
-  if (!Controller::root) return;
-  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+void DrubbleMain::showControlType() const {
+  const rt::MovieClipPtr& root = parts_.controller->root;
+  if (!root) return;
+  auto indicator = root->child<rt::MovieClip>("controlType");
   if (!indicator) return;
   // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's, 5 and 6 a finger's.
-  const rt::Stage* stage = Controller::root->stage();
+  const rt::Stage* stage = root->stage();
   using Hands = rt::Stage::Hands;
   const Hands hands = stage ? stage->hands() : Hands::Keys;
   const bool touch = hands == Hands::Touch && indicator->totalFrames() >= 6;
@@ -164,8 +165,9 @@ constexpr int CAMERAHEIGHT = 200;         // ... and this far below its top
 constexpr int TRAILBACK = 24;             // the tail, behind the hero's centre
 constexpr int WATERSAMPLEGAP = 3;         // ticks between two samples of the water state
 
-std::shared_ptr<rt::TextField> rootText(const char* name) {
-  return Controller::root ? Controller::root->child<rt::TextField>(name) : nullptr;
+std::shared_ptr<rt::TextField> rootText(const GameParts& parts, const char* name) {
+  const rt::MovieClipPtr& root = parts.controller->root;
+  return root ? root->child<rt::TextField>(name) : nullptr;
 }
 
 }  // namespace
@@ -207,8 +209,8 @@ void DrubbleMain::initGame() {
   if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
-  if (Controller::root) {
-    if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
+  if (const rt::MovieClipPtr& root = parts_.controller->root) {
+    if (auto holder = root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
       holder->reserveChildren(8);  // the scene and the angler fish's health bars
       if (bgClip) holder->addChild(bgClip);
@@ -232,8 +234,8 @@ void DrubbleMain::initGame() {
   mouseDown = false;
 
   cleanUp();  // a run entered again without leaving keeps one pair of handlers
-  if (Controller::root && Controller::root->stage()) {
-    rt::Stage* stage = Controller::root->stage();
+  if (const rt::MovieClipPtr& root = parts_.controller->root; root && root->stage()) {
+    rt::Stage* stage = root->stage();
     handlerStage_ = stage->weak_from_this();
     downListener_ = stage->addEventListener(rt::EventType::MouseDown, [this](rt::Event&) { mousePressed(); });
     upListener_ = stage->addEventListener(rt::EventType::MouseUp, [this](rt::Event&) { mouseReleased(); });
@@ -309,7 +311,7 @@ void DrubbleMain::showCounters() {
   // Written only when they change; short texts stay in the string's own buffer.
   char buf[24];
   if (coins != shownCoins_) {
-    if (auto t = rootText("coinsDisplay")) {
+    if (auto t = rootText(parts_, "coinsDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf, coins).ptr;
       t->setText(std::string(buf, end));
     }
@@ -317,7 +319,7 @@ void DrubbleMain::showCounters() {
   }
   const int metres = int(distance);
   if (metres != shownMetres_) {
-    if (auto t = rootText("distanceDisplay")) {
+    if (auto t = rootText(parts_, "distanceDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf - 1, metres).ptr;
       *end++ = 'm';
       t->setText(std::string(buf, end));
@@ -329,11 +331,11 @@ void DrubbleMain::showCounters() {
 void DrubbleMain::steer() {
   YourPlib& plib = *thePlib;
   if (controlMethod == JEPACKCONTROLS) {
-    if (Key::isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
+    if (parts_.key->isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
     else if (plib.underWater) plib.rotatePlib(1);
   } else {
-    if (Key::isDown(Key::RIGHT)) plib.rotatePlib(1);
-    else if (Key::isDown(Key::LEFT)) plib.rotatePlib(-1);
+    if (parts_.key->isDown(Key::RIGHT)) plib.rotatePlib(1);
+    else if (parts_.key->isDown(Key::LEFT)) plib.rotatePlib(-1);
   }
 }
 
@@ -442,5 +444,5 @@ void DrubbleMain::snapPhoto() {
 void DrubbleMain::endRun() {
   stopGame();
   bankRun();
-  if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
+  if (auto t = parts_.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
 }

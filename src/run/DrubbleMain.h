@@ -20,8 +20,8 @@ class YourPlib;
 // and the screens, and the one entry point for awarding missions.
 class DrubbleMain : public Main {
  public:
-  // Made once per process by the boot frame; starts keyboard tracking on the stage.
-  DrubbleMain();
+  // Made once per game by the boot frame; starts keyboard tracking on the stage.
+  explicit DrubbleMain(GameParts& parts);
   ~DrubbleMain() override;
 
   static constexpr int PLANELOOPYCONTROLS = 0;
@@ -56,10 +56,10 @@ class DrubbleMain : public Main {
   static std::function<void(const DrubbleMain&)> afterUpdate;
 
   // Toggles the steering method and shows it on the game screen's indicator.
-  static void switchControlType();
+  void switchControlType();
   // The game screen's controls indicator shows the method in force, with the pad's buttons while
   // a game controller is connected.
-  static void showControlType();
+  void showControlType() const;
 
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.

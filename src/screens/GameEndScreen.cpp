@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/Controller.h"
+#include "general/GameClasses.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShopScreen.h"
@@ -55,13 +56,13 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 
 namespace game::screens {
 
-void registerClasses() {
+void registerClasses(GameParts& parts) {
   rt::Library::registerClass<GameEndScreen>("GameEndScreen");
-  rt::Library::registerClass<NewsPhoto>("NewsPhoto");
+  game::registerClass<NewsPhoto>("NewsPhoto", parts);
   rt::Library::registerClass<ShopScreen>("ShopScreen");
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
   rt::Library::registerClass<MissionsScreen>("MissionsScreen");
-  rt::Library::registerClass<ShopItemButton>("ShopItemButton");
+  game::registerClass<ShopItemButton>("ShopItemButton", parts);
   rt::Library::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater");
 }
 

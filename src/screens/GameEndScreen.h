@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 // The results screen: the last run's distance and coins, the mission count, the latest mission.
@@ -20,5 +21,5 @@ class GameEndScreen : public rt::MovieClip {
 
 namespace game::screens {
 // Links the classes of the results, shop and missions screens to their art.
-void registerClasses();
+void registerClasses(GameParts& parts);
 }  // namespace game::screens

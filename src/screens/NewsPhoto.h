@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 namespace rt {
@@ -13,8 +14,11 @@ class Bitmap;
 class NewsPhoto : public rt::MovieClip {
  public:
   static constexpr const char* PLACEHOLDER = "newsPhotoPlaceholder";
+  explicit NewsPhoto(GameParts& parts) : parts_(parts) {}
   void constructed() override;
   void showPhoto();
-  // The one view of the photo; it moves to the newest results screen. Null while none is shown.
-  static std::shared_ptr<rt::Bitmap> photoView();
+
+ private:
+  // The game's one view of the photo (the root clip's code keeps it).
+  GameParts& parts_;
 };

@@ -17,47 +17,35 @@
 #include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 
-namespace {
-RootClip* current = nullptr;
-std::unique_ptr<RootClip>& rootSlot() {
-  static std::unique_ptr<RootClip> root;
-  return root;
-}
-}  // namespace
+RootClip::RootClip(GameParts& parts) : parts_(parts) {}
 
-RootClip* RootClip::instance() { return current; }
+RootClip::~RootClip() { detach(); }
 
-RootClip* RootClip::attach(rt::MovieClipPtr clip) {
-  // The run outlives the code of the root it was made under.
-  std::unique_ptr<DrubbleMain> game = rootSlot() ? std::move(rootSlot()->game_) : nullptr;
-  rootSlot().reset();
-  rootSlot() = std::make_unique<RootClip>(std::move(clip));
-  rootSlot()->game_ = std::move(game);
-  return rootSlot().get();
-}
-
-void RootClip::reset() {
-  rootSlot().reset();
-  current = nullptr;
-}
-
-RootClip::~RootClip() {
+void RootClip::detach() {
   if (auto s = stage_.lock()) {
-    FocusRing::detach();
+    parts_.focusRing->detach();
     s->removeEventListener(keyListener_);
     s->removeEventListener(activateListener_);
     s->removeEventListener(deactivateListener_);
     s->removeEventListener(gamepadListener_);
   }
-  // The clip may outlive this object; its screen scripts must not.
+  stage_.reset();
+  keyListener_ = activateListener_ = deactivateListener_ = gamepadListener_ = 0;
+  if (!clip_) return;
+  // The clip may outlive this code; its screen scripts must not.
   if (const rt::ClipDef* def = clip_->definition())
     for (const char* label : {"menu", "theGame", "complete", "shop", "missions"})
       if (int f = def->frameOfLabel(label)) clip_->clearFrameScripts(f);
-  if (current == this) current = nullptr;
+  clip_.reset();
 }
 
-RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
-  current = this;
+void RootClip::attach(rt::MovieClipPtr clip) {
+  detach();
+  clip_ = std::move(clip);
+  missionsFromMenu_ = false;
+  backWaiting_ = false;
+  deathCount = 0;
+  gameOverCounted = false;
   auto onLabel = [this](const char* label, std::function<void()> fn) {
     const rt::ClipDef* def = clip_->definition();
     if (int f = def ? def->frameOfLabel(label) : 0) clip_->addFrameScript(f, std::move(fn));
@@ -67,29 +55,33 @@ RootClip::RootClip(rt::MovieClipPtr clip) : clip_(std::move(clip)) {
   onLabel("complete", [this] { completeEntry(); });
   onLabel("shop", [this] {
     screenEntered("shop");
-    Controller::analyticsTrackPageView("shopScreen");
+    parts_.controller->analyticsTrackPageView("shopScreen");
   });
   onLabel("missions", [this] {
     screenEntered("missions");
-    Controller::analyticsTrackPageView("missionsScreen");
+    parts_.controller->analyticsTrackPageView("missionsScreen");
   });
 }
 
 void RootClip::boot() {
-  Controller::setRoot(clip_);
-  if (!Main::inited) game_ = std::make_unique<DrubbleMain>();
+  Controller& controller = *parts_.controller;
+  controller.setRoot(clip_);
+  if (!game_) game_ = std::make_unique<DrubbleMain>(parts_);
+  parts_.main = game_.get();
   // The scene's art is drawn into images once, before any run.
   BGRenderer::renderPartsDown();
   deathCount = 0;
-  HouseAd::initAds();
+  parts_.houseAds->initAds();
   rt::Stage* s = clip_->stage();
   if (s) {
     stage_ = s->weak_from_this();
     keyListener_ = s->addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { handleAndroidKeys(e.keyCode); });
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
-    FocusRing::attach(*s);
-    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [](rt::Event&) { DrubbleMain::showControlType(); });
+    parts_.focusRing->attach(*s);
+    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [this](rt::Event&) {
+      if (game_) game_->showControlType();
+    });
   }
   clip_->play();
 }
@@ -103,8 +95,8 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  Controller::init(game_.get(), clip_->child<Transitioner>("transition"));
-  Controller::analyticsTrackPageView("menu");
+  parts_.controller->init(game_.get(), clip_->child<Transitioner>("transition"));
+  parts_.controller->analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
@@ -130,18 +122,18 @@ void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
   // The indicator shows the method in force (it survives from run to run), not the art's first frame.
-  DrubbleMain::showControlType();
-  Controller::startLevel();
-  Controller::analyticsTrackPageView("playGame");
+  if (game_) game_->showControlType();
+  parts_.controller->startLevel();
+  parts_.controller->analyticsTrackPageView("playGame");
   gameOverCounted = false;
 }
 
 void RootClip::completeEntry() {
-  HouseAd::cycleSlot();
+  parts_.houseAds->cycleSlot();
   clip_->stop();
   screenEntered("complete");
-  Controller::saveGameRecord();
-  Controller::analyticsTrackPageView("gameOver");
+  parts_.controller->saveGameRecord();
+  parts_.controller->analyticsTrackPageView("gameOver");
   countGameOver();
 }
 
@@ -153,8 +145,8 @@ void RootClip::countGameOver() {
 }
 
 void RootClip::showRatingPage(int frame) {
-  if (!current) return;
-  auto pop = current->clip_->child<rt::MovieClip>("ratingPop");
+  if (!clip_) return;
+  auto pop = clip_->child<rt::MovieClip>("ratingPop");
   if (!pop) return;
   pop->gotoAndStop(frame);
   // Without a support address the feedback page has no e-mail button: "No thanks" stands alone,
@@ -164,20 +156,20 @@ void RootClip::showRatingPage(int frame) {
   if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
-RootClip::Top RootClip::top() {
-  if (!current) return Top::Nothing;
-  const rt::MovieClipPtr& root = current->clip_;
+RootClip::Top RootClip::top() const {
+  if (!clip_) return Top::Nothing;
+  const rt::MovieClipPtr& root = clip_;
   if (auto pop = root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() > 1) return Top::RatingPrompt;
   const std::string label = root->currentLabel();
   if (label == "shop" && PlibShop::shopClip) {
     if (auto popup = PlibShop::shopClip->child<rt::MovieClip>("popup"); popup && popup->visible())
       return Top::ShopDialog;
   }
-  if (label == "theGame") {
-    auto panel = Main::inGamePanel.lock();
+  if (label == "theGame" && game_) {
+    auto panel = game_->inGamePanel.lock();
     const int frame = panel ? panel->currentFrame() : GamePanel::CLOSED_FRAME;
     if (frame != GamePanel::CLOSED_FRAME && frame != GamePanel::OPEN_REST_FRAME) return Top::PanelMoving;
-    if (panel && GamePanel::panelOpen) {
+    if (panel && game_->panelOpen) {
       auto content = panel->panelContent();
       const std::string page = content ? content->currentFrameLabel() : "";
       if (page == "help") return Top::PanelHelp;
@@ -189,11 +181,11 @@ RootClip::Top RootClip::top() {
 }
 
 void RootClip::androidBackButtonPressed() {
-  if (!current) return;
-  current->backWaiting_ = false;
-  std::string label = current->clip_->currentLabel();
-  auto transition = [](const char* to) {
-    if (auto t = Controller::transition()) t->goTo(to);
+  if (!clip_) return;
+  backWaiting_ = false;
+  std::string label = clip_->currentLabel();
+  auto transition = [this](const char* to) {
+    if (auto t = parts_.controller->transition()) t->goTo(to);
   };
   switch (top()) {
     case Top::Nothing: return;
@@ -201,59 +193,61 @@ void RootClip::androidBackButtonPressed() {
     case Top::ShopDialog: PlibShop::hidePopUp(); return;
     case Top::PanelMoving:
       // A quit on its way to the menu takes no more presses.
-      if (!Main::quitting) {
-        current->backWaiting_ = true;
-        if (auto panel = Main::inGamePanel.lock()) panel->whenRested([] { panelRested(); });
+      if (!game_->quitting) {
+        backWaiting_ = true;
+        if (auto panel = game_->inGamePanel.lock()) panel->whenRested([this] { panelRested(); });
       }
       return;
     case Top::PanelHelp:
     case Top::PanelPaused:
-      if (auto panel = Main::inGamePanel.lock()) panel->closePanel();
+      if (auto panel = game_->inGamePanel.lock()) panel->closePanel();
       return;
     case Top::PanelMissions:
-      if (auto panel = Main::inGamePanel.lock())
+      if (auto panel = game_->inGamePanel.lock())
         if (auto c = panel->panelContent()) c->gotoAndStop("paused");
       return;
     case Top::Screen: break;
   }
   if (label == "menu") {
     // The exit page first (when there is one), then the game leaves.
-    game::links::open(game::links::exitPage());
+    game::links::open(parts_, game::links::exitPage());
     Outward::emit("quit", true);
     rt::host().quit();
   }
-  else if (label == "theGame") Main::pauseGame();
+  else if (label == "theGame") {
+    if (game_) game_->pauseGame();
+  }
   else if (label == "complete") transition("menu");
   else if (label == "shop" || label == "missions") leaveScreen();
 }
 
 void RootClip::panelRested() {
-  if (!current || !current->backWaiting_) return;
-  current->backWaiting_ = false;
-  if (Main::quitting || current->clip_->currentLabel() != "theGame") return;
+  if (!clip_ || !backWaiting_) return;
+  backWaiting_ = false;
+  if ((game_ && game_->quitting) || clip_->currentLabel() != "theGame") return;
   androidBackButtonPressed();
 }
 
 void RootClip::openMissionsScreen() {
-  if (!current) return;
-  current->missionsFromMenu_ = current->clip_->currentLabel() == "menu";
-  if (auto t = Controller::transition()) t->goTo("missions");
+  if (!clip_) return;
+  missionsFromMenu_ = clip_->currentLabel() == "menu";
+  if (auto t = parts_.controller->transition()) t->goTo("missions");
 }
 
 void RootClip::leaveScreen() {
-  if (!current) return;
-  const bool toMenu = current->clip_->currentLabel() == "missions" && current->missionsFromMenu_;
-  if (auto t = Controller::transition()) t->goTo(toMenu ? "menu" : "complete");
+  if (!clip_) return;
+  const bool toMenu = clip_->currentLabel() == "missions" && missionsFromMenu_;
+  if (auto t = parts_.controller->transition()) t->goTo(toMenu ? "menu" : "complete");
 }
 
 void RootClip::handleAndroidKeys(uint32_t code) {
   if (code == rt::keys::BACK) androidBackButtonPressed();
   // The Pause key (a pad's Start) pauses a run as the pause button does; elsewhere it does nothing.
-  if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame") Main::pauseGame();
+  if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame" && game_) game_->pauseGame();
 }
 
 void RootClip::handleDeactivate() {
-  if (clip_->currentLabel() == "theGame") Main::pauseForBackground();
+  if (clip_->currentLabel() == "theGame" && game_) game_->pauseForBackground();
   SoundController::stopMusic();
 }
 

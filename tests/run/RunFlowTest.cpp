@@ -23,8 +23,8 @@ struct InARun : GameHarness {
     ticks(2);
     key(Key::SPACE);
     EXPECT_TRUE(tickUntilScreen("theGame"));
-    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
-    run = dynamic_cast<DrubbleMain*>(Controller::main);
+    tickUntil([&] { return transitionResting(); });
+    run = &GameHarness::run();
   }
   // Kills the hero as a hazard would on its last life.
   void kill() {
@@ -107,13 +107,13 @@ TEST(RunFlow, PausingDuringTheDeathCountdownHoldsIt) {
   g.kill();
   g.ticks(10);
   EXPECT_EQ(g.run->deadCountDown, 35);
-  Main::pauseGame();
-  ASSERT_TRUE(Main::gamePaused);
+  g.run->pauseGame();
+  ASSERT_TRUE(g.run->gamePaused);
   g.ticks(100);
   EXPECT_EQ(g.run->deadCountDown, 35);
   EXPECT_TRUE(g.run->gameAttached());
   EXPECT_EQ(g.screen(), "theGame");
-  Main::gamePaused = false;  // as the panel's close does
+  g.run->gamePaused = false;  // as the panel's close does
   g.ticks(35);
   EXPECT_FALSE(g.run->gameAttached());
   EXPECT_TRUE(g.tickUntilScreen("complete"));
@@ -122,13 +122,13 @@ TEST(RunFlow, PausingDuringTheDeathCountdownHoldsIt) {
 TEST(RunFlow, ASecondRunStartsAfreshWithTheSameControlMethod) {
   InARun g;
   ASSERT_TRUE(g.run);
-  DrubbleMain::switchControlType();
+  g.run->switchControlType();
   ASSERT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
   g.ticks(60);
   g.kill();
   ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
-  Controller::newGame();
+  g.tickUntil([&] { return g.transitionResting(); });
+  g.controller().newGame();
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(1);
   EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);

@@ -11,6 +11,7 @@
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "sound/SoundController.h"
+#include "support/TestGame.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 // The run object on a stage under a bare root that holds only what the game screen gives a run:
@@ -22,7 +23,6 @@ class RunLoopTest : public HeroTest {
     // The scene's pictures, as the boot draws them before any run.
     BGRenderer::renderPartsDown();
     rt::Random::seed(7);
-    stage = std::make_shared<rt::Stage>();
     root = std::make_shared<rt::MovieClip>();
     gameContainer = std::make_shared<rt::DisplayObjectContainer>();
     gameContainer->setName("gameContainer");
@@ -37,7 +37,7 @@ class RunLoopTest : public HeroTest {
     Controller::root = root;
     auto& lib = rt::Library::instance();
     SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    run = std::make_unique<DrubbleMain>();
+    run = std::make_unique<DrubbleMain>(tg.parts());
   }
   void TearDown() override {
     run.reset();
@@ -62,7 +62,9 @@ class RunLoopTest : public HeroTest {
   // The water line under the hero, as the run reads it.
   double lineAtHero() { return bg().getWaterHeight(hero().wx) + 50; }
 
-  std::shared_ptr<rt::Stage> stage;
+  // A game of its own (not booted: the bare root stands in for its root clip), on its own stage.
+  testgame::TestGame tg;
+  rt::Stage* stage = &tg.stage();
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
   std::shared_ptr<rt::TextField> coinsText, distanceText;

@@ -11,6 +11,7 @@
 #include "screens/GameEndScreen.h"
 #include "screens/ShopScreen.h"
 #include "support/FreshGame.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
 
 struct HandMade : testgame::FreshGame {
   rt::Stage stage;
+  // The screens' parts.
+  testgame::TestGame tg;
   void SetUp() override {
     FreshGame::SetUp();
-    game::screens::registerClasses();
+    game::screens::registerClasses(tg.parts());
   }
   void TearDown() override {
     stage.removeChildren();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,12 +10,17 @@
 #include "hosts/headless/HeadlessHost.h"
 #include "support/TestPaths.h"
 
+class Controller;
+class DrubbleMain;
+
 namespace testgame {
 
 // The whole game in this process on the headless host, with its own save folder.
 class GameHarness {
  public:
-  explicit GameHarness(host::Options extra = {}, std::string saveDir = {});
+  // beforeBoot: work on the game once it is made, before it boots.
+  explicit GameHarness(host::Options extra = {}, std::string saveDir = {},
+                       std::function<void(game::Game&)> beforeBoot = {});
   ~GameHarness();
 
   bool started() const { return started_; }
@@ -22,6 +28,14 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
+  // The game on the harness's stage and its parts (after start).
+  game::Game& game() { return app_->game(); }
+  GameParts& parts() { return game().parts(); }
+  Controller& controller() { return *parts().controller; }
+  // The run the boot made (its pause and panel flags with it).
+  DrubbleMain& run();
+  // The transition clip is there and at rest.
+  bool transitionResting();
 
   // Runs n ticks (input first, as the host delivers it).
   void ticks(int n);

@@ -16,7 +16,6 @@
 
 #include "game/ArtNeeds.h"
 #include "game/Config.h"
-#include "game/Controller.h"
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "game/Outward.h"
@@ -315,12 +314,14 @@ bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game_ = std::make_unique<game::Game>(*stage_);
+  if (!contentAddress_.empty()) game_->setContentAddress(contentAddress_);
+  if (beforeBoot_) beforeBoot_(*game_);
   const game::Booted booted = game_->boot();
   root_ = booted.root;
   if (!root_) return refuse.fail("the art library has no root clip");
   if (options_.bot) {
     // The autopilot watches the run the boot made and plays it through input events, as hands would.
-    bot_ = std::make_unique<game::Bot>(booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
+    bot_ = std::make_unique<game::Bot>(game_->parts(), booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
       using K = InputEvent::Kind;
       static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
       deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
@@ -333,7 +334,7 @@ void App::deliverScriptedInput() {
   const long long next = tick_ + 1;
   while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliverInput(script_[scriptPos_++]);
   if (bot_) bot_->beforeTick();
-  if (options_.play && !playPressed_ && Controller::root && Controller::root->currentLabel() == "menu") {
+  if (options_.play && !playPressed_ && game_->screen() == "menu") {
     // As a player would: the space key presses the menu's play button.
     playPressed_ = true;
     deliverInput({next, InputEvent::Kind::KeyDown, 32, 0, 0});
@@ -374,7 +375,7 @@ std::string App::logFailure() const {
 }
 
 void App::leaving() {
-  if (stage_) Controller::saveIfChanged();
+  if (game_) game_->saveIfChanged();
 }
 
 bool App::finish(std::string* error) {
@@ -412,7 +413,7 @@ void App::advanceDensitySwitch() {
       return;
     } else {
       std::vector<std::string> clips;
-      if (!game::clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
+      if (!game_->clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
       if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
       // The last slice and the taking in ticks of their own: each is a good part of a frame.
       if (imageJobs_ && imageJobs_->empty()) takeDensity();
@@ -422,7 +423,7 @@ void App::advanceDensitySwitch() {
   }
   if (!wantedDensity_) return;
   std::vector<std::string> clips;
-  if (!game::clipsForDensitySwitch(clips)) return;
+  if (!game_->clipsForDensitySwitch(clips)) return;
   auto& library = rt::Library::instance();
   auto read = std::make_unique<DensityRead>();
   read->density = wantedDensity_;
@@ -456,8 +457,8 @@ bool App::makeImagesAhead() {
   rt::Stage::setDensity(library.density());
   if (!imageJobs_) {
     imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
-    game::clipsForDensitySwitch(jobsFor_);
-    game::imagesAheadOfDensity(*imageJobs_);
+    game_->clipsForDensitySwitch(jobsFor_);
+    game_->imagesAheadOfDensity(*imageJobs_);
     imageJobs_->push_back([this] {
       viewAhead_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000,
                                                     rt::Stage::density());
@@ -495,7 +496,7 @@ void App::takeDensity() {
   else *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
   viewAhead_.reset();
   std::vector<std::shared_ptr<void>> old;
-  game::takeImagesAtDensity(old);
+  game_->takeImagesAtDensity(old);
   // The drawn-once pages go as they do once the game's images are made from them.
   std::vector<std::shared_ptr<rt::AtlasPage>> drawnOnce;
   for (const auto& page : rt::Library::instance().pages())

@@ -18,14 +18,11 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
-#include "buttons/FocusRing.h"
-#include "game/Controller.h"
-#include "game/Main.h"
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/TickPacer.h"
 #include "hosts/web/WebHost.h"
-#include "panels/GamePanel.h"
+#include "hosts/web/WebPage.h"
 #include "platform/Keys.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -33,7 +30,6 @@
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
-#include "sound/SoundController.h"
 
 EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
 EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !== 0); });
@@ -215,22 +211,9 @@ bool inflatePacked(const std::string& dir, std::string* error) {
   return true;
 }
 
-std::shared_ptr<rt::DisplayObject> findByPath(const std::string& p) {
-  if (!Controller::root) return nullptr;
-  std::shared_ptr<rt::DisplayObject> at = Controller::root;
-  size_t start = 0;
-  while (at) {
-    size_t slash = p.find('/', start);
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
-    at = c ? c->getChildByName(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
-           : nullptr;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return at;
-}
-
 }  // namespace
+
+game::Game* host::web::pageGame() { return page && page->app ? page->app->gameIfMade() : nullptr; }
 
 extern "C" {
 
@@ -297,8 +280,8 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     std::cerr << "drubble: sounds unavailable: " << why << "\n";
     return;
   }
-  if (SoundController::musicOn && !SoundController::currentMusicID.empty())
-    rt::Mixer::instance().play(SoundController::currentMusicID, true);
+  if (game::Game* g = host::web::pageGame(); g && g->musicOn() && !g->currentMusic().empty())
+    rt::Mixer::instance().play(g->currentMusic(), true);
 }
 
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
@@ -318,22 +301,17 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
   nlohmann::json j;
   j["tick"] = page && page->app ? page->app->tickNumber() : 0;
-  j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
+  game::Game* g = host::web::pageGame();
+  j["screen"] = g ? g->screen() : "";
   j["density"] = rt::Stage::density();
-  j["paused"] = Main::gamePaused;
-  std::string panel;
-  int panelFrame = 0;
-  if (auto p = Main::inGamePanel.lock(); p && GamePanel::panelOpen) {
-    panelFrame = p->currentFrame();
-    if (auto content = p->panelContent()) panel = content->currentLabel();
-  }
-  j["panel"] = panel;
+  j["paused"] = g && g->paused();
+  j["panel"] = g ? g->panelPage() : "";
   // GamePanel::OPEN_REST_FRAME once it has opened.
-  j["panelFrame"] = panelFrame;
-  auto focused = FocusRing::focused();
+  j["panelFrame"] = g ? g->panelFrame() : 0;
+  auto focused = g ? g->focused() : nullptr;
   j["focus"] = focused ? focused->name() : "";
-  j["soundOn"] = SoundController::soundOn;
-  j["musicOn"] = SoundController::musicOn;
+  j["soundOn"] = g ? g->soundOn() : true;
+  j["musicOn"] = g ? g->musicOn() : true;
   text = j.dump();
   return text.c_str();
 }
@@ -342,7 +320,8 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
 // ("inGamePanel/panelContent/resumeButton"); null when it is not on the stage.
 EMSCRIPTEN_KEEPALIVE const char* drubble_bounds(const char* path) {
   static std::string text;
-  auto at = findByPath(path ? path : "");
+  game::Game* g = host::web::pageGame();
+  auto at = g ? g->find(path ? path : "") : nullptr;
   if (!at || !at->stage() || !at->visible()) {
     text = "null";
   } else {
@@ -373,7 +352,7 @@ int main(int argc, char** argv) {
   page->app = std::make_unique<host::App>(o);
   if (!o.headless) {
     char* address = drubble_js_page_address();
-    Controller::contentAddress = address;
+    page->app->setContentAddress(address);
     std::free(address);
   }
   // Only the pages the first screens draw are in at the start; the page fetches the rest after

@@ -22,6 +22,7 @@
 #include "run/YourPlib.h"
 #include "sound/SoundController.h"
 #include "support/GameHarness.h"
+#include "support/TestGame.h"
 #include "support/TestArt.h"
 
 // The compiled art, a fresh launch's state (the harness's full reset), the sounds (each one played
@@ -62,7 +63,7 @@ class SectionTest : public ::testing::Test {
     rt::MovieClip::setSoundHandler(nullptr);
     if (run) {
       run->gameSections.clear();
-      Controller::main = nullptr;
+      game.parts().controller->main = nullptr;
       run.reset();
     }
     testgame::GameHarness::resetEverything();
@@ -75,8 +76,8 @@ class SectionTest : public ::testing::Test {
     gameContainer->setName("gameContainer");
     root->addChild(gameContainer);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>();
-    Controller::main = run.get();
+    run = std::make_unique<DrubbleMain>(game.parts());
+    game.parts().controller->main = run.get();
   }
 
   // Puts the hero at a world point, out of every hold and protection.
@@ -142,6 +143,8 @@ class SectionTest : public ::testing::Test {
   std::vector<std::string> sounds;
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
+  // The game whose parts the run is made with (not booted: the fixture's root stands in).
+  testgame::TestGame game;
   std::unique_ptr<DrubbleMain> run;
 
  private:
