@@ -12,6 +12,7 @@
 #include "platform/services/Random.h"
 #include "preRenderer/ClipPreRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "sound/SoundController.h"
 
 namespace {
 
@@ -44,13 +45,14 @@ void BM_EffectsTick(benchmark::State& state) {
   preRenderAll();
   rt::Random::seed(1);
   rt::BitmapData layer(620, 410, true, 0x00000000);
+  SoundController sound;  // without its clips: silent
   BlittedParticleEffectManager::init();
   int tick = 0;
   size_t live = 0;
   for (auto _ : state) {
     if (tick++ % 3 == 0) {
       const double x = 100 + (tick * 37) % 420, y = 80 + (tick * 53) % 250;
-      BlittedParticleEffectManager::newMineExplosion(x, y);
+      BlittedParticleEffectManager::newMineExplosion(x, y, sound);
       BlittedParticleEffectManager::newSmokeEffect(x, y);
     }
     BlittedParticleEffectManager::updateAndRender(layer, 0, 0);

@@ -8,7 +8,6 @@
 
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
-#include "progress/PlibShop.h"
 #include "render/BGRenderer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
@@ -75,11 +74,9 @@ void runScene(benchmark::State& state, bool toxic) {
     return;
   }
   rt::Random::seed(1);
-  PlibShop::reset();
   Run run(int(state.range(0)), toxic);
   for (auto _ : state) run.tick();
   state.SetItemsProcessed(state.iterations());
-  PlibShop::reset();
 }
 
 // The scene tick over a whole lap of depths.
@@ -93,7 +90,6 @@ void BM_RenderAt(benchmark::State& state) {
     return;
   }
   rt::Random::seed(2);
-  PlibShop::reset();
   Run run(800, false);
   run.r.moveTo(0, double(state.range(0)));
   for (auto _ : state) {

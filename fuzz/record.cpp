@@ -10,21 +10,23 @@
 #include "MemoryHost.h"
 #include "game/Config.h"
 #include "game/Controller.h"
+#include "game/Game.h"
+#include "platform/display/Stage.h"
 #include "platform/services/LocalStore.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
 #include "progress/SavedStats.h"
-#include "sound/SoundController.h"
 
 namespace {
 
 // Everything after this mark is the last-good copy's text.
 const std::string kLastGoodMark = std::string("\0LASTGOOD\0", 10);
 
-void resetGame() {
-  PlibStats::reset();
-  PlibShop::reset();
-  SoundController::soundOn = SoundController::musicOn = true;
+// A fresh launch: a new game (its controller without a record, its progress and switches as at
+// a first start).
+std::unique_ptr<game::Game> freshGame(rt::Stage& stage) {
+  return std::make_unique<game::Game>(stage);
 }
 
 }  // namespace
@@ -48,27 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   host.files[main] = input;
 
-  // Each start is a controller of its own (a game's), on no game's other parts.
-  GameParts parts;
-  resetGame();
-  auto controller = std::make_unique<Controller>(parts);
-  controller->loadGameRecord();
-  FUZZ_CHECK(controller->gameRecord && controller->gameRecord->is_object());
-  FUZZ_CHECK(PlibStats::totalCoins >= 0 && PlibShop::totalCoins >= 0);
-  FUZZ_CHECK(PlibStats::getMissionCount() <= PlibStats::MISSIONCOUNT);
+  auto stage = std::make_shared<rt::Stage>();
+  auto launch = freshGame(*stage);
+  launch->parts().controller->loadGameRecord();
+  FUZZ_CHECK(launch->parts().controller->gameRecord && launch->parts().controller->gameRecord->is_object());
+  FUZZ_CHECK(launch->parts().stats->totalCoins >= 0 && launch->parts().shop->totalCoins >= 0);
+  FUZZ_CHECK(launch->parts().stats->getMissionCount() <= PlibStats::MISSIONCOUNT);
   FUZZ_CHECK(host.files.count(main));  // a record is always left behind
   const std::string written = host.files[main];
-  const nlohmann::ordered_json first = *controller->gameRecord;
-  const std::string firstStats = game::savedStats().dump();
+  const nlohmann::ordered_json first = *launch->parts().controller->gameRecord;
+  const std::string firstStats = game::savedStats(launch->parts()).dump();
 
-  resetGame();
+  launch = freshGame(*stage);
   const int writesBefore = host.writes;
-  controller = std::make_unique<Controller>(parts);
-  controller->loadGameRecord();
+  launch->parts().controller->loadGameRecord();
   FUZZ_CHECK(host.writes == writesBefore);      // nothing to repair the second time
   FUZZ_CHECK(host.files[main] == written);      // the file stays as the first start left it
-  FUZZ_CHECK(*controller->gameRecord == first); // and reads as the same record
-  FUZZ_CHECK(game::savedStats().dump() == firstStats);
-  resetGame();
+  FUZZ_CHECK(*launch->parts().controller->gameRecord == first); // and reads as the same record
+  FUZZ_CHECK(game::savedStats(launch->parts()).dump() == firstStats);
+  launch.reset();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include "game/Main.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
-#include "progress/PlibShop.h"
 #include "progress/ShopItemButton.h"
 #include "screens/RootClip.h"
 
@@ -101,10 +100,6 @@ std::shared_ptr<rt::MovieClip> rootChild(const GameParts& p, const char* name) {
   return root ? root->child<rt::MovieClip>(name) : nullptr;
 }
 
-std::shared_ptr<rt::MovieClip> shopDialog() {
-  return PlibShop::shopClip ? PlibShop::shopClip->child<rt::MovieClip>("popup") : nullptr;
-}
-
 std::vector<DisplayPtr> currentCandidates(const GameParts& p) {
   std::vector<DisplayPtr> out;
   const auto& root = p.controller->root;
@@ -118,7 +113,7 @@ std::vector<DisplayPtr> currentCandidates(const GameParts& p) {
       if (auto pop = rootChild(p, "ratingPop")) collect(pop, skip, out);
       break;
     case RootClip::Top::ShopDialog:
-      if (auto dialog = shopDialog()) collect(dialog, skip, out);
+      if (auto dialog = p.rootClip->shopDialog()) collect(dialog, skip, out);
       break;
     case RootClip::Top::PanelHelp:
     case RootClip::Top::PanelMissions:
@@ -133,7 +128,7 @@ std::vector<DisplayPtr> currentCandidates(const GameParts& p) {
       if (root->currentLabel() == "theGame") return out;  // the run's keys are the run's
       for (const char* s : {"ratingPop", "inGamePanel", "missionPop", "transition"})
         if (auto o = root->getChildByName(s)) skip.push_back(o.get());
-      if (auto dialog = shopDialog()) skip.push_back(dialog.get());
+      if (auto dialog = p.rootClip->shopDialog()) skip.push_back(dialog.get());
       collect(root, skip, out);
       break;
     }

@@ -58,9 +58,9 @@ void GenericButton::buttonAction() {
     if (onGameScreen(parts_)) panelPage(parts_, "missions");
     else rootClip.openMissionsScreen();
   } else if (n == "closepop") {
-    PlibShop::hidePopUp();
+    parts_.shop->hidePopUp();
   } else if (n == "buyitem") {
-    PlibShop::buyItem();
+    parts_.shop->buyItem();
   } else if (n == "closerate") {
     rootClip.showRatingPage(1);
   } else if (n == "rate14") {
@@ -122,29 +122,29 @@ void showOffMark(rt::MovieClip& button, bool off) {
 
 void SoundButton::init() {
   SimpleButton::init();
-  SoundController::soundButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  parts_.sound->soundButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
   update();
 }
 
-void SoundButton::buttonAction() { SoundController::toggleSound(); }
+void SoundButton::buttonAction() { parts_.sound->toggleSound(); }
 
-void SoundButton::update() { showOffMark(*this, !SoundController::soundOn); }
+void SoundButton::update() { showOffMark(*this, !parts_.sound->soundOn); }
 
 void MusicButton::init() {
   SimpleButton::init();
-  SoundController::musicButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
+  parts_.sound->musicButton = std::dynamic_pointer_cast<SoundController::SwitchButton>(shared_from_this());
   update();
 }
 
-void MusicButton::buttonAction() { SoundController::toggleMusic(); }
+void MusicButton::buttonAction() { parts_.sound->toggleMusic(); }
 
-void MusicButton::update() { showOffMark(*this, !SoundController::musicOn); }
+void MusicButton::update() { showOffMark(*this, !parts_.sound->musicOn); }
 
 void MissionCountBadge::constructed() {
   addFrameScript(2, [this] {
     if (auto holder = child<rt::MovieClip>("missionsButton")) {
       if (auto text = holder->child<rt::TextField>("missions")) {
-        text->setText(PlibStats::getMissionCountText());
+        text->setText(parts_.stats->getMissionCountText());
         text->setMouseEnabled(false);
       }
     }
@@ -166,8 +166,8 @@ void registerClasses(GameParts& parts) {
   game::registerClass<ToShopButton>("ToShopButton", parts);
   game::registerClass<SoundButton>("SoundButton", parts);
   game::registerClass<MusicButton>("MusicButton", parts);
-  rt::Library::registerClass<MissionCountBadge>("MissionCountBadge");
-  rt::Library::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass");
+  game::registerClass<MissionCountBadge>("MissionCountBadge", parts);
+  game::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
 }
 
 }  // namespace game::buttons

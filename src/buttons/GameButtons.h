@@ -2,6 +2,8 @@
 #include "buttons/SimpleButton.h"
 #include "sound/SoundController.h"
 
+struct GameParts;
+
 // A ButtonButton whose action is chosen by its instance name, so many buttons share one class.
 class GenericButton : public ButtonButton {
  public:
@@ -80,9 +82,14 @@ class MusicButton : public SimpleButton, public SoundController::SwitchButton {
 // The menu's badge: on its second frame it writes the count text into missionsButton.missions.
 class MissionCountBadge : public rt::MovieClip {
  public:
+  explicit MissionCountBadge(GameParts& parts) : parts_(parts) {}
   void constructed() override;
+
+ private:
+  GameParts& parts_;
 };
 
 namespace game::buttons {
+// The buttons' classes, those that reach the game made with its parts.
 void registerClasses(GameParts& parts);
 }

@@ -5,6 +5,7 @@
 #include "game/Config.h"
 #include "game/Main.h"
 #include "game/Outward.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
@@ -29,15 +30,16 @@ void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   main = game;
   transitioner = transition;
   if (transition) transition->setRoot(root);
-  SoundController::saveSoundSettings = [this] { saveSoundSettings(); };
+  SoundController& sound = *parts_.sound;
+  sound.saveSoundSettings = [this] { saveSoundSettings(); };
   if (root && root->stage()) parts_.key->initialize(*root->stage());
-  if (!SoundController::soundsClip) {
+  if (!sound.soundsClip) {
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound.init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
   }
   if (!gameRecord) {
     loadGameRecord();
-    SoundController::updateSoundButtons();
+    sound.updateSoundButtons();
   }
 }
 
@@ -137,7 +139,7 @@ ordered_json levelList(const ordered_json& stored, const ordered_json& fresh, bo
 // The record the game keeps from a stored one: every field of the right type taken, every bad
 // one repaired on its own (see levelList and the statistics' and shop's readers), fields this
 // version does not know kept as they are, after the known ones.
-ordered_json repairRecord(const ordered_json& stored) {
+ordered_json repairRecord(GameParts& parts, const ordered_json& stored) {
   ordered_json rec = Controller::newGameRecord();
   for (const char* flag : {"soundOn", "musicOn"})
     if (auto it = stored.find(flag); it != stored.end() && it->is_boolean()) rec[flag] = *it;
@@ -146,8 +148,8 @@ ordered_json repairRecord(const ordered_json& stored) {
       rec[list] = levelList(*it, rec[list], std::string(list) == "levelsUnlocked");
   static const ordered_json none;
   auto stats = stored.find("savedStats");
-  game::restoreSavedStats(stats != stored.end() ? *stats : none);
-  rec["savedStats"] = game::savedStats();
+  game::restoreSavedStats(parts, stats != stored.end() ? *stats : none);
+  rec["savedStats"] = game::savedStats(parts);
   // A later version's fields, after the known ones: their keys are unique and none of those.
   ordered_json later = ordered_json::object();
   auto& items = static_cast<ordered_json::object_t::Container&>(later.get_ref<ordered_json::object_t&>());
@@ -215,10 +217,10 @@ void Controller::loadGameRecord() {
   if (stored.is_null()) {
     gameRecord = newGameRecord();
   } else {
-    gameRecord = repairRecord(stored);
+    gameRecord = repairRecord(parts_, stored);
   }
-  SoundController::soundOn = (*gameRecord)["soundOn"].get<bool>();
-  SoundController::musicOn = (*gameRecord)["musicOn"].get<bool>();
+  parts_.sound->soundOn = (*gameRecord)["soundOn"].get<bool>();
+  parts_.sound->musicOn = (*gameRecord)["musicOn"].get<bool>();
   if (store.openState() == rt::LocalStore::OpenState::Unreadable) return;
 
   const bool clean = !stored.is_null() && sameRecord(*gameRecord, stored) && !store.fromLastGood();
@@ -239,7 +241,7 @@ void Controller::saveGameRecord() {
   if (saveStore) saveStore->reopen();
   else saveStore.emplace(Config::SONAME);
   rt::LocalStore& store = *saveStore;
-  (*gameRecord)["savedStats"] = game::savedStats();
+  (*gameRecord)["savedStats"] = game::savedStats(parts_);
   store.set("gameData", *gameRecord);
   std::string why;
   if (!store.flush(&why)) {
@@ -256,7 +258,7 @@ void Controller::saveGameRecord() {
 bool Controller::saveIfChanged() {
   if (!gameRecord) return false;
   ordered_json now = *gameRecord;
-  now["savedStats"] = game::savedStats();
+  now["savedStats"] = game::savedStats(parts_);
   if (lastSaved && *lastSaved == now) return false;
   saveGameRecord();
   return true;
@@ -264,8 +266,8 @@ bool Controller::saveIfChanged() {
 
 void Controller::saveSoundSettings() {
   if (!gameRecord) return;
-  (*gameRecord)["soundOn"] = SoundController::soundOn;
-  (*gameRecord)["musicOn"] = SoundController::musicOn;
+  (*gameRecord)["soundOn"] = parts_.sound->soundOn;
+  (*gameRecord)["musicOn"] = parts_.sound->musicOn;
   saveGameRecord();
 }
 

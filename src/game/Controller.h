@@ -10,6 +10,7 @@
 #include "platform/services/LocalStore.h"
 
 class Main;
+struct GameParts;
 class Transitioner;
 
 // The game's handles and the operations through which screens, buttons and the run start a run,

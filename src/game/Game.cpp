@@ -18,17 +18,28 @@
 #include "run/DrubbleMain.h"
 #include "screens/GameEndScreen.h"
 #include "screens/RootClip.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
 #include "sound/SoundController.h"
 
 namespace game {
 
 Game::Game(rt::Stage& stage)
-    : key_(std::make_unique<Key>()),
+    : sound_(std::make_unique<SoundController>()),
+      stats_(std::make_unique<PlibStats>()),
+      missionPops_(std::make_unique<MissionPopManager>(parts_)),
+      shop_(std::make_unique<PlibShop>(parts_)),
+      key_(std::make_unique<Key>()),
       houseAds_(std::make_unique<HouseAds>()),
       controller_(std::make_unique<Controller>(parts_)),
       focusRing_(std::make_unique<FocusRing>(parts_)),
       rootClip_(std::make_unique<RootClip>(parts_)) {
   parts_.stage = &stage;
+  parts_.sound = sound_.get();
+  parts_.stats = stats_.get();
+  parts_.missionPops = missionPops_.get();
+  parts_.shop = shop_.get();
   parts_.controller = controller_.get();
   parts_.rootClip = rootClip_.get();
   parts_.key = key_.get();
@@ -97,11 +108,11 @@ std::shared_ptr<rt::DisplayObject> Game::focused() const { return focusRing_->fo
 
 bool Game::keyDown(uint32_t code) const { return key_->isDown(code); }
 
-bool Game::soundOn() const { return SoundController::soundOn; }
+bool Game::soundOn() const { return sound_->soundOn; }
 
-bool Game::musicOn() const { return SoundController::musicOn; }
+bool Game::musicOn() const { return sound_->musicOn; }
 
-std::string Game::currentMusic() const { return SoundController::currentMusicID; }
+std::string Game::currentMusic() const { return sound_->currentMusicID; }
 
 bool Game::arrowControls() const { return DrubbleMain::controlMethod == DrubbleMain::PLANELOOPYCONTROLS; }
 

@@ -14,6 +14,10 @@ class DisplayObject;
 class MovieClip;
 class Stage;
 }
+class MissionPopManager;
+class PlibShop;
+class PlibStats;
+class SoundController;
 
 class Controller;
 class Key;
@@ -89,6 +93,11 @@ class Game {
 
  private:
   GameParts parts_;
+  // The parts, made in the order they rely on each other (and gone in the reverse).
+  std::unique_ptr<SoundController> sound_;
+  std::unique_ptr<PlibStats> stats_;
+  std::unique_ptr<MissionPopManager> missionPops_;
+  std::unique_ptr<PlibShop> shop_;
   // In the order they are made; each part is gone before the ones it was made after.
   std::unique_ptr<Key> key_;
   std::unique_ptr<HouseAds> houseAds_;

@@ -2,6 +2,7 @@
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
+struct GameParts;
 
 namespace game {
 

@@ -3,6 +3,10 @@
 namespace rt {
 class Stage;
 }
+class MissionPopManager;
+class PlibShop;
+class PlibStats;
+class SoundController;
 
 class Controller;
 class Main;
@@ -18,6 +22,10 @@ class HouseAds;
 // runs, and none changes while the game lives.
 struct GameParts {
   rt::Stage* stage = nullptr;
+  SoundController* sound = nullptr;          // the effects, the tune and the two switches
+  PlibStats* stats = nullptr;                // lifetime numbers, best and last run, missions
+  MissionPopManager* missionPops = nullptr;  // the mission pop-ups waiting to be shown
+  PlibShop* shop = nullptr;                  // what is owned and worn, and the balance
   // The game's handles (root clip, run, transition), its record and the moves between screens.
   Controller* controller = nullptr;
   // The run as the game class: the pause flag, the in-game panel and whether it is open. Set

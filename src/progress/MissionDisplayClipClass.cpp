@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "general/GameParts.h"
 #include "platform/display/TextField.h"
 #include "progress/PlibStats.h"
 
@@ -37,5 +38,5 @@ void MissionDisplayClipClass::setUp() {
       text->setFormat(f);
     }
   }
-  fadeArtKeepingTexts(*this, PlibStats::missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
+  fadeArtKeepingTexts(*this, parts_.stats->missionsAccomplished[size_t(n - 1)] ? 1.0 : NOT_DONE_ALPHA);
 }

@@ -1,11 +1,12 @@
 #include "progress/MissionPopManager.h"
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 #include "sound/SoundController.h"
 
-std::weak_ptr<rt::MovieClip> MissionPopManager::popClip;
-std::deque<int> MissionPopManager::missionPopQueue;
-rt::ListenerId MissionPopManager::tickListener = 0;
+MissionPopManager::~MissionPopManager() {
+  if (auto clip = popClip.lock(); clip && tickListener != 0) clip->removeEventListener(tickListener);
+}
 
 void MissionPopManager::init(const std::shared_ptr<rt::MovieClip>& missionPopClip) {
   auto current = popClip.lock();
@@ -17,7 +18,7 @@ void MissionPopManager::init(const std::shared_ptr<rt::MovieClip>& missionPopCli
   if (missionPopClip) missionPopClip->keepTimelineClips();
   if (missionPopClip)
     tickListener = missionPopClip->addEventListener(rt::EventType::EnterFrame,
-                                                    [](rt::Event&) { update(); });
+                                                    [this](rt::Event&) { update(); });
 }
 
 void MissionPopManager::newMissionPop(int missionID) { missionPopQueue.push_back(missionID); }
@@ -31,12 +32,5 @@ void MissionPopManager::update() {
   if (auto message = clip->child<rt::MovieClip>("message")) message->gotoAndStop(id + 1);
   missionPopQueue.pop_front();
   clip->gotoAndPlay(2);
-  SoundController::playSound("mission");
-}
-
-void MissionPopManager::reset() {
-  if (auto clip = popClip.lock(); clip && tickListener != 0) clip->removeEventListener(tickListener);
-  popClip.reset();
-  tickListener = 0;
-  missionPopQueue.clear();
+  parts_.sound->playSound("mission");
 }

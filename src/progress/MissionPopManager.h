@@ -7,23 +7,29 @@
 namespace rt {
 class MovieClip;
 }
+struct GameParts;
 
-// Shows mission pop-ups one at a time, oldest first, over whatever screen is up.
+// Shows mission pop-ups one at a time, oldest first, over whatever screen is up: one per game
+// (GameParts::missionPops).
 class MissionPopManager {
  public:
-  static std::weak_ptr<rt::MovieClip> popClip;
-  static std::deque<int> missionPopQueue;
+  explicit MissionPopManager(GameParts& parts) : parts_(parts) {}
+  // Detaches from the clip, which may outlive the game.
+  ~MissionPopManager();
+  MissionPopManager(const MissionPopManager&) = delete;
+  MissionPopManager& operator=(const MissionPopManager&) = delete;
+
+  std::weak_ptr<rt::MovieClip> popClip;
+  std::deque<int> missionPopQueue;
 
   // Keeps the pop-up clip and runs update on its ticks; calling again with the same clip adds
   // nothing.
-  static void init(const std::shared_ptr<rt::MovieClip>& missionPopClip);
-  static void newMissionPop(int missionID);
+  void init(const std::shared_ptr<rt::MovieClip>& missionPopClip);
+  void newMissionPop(int missionID);
   // Starts the next pop-up once the clip is idle on frame 1.
-  static void update();
-
-  // Back to the process-start state (detaches from the clip).
-  static void reset();
+  void update();
 
  private:
-  static rt::ListenerId tickListener;
+  GameParts& parts_;
+  rt::ListenerId tickListener = 0;
 };

@@ -1,14 +1,15 @@
 #include "progress/Missions.h"
 
 #include "game/Outward.h"
+#include "general/GameParts.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibStats.h"
 
 namespace game {
 
-void awardMission(int missionID) {
-  if (PlibStats::awardMission(missionID)) {
-    MissionPopManager::newMissionPop(missionID);
+void awardMission(GameParts& parts, int missionID) {
+  if (parts.stats->awardMission(missionID)) {
+    parts.missionPops->newMissionPop(missionID);
     Outward::emit("mission", missionID);
   }
 }

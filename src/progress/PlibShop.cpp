@@ -1,23 +1,10 @@
 #include "progress/PlibShop.h"
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 #include "progress/Missions.h"
 #include "progress/PlibStats.h"
 #include "sound/SoundController.h"
-
-std::array<bool, 5> PlibShop::ownedAddOns{};
-int PlibShop::equippedAddOn = PlibShop::NOTHING;
-std::array<bool, 5> PlibShop::ownedBlastUpgrades{};
-std::array<bool, 5> PlibShop::boughtBlastUpgrades{};
-std::array<bool, 5> PlibShop::ownedAwesomeUpgrades{};
-int PlibShop::equippedAwesome = PlibShop::NOTHING;
-std::array<bool, 6> PlibShop::ownedPlib = {true, false, false, false, false, false};
-int PlibShop::equippedPlib = PlibShop::STANDARDPLIB;
-int32_t PlibShop::totalCoins = 0;
-int PlibShop::lastItemSelected = 0;
-std::shared_ptr<rt::MovieClip> PlibShop::shopClip;
-PlibShop::ScreenHooks PlibShop::screen;
-nlohmann::ordered_json PlibShop::otherStoredFields = nlohmann::ordered_json::object();
 
 PlibShop::Category PlibShop::categoryOf(int itemID) {
   if (itemID >= 1 && itemID <= 5) return Category::AddOn;
@@ -55,7 +42,7 @@ int PlibShop::getPrice(int itemID) {
   return shopPrices[size_t(itemID - 1)];
 }
 
-bool PlibShop::getOwned(int itemID) {
+bool PlibShop::getOwned(int itemID) const {
   const size_t n = size_t(categoryNumber(itemID) - 1);
   switch (categoryOf(itemID)) {
     case Category::AddOn: return ownedAddOns[n];
@@ -67,7 +54,7 @@ bool PlibShop::getOwned(int itemID) {
   return false;
 }
 
-bool PlibShop::getEquipped(int itemID) {
+bool PlibShop::getEquipped(int itemID) const {
   switch (categoryOf(itemID)) {
     case Category::AddOn: return equippedAddOn == itemID;
     // A waiting boost counts as worn.
@@ -112,7 +99,7 @@ void PlibShop::shopItemClicked(int itemID) {
   }
 }
 
-bool PlibShop::ownsEverything() {
+bool PlibShop::ownsEverything() const {
   auto all = [](const auto& flags) {
     for (bool f : flags)
       if (!f) return false;
@@ -144,11 +131,11 @@ void PlibShop::buyItem() {
   equip(i);
   update();
   hidePopUp();
-  if (ownsEverything()) game::awardMission(PlibStats::BUYEVERYTHING);
-  SoundController::playSound("spend");
+  if (ownsEverything()) game::awardMission(parts_, PlibStats::BUYEVERYTHING);
+  parts_.sound->playSound("spend");
 }
 
-nlohmann::ordered_json PlibShop::getShopSaveObject() {
+nlohmann::ordered_json PlibShop::getShopSaveObject() const {
   auto list = [](const auto& flags) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (bool f : flags) a.push_back(f);
@@ -184,20 +171,4 @@ void PlibShop::restoreShopStats(const nlohmann::ordered_json& so) {
   otherStoredFields = game::storedField::otherFields(
       so, {"ownedAddOns", "equippedAddOn", "ownedBlastUpgrades", "boughtBlastUpgrades", "ownedAwesomeUpgrades",
            "equippedAwesome", "ownedPlib", "equippedPlib", "coinsToSpend"});
-}
-
-void PlibShop::reset() {
-  ownedAddOns.fill(false);
-  equippedAddOn = NOTHING;
-  ownedBlastUpgrades.fill(false);
-  boughtBlastUpgrades.fill(false);
-  ownedAwesomeUpgrades.fill(false);
-  equippedAwesome = NOTHING;
-  ownedPlib = {true, false, false, false, false, false};
-  equippedPlib = STANDARDPLIB;
-  totalCoins = 0;
-  lastItemSelected = 0;
-  shopClip.reset();
-  screen = ScreenHooks{};
-  otherStoredFields = nlohmann::ordered_json::object();
 }

@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace rt {
+class DisplayObject;
 class MovieClip;
 }
+struct GameParts;
 
 // The shop's model: 20 items with their prices, what is owned, worn or waiting for the next run,
-// and the spendable balance.
+// and the spendable balance: one per game (GameParts::shop).
 class PlibShop {
  public:
   static constexpr int NOTHING = 0;
@@ -34,25 +37,29 @@ class PlibShop {
   // The item's number within its category (skins count from 2).
   static int categoryNumber(int itemID);
 
-  static std::array<bool, 5> ownedAddOns;
-  static int equippedAddOn;
-  static std::array<bool, 5> ownedBlastUpgrades;   // bought and waiting for the next run
+  explicit PlibShop(GameParts& parts) : parts_(parts) {}
+  PlibShop(const PlibShop&) = delete;
+  PlibShop& operator=(const PlibShop&) = delete;
+
+  std::array<bool, 5> ownedAddOns{};
+  int equippedAddOn = NOTHING;
+  std::array<bool, 5> ownedBlastUpgrades{};   // bought and waiting for the next run
   // Whether a boost (HEADSTART750 .. POISON) is bought and waiting for the next run.
-  static bool boostWaiting(int boost) { return ownedBlastUpgrades[size_t(boost - 1)]; }
-  static std::array<bool, 5> boughtBlastUpgrades;  // bought at least once, ever
-  static std::array<bool, 5> ownedAwesomeUpgrades;
-  static int equippedAwesome;
-  static std::array<bool, 6> ownedPlib;
-  static int equippedPlib;
-  static int32_t totalCoins;  // the spendable balance
+  bool boostWaiting(int boost) const { return ownedBlastUpgrades[size_t(boost - 1)]; }
+  std::array<bool, 5> boughtBlastUpgrades{};  // bought at least once, ever
+  std::array<bool, 5> ownedAwesomeUpgrades{};
+  int equippedAwesome = NOTHING;
+  std::array<bool, 6> ownedPlib = {true, false, false, false, false, false};
+  int equippedPlib = STANDARDPLIB;
+  int32_t totalCoins = 0;  // the spendable balance
   static constexpr std::array<int, ITEMCOUNT> shopPrices = {
       3300, 4200, 5200, 7000, 15000,  // add-ons
       220,  600,  390,  560,  3000,   // boosts
       4400, 6000, 13000, 21000, 30000,  // skins
       2200, 3600, 5200, 7000, 15000,  // world upgrades
   };
-  static int lastItemSelected;
-  static std::shared_ptr<rt::MovieClip> shopClip;
+  int lastItemSelected = 0;
+  std::shared_ptr<rt::MovieClip> shopClip;
 
   // What the rules ask of the shop screen while it is up. Unset hooks do nothing, so the rules run
   // without a screen.
@@ -61,32 +68,39 @@ class PlibShop {
     std::function<void()> hidePopUp;
     std::function<void(int)> showPopUp;
   };
-  static ScreenHooks screen;
-  static void update();
-  static void hidePopUp();
-  static void showPopUp(int frame);
+  ScreenHooks screen;
+  void update();
+  void hidePopUp();
+  void showPopUp(int frame);
+  // The sound and music switches the purchase pop-up put below the shop screen, with the places
+  // they come back to (the shop screen's own bookkeeping).
+  struct LoweredSwitch {
+    std::weak_ptr<rt::DisplayObject> button;
+    int index;
+  };
+  std::vector<LoweredSwitch> loweredSwitches;
 
   // 0 outside 1..20.
   static int getPrice(int itemID);
-  static bool getOwned(int itemID);
-  static bool getEquipped(int itemID);
-  static void equip(int itemID);
-  static void unEquip(int itemID);
+  bool getOwned(int itemID) const;
+  bool getEquipped(int itemID) const;
+  void equip(int itemID);
+  void unEquip(int itemID);
   // An item button was pressed: take it off, wear it, or offer it for sale.
-  static void shopItemClicked(int itemID);
+  void shopItemClicked(int itemID);
   // Buys the item last selected, when the balance allows.
-  static void buyItem();
+  void buyItem();
   // Whether every add-on, upgrade and skin is owned and every boost was bought at least once.
-  static bool ownsEverything();
+  bool ownsEverything() const;
 
   // The shop record; fields this version does not know come back after the known ones.
-  static nlohmann::ordered_json getShopSaveObject();
+  nlohmann::ordered_json getShopSaveObject() const;
   // A field of the wrong type or range takes its new-record value, a list is repaired entry by
   // entry; fields this version does not know are kept.
-  static void restoreShopStats(const nlohmann::ordered_json& shopSaveObject);
+  void restoreShopStats(const nlohmann::ordered_json& shopSaveObject);
   // The shop record's fields this version does not know, as stored.
-  static nlohmann::ordered_json otherStoredFields;
+  nlohmann::ordered_json otherStoredFields = nlohmann::ordered_json::object();
 
-  // Back to the process-start state (the screen hooks too).
-  static void reset();
+ private:
+  GameParts& parts_;
 };

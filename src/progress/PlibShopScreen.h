@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/display/MovieClip.h"
 
-// The shop screen's side of the shop: what PlibShop shows on the screen clip while it is up
+class PlibShop;
+
+// The shop screen's side of the game's shop: what PlibShop shows on the screen clip while it is up
 // (the balance, the 20 item tiles and the purchase pop-up).
 class PlibShopScreen {
  public:
@@ -10,11 +12,11 @@ class PlibShopScreen {
 
   // Remembers the screen clip, connects the shop's screen hooks to it and hides the pop-up (which
   // refreshes the balance and every tile). Run by the screen on its first frame, each visit.
-  static void init(rt::MovieClipPtr clip);
+  static void init(PlibShop& shop, rt::MovieClipPtr clip);
   // The balance into cashContainer.coins, then update of "_1" .. "_20" in that order.
-  static void update();
+  static void update(PlibShop& shop);
   // Invisible and out of the view; then update.
-  static void hidePopUp();
+  static void hidePopUp(PlibShop& shop);
   // The pop-up on the item's frame with the item's price, visible in the view.
-  static void showPopUp(int frame);
+  static void showPopUp(PlibShop& shop, int frame);
 };

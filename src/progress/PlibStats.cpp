@@ -3,16 +3,6 @@
 #include <cmath>
 
 
-int32_t PlibStats::totalCoins = 0;
-int32_t PlibStats::totalDistance = 0;
-int32_t PlibStats::bestCoins = 0;
-int32_t PlibStats::bestDistance = 0;
-int32_t PlibStats::lastCoins = 0;
-int32_t PlibStats::lastDistance = 0;
-int32_t PlibStats::lastMission = 0;
-std::array<bool, PlibStats::FLAGCOUNT> PlibStats::missionsAccomplished{};
-nlohmann::ordered_json PlibStats::otherStoredFields = nlohmann::ordered_json::object();
-
 const std::array<const char*, PlibStats::MISSIONCOUNT> PlibStats::missionTexts = {
     "Travel 1K",
     "Travel 2.5K",
@@ -86,13 +76,13 @@ void PlibStats::updateStats(int coins, int distance) {
   lastDistance = distance;
 }
 
-int PlibStats::getMissionCount() {
+int PlibStats::getMissionCount() const {
   int n = 0;
   for (bool f : missionsAccomplished) n += f ? 1 : 0;
   return n;
 }
 
-std::string PlibStats::getMissionCountText() {
+std::string PlibStats::getMissionCountText() const {
   return std::to_string(getMissionCount()) + "/49 Complete";
 }
 
@@ -105,7 +95,7 @@ bool PlibStats::awardMission(int missionID) {
   return true;
 }
 
-nlohmann::ordered_json PlibStats::getStatsSaveObject() {
+nlohmann::ordered_json PlibStats::getStatsSaveObject() const {
   nlohmann::ordered_json stats = nlohmann::ordered_json::object();
   stats["totalCoins"] = totalCoins;
   stats["totalDistance"] = totalDistance;
@@ -135,13 +125,6 @@ void PlibStats::restoreStats(const nlohmann::ordered_json& stats) {
                          std::array<bool, FLAGCOUNT>{});
   // No mission owns the last flag, so a stored true there is damage; the count stays within 49.
   missionsAccomplished[FLAGCOUNT - 1] = false;
-}
-
-void PlibStats::reset() {
-  totalCoins = totalDistance = bestCoins = bestDistance = lastCoins = lastDistance = 0;
-  lastMission = 0;
-  missionsAccomplished.fill(false);
-  otherStoredFields = nlohmann::ordered_json::object();
 }
 
 nlohmann::ordered_json game::storedField::otherFields(const nlohmann::ordered_json& record,

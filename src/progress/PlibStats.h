@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-// Lifetime numbers, best and last run, and the 49 missions.
+// Lifetime numbers, best and last run, and the 49 missions: one per game (GameParts::stats).
 class PlibStats {
  public:
   static constexpr int TRAVEL1K = 1;
@@ -63,36 +63,33 @@ class PlibStats {
   static constexpr int MISSIONCOUNT = 49;
   static constexpr int FLAGCOUNT = 50;  // one more than there are missions; the last is never set
 
-  static int32_t totalCoins;
-  static int32_t totalDistance;
-  static int32_t bestCoins;
-  static int32_t bestDistance;
-  static int32_t lastCoins;
-  static int32_t lastDistance;
-  static int32_t lastMission;  // 0: none since launch; not stored
+  int32_t totalCoins = 0;
+  int32_t totalDistance = 0;
+  int32_t bestCoins = 0;
+  int32_t bestDistance = 0;
+  int32_t lastCoins = 0;
+  int32_t lastDistance = 0;
+  int32_t lastMission = 0;  // 0: none since launch; not stored
   static const std::array<const char*, MISSIONCOUNT> missionTexts;
-  static std::array<bool, FLAGCOUNT> missionsAccomplished;
+  std::array<bool, FLAGCOUNT> missionsAccomplished{};
 
   // Banks a finished run: its coins and its distance in whole metres.
-  static void updateStats(int coins, int distance);
-  static int getMissionCount();
+  void updateStats(int coins, int distance);
+  int getMissionCount() const;
   // The count followed by "/49 Complete".
-  static std::string getMissionCountText();
+  std::string getMissionCountText() const;
   // Marks the mission accomplished; true only the first time. Award sites go through
   // game::awardMission, which also queues the pop-up.
-  static bool awardMission(int missionID);
+  bool awardMission(int missionID);
 
   // The statistics' part of the saved record (see game::savedStats), built fresh each time.
-  static nlohmann::ordered_json getStatsSaveObject();
+  nlohmann::ordered_json getStatsSaveObject() const;
   // A field of the wrong type or range takes its new-record value, a list is repaired entry by
   // entry; the good fields are kept, and so are fields this version does not know (written back
   // after the known ones).
-  static void restoreStats(const nlohmann::ordered_json& stats);
+  void restoreStats(const nlohmann::ordered_json& stats);
   // The statistics record's fields this version does not know, as stored.
-  static nlohmann::ordered_json otherStoredFields;
-
-  // Back to the process-start state.
-  static void reset();
+  nlohmann::ordered_json otherStoredFields = nlohmann::ordered_json::object();
 };
 
 // Reading fields of a stored record that may have been damaged.

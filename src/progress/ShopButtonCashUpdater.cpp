@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "general/GameParts.h"
 #include "platform/display/TextField.h"
 #include "progress/PlibShop.h"
 
@@ -15,7 +16,7 @@ void ShopButtonCashUpdater::constructed() {
 void ShopButtonCashUpdater::refresh() {
   auto text = coins_.lock();
   if (!text) return;
-  const int64_t balance = PlibShop::totalCoins;
+  const int64_t balance = parts_.shop->totalCoins;
   // Only a change rewrites the text: the layout is redone on every write.
   if (balance == shown_) return;
   text->setText(std::to_string(balance));

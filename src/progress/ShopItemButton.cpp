@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "general/GameParts.h"
 #include "platform/display/TextField.h"
 #include "progress/FadedArt.h"
 #include "progress/PlibShop.h"
@@ -33,14 +34,14 @@ void ShopItemButton::update() {
   if (auto holder = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(priceBadge))
     if (auto price = holder->child<rt::TextField>("price")) price->setText(std::to_string(PlibShop::getPrice(itemID)));
 
-  const bool equipped = PlibShop::getEquipped(itemID);
-  const bool owned = PlibShop::getOwned(itemID);
+  const bool equipped = parts_.shop->getEquipped(itemID);
+  const bool owned = parts_.shop->getOwned(itemID);
   if (auto b = getChildByName("equippedContainer")) b->setVisible(equipped);
   if (auto b = getChildByName("ownedContainer")) b->setVisible(!equipped && owned);
   if (priceBadge) priceBadge->setVisible(!equipped && !owned);
 
   // The balance only falls while the shop is up, so a faded tile never needs bringing back.
-  if (!equipped && !owned && PlibShop::getPrice(itemID) > PlibShop::totalCoins) {
+  if (!equipped && !owned && PlibShop::getPrice(itemID) > parts_.shop->totalCoins) {
     disable();
     setUseHandCursor(false);
     setButtonMode(false);
@@ -56,5 +57,5 @@ void ShopItemButton::update() {
 }
 
 void ShopItemButton::buttonAction() {
-  if (itemID != 0) PlibShop::shopItemClicked(itemID);
+  if (itemID != 0) parts_.shop->shopItemClicked(itemID);
 }

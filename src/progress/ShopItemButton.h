@@ -4,6 +4,8 @@
 
 #include "buttons/SimpleButton.h"
 
+struct GameParts;
+
 // One tile of the shop (instances "_1" .. "_20"): the item's icon, and either its price, the
 // owned badge or the worn badge. An item the player can neither wear nor afford is shown faded
 // and takes no presses (its art faded, its texts at full opacity).

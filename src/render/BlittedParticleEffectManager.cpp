@@ -28,8 +28,8 @@ void BlittedParticleEffectManager::init() {
   }
 }
 
-template <class Kind>
-void BlittedParticleEffectManager::add(double worldX, double worldY) {
+template <class Kind, class Before>
+void BlittedParticleEffectManager::add(double worldX, double worldY, Before before) {
   std::shared_ptr<BlittedParticleEffect> effect;
   for (size_t i = 0; i < retired_.size(); ++i) {
     if (dynamic_cast<Kind*>(retired_[i].get())) {
@@ -40,6 +40,7 @@ void BlittedParticleEffectManager::add(double worldX, double worldY) {
     }
   }
   if (!effect) effect = std::make_shared<Kind>();
+  before(static_cast<Kind&>(*effect));
   effect->newEffect(worldX, worldY);
   liveEffects->push_back(std::move(effect));
 }
@@ -67,10 +68,10 @@ void BlittedParticleEffectManager::prepare(int perKind) {
   makeSpare<PlibBitsParticles>(perKind);
 }
 
-void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
+void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY, SoundController& sound) {
   if (!liveEffects) return;
   add<MineExplosionParticles>(worldX, worldY);
-  SoundController::playSoundAt("bomb", worldX);
+  sound.playSoundAt("bomb", worldX);
 }
 
 void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) {
@@ -78,9 +79,9 @@ void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) 
   add<ExplosionSmokeParticles>(worldX, worldY);
 }
 
-void BlittedParticleEffectManager::newPlibBitsEffect(double worldX, double worldY) {
+void BlittedParticleEffectManager::newPlibBitsEffect(double worldX, double worldY, int skin) {
   if (!liveEffects) return;
-  add<PlibBitsParticles>(worldX, worldY);
+  add<PlibBitsParticles>(worldX, worldY, [skin](PlibBitsParticles& bits) { bits.skin = skin; });
 }
 
 void BlittedParticleEffectManager::updateAndRender(rt::BitmapData& target, double worldX, double worldY) {

@@ -8,6 +8,7 @@
 namespace rt {
 class BitmapData;
 }
+class SoundController;
 
 // The live particle effects of the current run.
 class BlittedParticleEffectManager {
@@ -17,10 +18,11 @@ class BlittedParticleEffectManager {
 
   // A fresh empty list; the effects of an earlier run are dropped. Called at every run start.
   static void init();
-  // Each makes its effect at the world point, when there is a list; the explosion also sounds.
-  static void newMineExplosion(double worldX, double worldY);
+  // Each makes its effect at the world point, when there is a list; the explosion also sounds
+  // (through the game's sounds), the bits wear the skin (PlibShop's numbers).
+  static void newMineExplosion(double worldX, double worldY, SoundController& sound);
   static void newSmokeEffect(double worldX, double worldY);
-  static void newPlibBitsEffect(double worldX, double worldY);
+  static void newPlibBitsEffect(double worldX, double worldY, int skin);
   // Newest first: ages every effect, draws those still alive into target (camera at worldX,
   // worldY) and removes the rest. So the oldest live effect ends up on top.
   static void updateAndRender(rt::BitmapData& target, double worldX, double worldY);
@@ -35,8 +37,13 @@ class BlittedParticleEffectManager {
  private:
   // Effects whose life ran out or whose run ended, kept for reuse so making one allocates nothing.
   static std::vector<std::shared_ptr<BlittedParticleEffect>> retired_;
+  // A spare or new effect of the kind, set up by `before` and then made at the world point.
+  template <class Kind, class Before>
+  static void add(double worldX, double worldY, Before before);
   template <class Kind>
-  static void add(double worldX, double worldY);
+  static void add(double worldX, double worldY) {
+    add<Kind>(worldX, worldY, [](Kind&) {});
+  }
   template <class Kind>
   static void makeSpare(int count);
   static bool prepared_;

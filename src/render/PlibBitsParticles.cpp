@@ -1,7 +1,6 @@
 #include "render/PlibBitsParticles.h"
 
 #include "platform/services/Random.h"
-#include "progress/PlibShop.h"
 
 std::string PlibBitsParticles::stateForSkin(int skin) { return "particle" + std::to_string(11 + 3 * (skin - 1)); }
 
@@ -14,7 +13,7 @@ void PlibBitsParticles::newEffect(double worldX, double worldY) {
   initStandardParticlePoses(worldX, worldY);
   life = LIFE;
   // The same picture for all three bits, so one lookup serves them.
-  auto image = particleImage(stateForSkin(PlibShop::equippedPlib));
+  auto image = particleImage(stateForSkin(skin));
   for (int i = 0; i < 3; ++i) bitmaps.push_back(image);
   randomiseBitmaps();
 }

@@ -8,6 +8,7 @@ class PlibBitsParticles : public BlittedParticleEffect {
  public:
   static constexpr int LIFE = 24;
   int power = 5;
+  int skin = 1;  // the skin the bits show (PlibShop's numbers, 1 to 6)
   void newEffect(double worldX, double worldY) override;
   // The state of "particles" picturing the bits of a skin (1 to 6): "particle11", "particle14", ...
   static std::string stateForSkin(int skin);

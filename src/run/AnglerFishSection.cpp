@@ -1,4 +1,5 @@
 #include "run/AnglerFishSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ const SectionKind AnglerFishSection::KIND = {
           static_cast<AnglerFishSection&>(s).mineField = mines;
         },
     .endsBatch = true,
-    .excluded = [] { return DrubbleMain::sleepingPills; },
+    .excluded = [](const GameParts&) { return DrubbleMain::sleepingPills; },
     .steer = {0, 0, 110, false, false},
     .headline = "ANGLER FISH FEASTS!",
     .longRunHeadline = "ANGLER ENDS EPIC SWIM",
@@ -155,13 +156,13 @@ void AnglerFishSection::stalk(AnglerFishSectionItem& a, double viewX, YourPlib& 
   steer(a, viewX, hero.wy, false);
   // The field leaves the run the tick it dies (the run walks its sections last to first).
   if (auto field = mineField.lock(); field && field->live) {
-    if (field->sectionType == MINES) testMines(a, *field);
+    if (field->sectionType == MINES) testMines(a, *field, hero.parts());
   } else {
     a.goForPlib = true;  // the mine field is gone
   }
 }
 
-void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) {
+void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines, GameParts& parts) {
   hitRect = {double(a.worldX - HITHALFWIDTH), double(a.worldY - HITHALFHEIGHT), 2.0 * HITHALFWIDTH,
              2.0 * HITHALFHEIGHT};
   const int n = int(mines.sectionItems.size());
@@ -177,13 +178,13 @@ void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines) 
     mine.live = false;
     mines.removeClip(j);
     BlittedParticleEffectManager::newSmokeEffect(cx, cy);
-    BlittedParticleEffectManager::newMineExplosion(cx, cy);
+    BlittedParticleEffectManager::newMineExplosion(cx, cy, *parts.sound);
     if (a.hits >= HEALTH) {
       // Beaten once, however many mines come through it together: the rest drift on.
       if (++DrubbleMain::anglersEvaded >= 3) {
-        game::awardMission(PlibStats::EVADE3ANGLERS);
+        game::awardMission(parts, PlibStats::EVADE3ANGLERS);
       } else {
-        game::awardMission(PlibStats::KILLANANGLER);
+        game::awardMission(parts, PlibStats::KILLANANGLER);
       }
       break;
     }
@@ -203,8 +204,8 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
       hero.registerHit();
       hold(hero, 10);
       BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSoundAt("chomp", hero.wx);
+      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
+      hero.parts().sound->playSoundAt("chomp", hero.wx);
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);
       hold(hero, 10);

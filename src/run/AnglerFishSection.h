@@ -5,6 +5,8 @@
 #include "platform/bitmap/Geom.h"
 #include "run/GameSection.h"
 
+struct GameParts;
+
 // The one angler fish of a fight.
 class AnglerFishSectionItem : public SectionItem {
  public:
@@ -63,5 +65,5 @@ class AnglerFishSection : public GameSection {
   void attack(AnglerFishSectionItem& a, double viewX, YourPlib& hero);
   void flee(AnglerFishSectionItem& a, double viewX);
   void steer(AnglerFishSectionItem& a, double viewX, double heroY, bool closing);
-  void testMines(AnglerFishSectionItem& a, GameSection& mines);
+  void testMines(AnglerFishSectionItem& a, GameSection& mines, GameParts& parts);
 };

@@ -1,4 +1,5 @@
 #include "run/CoinSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
     live = false;
     return;
   }
-  const bool magnet = YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::MAGNET;
+  const bool magnet = YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::MAGNET;
   const int n = int(sectionItems.size());
   for (int i = 0; i < n; ++i) {
     auto& coin = itemAt<CoinSectionItem>(i);
@@ -194,7 +195,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
           container.addChild(sparkle);
         }
         DrubbleMain::coins += 1;
-        SoundController::playSoundAt(kCoinSound, cx);
+        hero.parts().sound->playSoundAt(kCoinSound, cx);
         continue;
       }
       if (!coin.clip) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/Controller.h"
+#include "general/GameParts.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"
 #include "general/Trig.h"
@@ -82,9 +83,9 @@ struct Threshold {
 };
 
 template <size_t N>
-void award(double measure, const Threshold (&table)[N]) {
+void award(GameParts& parts, double measure, const Threshold (&table)[N]) {
   for (const Threshold& t : table)
-    if (measure >= t.value) game::awardMission(t.mission);
+    if (measure >= t.value) game::awardMission(parts, t.mission);
 }
 
 constexpr Threshold kLook[3][3] = {
@@ -115,21 +116,22 @@ constexpr Threshold kLifetimeCoins[] = {{1000, PlibStats::GET1000COINS},
 
 }  // namespace
 
-void DrubbleMain::checkMissionThresholds() {
-  award(distanceWhole, kLook[0]);
-  award(distanceHalf, kLook[1]);
-  award(distanceEye, kLook[2]);
-  award(distance, kRunDistance);
-  award(double(coins), kRunCoins);
-  award(distance + PlibStats::totalDistance, kLifetimeDistance);
-  award(double(coins) + PlibStats::totalCoins, kLifetimeCoins);
+void DrubbleMain::checkMissionThresholds(GameParts& parts) {
+  award(parts, distanceWhole, kLook[0]);
+  award(parts, distanceHalf, kLook[1]);
+  award(parts, distanceEye, kLook[2]);
+  award(parts, distance, kRunDistance);
+  award(parts, double(coins), kRunCoins);
+  award(parts, distance + parts.stats->totalDistance, kLifetimeDistance);
+  award(parts, double(coins) + parts.stats->totalCoins, kLifetimeCoins);
 }
 
-void DrubbleMain::bankRun() {
-  const int64_t balance = int64_t(PlibShop::totalCoins) + coins;
-  PlibShop::totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
+void DrubbleMain::bankRun(GameParts& parts) {
+  PlibShop& shop = *parts.shop;
+  const int64_t balance = int64_t(shop.totalCoins) + coins;
+  shop.totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
   // The statistics keep whole metres: the fraction of the run's distance is dropped.
-  PlibStats::updateStats(coins, int(distance));
+  parts.stats->updateStats(coins, int(distance));
 }
 
 void DrubbleMain::resetRunCounters() {
@@ -181,12 +183,13 @@ void DrubbleMain::initGame() {
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
-  headStart = (PlibShop::boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
-              (PlibShop::boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
-  plibWings = PlibShop::boostWaiting(PlibShop::WINGS);
-  sleepingPills = PlibShop::boostWaiting(PlibShop::SLEEP);
-  poisonPills = PlibShop::boostWaiting(PlibShop::POISON);
-  PlibShop::ownedBlastUpgrades.fill(false);  // each boost lasts one run
+  PlibShop& shop = *parts_.shop;
+  headStart = (shop.boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
+              (shop.boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
+  plibWings = shop.boostWaiting(PlibShop::WINGS);
+  sleepingPills = shop.boostWaiting(PlibShop::SLEEP);
+  poisonPills = shop.boostWaiting(PlibShop::POISON);
+  shop.ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
   SectionFactory::prepare();
@@ -204,10 +207,10 @@ void DrubbleMain::initGame() {
   waterSurfaceSim->randomRipples(1, 3);
 
   if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
-  bgRenderer->toxic = PlibShop::equippedAwesome == PlibShop::TOXIC;
+  bgRenderer->toxic = parts_.shop->equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
-  if (PlibShop::equippedAwesome == PlibShop::SHALLOW) depth = 600;
-  else if (PlibShop::equippedAwesome == PlibShop::DEEP) depth = 1000;
+  if (parts_.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
+  else if (parts_.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
   if (const rt::MovieClipPtr& root = parts_.controller->root) {
     if (auto holder = root->child<rt::DisplayObjectContainer>("gameContainer")) {
@@ -223,7 +226,7 @@ void DrubbleMain::initGame() {
   constexpr size_t MOSTCLIPS = 512;
   mainContentClip->reserveChildren(MOSTCLIPS);
   bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
-  thePlib = std::make_unique<YourPlib>();
+  thePlib = std::make_unique<YourPlib>(parts_);
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
   // The last run's sections give their items and clips back for this one.
@@ -274,7 +277,7 @@ void DrubbleMain::update() {
     if (plib.lives >= 3) distanceWhole += metres;
     else if (plib.lives == 2) distanceHalf += metres;
     else distanceEye += metres;
-    checkMissionThresholds();
+    checkMissionThresholds(parts_);
     showCounters();
   }
 
@@ -364,7 +367,7 @@ void DrubbleMain::moveCamera() {
   // Never left: the view only ever scrolls on.
   const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
   bg.moveTo(x, plib.wy - CAMERAHEIGHT);
-  SoundController::viewLeft = bg.xPos;
+  parts_.sound->viewLeft = bg.xPos;
 }
 
 void DrubbleMain::waterEntryAndExit() {
@@ -399,12 +402,12 @@ void DrubbleMain::splash() {
     bgRenderer->addSplashes(plib.wx, plib.wy - 20);
     lastPlibSplashDir = up ? -1 : 1;
   }
-  SoundController::playSoundAt("splash", plib.wx);
+  parts_.sound->playSoundAt("splash", plib.wx);
 }
 
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
-  if (gameSections.empty()) SectionFactory::spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  if (gameSections.empty()) SectionFactory::spawnBatch(parts_, gameSections, bg.xPos, bg.yPos, bg.waterDepth);
   // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
   // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
@@ -443,6 +446,6 @@ void DrubbleMain::snapPhoto() {
 
 void DrubbleMain::endRun() {
   stopGame();
-  bankRun();
+  bankRun(parts_);
   if (auto t = parts_.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
 }

@@ -15,6 +15,7 @@ class BGRenderer;
 class GameSection;
 class WaterSurfaceSimulator;
 class YourPlib;
+struct GameParts;
 
 // The run: its shared counters and switches, read and raised by the hero, the sections, the shop
 // and the screens, and the one entry point for awarding missions.
@@ -63,9 +64,9 @@ class DrubbleMain : public Main {
 
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.
-  static void checkMissionThresholds();
+  static void checkMissionThresholds(GameParts& parts);
   // A finished run's coins go to the balance and, with its whole metres, to the statistics.
-  static void bankRun();
+  static void bankRun(GameParts& parts);
   // Zeroes the per-run counters a new run starts from.
   static void resetRunCounters();
 
@@ -110,6 +111,8 @@ class DrubbleMain : public Main {
   std::vector<std::shared_ptr<GameSection>> gameSections;
   int deadCountDown = DEADCOUNTDOWN;
   int lastPlibSplashDir = 0;  // 0 none yet, -1 made moving up, 1 moving down
+  // The game this run belongs to.
+  GameParts& parts() const { return parts_; }
 
  private:
   void updateSections();

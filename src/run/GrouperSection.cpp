@@ -1,4 +1,5 @@
 #include "run/GrouperSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ const SectionKind GrouperSection::KIND = {
     .takeCompanion = nullptr,
     .endsBatch = false,
     // Groupers only come with the shark fin, or once the add-on no longer works.
-    .excluded = [] { return YourPlib::addOnActive && PlibShop::equippedAddOn != PlibShop::FIN; },
+    .excluded = [](const GameParts& parts) { return YourPlib::addOnActive && parts.shop->equippedAddOn != PlibShop::FIN; },
     // Steered around by its mouth.
     .steer = {(MOUTHLEFT + MOUTHRIGHT) / 2.0, (MOUTHTOP + MOUTHBOTTOM) / 2.0, 85, false, false},
     .headline = "GULP! GROUPER WINS",
@@ -46,7 +47,9 @@ const std::string SWALLOWCHILD = "grouper";
 
 void GrouperSectionItem::init() { WanderingDrift::setUpAxis(vY, maxVY, vYChangeDir, vYChangeSpeed); }
 
-double GrouperSectionItem::drawnScale() { return PlibShop::equippedAwesome == PlibShop::BIGGROUPERS ? 1.5 : 1; }
+double GrouperSectionItem::drawnScale() const {
+  return hero && hero->parts().shop->equippedAwesome == PlibShop::BIGGROUPERS ? 1.5 : 1;
+}
 
 double GrouperSectionItem::facing() const {
   if (!scared) return 1;
@@ -83,13 +86,13 @@ void GrouperSectionItem::update() {
   scaleClip();
   WanderingDrift::surfaceTurn(worldY, vY, maxVY, vYChangeDir);
   WanderingDrift::push(vY, maxVY, vYChangeDir, vYChangeSpeed);
-  if (!scared && hero && YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::FIN &&
+  if (!scared && hero && YourPlib::addOnActive && hero->parts().shop->equippedAddOn == PlibShop::FIN &&
       std::fabs(hero->wy - worldY) < SCAREREACHY && hero->wx < worldX && worldX - hero->wx < SCAREREACHX) {
     scared = true;
     turnTick = 1;
     setWorldX(worldX + bodyLength());
     scaleClip();
-    if (++DrubbleMain::groupersScared >= 5) game::awardMission(PlibStats::SCARE5GROUPERS);
+    if (++DrubbleMain::groupersScared >= 5) game::awardMission(hero->parts(), PlibStats::SCARE5GROUPERS);
   }
 }
 
@@ -162,8 +165,8 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     if (hero.plibClip) hero.plibClip->setVisible(false);
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
     BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
-    if (hero.killed) game::awardMission(KIND.killedByMission);
-    SoundController::playSoundAt("chomp", hero.wx);
+    if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
+    hero.parts().sound->playSoundAt("chomp", hero.wx);
   } else if (!g.clip) {
     takeClip(i, container);
     g.scaleClip();

@@ -29,12 +29,12 @@ class GrouperSectionItem : public SectionItem {
 
   void init() override;
   void update() override;
-  // Drawn scale: 1.5 in the big-groupers world, else 1.
-  static double drawnScale();
+  // Drawn scale: 1.5 in the big-groupers world (the hero's game's shop), else 1.
+  double drawnScale() const;
   // Scales and mirrors the clip for the grouper's state, turning it through the scare.
   void scaleClip() const;
   // Its drawn length now (the jump ahead on a scare).
-  static double bodyLength() { return SCAREJUMP * drawnScale(); }
+  double bodyLength() const { return SCAREJUMP * drawnScale(); }
   // How far it faces left: 1 swimming, down through 0 while turning, -1 fled.
   double facing() const;
   // Where its clip stands: its position, moved back while it turns so the body spins in place.

@@ -1,4 +1,5 @@
 #include "run/MineSection.h"
+#include "general/GameParts.h"
 
 #include <cmath>
 
@@ -77,9 +78,9 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) game::awardMission(KIND.killedByMission);
+      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
       BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
-      BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
+      BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE, *hero.parts().sound);
       return;
     }
     if (rt::MovieClip* clip = takeClip(i, container)) {

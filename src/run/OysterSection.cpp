@@ -1,4 +1,5 @@
 #include "run/OysterSection.h"
+#include "general/GameParts.h"
 
 #include <cmath>
 
@@ -102,9 +103,9 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);
       }
-      SoundController::playSoundAt("coin", o.worldX);
+      hero.parts().sound->playSoundAt("coin", o.worldX);
       DrubbleMain::coins += PEARLVALUE;
-      game::awardMission(PlibStats::STEALAPEARL);
+      game::awardMission(hero.parts(), PlibStats::STEALAPEARL);
     }
   }
   if (!o.clip) {

@@ -1,6 +1,7 @@
 #include "run/SectionFactory.h"
 
 #include "platform/services/Random.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "run/ClipPool.h"
 #include "run/GameSection.h"
@@ -34,19 +35,19 @@ std::shared_ptr<GameSection> construct(const SectionKind& kind) {
   return s;
 }
 
-bool excluded(int s) {
+bool excluded(const GameParts& parts, int s) {
   const SectionKind* kind = findSectionKind(s);
   if (!kind) return true;  // no such kind: draw again
   if (s == SectionFactory::lastSection) return true;
-  return kind->excluded && kind->excluded();
+  return kind->excluded && kind->excluded(parts);
 }
 
 }  // namespace
 
 int SectionFactory::maxDifficulty() { return int(sectionKinds().size()); }
 
-std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, int depth, bool secondSection,
-                                                           int forcedType) {
+std::shared_ptr<GameSection> SectionFactory::getNewSection(GameParts& parts, double x, double y, int depth,
+                                                           bool secondSection, int forcedType) {
   if (forcedType != GameSection::COINS) lastSection = -1;
   int s = lastSection;
   do {
@@ -59,7 +60,7 @@ std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, i
         firstSection = false;
       }
     }
-  } while (excluded(s));
+  } while (excluded(parts, s));
   lastSection = s;
   const SectionKind& kind = *findSectionKind(s);
   std::shared_ptr<GameSection> section = construct(kind);
@@ -68,18 +69,18 @@ std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, i
   return section;
 }
 
-void SectionFactory::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
-                                int waterDepth) {
-  const bool mayhem = PlibShop::equippedAwesome == PlibShop::MAYHEM;
-  std::shared_ptr<GameSection> drawn = getNewSection(xPos, yPos, waterDepth);
+void SectionFactory::spawnBatch(GameParts& parts, std::vector<std::shared_ptr<GameSection>>& sections, double xPos,
+                                double yPos, int waterDepth) {
+  const bool mayhem = parts.shop->equippedAwesome == PlibShop::MAYHEM;
+  std::shared_ptr<GameSection> drawn = getNewSection(parts, xPos, yPos, waterDepth);
   sections.push_back(drawn);
   const SectionKind& kind = *findSectionKind(drawn->sectionType);
   if (kind.companionType >= 0) {
     const double y = kind.companionAboveSeabed ? waterDepth - kind.companionAboveSeabed : yPos;
-    sections.push_back(getNewSection(xPos, y, waterDepth, true, kind.companionType));
+    sections.push_back(getNewSection(parts, xPos, y, waterDepth, true, kind.companionType));
     if (kind.takeCompanion) kind.takeCompanion(*drawn, sections.back());
   }
-  if (mayhem && !kind.endsBatch) sections.push_back(getNewSection(xPos, yPos, waterDepth, true, GameSection::MINES));
+  if (mayhem && !kind.endsBatch) sections.push_back(getNewSection(parts, xPos, yPos, waterDepth, true, GameSection::MINES));
 }
 
 void SectionFactory::prepare() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 class GameSection;
+struct GameParts;
 
 // The section factory: draws the next kind by the rising difficulty, makes its section from the
 // kind's descriptor (SectionKinds.h) with the companions it calls for, and pools the sections so
@@ -24,12 +25,13 @@ class SectionFactory {
   // (a companion) takes forcedType; a forced type other than COINS clears the memory of the
   // previous request. Kinds the descriptors exclude (by the hero's add-on or the sleeping pills)
   // are drawn again, and so is a number no kind has.
-  static std::shared_ptr<GameSection> getNewSection(double x, double y, int depth, bool secondSection = false,
-                                                    int forcedType = 0);
+  // The game's parts say what the hero wears and which world is bought.
+  static std::shared_ptr<GameSection> getNewSection(GameParts& parts, double x, double y, int depth,
+                                                    bool secondSection = false, int forcedType = 0);
   // A new batch when the list is empty: the drawn section, then the companion its kind names, and
   // a dense mine field with every batch under the mayhem upgrade unless the kind ends the batch.
-  static void spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
-                         int waterDepth);
+  static void spawnBatch(GameParts& parts, std::vector<std::shared_ptr<GameSection>>& sections, double xPos,
+                         double yPos, int waterDepth);
   // Makes, once per process, as many sections, items and clips of every kind as can be out at
   // once (the descriptors' pool needs), so no later tick of any run has to make one.
   static void prepare();

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+struct GameParts;
+
 class GameSection;
 class SectionItem;
 
@@ -35,7 +37,7 @@ struct SectionKind {
   // A batch ends with this kind and its companion: the mayhem upgrade's mine field is not added.
   bool endsBatch;
   // Drawn again while this holds (the hero's add-on or boosts keep it out); null: never.
-  bool (*excluded)();
+  bool (*excluded)(const GameParts& parts);
 
   // What the bot steers by: an item's body from its position and the berth it needs; coins are
   // taken, the rest avoided; a kind on the seabed keeps the bot higher while it is out.

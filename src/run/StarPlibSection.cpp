@@ -1,4 +1,5 @@
 #include "run/StarPlibSection.h"
+#include "general/GameParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,9 @@ using rt::Random;
 
 StarPlibSection::StarPlibSection() : GameSection(STARFISH, "StarPlib") {}
 
-bool StarPlibSection::jawWorks() { return YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::JAW; }
+bool StarPlibSection::jawWorks(const YourPlib& hero) {
+  return YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::JAW;
+}
 
 void StarPlibSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
@@ -71,14 +74,14 @@ void StarPlibSection::update(rt::DisplayObjectContainer& container, double viewX
 
 void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib& hero) {
   auto& star = itemAt<StarPlibSectionItem>(i);
-  const bool jaw = jawWorks();
+  const bool jaw = jawWorks(hero);
   // The jaw eats whatever the fish's protection; a plain bite needs the eyeball unprotected.
   const bool canMeet = !hero.killed && (jaw || (hero.lives <= 1 && hero.hitCountDown <= 0));
   if (canMeet && star.clip && star.clip->currentFrame() != CLAMPED && std::fabs(hero.wx - star.worldX) < REACH &&
       std::fabs(hero.wy - star.worldY) < REACH) {
     if (jaw) {
       star.live = false;
-      if (++DrubbleMain::starfishEaten >= 5) game::awardMission(PlibStats::EAT5STARFISH);
+      if (++DrubbleMain::starfishEaten >= 5) game::awardMission(hero.parts(), PlibStats::EAT5STARFISH);
     } else {
       hero.lostControl = true;
       hero.lostControlCountdown = 30;
@@ -88,8 +91,8 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.mustLeaveWater = false;
       hero.registerHit();
       if (hero.plibClip) hero.plibClip->setVisible(false);
-      if (hero.killed) game::awardMission(KIND.killedByMission);
-      SoundController::playSoundAt("chomp", hero.wx);
+      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
+      hero.parts().sound->playSoundAt("chomp", hero.wx);
     }
     star.clip->gotoAndStop(CLAMPED);
     BlittedParticleEffectManager::newSmokeEffect(star.worldX, star.worldY);

@@ -27,7 +27,7 @@ class StarPlibSection : public GameSection {
   void update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) override;
 
   // The hero wears the metal jaw and it still works.
-  static bool jawWorks();
+  static bool jawWorks(const YourPlib& hero);
 
  private:
   void meet(int i, rt::DisplayObjectContainer& container, YourPlib& hero);

@@ -1,4 +1,5 @@
 #include "run/TentieSection.h"
+#include "general/GameParts.h"
 
 #include "platform/display/MovieClip.h"
 #include "platform/services/Random.h"
@@ -92,13 +93,13 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
   hero.lostControlVy = 1;
   a.gotPlib = true;
   a.spitOutCountDown = HOLDTICKS;
-  if (hero.killed) game::awardMission(KIND.killedByMission);
+  if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
 }
 
 void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
   // The run kills the section after this tick; the walk goes on all the same.
   GameSection::update(container, viewX, viewY, hero);
-  const bool oiled = YourPlib::addOnActive && PlibShop::equippedAddOn == PlibShop::GREASE;
+  const bool oiled = YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::GREASE;
   const int n = int(sectionItems.size());
   for (int i = 0; i < n; ++i) {
     auto& a = itemAt<TentieSectionItem>(i);
@@ -127,7 +128,7 @@ void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, 
       if (WINDOW.retires(a, viewX)) {
         if (!a.gotPlib) {
           DrubbleMain::tentiesEvaded += 1;
-          if (DrubbleMain::tentiesEvaded >= 3) game::awardMission(PlibStats::EVADE3TENTIES);
+          if (DrubbleMain::tentiesEvaded >= 3) game::awardMission(hero.parts(), PlibStats::EVADE3TENTIES);
         }
         a.live = false;
         markForRemoval(i);

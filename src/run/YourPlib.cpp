@@ -5,6 +5,7 @@
 #include "game/Config.h"
 #include "general/Trig.h"
 #include "platform/library/Library.h"
+#include "general/GameParts.h"
 #include "progress/PlibShop.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "progress/PlibStats.h"
@@ -40,14 +41,15 @@ void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   vx = pspeed;
   vy = 0;
 
-  plibClip = ClipPool::take("plib" + std::to_string(PlibShop::equippedPlib));
+  const PlibShop& shop = *parts_->shop;
+  plibClip = ClipPool::take("plib" + std::to_string(shop.equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);
   placeClip();
-  if (auto addons = addOnsClip()) addons->gotoAndStop(PlibShop::equippedAddOn + 1);
+  if (auto addons = addOnsClip()) addons->gotoAndStop(shop.equippedAddOn + 1);
 
-  if (int mission = startMissionOf(PlibShop::equippedAddOn)) game::awardMission(mission);
+  if (int mission = startMissionOf(shop.equippedAddOn)) game::awardMission(*parts_, mission);
   addOnActive = true;
   container.addChild(plibClip);
   Trig::setup();
@@ -70,8 +72,8 @@ void YourPlib::rotatePlib(int direction) {
   if (!underWater) {
     step = 2 * rspeed;
     rotatedOutOfWater -= 8 * direction;
-    if (rotatedOutOfWater > 180) game::awardMission(PlibStats::SOMERSAULT);
-    if (rotatedOutOfWater > 810) game::awardMission(PlibStats::TRIPLESOMERSAULT);
+    if (rotatedOutOfWater > 180) game::awardMission(*parts_, PlibStats::SOMERSAULT);
+    if (rotatedOutOfWater > 810) game::awardMission(*parts_, PlibStats::TRIPLESOMERSAULT);
   }
 
   const double h = heading();
@@ -92,7 +94,7 @@ void YourPlib::update(int seaFloor) {
 
   if (!underWater) {
     DrubbleMain::timeOutOfWater += 1;
-    if (DrubbleMain::timeOutOfWater > TENSECONDS) game::awardMission(PlibStats::TENSECSOUTOFWATER);
+    if (DrubbleMain::timeOutOfWater > TENSECONDS) game::awardMission(*parts_, PlibStats::TENSECSOUTOFWATER);
   } else {
     rotatedOutOfWater = 0;
   }
@@ -157,19 +159,19 @@ void YourPlib::registerHit() {
   if (lives > 1 && hitCountDown <= 0) {
     hitCountDown = 90;
     auto addons = addOnsClip();
-    if (addOnActive && PlibShop::equippedAddOn == PlibShop::HELMET) {
+    if (addOnActive && parts_->shop->equippedAddOn == PlibShop::HELMET) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
       return;
     }
     lives -= 1;
     plibClip->nextFrame();
-    BlittedParticleEffectManager::newPlibBitsEffect(wx, wy);
+    BlittedParticleEffectManager::newPlibBitsEffect(wx, wy, parts_->shop->equippedPlib);
     addons = addOnsClip();  // the next look may carry its own add-on holder
     if (lives <= 1) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
-    } else if (PlibShop::equippedAddOn == PlibShop::GREASE && addons) {
+    } else if (parts_->shop->equippedAddOn == PlibShop::GREASE && addons) {
       if (auto grease = addons->child<rt::MovieClip>("grease")) grease->gotoAndStop(2);
     }
     return;

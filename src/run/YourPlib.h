@@ -3,10 +3,16 @@
 
 #include "platform/display/MovieClip.h"
 
+struct GameParts;
+
 // The player's fish: position, velocity and heading (its clip's rotation), three lives shown by
 // the clip's look, the add-on it wears, swimming, flying, being held by a hazard, and the hits.
 class YourPlib {
  public:
+  explicit YourPlib(GameParts& parts) : parts_(&parts) {}
+  // The game the fish swims in: its shop says what it wears, its statistics take its missions.
+  GameParts& parts() const { return *parts_; }
+
   double wx = -64, wy = 0;
   double vx = 10, vy = 0;
   double pspeed = 10;  // length of the velocity steering aims for under water
@@ -46,6 +52,7 @@ class YourPlib {
   static void reset() { addOnActive = true; }
 
  private:
+  GameParts* parts_;
   void placeClip();
   std::shared_ptr<rt::MovieClip> addOnsClip() const;
 };

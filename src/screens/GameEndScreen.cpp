@@ -22,19 +22,19 @@ void GameEndScreen::constructed() {
 
 void GameEndScreen::showResults() {
   if (auto stats = child<rt::DisplayObjectContainer>("distance")) {
-    if (auto d = stats->child<rt::TextField>("distance")) d->setText(Controller::commify(PlibStats::lastDistance) + "m");
-    if (auto c = stats->child<rt::TextField>("coins")) c->setText(std::to_string(PlibStats::lastCoins));
+    if (auto d = stats->child<rt::TextField>("distance")) d->setText(Controller::commify(parts_.stats->lastDistance) + "m");
+    if (auto c = stats->child<rt::TextField>("coins")) c->setText(std::to_string(parts_.stats->lastCoins));
   }
   if (auto holder = child<rt::DisplayObjectContainer>("missionsButton")) {
     if (auto count = holder->child<rt::TextField>("missions")) {
-      count->setText(PlibStats::getMissionCountText());
+      count->setText(parts_.stats->getMissionCountText());
       // Presses on the text belong to the button beneath it.
       count->setMouseEnabled(false);
     }
   }
-  if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(PlibStats::lastMission + 1);
+  if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(parts_.stats->lastMission + 1);
   if (auto h = child<rt::TextField>("headline"))
-    h->setText(headline(DrubbleMain::lastRunEndedBy, PlibStats::lastDistance, DrubbleMain::runCount > 0));
+    h->setText(headline(DrubbleMain::lastRunEndedBy, parts_.stats->lastDistance, DrubbleMain::runCount > 0));
   // The house-ad holders have set themselves up by now; with none to show, their column goes and
   // the page and the numbers stand in the middle.
   auto hidden = [this](const char* n) {
@@ -57,13 +57,13 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 namespace game::screens {
 
 void registerClasses(GameParts& parts) {
-  rt::Library::registerClass<GameEndScreen>("GameEndScreen");
+  game::registerClass<GameEndScreen>("GameEndScreen", parts);
   game::registerClass<NewsPhoto>("NewsPhoto", parts);
-  rt::Library::registerClass<ShopScreen>("ShopScreen");
+  game::registerClass<ShopScreen>("ShopScreen", parts);
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
-  rt::Library::registerClass<MissionsScreen>("MissionsScreen");
+  game::registerClass<MissionsScreen>("MissionsScreen", parts);
   game::registerClass<ShopItemButton>("ShopItemButton", parts);
-  rt::Library::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater");
+  game::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
 }
 
 }  // namespace game::screens

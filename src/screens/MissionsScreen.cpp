@@ -1,5 +1,6 @@
 #include "screens/MissionsScreen.h"
 
+#include "general/GameParts.h"
 #include "platform/display/TextField.h"
 #include "progress/PlibStats.h"
 
@@ -8,5 +9,5 @@ void MissionsScreen::constructed() {
 }
 
 void MissionsScreen::showCount() {
-  if (auto count = child<rt::TextField>("missionCount")) count->setText(PlibStats::getMissionCountText());
+  if (auto count = child<rt::TextField>("missionCount")) count->setText(parts_.stats->getMissionCountText());
 }

@@ -4,6 +4,7 @@
 #include "game/Controller.h"
 #include "game/Main.h"
 #include "game/Outward.h"
+#include "general/GameParts.h"
 #include "general/Transitioner.h"
 #include "platform/Host.h"
 #include "platform/display/Stage.h"
@@ -100,12 +101,12 @@ void RootClip::menuEntry() {
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
   if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
-    MissionPopManager::init(pop);
-    SoundController::playMusic("tune1");
+    parts_.missionPops->init(pop);
+    parts_.sound->playMusic("tune1");
     pop->gotoAndStop(1);
     if (auto msg = pop->child<rt::MovieClip>("message")) msg->gotoAndStop(1);
   } else {
-    SoundController::playMusic("tune1");
+    parts_.sound->playMusic("tune1");
   }
 }
 
@@ -156,15 +157,18 @@ void RootClip::showRatingPage(int frame) {
   if (email && close && game::links::supportEmail().empty()) close->setX(game::VIEWWIDTH / 2.0);
 }
 
+rt::MovieClipPtr RootClip::shopDialog() const {
+  const rt::MovieClipPtr& shop = parts_.shop->shopClip;
+  return shop ? shop->child<rt::MovieClip>("popup") : nullptr;
+}
+
 RootClip::Top RootClip::top() const {
   if (!clip_) return Top::Nothing;
   const rt::MovieClipPtr& root = clip_;
   if (auto pop = root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() > 1) return Top::RatingPrompt;
   const std::string label = root->currentLabel();
-  if (label == "shop" && PlibShop::shopClip) {
-    if (auto popup = PlibShop::shopClip->child<rt::MovieClip>("popup"); popup && popup->visible())
-      return Top::ShopDialog;
-  }
+  if (label == "shop")
+    if (auto popup = shopDialog(); popup && popup->visible()) return Top::ShopDialog;
   if (label == "theGame" && game_) {
     auto panel = game_->inGamePanel.lock();
     const int frame = panel ? panel->currentFrame() : GamePanel::CLOSED_FRAME;
@@ -190,7 +194,7 @@ void RootClip::androidBackButtonPressed() {
   switch (top()) {
     case Top::Nothing: return;
     case Top::RatingPrompt: showRatingPage(1); return;
-    case Top::ShopDialog: PlibShop::hidePopUp(); return;
+    case Top::ShopDialog: parts_.shop->hidePopUp(); return;
     case Top::PanelMoving:
       // A quit on its way to the menu takes no more presses.
       if (!game_->quitting) {
@@ -248,7 +252,7 @@ void RootClip::handleAndroidKeys(uint32_t code) {
 
 void RootClip::handleDeactivate() {
   if (clip_->currentLabel() == "theGame" && game_) game_->pauseForBackground();
-  SoundController::stopMusic();
+  parts_.sound->stopMusic();
 }
 
-void RootClip::handleActivate() { SoundController::playMusic("tune1"); }
+void RootClip::handleActivate() { parts_.sound->playMusic("tune1"); }

@@ -41,6 +41,8 @@ class RootClip {
   // What Back would close or lead to now (for the focus highlight, which works on the same top).
   enum class Top { Nothing, RatingPrompt, ShopDialog, PanelMoving, PanelHelp, PanelMissions, PanelPaused, Screen };
   Top top() const;
+  // The shop's purchase pop-up while the shop has its screen (shown or hidden); else null.
+  rt::MovieClipPtr shopDialog() const;
   // The panel came to rest (open or closed): a Back that waited for it counts now.
   void panelRested();
   // The missions screen, remembering the screen it was opened from.
@@ -66,8 +68,8 @@ class RootClip {
   void handleDeactivate();
   void screenEntered(const char* label);
 
-  GameParts& parts_;
   rt::MovieClipPtr clip_;
+  GameParts& parts_;
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;

@@ -10,16 +10,6 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/MovieClip.h"
 
-std::shared_ptr<rt::MovieClip> SoundController::soundsClip;
-std::shared_ptr<rt::MovieClip> SoundController::musicClip;
-std::string SoundController::currentMusicID;
-std::weak_ptr<SoundController::SwitchButton> SoundController::soundButton;
-std::weak_ptr<SoundController::SwitchButton> SoundController::musicButton;
-double SoundController::viewLeft = 0;
-bool SoundController::soundOn = true;
-bool SoundController::musicOn = true;
-std::function<void()> SoundController::saveSoundSettings;
-
 void SoundController::init(std::shared_ptr<rt::MovieClip> sounds, std::shared_ptr<rt::MovieClip> music) {
   soundsClip = std::move(sounds);
   musicClip = std::move(music);
@@ -31,7 +21,7 @@ void SoundController::playSound(const std::string& soundID) {
   if (auto effect = soundsClip->child<rt::MovieClip>(soundID)) effect->gotoAndPlay(2);
 }
 
-float SoundController::panAt(double worldX) {
+float SoundController::panAt(double worldX) const {
   const double p = 2 * (worldX - viewLeft) / rt::Stage::WIDTH - 1;  // the view is the whole stage
   return float(std::isnan(p) ? 0.0 : std::clamp(p, -1.0, 1.0));
 }
@@ -86,15 +76,4 @@ void SoundController::toggleMusic() {
 void SoundController::updateSoundButtons() {
   if (auto b = soundButton.lock()) b->update();
   if (auto b = musicButton.lock()) b->update();
-}
-
-void SoundController::reset() {
-  soundsClip.reset();
-  musicClip.reset();
-  currentMusicID.clear();
-  viewLeft = 0;
-  soundButton.reset();
-  musicButton.reset();
-  soundOn = musicOn = true;
-  saveSoundSettings = nullptr;
 }

@@ -1,5 +1,6 @@
 // Effects are made and drawn inside the run's tick, which must not allocate once the run is going.
 #include "render/particles/ParticleFixture.h"
+#include "progress/PlibShop.h"
 #include "support/CountingAllocator.h"
 
 namespace fxtest {
@@ -7,25 +8,25 @@ namespace {
 
 using M = BlittedParticleEffectManager;
 
-void aBusyMoment() {
-  M::newMineExplosion(300, 200);
+void aBusyMoment(SoundController& sound) {
+  M::newMineExplosion(300, 200, sound);
   M::newSmokeEffect(300, 200);
-  M::newMineExplosion(200, 100);
+  M::newMineExplosion(200, 100, sound);
   M::newSmokeEffect(200, 100);
-  M::newPlibBitsEffect(250, 150);
+  M::newPlibBitsEffect(250, 150, PlibShop::STANDARDPLIB);
 }
 
 TEST_F(Particles, MakingAndDrawingEffectsAllocatesNothingOnceWarm) {
   particleArt();
   M::init();
-  aBusyMoment();  // the first effects of each kind, the fading wrapper
+  aBusyMoment(sound());  // the first effects of each kind, the fading wrapper
   for (int t = 0; t < 30; ++t) M::updateAndRender(target, 0, 0);
   ASSERT_TRUE(M::liveEffects->empty());
 
   M::init();  // a new run reuses what the last one made
   testalloc::allocations = 0;
   testalloc::armed = true;
-  aBusyMoment();
+  aBusyMoment(sound());
   int drawnTicks = 0;
   for (int t = 0; t < 30; ++t) {
     M::updateAndRender(target, 0, 0);

@@ -160,7 +160,7 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   ASSERT_TRUE(running());
   ASSERT_EQ(DrubbleMain::runCount, 2);
   auto* run = &g.run();
-  auto pop = MissionPopManager::popClip.lock();
+  auto pop = g.missionPops().popClip.lock();
   ASSERT_TRUE(pop);
   // The host's sound sink keeps a log of every sound for its own tests; the run only asks for the
   // sound, which this sink takes without allocating.

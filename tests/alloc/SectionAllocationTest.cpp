@@ -185,7 +185,7 @@ namespace {
 TEST_F(SectionAllocation, LayoutsAfterThePrepareAllocateNothing) {
   rt::Random::seed(9);
   startRun();
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   // The game's container has held its furniture from the start; this bare one gets room for the
   // two health bars the same way, so only the layouts' own blocks are counted.
   for (int i = 0; i < 2; ++i) gameContainer->addChild(std::make_shared<rt::DisplayObjectContainer>());
@@ -198,7 +198,7 @@ TEST_F(SectionAllocation, LayoutsAfterThePrepareAllocateNothing) {
       SectionFactory::lastSection = -1;  // a new tick: the request is not a repeat
       allocations = 0;
       armed = true;
-      std::shared_ptr<GameSection> s = SectionFactory::getNewSection(VIEWX, VIEWY, DEPTH, true, kind->type);
+      std::shared_ptr<GameSection> s = SectionFactory::getNewSection(parts(), VIEWX, VIEWY, DEPTH, true, kind->type);
       armed = false;
       EXPECT_EQ(allocations.load(), 0) << "round " << round;
       EXPECT_EQ(s->sectionType, kind->type);

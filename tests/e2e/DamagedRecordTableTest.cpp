@@ -33,14 +33,14 @@ const std::string& realRecord() {
     {
       testgame::GameHarness g({}, dir.path().string());
       EXPECT_TRUE(g.tickUntilScreen("menu"));
-      PlibStats::updateStats(kBestCoins, 1000);
-      PlibStats::totalCoins = kCoins;
-      PlibStats::totalDistance = kDistance;
-      for (int m : kMissions) PlibStats::awardMission(m);
-      PlibShop::totalCoins = kBalance;
-      PlibShop::ownedAddOns[1] = true;
-      PlibShop::equippedAddOn = PlibShop::GREASE;
-      SoundController::toggleMusic();  // saves, music off
+      g.stats().updateStats(kBestCoins, 1000);
+      g.stats().totalCoins = kCoins;
+      g.stats().totalDistance = kDistance;
+      for (int m : kMissions) g.stats().awardMission(m);
+      g.shop().totalCoins = kBalance;
+      g.shop().ownedAddOns[1] = true;
+      g.shop().equippedAddOn = PlibShop::GREASE;
+      g.sound().toggleMusic();  // saves, music off
     }
     return testpaths::readFile(dir.path() / "drubbleSO_11.json");
   }();
@@ -78,7 +78,7 @@ struct Case {
   std::function<std::string()> damaged;
   Outcome outcome;
   // Further checks after the first start (the game's state, the record it saved).
-  std::function<void(const ordered_json& saved)> check = nullptr;
+  std::function<void(testgame::GameHarness& g, const ordered_json& saved)> check = nullptr;
   // The last good copy beside the record: the real record unless this says otherwise.
   std::function<std::optional<std::string>()> lastGood = nullptr;
   // Makes the record's path some other way than writing `damaged` there (a link, a huge file,
@@ -96,16 +96,16 @@ std::string manyUnknownKeys(size_t n, const std::function<ordered_json&(ordered_
   return j.dump();  // without white space, within the cap
 }
 
-void expectAllProgress() {
-  EXPECT_EQ(PlibStats::totalCoins, kCoins);
-  EXPECT_EQ(PlibStats::totalDistance, kDistance);
-  EXPECT_EQ(PlibStats::bestCoins, kBestCoins);
-  for (int m : kMissions) EXPECT_TRUE(PlibStats::missionsAccomplished[size_t(m - 1)]) << "mission " << m;
-  EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size()));
-  EXPECT_EQ(PlibShop::totalCoins, kBalance);
-  EXPECT_TRUE(PlibShop::ownedAddOns[1]);
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::GREASE);
-  EXPECT_FALSE(SoundController::musicOn);
+void expectAllProgress(testgame::GameHarness& g) {
+  EXPECT_EQ(g.stats().totalCoins, kCoins);
+  EXPECT_EQ(g.stats().totalDistance, kDistance);
+  EXPECT_EQ(g.stats().bestCoins, kBestCoins);
+  for (int m : kMissions) EXPECT_TRUE(g.stats().missionsAccomplished[size_t(m - 1)]) << "mission " << m;
+  EXPECT_EQ(g.stats().getMissionCount(), int(kMissions.size()));
+  EXPECT_EQ(g.shop().totalCoins, kBalance);
+  EXPECT_TRUE(g.shop().ownedAddOns[1]);
+  EXPECT_EQ(g.shop().equippedAddOn, PlibShop::GREASE);
+  EXPECT_FALSE(g.sound().musicOn);
 }
 
 std::string junk(size_t n, unsigned seed) {
@@ -178,15 +178,15 @@ const std::vector<Case>& cases() {
       // Many fields of a later version: read whole (and in linear time), kept in their order.
       {"200000 unknown fields in the record",
        [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return j["gameData"]; }); },
-       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later199999"], 199999); }},
+       Outcome::KeptAsIs, [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later199999"], 199999); }},
       {"200000 unknown fields in the statistics",
        [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return stats(j); }); },
        Outcome::KeptAsIs,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["later199999"], 199999); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["later199999"], 199999); }},
       {"200000 unknown fields in the shop",
        [] { return manyUnknownKeys(200000, [](ordered_json& j) -> ordered_json& { return shop(j); }); },
        Outcome::KeptAsIs,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["later0"], 0); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["later0"], 0); }},
       // Nothing good to fall back to: a new record, the damaged file still kept.
       {"truncated, no last good copy", [] { return realRecord().substr(0, 100); }, Outcome::Fresh, nullptr,
        [] { return std::optional<std::string>(); }},
@@ -213,22 +213,22 @@ const std::vector<Case>& cases() {
        Outcome::KeptAsIs},
       {"an unknown field in the record", [] { return edited([](ordered_json& j) { j["gameData"]["later"] = {{"a", 1}}; }); },
        Outcome::KeptAsIs,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later"], ordered_json({{"a", 1}})); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["later"], ordered_json({{"a", 1}})); }},
       {"an unknown field in the statistics", [] { return edited([](ordered_json& j) { stats(j)["streak"] = 7; }); },
-       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["streak"], 7); }},
+       Outcome::KeptAsIs, [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][0]["streak"], 7); }},
       {"an unknown field in the shop", [] { return edited([](ordered_json& j) { shop(j)["hats"] = {true}; }); },
        Outcome::KeptAsIs,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["hats"], ordered_json({true})); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["hats"], ordered_json({true})); }},
       {"an unknown key beside the record", [] { return edited([](ordered_json& j) { j["cloud"] = "x"; }); },
-       Outcome::KeptAsIs, [](const ordered_json& saved) { EXPECT_EQ(saved["cloud"], "x"); }},
+       Outcome::KeptAsIs, [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["cloud"], "x"); }},
       // One bad part: mended on its own, everything else kept.
       {"sound switch a string", [] { return edited([](ordered_json& j) { j["gameData"]["soundOn"] = "off"; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(SoundController::soundOn); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_TRUE(g.sound().soundOn); }},
       {"music switch null", [] { return edited([](ordered_json& j) { j["gameData"]["musicOn"] = nullptr; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(SoundController::musicOn); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_TRUE(g.sound().musicOn); }},
       {"level scores short",
        [] { return edited([](ordered_json& j) { j["gameData"]["levelScores"] = {1, 2, 3}; }); }, Outcome::Repaired,
-       [](const ordered_json& saved) {
+       [](testgame::GameHarness&, const ordered_json& saved) {
          const ordered_json& s = saved["gameData"]["levelScores"];
          ASSERT_EQ(s.size(), 33u);
          EXPECT_EQ(s[2], 3);
@@ -236,58 +236,58 @@ const std::vector<Case>& cases() {
        }},
       {"one level flag a number",
        [] { return edited([](ordered_json& j) { j["gameData"]["levelsUnlocked"][0] = 1; }); }, Outcome::Repaired,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelsUnlocked"][0], true); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelsUnlocked"][0], true); }},
       {"level medals one too long",
        [] { return edited([](ordered_json& j) { j["gameData"]["levelMedals"].push_back(5); }); }, Outcome::Repaired,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelMedals"].size(), 33u); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["levelMedals"].size(), 33u); }},
       {"one mission flag not a boolean",
        [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][20] = "yes"; }); }, Outcome::Repaired,
-       [](const ordered_json&) { EXPECT_FALSE(PlibStats::missionsAccomplished[20]); }},
+       [](testgame::GameHarness& g, const ordered_json&) { EXPECT_FALSE(g.stats().missionsAccomplished[20]); }},
       {"a kept mission's flag not a boolean",
        [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][4] = 1; }); }, Outcome::Repaired,
-       [](const ordered_json&) {
-         EXPECT_FALSE(PlibStats::missionsAccomplished[4]);
-         EXPECT_TRUE(PlibStats::missionsAccomplished[9]);
-         EXPECT_EQ(PlibStats::getMissionCount(), 3);
+       [](testgame::GameHarness& g, const ordered_json&) {
+         EXPECT_FALSE(g.stats().missionsAccomplished[4]);
+         EXPECT_TRUE(g.stats().missionsAccomplished[9]);
+         EXPECT_EQ(g.stats().getMissionCount(), 3);
        }},
       {"mission flags one short",
        [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"].erase(49); }); }, Outcome::Repaired},
       {"the flag no mission owns set",
        [] { return edited([](ordered_json& j) { stats(j)["missionsAccomplished"][49] = true; }); }, Outcome::Repaired,
-       [](const ordered_json&) { EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size())); }},
+       [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.stats().getMissionCount(), int(kMissions.size())); }},
       {"a third entry in the saved statistics",
        [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"].push_back({{"x", 1}}); }); },
        Outcome::Repaired,
-       [](const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u); }},
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u); }},
       {"the shop record missing",
        [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"].erase(1); }); }, Outcome::Repaired,
-       [](const ordered_json&) {
-         EXPECT_EQ(PlibShop::totalCoins, 0);
-         EXPECT_EQ(PlibStats::totalCoins, kCoins);
+       [](testgame::GameHarness& g, const ordered_json&) {
+         EXPECT_EQ(g.shop().totalCoins, 0);
+         EXPECT_EQ(g.stats().totalCoins, kCoins);
        }},
       {"saved statistics an object",
        [] { return edited([](ordered_json& j) { j["gameData"]["savedStats"] = ordered_json::object(); }); },
        Outcome::Repaired,
-       [](const ordered_json&) {
-         EXPECT_EQ(PlibStats::totalCoins, 0);
-         EXPECT_FALSE(SoundController::musicOn);
+       [](testgame::GameHarness& g, const ordered_json&) {
+         EXPECT_EQ(g.stats().totalCoins, 0);
+         EXPECT_FALSE(g.sound().musicOn);
        }},
       {"negative lifetime coins", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = -5; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.stats().totalCoins, 0); }},
       {"negative balance", [] { return edited([](ordered_json& j) { shop(j)["coinsToSpend"] = -100; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibShop::totalCoins, 0); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.shop().totalCoins, 0); }},
       {"coins past 32 bits", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = 1e30; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.stats().totalCoins, 0); }},
       {"coins as text", [] { return edited([](ordered_json& j) { stats(j)["totalCoins"] = "18214"; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::totalCoins, 0); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.stats().totalCoins, 0); }},
       {"a fraction of a metre", [] { return edited([](ordered_json& j) { stats(j)["bestDistance"] = 3.7; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibStats::bestDistance, 3); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.stats().bestDistance, 3); }},
       {"a skin that does not exist", [] { return edited([](ordered_json& j) { shop(j)["equippedPlib"] = 99; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_EQ(g.shop().equippedPlib, PlibShop::STANDARDPLIB); }},
       {"one owned skin null", [] { return edited([](ordered_json& j) { shop(j)["ownedPlib"][3] = nullptr; }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_TRUE(PlibShop::ownedPlib[0]); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_TRUE(g.shop().ownedPlib[0]); }},
       {"add-ons one short", [] { return edited([](ordered_json& j) { shop(j)["ownedAddOns"].erase(4); }); },
-       Outcome::Repaired, [](const ordered_json&) { EXPECT_FALSE(PlibShop::ownedAddOns[4]); }},
+       Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_FALSE(g.shop().ownedAddOns[4]); }},
   };
   return all;
 }
@@ -323,17 +323,17 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
       case Outcome::KeptAsIs:
         EXPECT_EQ(afterFirst, damaged) << "a record that reads whole is not rewritten";
         EXPECT_FALSE(fs::exists(keptAside));
-        expectAllProgress();
+        expectAllProgress(g);
         break;
       case Outcome::FromLastGood:
         if (c.place) EXPECT_TRUE(fs::exists(keptAside));
         else EXPECT_EQ(testpaths::readFile(keptAside), damaged);
-        expectAllProgress();
+        expectAllProgress(g);
         EXPECT_EQ(testpaths::readFile(lastGood), realRecord()) << "the last good copy is kept";
         break;
       case Outcome::Restored:
         EXPECT_FALSE(fs::exists(keptAside));
-        expectAllProgress();
+        expectAllProgress(g);
         EXPECT_EQ(testpaths::readFile(lastGood), realRecord()) << "the last good copy is kept";
         EXPECT_EQ(afterFirst, realRecord());
         break;
@@ -343,17 +343,17 @@ TEST_P(DamagedRecordTable, KeepsWhatIsGoodAndRepairsTheRest) {
         break;
       case Outcome::Fresh:
         EXPECT_EQ(testpaths::readFile(keptAside), damaged);
-        EXPECT_EQ(PlibStats::totalCoins, 0);
+        EXPECT_EQ(g.stats().totalCoins, 0);
         EXPECT_EQ(saved["gameData"]["savedStats"].size(), 2u);
         break;
     }
     if (c.outcome == Outcome::Repaired && !c.check) {
       // A bad list entry costs that entry only.
-      EXPECT_EQ(PlibStats::totalCoins, kCoins);
-      EXPECT_EQ(PlibShop::totalCoins, kBalance);
-      EXPECT_EQ(PlibStats::getMissionCount(), int(kMissions.size()));
+      EXPECT_EQ(g.stats().totalCoins, kCoins);
+      EXPECT_EQ(g.shop().totalCoins, kBalance);
+      EXPECT_EQ(g.stats().getMissionCount(), int(kMissions.size()));
     }
-    if (c.check) c.check(saved);
+    if (c.check) c.check(g, saved);
   }
   // The second start finds nothing to repair.
   testgame::GameHarness again({}, dir.path().string());

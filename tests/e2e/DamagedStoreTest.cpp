@@ -40,7 +40,7 @@ TEST_P(UnreadableStore, IsKeptAsideAndANewRecordStarts) {
   EXPECT_EQ(rec["soundOn"], true);
   EXPECT_EQ(rec["levelsUnlocked"].size(), 33u);
   EXPECT_EQ(rec["savedStats"].size(), 2u);
-  EXPECT_EQ(PlibStats::totalCoins, 0);
+  EXPECT_EQ(s.game->stats().totalCoins, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableStore,
@@ -54,9 +54,9 @@ TEST(DamagedStore, ABadFieldTakesItsNewValueAndTheRestIsKept) {
   {
     testgame::GameHarness first({}, dir.path().string());
     ASSERT_TRUE(first.tickUntilScreen("menu"));
-    PlibStats::updateStats(321, 4567);
-    PlibShop::totalCoins = 999;
-    SoundController::toggleMusic();  // saves: music off
+    first.stats().updateStats(321, 4567);
+    first.shop().totalCoins = 999;
+    first.sound().toggleMusic();  // saves: music off
   }
   fs::path store = dir.path() / "drubbleSO_11.json";
   ordered_json file = ordered_json::parse(std::ifstream(store));
@@ -68,12 +68,12 @@ TEST(DamagedStore, ABadFieldTakesItsNewValueAndTheRestIsKept) {
 
   testgame::GameHarness g({}, dir.path().string());
   ASSERT_TRUE(g.tickUntilScreen("menu"));
-  EXPECT_TRUE(SoundController::soundOn);    // new-record value
-  EXPECT_FALSE(SoundController::musicOn);   // kept
-  EXPECT_EQ(PlibStats::totalCoins, 321);    // kept
-  EXPECT_EQ(PlibStats::bestDistance, 4567); // kept
-  EXPECT_EQ(PlibStats::lastCoins, 0);       // new-record value
-  EXPECT_EQ(PlibShop::totalCoins, 999);     // kept
+  EXPECT_TRUE(g.sound().soundOn);    // new-record value
+  EXPECT_FALSE(g.sound().musicOn);   // kept
+  EXPECT_EQ(g.stats().totalCoins, 321);    // kept
+  EXPECT_EQ(g.stats().bestDistance, 4567); // kept
+  EXPECT_EQ(g.stats().lastCoins, 0);       // new-record value
+  EXPECT_EQ(g.shop().totalCoins, 999);     // kept
   ordered_json rec = g.storeFile()["gameData"];
   EXPECT_EQ(rec["soundOn"], true);
   EXPECT_EQ(rec["levelScores"].size(), 33u);

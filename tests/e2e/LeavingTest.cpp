@@ -51,8 +51,8 @@ TEST(Leaving, SavesWhatChangedSinceTheLastSaveAndNothingElse) {
   g.app().leaving();
   EXPECT_EQ(saves(o.eventsOut), before);
   // A purchase (the balance spent, an add-on owned) the results screen has not saved yet.
-  PlibShop::totalCoins = 4321;
-  PlibShop::ownedAddOns[2] = true;
+  g.shop().totalCoins = 4321;
+  g.shop().ownedAddOns[2] = true;
   g.app().leaving();
   EXPECT_EQ(saves(o.eventsOut), before + 1);
   const ordered_json file = g.storeFile();
@@ -71,11 +71,11 @@ TEST(Leaving, ARunInProgressIsLeftAsQuittingToTheMenuLeavesIt) {
   ASSERT_TRUE(g.started()) << g.startError();
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(30);
-  const int balance = PlibShop::totalCoins;
+  const int balance = g.shop().totalCoins;
   // The run's coins are the run's until it ends; a mission met on the way is the player's.
   DrubbleMain::coins = 77;
-  ASSERT_FALSE(PlibStats::missionsAccomplished[size_t(PlibStats::SOMERSAULT - 1)]);
-  PlibStats::awardMission(PlibStats::SOMERSAULT);
+  ASSERT_FALSE(g.stats().missionsAccomplished[size_t(PlibStats::SOMERSAULT - 1)]);
+  g.stats().awardMission(PlibStats::SOMERSAULT);
   g.app().leaving();
   const ordered_json file = g.storeFile();
   EXPECT_EQ(shopOf(file)["coinsToSpend"], balance);

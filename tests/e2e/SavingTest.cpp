@@ -58,8 +58,8 @@ TEST(Saving, ASecondCopyOnTheSameFolderPlaysWithoutSavingAndSaysSoOnce) {
   {
     testgame::GameHarness second(o, dir.path().string());
     ASSERT_TRUE(second.tickUntilScreen("menu"));
-    SoundController::toggleMusic();
-    SoundController::toggleSound();
+    second.sound().toggleMusic();
+    second.sound().toggleSound();
   }
   host::posixfiles::unlockFolder(held);
   EXPECT_EQ(testpaths::readFile(dir.path() / "drubbleSO_11.json"), before);
@@ -81,8 +81,8 @@ TEST(Saving, AFailedSaveIsReportedAsOneWithItsReason) {
     testgame::GameHarness g(o, dir.path().string());
     ASSERT_TRUE(g.tickUntilScreen("menu"));
     host::posixfiles::failNextWriteBeforeRename(true);
-    SoundController::toggleMusic();
-    SoundController::toggleMusic();
+    g.sound().toggleMusic();
+    g.sound().toggleMusic();
   }
   host::posixfiles::failNextWriteBeforeRename(false);
   auto saves = saveEvents(o.eventsOut);
@@ -104,7 +104,7 @@ TEST(Saving, ARecordThatCannotBeReadIsNotTakenForNoRecord) {
   {
     testgame::GameHarness g(o, dir.path().string());
     ASSERT_TRUE(g.tickUntilScreen("menu"));
-    SoundController::toggleSound();
+    g.sound().toggleSound();
   }
   EXPECT_TRUE(fs::exists(dir.path() / "drubbleSO_11.json" / "inside"));
   EXPECT_FALSE(fs::exists(dir.path() / "drubbleSO_11.json.damaged-1"));

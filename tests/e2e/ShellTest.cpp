@@ -81,11 +81,11 @@ TEST(Shell, ASecondProcessRestoresStatisticsShopAndSwitches) {
   testpaths::TempDir dir;
   {
     AtMenu first({}, dir.path().string());
-    PlibStats::updateStats(1234, 5678);
-    PlibStats::awardMission(PlibStats::SOMERSAULT);
-    PlibShop::totalCoins = 777;
-    SoundController::toggleSound();  // saves
-    SoundController::toggleMusic();  // saves
+    first.stats().updateStats(1234, 5678);
+    first.stats().awardMission(PlibStats::SOMERSAULT);
+    first.shop().totalCoins = 777;
+    first.sound().toggleSound();  // saves
+    first.sound().toggleMusic();  // saves
   }
   // Something only this record has, to see the level arrays come back untouched.
   auto path = dir.path() / "drubbleSO_11.json";
@@ -94,12 +94,12 @@ TEST(Shell, ASecondProcessRestoresStatisticsShopAndSwitches) {
   std::ofstream(path) << file.dump();
 
   AtMenu second({}, dir.path().string());
-  EXPECT_EQ(PlibStats::totalCoins, 1234);
-  EXPECT_EQ(PlibStats::bestDistance, 5678);
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::SOMERSAULT - 1]);
-  EXPECT_EQ(PlibShop::totalCoins, 777);
-  EXPECT_FALSE(SoundController::soundOn);
-  EXPECT_FALSE(SoundController::musicOn);
+  EXPECT_EQ(second.stats().totalCoins, 1234);
+  EXPECT_EQ(second.stats().bestDistance, 5678);
+  EXPECT_TRUE(second.stats().missionsAccomplished[PlibStats::SOMERSAULT - 1]);
+  EXPECT_EQ(second.shop().totalCoins, 777);
+  EXPECT_FALSE(second.sound().soundOn);
+  EXPECT_FALSE(second.sound().musicOn);
   // The switches show their off marks.
   auto soundOff = second.find("soundButton/onOffDisplay");
   auto musicOff = second.find("musicButton/onOffDisplay");
@@ -108,16 +108,16 @@ TEST(Shell, ASecondProcessRestoresStatisticsShopAndSwitches) {
   EXPECT_TRUE(musicOff->visible());
   // With music off nothing is heard at the menu.
   EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 0);
-  SoundController::toggleSound();
+  second.sound().toggleSound();
   EXPECT_EQ(second.storeFile()["gameData"]["levelScores"][5], 42);
 }
 
 TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   AtMenu g;
-  auto* soundsClip = SoundController::soundsClip.get();
+  auto* soundsClip = g.sound().soundsClip.get();
   auto* game = g.controller().main;
   std::filesystem::remove(g.storePath());  // a reload would now make a fresh record
-  PlibStats::updateStats(5, 5);
+  g.stats().updateStats(5, 5);
   for (int visit = 0; visit < 3; ++visit) {
     g.go("missionsBut", "missions");
     g.backTo("menu");
@@ -125,9 +125,9 @@ TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   auto& views = rt::Analytics::client().views();
   EXPECT_EQ(count(views, "/menu"), 4);
   EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 4);
-  EXPECT_EQ(SoundController::soundsClip.get(), soundsClip);
+  EXPECT_EQ(g.sound().soundsClip.get(), soundsClip);
   EXPECT_EQ(g.controller().main, game);
-  EXPECT_EQ(PlibStats::totalCoins, 5);  // not reloaded from the (now missing) store
+  EXPECT_EQ(g.stats().totalCoins, 5);  // not reloaded from the (now missing) store
 }
 
 TEST(Shell, BackKeyOnEachScreen) {
@@ -223,7 +223,7 @@ TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
   g.ticks(12);
   EXPECT_TRUE(g.run().gamePaused);
   EXPECT_TRUE(g.run().panelOpen);
-  EXPECT_EQ(SoundController::currentMusicID, "");
+  EXPECT_EQ(g.sound().currentMusicID, "");
   g.stage().setActive(true);
   g.ticks(2);
   EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 1);
@@ -288,17 +288,17 @@ TEST(Shell, APurchaseReachesTheStoreOnlyWithTheNextSave) {
   AtMenu g;
   g.resultsWithoutARun();
   g.go("gameEndScreen/toShopButton", "shop");
-  PlibShop::totalCoins = 5000;
+  g.shop().totalCoins = 5000;
   const int item = 16;  // a world upgrade the balance can pay for
-  PlibShop::shopItemClicked(item);  // select, then buy
-  PlibShop::buyItem();
-  ASSERT_TRUE(PlibShop::getOwned(item));
+  g.shop().shopItemClicked(item);  // select, then buy
+  g.shop().buyItem();
+  ASSERT_TRUE(g.shop().getOwned(item));
   ordered_json before = g.storeFile()["gameData"]["savedStats"][1];
   EXPECT_EQ(before, g.storeFile()["gameData"]["savedStats"][1]);
-  EXPECT_NE(before, PlibShop::getShopSaveObject());
+  EXPECT_NE(before, g.shop().getShopSaveObject());
   g.back();
   ASSERT_TRUE(g.tickUntilScreen("complete"));
-  EXPECT_EQ(g.storeFile()["gameData"]["savedStats"][1], PlibShop::getShopSaveObject());
+  EXPECT_EQ(g.storeFile()["gameData"]["savedStats"][1], g.shop().getShopSaveObject());
 }
 
 // Going to the background while the panel is up or on its way out: the run must end up waiting on

@@ -22,8 +22,8 @@ class MissionPopTest : public ProgressTest {
     message = pop->child<rt::MovieClip>("message");
     ASSERT_NE(message, nullptr);
     stage.addChild(pop);
-    SoundController::init(rt::Library::instance().createClip("testSounds"), nullptr);
-    MissionPopManager::init(pop);
+    sound().init(rt::Library::instance().createClip("testSounds"), nullptr);
+    missionPops().init(pop);
   }
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
@@ -32,9 +32,9 @@ class MissionPopTest : public ProgressTest {
   // Runs ticks and notes the mission shown whenever a pop-up starts.
   void run(int ticks) {
     for (int t = 0; t < ticks; ++t) {
-      const size_t before = MissionPopManager::missionPopQueue.size();
+      const size_t before = missionPops().missionPopQueue.size();
       stage.tick();
-      if (MissionPopManager::missionPopQueue.size() != before) {
+      if (missionPops().missionPopQueue.size() != before) {
         shown.push_back(message->currentFrame() - 1);
         startTicks.push_back(int(stage.tickCount()));
       }
@@ -48,9 +48,9 @@ class MissionPopTest : public ProgressTest {
 };
 
 TEST_F(MissionPopTest, PopUpsShowInQueueOrderOneAtATime) {
-  game::awardMission(PlibStats::TRAVEL1KEYE);
-  game::awardMission(PlibStats::TRAVEL1K);
-  game::awardMission(PlibStats::COLLECT100COINS);
+  game::awardMission(parts(), PlibStats::TRAVEL1KEYE);
+  game::awardMission(parts(), PlibStats::TRAVEL1K);
+  game::awardMission(parts(), PlibStats::COLLECT100COINS);
   run(20);
   EXPECT_EQ(shown, (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL1K, PlibStats::COLLECT100COINS}));
   // Each starts on the first tick after the previous animation (three frames) went back to frame 1.
@@ -59,50 +59,50 @@ TEST_F(MissionPopTest, PopUpsShowInQueueOrderOneAtATime) {
   EXPECT_EQ(startTicks[1] - startTicks[0], 3);
   EXPECT_EQ(startTicks[2] - startTicks[1], 3);
   EXPECT_EQ(sounds, (std::vector<std::string>{"mission", "mission", "mission"}));
-  EXPECT_TRUE(MissionPopManager::missionPopQueue.empty());
+  EXPECT_TRUE(missionPops().missionPopQueue.empty());
 }
 
 TEST_F(MissionPopTest, StartsOnlyFromFrameOne) {
-  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(parts(), PlibStats::STEALAPEARL);
   run(1);
   ASSERT_EQ(shown, std::vector<int>{PlibStats::STEALAPEARL});
   EXPECT_EQ(pop->currentFrame(), 2);
   EXPECT_EQ(message->currentFrame(), PlibStats::STEALAPEARL + 1);
-  game::awardMission(PlibStats::SOMERSAULT);
+  game::awardMission(parts(), PlibStats::SOMERSAULT);
   run(2);  // the animation is still playing
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(MissionPopManager::missionPopQueue.size(), 1u);
+  EXPECT_EQ(missionPops().missionPopQueue.size(), 1u);
   run(2);
   EXPECT_EQ(shown, (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::SOMERSAULT}));
 }
 
 TEST_F(MissionPopTest, RepeatedAwardShowsNothingAndPlaysNothing) {
-  game::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(parts(), PlibStats::KILLEDBYMINE);
   run(10);
-  game::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(parts(), PlibStats::KILLEDBYMINE);
   run(10);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(sounds.size(), 1u);
 }
 
 TEST_F(MissionPopTest, AgainWithTheSameClipAttachesNothingNew) {
-  MissionPopManager::init(pop);
-  MissionPopManager::init(pop);
+  missionPops().init(pop);
+  missionPops().init(pop);
   // Moving to another clip detaches from this one; a handler attached twice would be left behind.
   auto other = rt::Library::instance().createClip("testMissionPop");
-  MissionPopManager::init(other);
+  missionPops().init(other);
   EXPECT_FALSE(pop->hasEventListener(rt::EventType::EnterFrame));
   EXPECT_TRUE(other->hasEventListener(rt::EventType::EnterFrame));
-  MissionPopManager::reset();
+  tg.renew();  // a new game: the old one's pop-ups let go of their clip
   EXPECT_FALSE(other->hasEventListener(rt::EventType::EnterFrame));
 }
 
 TEST_F(MissionPopTest, CuttingAPopUpShortKeepsTheQueue) {
-  for (int id : {5, 6}) game::awardMission(id);
+  for (int id : {5, 6}) game::awardMission(parts(), id);
   run(2);
   ASSERT_EQ(shown.size(), 1u);
   // Reaching the menu again: init, then the pop-up and its message go back to frame 1.
-  MissionPopManager::init(pop);
+  missionPops().init(pop);
   pop->gotoAndStop(1);
   message->gotoAndStop(1);
   run(1);
@@ -110,18 +110,18 @@ TEST_F(MissionPopTest, CuttingAPopUpShortKeepsTheQueue) {
 }
 
 TEST_F(MissionPopTest, WithoutAClipTheQueueWaits) {
-  MissionPopManager::reset();
-  game::awardMission(9);
-  MissionPopManager::update();
+  tg.renew();  // a new game: the old one's pop-ups let go of their clip
+  game::awardMission(parts(), 9);
+  missionPops().update();
   EXPECT_EQ(queued(), std::vector<int>{9});
-  MissionPopManager::init(pop);
+  missionPops().init(pop);
   run(1);
   EXPECT_EQ(shown, std::vector<int>{9});
 }
 
 TEST_F(MissionPopTest, SoundSwitchedOffSilencesThePopUp) {
-  SoundController::soundOn = false;
-  game::awardMission(3);
+  sound().soundOn = false;
+  game::awardMission(parts(), 3);
   run(1);
   EXPECT_EQ(shown, std::vector<int>{3});
   EXPECT_TRUE(sounds.empty());

@@ -12,15 +12,15 @@ class ShopTest : public ProgressTest {
  protected:
   void SetUp() override {
     ProgressTest::SetUp();
-    PlibShop::screen.update = [this] { calls.push_back("update"); };
-    PlibShop::screen.hidePopUp = [this] { calls.push_back("hidePopUp"); };
-    PlibShop::screen.showPopUp = [this](int frame) { calls.push_back("showPopUp " + std::to_string(frame)); };
+    shop().screen.update = [this] { calls.push_back("update"); };
+    shop().screen.hidePopUp = [this] { calls.push_back("hidePopUp"); };
+    shop().screen.showPopUp = [this](int frame) { calls.push_back("showPopUp " + std::to_string(frame)); };
   }
   static int price(int item) { return PlibShop::getPrice(item); }
   // Presses the item's button and then the pop-up's buy button.
-  static void buy(int item) {
-    PlibShop::shopItemClicked(item);
-    PlibShop::buyItem();
+  void buy(int item) {
+    shop().shopItemClicked(item);
+    shop().buyItem();
   }
   std::vector<std::string> calls;
 };
@@ -58,145 +58,145 @@ TEST_F(ShopTest, PricesAndCategories) {
 
 TEST_F(ShopTest, NewShopOwnsOnlyTheStandardSkin) {
   for (int i = 1; i <= 20; ++i) {
-    EXPECT_FALSE(PlibShop::getOwned(i)) << i;
-    EXPECT_FALSE(PlibShop::getEquipped(i)) << i;
+    EXPECT_FALSE(shop().getOwned(i)) << i;
+    EXPECT_FALSE(shop().getEquipped(i)) << i;
   }
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
-  EXPECT_TRUE(PlibShop::ownedPlib[0]);
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
+  EXPECT_EQ(shop().equippedPlib, PlibShop::STANDARDPLIB);
+  EXPECT_TRUE(shop().ownedPlib[0]);
+  EXPECT_EQ(shop().equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::NOTHING);
 }
 
 TEST_F(ShopTest, BalanceMustCoverThePrice) {
-  PlibShop::totalCoins = price(6) - 1;
+  shop().totalCoins = price(6) - 1;
   buy(6);
-  EXPECT_FALSE(PlibShop::getOwned(6));
-  EXPECT_EQ(PlibShop::totalCoins, price(6) - 1);
+  EXPECT_FALSE(shop().getOwned(6));
+  EXPECT_EQ(shop().totalCoins, price(6) - 1);
   // The pop-up stays open: nothing but the offer happened.
   EXPECT_EQ(calls, std::vector<std::string>{"showPopUp 6"});
 
   calls.clear();
-  PlibShop::totalCoins = price(6);
-  PlibShop::buyItem();
-  EXPECT_TRUE(PlibShop::getOwned(6));
-  EXPECT_EQ(PlibShop::totalCoins, 0);
+  shop().totalCoins = price(6);
+  shop().buyItem();
+  EXPECT_TRUE(shop().getOwned(6));
+  EXPECT_EQ(shop().totalCoins, 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"update", "update", "hidePopUp"}));
 }
 
 TEST_F(ShopTest, BuyingWithNothingSelectedDoesNothing) {
-  PlibShop::totalCoins = 100000;
-  PlibShop::buyItem();
-  EXPECT_EQ(PlibShop::totalCoins, 100000);
+  shop().totalCoins = 100000;
+  shop().buyItem();
+  EXPECT_EQ(shop().totalCoins, 100000);
   EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(ShopTest, BoughtItemIsWornAtOnceEachInItsCategory) {
-  PlibShop::totalCoins = 1000000;
+  shop().totalCoins = 1000000;
   struct Case {
     int item;
     const int* equipped;
     int value;
   };
   const Case cases[] = {
-      {4, &PlibShop::equippedAddOn, PlibShop::MAGNET},
-      {13, &PlibShop::equippedPlib, PlibShop::METALPLIB},
-      {18, &PlibShop::equippedAwesome, PlibShop::SHALLOW},
+      {4, &shop().equippedAddOn, PlibShop::MAGNET},
+      {13, &shop().equippedPlib, PlibShop::METALPLIB},
+      {18, &shop().equippedAwesome, PlibShop::SHALLOW},
   };
   for (const auto& c : cases) {
     buy(c.item);
-    EXPECT_TRUE(PlibShop::getOwned(c.item)) << c.item;
-    EXPECT_TRUE(PlibShop::getEquipped(c.item)) << c.item;
+    EXPECT_TRUE(shop().getOwned(c.item)) << c.item;
+    EXPECT_TRUE(shop().getEquipped(c.item)) << c.item;
     EXPECT_EQ(*c.equipped, c.value) << c.item;
   }
-  EXPECT_EQ(PlibShop::totalCoins, 1000000 - price(4) - price(13) - price(18));
-  EXPECT_TRUE(PlibShop::ownedAddOns[3]);
-  EXPECT_TRUE(PlibShop::ownedPlib[3]);
-  EXPECT_TRUE(PlibShop::ownedAwesomeUpgrades[2]);
+  EXPECT_EQ(shop().totalCoins, 1000000 - price(4) - price(13) - price(18));
+  EXPECT_TRUE(shop().ownedAddOns[3]);
+  EXPECT_TRUE(shop().ownedPlib[3]);
+  EXPECT_TRUE(shop().ownedAwesomeUpgrades[2]);
 }
 
 TEST_F(ShopTest, AddOnsAndUpgradesWearAtMostOne) {
-  PlibShop::totalCoins = 1000000;
+  shop().totalCoins = 1000000;
   buy(1);
   buy(3);  // the jaw stays owned but comes off
-  EXPECT_TRUE(PlibShop::getOwned(1));
-  EXPECT_FALSE(PlibShop::getEquipped(1));
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::FIN);
-  PlibShop::shopItemClicked(1);  // owned: worn again, the fin comes off
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::JAW);
-  PlibShop::shopItemClicked(1);  // worn: taken off, none left
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
-  EXPECT_EQ(PlibShop::lastItemSelected, 1);
+  EXPECT_TRUE(shop().getOwned(1));
+  EXPECT_FALSE(shop().getEquipped(1));
+  EXPECT_EQ(shop().equippedAddOn, PlibShop::FIN);
+  shop().shopItemClicked(1);  // owned: worn again, the fin comes off
+  EXPECT_EQ(shop().equippedAddOn, PlibShop::JAW);
+  shop().shopItemClicked(1);  // worn: taken off, none left
+  EXPECT_EQ(shop().equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(shop().lastItemSelected, 1);
 
   buy(19);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::DEEP);
-  PlibShop::shopItemClicked(19);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
-  EXPECT_TRUE(PlibShop::getOwned(19));
-  const int coins = PlibShop::totalCoins;
-  PlibShop::shopItemClicked(19);  // owned: worn without paying
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::DEEP);
-  EXPECT_EQ(PlibShop::totalCoins, coins);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::DEEP);
+  shop().shopItemClicked(19);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::NOTHING);
+  EXPECT_TRUE(shop().getOwned(19));
+  const int coins = shop().totalCoins;
+  shop().shopItemClicked(19);  // owned: worn without paying
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::DEEP);
+  EXPECT_EQ(shop().totalCoins, coins);
 }
 
 TEST_F(ShopTest, SkinsAlwaysWearExactlyOne) {
-  PlibShop::totalCoins = 1000000;
+  shop().totalCoins = 1000000;
   buy(11);
   buy(15);
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::BONESPLIB);
-  PlibShop::shopItemClicked(15);  // the worn skin: back to the standard fish
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
-  PlibShop::shopItemClicked(11);
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::RAMBOPLIB);
-  PlibShop::shopItemClicked(11);
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
+  EXPECT_EQ(shop().equippedPlib, PlibShop::BONESPLIB);
+  shop().shopItemClicked(15);  // the worn skin: back to the standard fish
+  EXPECT_EQ(shop().equippedPlib, PlibShop::STANDARDPLIB);
+  shop().shopItemClicked(11);
+  EXPECT_EQ(shop().equippedPlib, PlibShop::RAMBOPLIB);
+  shop().shopItemClicked(11);
+  EXPECT_EQ(shop().equippedPlib, PlibShop::STANDARDPLIB);
 }
 
 TEST_F(ShopTest, BoostWaitsForTheNextRunAndCannotBeBoughtTwiceForIt) {
-  PlibShop::totalCoins = price(7) + 1000;
+  shop().totalCoins = price(7) + 1000;
   buy(7);
-  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[1]);
-  EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
-  EXPECT_TRUE(PlibShop::getEquipped(7));
-  EXPECT_EQ(PlibShop::totalCoins, 1000);
+  EXPECT_TRUE(shop().ownedBlastUpgrades[1]);
+  EXPECT_TRUE(shop().boughtBlastUpgrades[1]);
+  EXPECT_TRUE(shop().getEquipped(7));
+  EXPECT_EQ(shop().totalCoins, 1000);
   calls.clear();
   // Waiting: counts as worn, stays waiting, and is not offered for sale again.
-  PlibShop::shopItemClicked(7);
-  EXPECT_TRUE(PlibShop::getOwned(7));
+  shop().shopItemClicked(7);
+  EXPECT_TRUE(shop().getOwned(7));
   EXPECT_EQ(calls, std::vector<std::string>{"update"});
-  EXPECT_EQ(PlibShop::totalCoins, 1000);
+  EXPECT_EQ(shop().totalCoins, 1000);
 
   // The next run uses up the waiting boosts; the boost can be bought again.
-  PlibShop::ownedBlastUpgrades.fill(false);
-  EXPECT_FALSE(PlibShop::getOwned(7));
-  EXPECT_TRUE(PlibShop::boughtBlastUpgrades[1]);
-  PlibShop::totalCoins = price(7);
+  shop().ownedBlastUpgrades.fill(false);
+  EXPECT_FALSE(shop().getOwned(7));
+  EXPECT_TRUE(shop().boughtBlastUpgrades[1]);
+  shop().totalCoins = price(7);
   buy(7);
-  EXPECT_TRUE(PlibShop::getOwned(7));
-  EXPECT_EQ(PlibShop::totalCoins, 0);
+  EXPECT_TRUE(shop().getOwned(7));
+  EXPECT_EQ(shop().totalCoins, 0);
 }
 
 TEST_F(ShopTest, SeveralBoostsWaitTogether) {
-  PlibShop::totalCoins = price(6) + price(7) + price(10);
+  shop().totalCoins = price(6) + price(7) + price(10);
   buy(6);
   buy(7);
   buy(10);
-  EXPECT_EQ(PlibShop::ownedBlastUpgrades, (std::array<bool, 5>{true, true, false, false, true}));
-  EXPECT_EQ(PlibShop::totalCoins, 0);
+  EXPECT_EQ(shop().ownedBlastUpgrades, (std::array<bool, 5>{true, true, false, false, true}));
+  EXPECT_EQ(shop().totalCoins, 0);
 }
 
 TEST_F(ShopTest, BuyingTheLastItemOfTheSetAwardsTheMission) {
-  PlibShop::totalCoins = 10000000;
+  shop().totalCoins = 10000000;
   for (int i = 1; i <= 20; ++i) {
     if (i == 9) continue;  // the sleep boost comes last
     buy(i);
   }
   // Waiting boosts are used up by a run; having bought each once is what counts.
-  PlibShop::ownedBlastUpgrades.fill(false);
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  shop().ownedBlastUpgrades.fill(false);
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
   EXPECT_TRUE(queued().empty());
   buy(9);
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
-  EXPECT_EQ(PlibStats::lastMission, PlibStats::BUYEVERYTHING);
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  EXPECT_EQ(stats().lastMission, PlibStats::BUYEVERYTHING);
   EXPECT_EQ(queued(), std::vector<int>{PlibStats::BUYEVERYTHING});
   // Buying a boost again later does not queue a second pop-up.
   buy(9);
@@ -204,46 +204,46 @@ TEST_F(ShopTest, BuyingTheLastItemOfTheSetAwardsTheMission) {
 }
 
 TEST_F(ShopTest, AWaitingBoostDoesNotStandInForOneNeverBought) {
-  PlibShop::totalCoins = 10000000;
+  shop().totalCoins = 10000000;
   for (int i = 1; i <= 20; ++i)
     if (i != 8) buy(i);
-  PlibShop::ownedBlastUpgrades[2] = true;  // waiting but never marked as bought
+  shop().ownedBlastUpgrades[2] = true;  // waiting but never marked as bought
   buy(6);
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
 }
 
 TEST_F(ShopTest, SaveObjectKeysInOrderAndRoundTrip) {
-  PlibShop::totalCoins = price(2) + price(12) + price(8) + 2010;
+  shop().totalCoins = price(2) + price(12) + price(8) + 2010;
   buy(2);
   buy(12);
   buy(8);
-  const json so = PlibShop::getShopSaveObject();
+  const json so = shop().getShopSaveObject();
   EXPECT_EQ(so.dump(),
             R"({"ownedAddOns":[false,true,false,false,false],"equippedAddOn":2,)"
             R"("ownedBlastUpgrades":[false,false,true,false,false],)"
             R"("boughtBlastUpgrades":[false,false,true,false,false],)"
             R"("ownedAwesomeUpgrades":[false,false,false,false,false],"equippedAwesome":0,)"
             R"("ownedPlib":[true,false,true,false,false,false],"equippedPlib":3,"coinsToSpend":2010})");
-  PlibShop::reset();
-  PlibShop::restoreShopStats(json::parse(so.dump()));
-  EXPECT_EQ(PlibShop::getShopSaveObject(), so);
-  EXPECT_TRUE(PlibShop::getEquipped(12));
-  EXPECT_TRUE(PlibShop::getEquipped(8));
+  tg.renew();
+  shop().restoreShopStats(json::parse(so.dump()));
+  EXPECT_EQ(shop().getShopSaveObject(), so);
+  EXPECT_TRUE(shop().getEquipped(12));
+  EXPECT_TRUE(shop().getEquipped(8));
 }
 
 TEST_F(ShopTest, ClickingAnUnownedItemOffersIt) {
-  PlibShop::shopItemClicked(17);
-  EXPECT_EQ(PlibShop::lastItemSelected, 17);
+  shop().shopItemClicked(17);
+  EXPECT_EQ(shop().lastItemSelected, 17);
   EXPECT_EQ(calls, std::vector<std::string>{"showPopUp 17"});
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::NOTHING);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::NOTHING);
 }
 
 TEST_F(ShopTest, RulesRunWithoutAScreen) {
-  PlibShop::screen = {};
-  PlibShop::totalCoins = price(16) + 2800;
+  shop().screen = {};
+  shop().totalCoins = price(16) + 2800;
   buy(16);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::BIGGROUPERS);
-  EXPECT_EQ(PlibShop::totalCoins, 2800);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::BIGGROUPERS);
+  EXPECT_EQ(shop().totalCoins, 2800);
 }
 
 }  // namespace

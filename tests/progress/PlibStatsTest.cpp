@@ -68,30 +68,30 @@ TEST_F(StatsTest, ConstantsNumberTheMissionsInTableOrder) {
 }
 
 TEST_F(StatsTest, AwardingMarksOnceAndRemembersTheLatest) {
-  EXPECT_EQ(PlibStats::lastMission, 0);
-  EXPECT_TRUE(PlibStats::awardMission(PlibStats::STEALAPEARL));
-  EXPECT_TRUE(PlibStats::awardMission(PlibStats::TRAVEL1K));
-  EXPECT_EQ(PlibStats::lastMission, PlibStats::TRAVEL1K);
-  EXPECT_FALSE(PlibStats::awardMission(PlibStats::STEALAPEARL));
-  EXPECT_EQ(PlibStats::lastMission, PlibStats::TRAVEL1K);  // a repeat changes nothing
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::STEALAPEARL - 1]);
-  EXPECT_TRUE(PlibStats::missionsAccomplished[0]);
-  EXPECT_EQ(PlibStats::getMissionCount(), 2);
+  EXPECT_EQ(stats().lastMission, 0);
+  EXPECT_TRUE(stats().awardMission(PlibStats::STEALAPEARL));
+  EXPECT_TRUE(stats().awardMission(PlibStats::TRAVEL1K));
+  EXPECT_EQ(stats().lastMission, PlibStats::TRAVEL1K);
+  EXPECT_FALSE(stats().awardMission(PlibStats::STEALAPEARL));
+  EXPECT_EQ(stats().lastMission, PlibStats::TRAVEL1K);  // a repeat changes nothing
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::STEALAPEARL - 1]);
+  EXPECT_TRUE(stats().missionsAccomplished[0]);
+  EXPECT_EQ(stats().getMissionCount(), 2);
 }
 
 TEST_F(StatsTest, IdentifiersOutsideTheMissionsAwardNothing) {
-  for (int id : {0, -3, 50, 51, 1000}) EXPECT_FALSE(PlibStats::awardMission(id)) << id;
-  EXPECT_EQ(PlibStats::getMissionCount(), 0);
-  EXPECT_EQ(PlibStats::lastMission, 0);
+  for (int id : {0, -3, 50, 51, 1000}) EXPECT_FALSE(stats().awardMission(id)) << id;
+  EXPECT_EQ(stats().getMissionCount(), 0);
+  EXPECT_EQ(stats().lastMission, 0);
 }
 
 TEST_F(StatsTest, CountTextStopsAtFortyNine) {
-  EXPECT_EQ(PlibStats::getMissionCountText(), "0/49 Complete");
-  for (int id = 1; id <= 12; ++id) PlibStats::awardMission(id);
-  EXPECT_EQ(PlibStats::getMissionCountText(), "12/49 Complete");
-  for (int id = 1; id <= 60; ++id) PlibStats::awardMission(id);
-  EXPECT_EQ(PlibStats::getMissionCountText(), "49/49 Complete");
-  EXPECT_FALSE(PlibStats::missionsAccomplished[49]);
+  EXPECT_EQ(stats().getMissionCountText(), "0/49 Complete");
+  for (int id = 1; id <= 12; ++id) stats().awardMission(id);
+  EXPECT_EQ(stats().getMissionCountText(), "12/49 Complete");
+  for (int id = 1; id <= 60; ++id) stats().awardMission(id);
+  EXPECT_EQ(stats().getMissionCountText(), "49/49 Complete");
+  EXPECT_FALSE(stats().missionsAccomplished[49]);
 }
 
 TEST_F(StatsTest, UpdateStatsBanksTotalsBestAndLast) {
@@ -106,27 +106,27 @@ TEST_F(StatsTest, UpdateStatsBanksTotalsBestAndLast) {
       {0, 1201, 121, 4501, 41, 1201},
   };
   for (const auto& s : steps) {
-    PlibStats::updateStats(s.coins, s.distance);
-    EXPECT_EQ(PlibStats::totalCoins, s.totalCoins);
-    EXPECT_EQ(PlibStats::totalDistance, s.totalDistance);
-    EXPECT_EQ(PlibStats::bestCoins, s.bestCoins);
-    EXPECT_EQ(PlibStats::bestDistance, s.bestDistance);
-    EXPECT_EQ(PlibStats::lastCoins, s.coins);
-    EXPECT_EQ(PlibStats::lastDistance, s.distance);
+    stats().updateStats(s.coins, s.distance);
+    EXPECT_EQ(stats().totalCoins, s.totalCoins);
+    EXPECT_EQ(stats().totalDistance, s.totalDistance);
+    EXPECT_EQ(stats().bestCoins, s.bestCoins);
+    EXPECT_EQ(stats().bestDistance, s.bestDistance);
+    EXPECT_EQ(stats().lastCoins, s.coins);
+    EXPECT_EQ(stats().lastDistance, s.distance);
   }
 }
 
 TEST_F(StatsTest, TotalsStopAtTheLargestStorableValue) {
-  PlibStats::totalCoins = 2147483000;
-  PlibStats::updateStats(1000, 5);
-  EXPECT_EQ(PlibStats::totalCoins, 2147483647);
-  EXPECT_EQ(PlibStats::totalDistance, 5);
+  stats().totalCoins = 2147483000;
+  stats().updateStats(1000, 5);
+  EXPECT_EQ(stats().totalCoins, 2147483647);
+  EXPECT_EQ(stats().totalDistance, 5);
 }
 
 TEST_F(StatsTest, SaveObjectKeysInOrder) {
-  PlibStats::updateStats(12, 345);
-  PlibStats::awardMission(PlibStats::SOMERSAULT);
-  const json so = game::savedStats();
+  stats().updateStats(12, 345);
+  stats().awardMission(PlibStats::SOMERSAULT);
+  const json so = game::savedStats(parts());
   ASSERT_TRUE(so.is_array());
   ASSERT_EQ(so.size(), 2u);
   std::vector<std::string> keys;
@@ -143,43 +143,43 @@ TEST_F(StatsTest, SaveObjectKeysInOrder) {
                 }() +
                 "]}");
   EXPECT_FALSE(so[0].contains("lastMission"));
-  EXPECT_EQ(so[1], PlibShop::getShopSaveObject());
+  EXPECT_EQ(so[1], shop().getShopSaveObject());
 }
 
 TEST_F(StatsTest, SaveObjectIsACopy) {
-  const json so = game::savedStats();
-  PlibStats::awardMission(1);
-  PlibStats::updateStats(5, 5);
+  const json so = game::savedStats(parts());
+  stats().awardMission(1);
+  stats().updateStats(5, 5);
   EXPECT_EQ(so[0]["missionsAccomplished"][0], false);
   EXPECT_EQ(so[0]["totalCoins"], 0);
 }
 
 TEST_F(StatsTest, RoundTripThroughTheStoreText) {
-  PlibStats::updateStats(300, 2500);
-  PlibStats::updateStats(120, 700);
-  for (int id : {1, 2, 6, 17, 49}) PlibStats::awardMission(id);
-  PlibShop::totalCoins = 777;
-  PlibShop::ownedAddOns[2] = true;
-  PlibShop::equippedAddOn = PlibShop::FIN;
-  PlibShop::ownedPlib[4] = true;
-  PlibShop::equippedPlib = PlibShop::ZOMBIEPLIB;
-  PlibShop::boughtBlastUpgrades[1] = true;
-  PlibShop::ownedBlastUpgrades[1] = true;
-  PlibShop::ownedAwesomeUpgrades[3] = true;
-  PlibShop::equippedAwesome = PlibShop::DEEP;
-  const std::string text = game::savedStats().dump();
+  stats().updateStats(300, 2500);
+  stats().updateStats(120, 700);
+  for (int id : {1, 2, 6, 17, 49}) stats().awardMission(id);
+  shop().totalCoins = 777;
+  shop().ownedAddOns[2] = true;
+  shop().equippedAddOn = PlibShop::FIN;
+  shop().ownedPlib[4] = true;
+  shop().equippedPlib = PlibShop::ZOMBIEPLIB;
+  shop().boughtBlastUpgrades[1] = true;
+  shop().ownedBlastUpgrades[1] = true;
+  shop().ownedAwesomeUpgrades[3] = true;
+  shop().equippedAwesome = PlibShop::DEEP;
+  const std::string text = game::savedStats(parts()).dump();
 
   resetAll();
-  game::restoreSavedStats(json::parse(text));
-  EXPECT_EQ(game::savedStats().dump(), text);
-  EXPECT_EQ(PlibStats::totalCoins, 420);
-  EXPECT_EQ(PlibStats::bestDistance, 2500);
-  EXPECT_EQ(PlibStats::lastDistance, 700);
-  EXPECT_EQ(PlibStats::getMissionCount(), 5);
-  EXPECT_EQ(PlibStats::lastMission, 0);  // not stored
-  EXPECT_EQ(PlibShop::totalCoins, 777);
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::ZOMBIEPLIB);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::DEEP);
+  game::restoreSavedStats(parts(), json::parse(text));
+  EXPECT_EQ(game::savedStats(parts()).dump(), text);
+  EXPECT_EQ(stats().totalCoins, 420);
+  EXPECT_EQ(stats().bestDistance, 2500);
+  EXPECT_EQ(stats().lastDistance, 700);
+  EXPECT_EQ(stats().getMissionCount(), 5);
+  EXPECT_EQ(stats().lastMission, 0);  // not stored
+  EXPECT_EQ(shop().totalCoins, 777);
+  EXPECT_EQ(shop().equippedPlib, PlibShop::ZOMBIEPLIB);
+  EXPECT_EQ(shop().equippedAwesome, PlibShop::DEEP);
 }
 
 // A stored record as a good save writes it, with one field then damaged by the case.
@@ -275,10 +275,10 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
   for (const auto& c : cases) {
     // What a new record holds for this field.
     resetAll();
-    const json fresh = game::savedStats();
+    const json fresh = game::savedStats(parts());
     // What the good record holds.
-    game::restoreSavedStats(goodRecord());
-    json expected = game::savedStats();
+    game::restoreSavedStats(parts(), goodRecord());
+    json expected = game::savedStats(parts());
     expected[c.record][c.key] = c.want.is_null() ? fresh[c.record][c.key] : c.want;
 
     json damaged = goodRecord();
@@ -287,14 +287,14 @@ TEST_F(StatsTest, DamagedFieldsTakeTheirNewRecordValueAndGoodOnesAreKept) {
     else
       damaged[c.record][c.key] = c.value;
     resetAll();
-    game::restoreSavedStats(damaged);
-    EXPECT_EQ(game::savedStats().dump(), expected.dump()) << c.what;
+    game::restoreSavedStats(parts(), damaged);
+    EXPECT_EQ(game::savedStats(parts()).dump(), expected.dump()) << c.what;
   }
 }
 
 TEST_F(StatsTest, DamagedRecordsAsAWholeGiveANewRecord) {
   resetAll();
-  const std::string fresh = game::savedStats().dump();
+  const std::string fresh = game::savedStats(parts()).dump();
   const json cases[] = {
       nullptr,
       json::object(),
@@ -306,15 +306,15 @@ TEST_F(StatsTest, DamagedRecordsAsAWholeGiveANewRecord) {
       json::array({"stats", "shop"}),
   };
   for (const auto& c : cases) {
-    game::restoreSavedStats(goodRecord());
-    game::restoreSavedStats(c);
-    EXPECT_EQ(game::savedStats().dump(), fresh) << c.dump();
+    game::restoreSavedStats(parts(), goodRecord());
+    game::restoreSavedStats(parts(), c);
+    EXPECT_EQ(game::savedStats(parts()).dump(), fresh) << c.dump();
   }
   // A record that lost its shop half keeps its statistics.
-  game::restoreSavedStats(json::array({goodRecord()[0]}));
-  EXPECT_EQ(PlibStats::totalCoins, 5000);
-  EXPECT_EQ(PlibStats::getMissionCount(), 3);
-  EXPECT_EQ(PlibShop::getShopSaveObject().dump(), json::parse(fresh)[1].dump());
+  game::restoreSavedStats(parts(), json::array({goodRecord()[0]}));
+  EXPECT_EQ(stats().totalCoins, 5000);
+  EXPECT_EQ(stats().getMissionCount(), 3);
+  EXPECT_EQ(shop().getShopSaveObject().dump(), json::parse(fresh)[1].dump());
 }
 
 TEST_F(StatsTest, RestoreAcceptsLongerListsAndWholeFloats) {
@@ -323,12 +323,12 @@ TEST_F(StatsTest, RestoreAcceptsLongerListsAndWholeFloats) {
   rec[0]["missionsAccomplished"].push_back(true);
   rec[0]["missionsAccomplished"][49] = true;  // no mission owns the last flag
   rec[1]["ownedPlib"].push_back(true);
-  game::restoreSavedStats(rec);
-  EXPECT_EQ(PlibStats::totalCoins, 5000);
-  EXPECT_EQ(PlibStats::getMissionCount(), 3);
-  EXPECT_FALSE(PlibStats::missionsAccomplished[49]);
-  EXPECT_TRUE(PlibShop::ownedPlib[1]);
-  EXPECT_FALSE(PlibShop::ownedPlib[5]);
+  game::restoreSavedStats(parts(), rec);
+  EXPECT_EQ(stats().totalCoins, 5000);
+  EXPECT_EQ(stats().getMissionCount(), 3);
+  EXPECT_FALSE(stats().missionsAccomplished[49]);
+  EXPECT_TRUE(shop().ownedPlib[1]);
+  EXPECT_FALSE(shop().ownedPlib[5]);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // Every test starts from a fresh launch of the game's progress state.
 class ProgressTest : public testgame::FreshGame {
  protected:
-  static std::vector<int> queued() {
-    return {MissionPopManager::missionPopQueue.begin(), MissionPopManager::missionPopQueue.end()};
+  std::vector<int> queued() {
+    return {missionPops().missionPopQueue.begin(), missionPops().missionPopQueue.end()};
   }
 };

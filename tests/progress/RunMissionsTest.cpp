@@ -9,11 +9,11 @@ namespace {
 using RunMissionsTest = ProgressTest;
 
 TEST_F(RunMissionsTest, AwardQueuesThePopUpOnlyTheFirstTime) {
-  game::awardMission(PlibStats::STEALAPEARL);
-  game::awardMission(PlibStats::STEALAPEARL);
-  game::awardMission(PlibStats::KILLEDBYMINE);
+  game::awardMission(parts(), PlibStats::STEALAPEARL);
+  game::awardMission(parts(), PlibStats::STEALAPEARL);
+  game::awardMission(parts(), PlibStats::KILLEDBYMINE);
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::STEALAPEARL, PlibStats::KILLEDBYMINE}));
-  EXPECT_EQ(PlibStats::lastMission, PlibStats::KILLEDBYMINE);
+  EXPECT_EQ(stats().lastMission, PlibStats::KILLEDBYMINE);
 }
 
 TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
@@ -35,11 +35,11 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   for (const auto& c : cases) {
     resetAll();
     *c.counter = c.below;
-    DrubbleMain::checkMissionThresholds();
-    EXPECT_FALSE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    DrubbleMain::checkMissionThresholds(parts());
+    EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
     *c.counter = c.at;
-    DrubbleMain::checkMissionThresholds();
-    EXPECT_TRUE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    DrubbleMain::checkMissionThresholds(parts());
+    EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
   struct CoinCase {
     int below, at, mission;
@@ -48,74 +48,74 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   for (const auto& c : coinCases) {
     resetAll();
     DrubbleMain::coins = c.below;
-    DrubbleMain::checkMissionThresholds();
-    EXPECT_FALSE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    DrubbleMain::checkMissionThresholds(parts());
+    EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
     DrubbleMain::coins = c.at;
-    DrubbleMain::checkMissionThresholds();
-    EXPECT_TRUE(PlibStats::missionsAccomplished[c.mission - 1]) << c.mission;
+    DrubbleMain::checkMissionThresholds(parts());
+    EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
 }
 
 TEST_F(RunMissionsTest, LifetimeMissionsCountTheRunSoFar) {
-  PlibStats::totalCoins = 990;
+  stats().totalCoins = 990;
   DrubbleMain::coins = 9;
-  DrubbleMain::checkMissionThresholds();
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::GET1000COINS - 1]);
+  DrubbleMain::checkMissionThresholds(parts());
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
   DrubbleMain::coins = 10;  // the tenth coin of the run
-  DrubbleMain::checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::GET1000COINS - 1]);
+  DrubbleMain::checkMissionThresholds(parts());
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
 
-  PlibStats::totalDistance = 24000;
+  stats().totalDistance = 24000;
   DrubbleMain::distance = 999.5;
-  DrubbleMain::checkMissionThresholds();
-  EXPECT_FALSE(PlibStats::missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::TRAVEL10KTOTAL - 1]);
+  DrubbleMain::checkMissionThresholds(parts());
+  EXPECT_FALSE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL10KTOTAL - 1]);
   DrubbleMain::distance = 1000;
-  DrubbleMain::checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
+  DrubbleMain::checkMissionThresholds(parts());
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
 }
 
 TEST_F(RunMissionsTest, SpendingDoesNotTakeAwayLifetimeProgress) {
-  PlibStats::updateStats(2000, 0);
-  PlibShop::totalCoins = 2000;
-  PlibShop::totalCoins -= 2000;  // everything spent
+  stats().updateStats(2000, 0);
+  shop().totalCoins = 2000;
+  shop().totalCoins -= 2000;  // everything spent
   DrubbleMain::coins = 500;
-  DrubbleMain::checkMissionThresholds();
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::GET2500COINS - 1]);
+  DrubbleMain::checkMissionThresholds(parts());
+  EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET2500COINS - 1]);
 }
 
 TEST_F(RunMissionsTest, MissionsMetOnOneTickQueueInTableOrder) {
-  PlibStats::totalDistance = 9000;
-  PlibStats::totalCoins = 900;
+  stats().totalDistance = 9000;
+  stats().totalCoins = 900;
   DrubbleMain::distance = 1000;
   DrubbleMain::distanceWhole = 400;
   DrubbleMain::distanceHalf = 600;
   DrubbleMain::distanceEye = 2500;
   DrubbleMain::coins = 100;
-  DrubbleMain::checkMissionThresholds();
+  DrubbleMain::checkMissionThresholds(parts());
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL2_5KEYE, PlibStats::TRAVEL1K,
                                         PlibStats::COLLECT100COINS, PlibStats::TRAVEL10KTOTAL,
                                         PlibStats::GET1000COINS}));
   // The next tick meets the same conditions again: nothing new.
-  DrubbleMain::checkMissionThresholds();
+  DrubbleMain::checkMissionThresholds(parts());
   EXPECT_EQ(queued().size(), 6u);
 }
 
 TEST_F(RunMissionsTest, BankingDropsTheFractionOfTheDistance) {
-  PlibShop::totalCoins = 50;
-  PlibStats::bestDistance = 2500;
+  shop().totalCoins = 50;
+  stats().bestDistance = 2500;
   DrubbleMain::coins = 37;
   DrubbleMain::distance = 2500.5;
-  DrubbleMain::bankRun();
-  EXPECT_EQ(PlibShop::totalCoins, 87);
-  EXPECT_EQ(PlibStats::totalCoins, 37);
-  EXPECT_EQ(PlibStats::totalDistance, 2500);
-  EXPECT_EQ(PlibStats::lastDistance, 2500);
-  EXPECT_EQ(PlibStats::bestDistance, 2500);  // a tie leaves the best
-  EXPECT_EQ(PlibStats::lastCoins, 37);
+  DrubbleMain::bankRun(parts());
+  EXPECT_EQ(shop().totalCoins, 87);
+  EXPECT_EQ(stats().totalCoins, 37);
+  EXPECT_EQ(stats().totalDistance, 2500);
+  EXPECT_EQ(stats().lastDistance, 2500);
+  EXPECT_EQ(stats().bestDistance, 2500);  // a tie leaves the best
+  EXPECT_EQ(stats().lastCoins, 37);
   DrubbleMain::distance = 2500.99;
-  DrubbleMain::bankRun();
-  EXPECT_EQ(PlibStats::totalDistance, 5000);
+  DrubbleMain::bankRun(parts());
+  EXPECT_EQ(stats().totalDistance, 5000);
 }
 
 TEST_F(RunMissionsTest, ProcessStartValues) {

@@ -13,7 +13,7 @@ class ShopSoundTest : public ProgressTest {
     ProgressTest::SetUp();
     addSoundArt({"spend", "mission"});
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
-    SoundController::init(rt::Library::instance().createClip("testSounds"), nullptr);
+    sound().init(rt::Library::instance().createClip("testSounds"), nullptr);
   }
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
@@ -25,20 +25,20 @@ class ShopSoundTest : public ProgressTest {
 TEST_F(ShopSoundTest, OnlyASuccessfulPurchaseSpends) {
   // Enough for the cheaper boost only.
   ASSERT_LT(PlibShop::getPrice(6), PlibShop::getPrice(7));
-  PlibShop::totalCoins = PlibShop::getPrice(7) - 1;
-  PlibShop::shopItemClicked(7);
-  PlibShop::buyItem();
+  shop().totalCoins = PlibShop::getPrice(7) - 1;
+  shop().shopItemClicked(7);
+  shop().buyItem();
   EXPECT_TRUE(sounds.empty());
-  PlibShop::shopItemClicked(6);
-  PlibShop::buyItem();
+  shop().shopItemClicked(6);
+  shop().buyItem();
   EXPECT_EQ(sounds, std::vector<std::string>{"spend"});
 }
 
 TEST_F(ShopSoundTest, CompletingTheSetQueuesItsPopUpAndSpends) {
-  PlibShop::totalCoins = 10000000;
+  shop().totalCoins = 10000000;
   for (int i = 1; i <= 20; ++i) {
-    PlibShop::shopItemClicked(i);
-    PlibShop::buyItem();
+    shop().shopItemClicked(i);
+    shop().buyItem();
   }
   // The pop-up itself sounds later, when the pop-up clip shows it.
   EXPECT_EQ(sounds, std::vector<std::string>(20, "spend"));

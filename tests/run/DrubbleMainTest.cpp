@@ -26,13 +26,13 @@ TEST_F(RunLoopTest, BoostsAreReadAndUsedUpByTheRunTheyAreBoughtFor) {
       {{true, true, true, true, true}, 225, true, true, true},
   };
   for (const Case& c : cases) {
-    PlibShop::ownedBlastUpgrades = c.owned;
+    shop().ownedBlastUpgrades = c.owned;
     start();
     EXPECT_EQ(DrubbleMain::headStart, c.headStart);
     EXPECT_EQ(DrubbleMain::plibWings, c.wings);
     EXPECT_EQ(DrubbleMain::sleepingPills, c.sleep);
     EXPECT_EQ(DrubbleMain::poisonPills, c.poison);
-    for (bool f : PlibShop::ownedBlastUpgrades) EXPECT_FALSE(f);
+    for (bool f : shop().ownedBlastUpgrades) EXPECT_FALSE(f);
     // The next run has nothing left of them.
     start();
     EXPECT_EQ(DrubbleMain::headStart, 0);
@@ -91,7 +91,7 @@ TEST_F(RunLoopTest, TheWorldUpgradeSetsTheDepthAndTheLookAndTheHeroStartsTwoHund
                         {PlibShop::DEEP, 1000, false},   {PlibShop::MAYHEM, 800, false},
                         {PlibShop::TOXIC, 800, true}};
   for (const Case& c : cases) {
-    PlibShop::equippedAwesome = c.upgrade;
+    shop().equippedAwesome = c.upgrade;
     start();
     EXPECT_EQ(bg().waterDepth, c.depth) << c.upgrade;
     EXPECT_EQ(bg().toxic, c.toxic) << c.upgrade;
@@ -180,7 +180,7 @@ TEST_F(RunLoopTest, TheHeadStartPushesUntilItsDistanceIsReached) {
                         {{false, true, false, false, false}, 150, 429},
                         {{true, true, false, false, false}, 225, 643}};
   for (const Case& c : cases) {
-    PlibShop::ownedBlastUpgrades = c.owned;
+    shop().ownedBlastUpgrades = c.owned;
     DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;  // nothing held: it swims level
     start();
     int pushed = 0;
@@ -442,9 +442,9 @@ TEST_F(RunLoopTest, AScheduledPhotoWaitsWhileTheHeroIsDead) {
 
 TEST_F(RunLoopTest, FortyFiveTicksAfterDeathTheRunEndsAndIsBanked) {
   DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
-  PlibShop::totalCoins = 10;
-  PlibStats::totalCoins = 500;
-  PlibStats::totalDistance = 7000;
+  shop().totalCoins = 10;
+  stats().totalCoins = 500;
+  stats().totalDistance = 7000;
   start();
   run->startGame();
   for (int t = 0; t < 100; ++t) run->update();
@@ -474,14 +474,14 @@ TEST_F(RunLoopTest, FortyFiveTicksAfterDeathTheRunEndsAndIsBanked) {
   EXPECT_FALSE(accomplished(PlibStats::COLLECT100COINS));
   DrubbleMain::distance = metres;
   DrubbleMain::coins = 40;  // a coin credited during the countdown counts  // a coin credited during the countdown counts
-  EXPECT_EQ(PlibShop::totalCoins, 10);
+  EXPECT_EQ(shop().totalCoins, 10);
   EXPECT_TRUE(run->gameAttached());
   EXPECT_EQ(run->deadCountDown, 1);
   run->update();
   EXPECT_FALSE(run->gameAttached());
-  EXPECT_EQ(PlibShop::totalCoins, 50);
-  EXPECT_EQ(PlibStats::totalCoins, 540);
-  EXPECT_EQ(PlibStats::totalDistance, 7000 + int(metres));
+  EXPECT_EQ(shop().totalCoins, 50);
+  EXPECT_EQ(stats().totalCoins, 540);
+  EXPECT_EQ(stats().totalDistance, 7000 + int(metres));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class HeroTest : public testgame::FreshGame {
 
   // A hero set up as a run does it, then moved to where a case wants it.
   YourPlib& makeHero() {
-    plib = YourPlib{};
+    plib = YourPlib{parts()};
     container = std::make_shared<rt::DisplayObjectContainer>();
     plib.init(*container, START);
     return plib;
@@ -45,9 +45,9 @@ class HeroTest : public testgame::FreshGame {
     plib.d_ = DEPTH;
     return plib;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   std::shared_ptr<rt::MovieClip> addons() const { return plib.plibClip->child<rt::MovieClip>("addons"); }
 
-  YourPlib plib;
+  YourPlib plib{tg.parts()};
   std::shared_ptr<rt::DisplayObjectContainer> container;
 };

@@ -71,7 +71,7 @@ TEST(RunFlow, HoldingAndLettingGoLeapsAndDivesWhileTheViewOnlyScrollsOn) {
 TEST(RunFlow, FortyFiveTicksAfterDeathTheRunIsBankedAndTheResultsScreenSaved) {
   InARun g;
   ASSERT_TRUE(g.run);
-  PlibShop::totalCoins = 100;
+  g.shop().totalCoins = 100;
   g.ticks(120);
   DrubbleMain::coins = 21;
   g.ticks(1);
@@ -81,13 +81,13 @@ TEST(RunFlow, FortyFiveTicksAfterDeathTheRunIsBankedAndTheResultsScreenSaved) {
 
   g.ticks(44);
   EXPECT_TRUE(g.run->gameAttached());
-  EXPECT_EQ(PlibShop::totalCoins, 100);
+  EXPECT_EQ(g.shop().totalCoins, 100);
   EXPECT_EQ(g.screen(), "theGame");
   g.ticks(1);
   EXPECT_FALSE(g.run->gameAttached());
-  EXPECT_EQ(PlibShop::totalCoins, 121);
-  EXPECT_EQ(PlibStats::totalCoins, 21);
-  EXPECT_EQ(PlibStats::totalDistance, int(metres));
+  EXPECT_EQ(g.shop().totalCoins, 121);
+  EXPECT_EQ(g.stats().totalCoins, 21);
+  EXPECT_EQ(g.stats().totalDistance, int(metres));
   EXPECT_EQ(DrubbleMain::distance, metres);
 
   ASSERT_TRUE(g.tickUntilScreen("complete"));

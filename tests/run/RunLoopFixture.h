@@ -11,7 +11,6 @@
 #include "render/BGRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "sound/SoundController.h"
-#include "support/TestGame.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 // The run object on a stage under a bare root that holds only what the game screen gives a run:
@@ -36,8 +35,8 @@ class RunLoopTest : public HeroTest {
     stage->addChild(root);
     Controller::root = root;
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    run = std::make_unique<DrubbleMain>(tg.parts());
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    run = std::make_unique<DrubbleMain>(parts());
   }
   void TearDown() override {
     run.reset();
@@ -53,7 +52,7 @@ class RunLoopTest : public HeroTest {
   BGRenderer& bg() { return *run->bgRenderer; }
   // The splash effect was started since the last call.
   bool splashSounded() {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>("splash") : nullptr;
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>("splash") : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);
@@ -62,8 +61,7 @@ class RunLoopTest : public HeroTest {
   // The water line under the hero, as the run reads it.
   double lineAtHero() { return bg().getWaterHeight(hero().wx) + 50; }
 
-  // A game of its own (not booted: the bare root stands in for its root clip), on its own stage.
-  testgame::TestGame tg;
+  // The test game's own stage (the game is not booted: the bare root stands in for its root clip).
   rt::Stage* stage = &tg.stage();
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;

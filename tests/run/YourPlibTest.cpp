@@ -27,7 +27,7 @@ TEST_F(HeroTest, StartsBehindTheLineDeepInTheWaterSwimmingAhead) {
   EXPECT_EQ(plib.plibClip->currentFrame(), 1);
   ASSERT_TRUE(addons());
   EXPECT_EQ(addons()->currentFrame(), 1);
-  EXPECT_TRUE(MissionPopManager::missionPopQueue.empty());
+  EXPECT_TRUE(missionPops().missionPopQueue.empty());
 }
 
 TEST_F(HeroTest, WearsTheEquippedSkinAndAddOnAndWinsItsStartingMission) {
@@ -44,8 +44,8 @@ TEST_F(HeroTest, WearsTheEquippedSkinAndAddOnAndWinsItsStartingMission) {
   };
   for (const Case& c : cases) {
     resetAll();
-    PlibShop::equippedPlib = c.skin;
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedPlib = c.skin;
+    shop().equippedAddOn = c.addOn;
     makeHero();
     ASSERT_TRUE(plib.plibClip->definition()) << c.skin;
     EXPECT_EQ(plib.plibClip->definition()->name, "plib" + std::to_string(c.skin));
@@ -403,7 +403,7 @@ void hitAndRecover(YourPlib& plib) {
 }
 
 TEST_F(HeroTest, TwoHitsCostALifeEachAndTheThirdKills) {
-  PlibShop::equippedAddOn = PlibShop::MAGNET;
+  shop().equippedAddOn = PlibShop::MAGNET;
   placed(100, 300, 10, 0, 0);
   plib.registerHit();
   EXPECT_EQ(plib.lives, 2);
@@ -435,7 +435,7 @@ TEST_F(HeroTest, TwoHitsCostALifeEachAndTheThirdKills) {
 }
 
 TEST_F(HeroTest, TheHelmetTakesTheFirstHitSoTheFourthKills) {
-  PlibShop::equippedAddOn = PlibShop::HELMET;
+  shop().equippedAddOn = PlibShop::HELMET;
   placed(100, 300, 10, 0, 0);
   plib.registerHit();
   EXPECT_EQ(plib.lives, 3);
@@ -462,7 +462,7 @@ TEST_F(HeroTest, TheHelmetTakesTheFirstHitSoTheFourthKills) {
 }
 
 TEST_F(HeroTest, TheOilWearsAfterTheFirstLostLifeAndGoesAfterTheSecond) {
-  PlibShop::equippedAddOn = PlibShop::GREASE;
+  shop().equippedAddOn = PlibShop::GREASE;
   placed(100, 300, 10, 0, 0);
   ASSERT_TRUE(addons());
   auto grease = addons()->child<rt::MovieClip>("grease");
@@ -482,7 +482,7 @@ TEST_F(HeroTest, TheOilWearsAfterTheFirstLostLifeAndGoesAfterTheSecond) {
 
 TEST_F(HeroTest, DuringTheHeadStartAHitOnlyFlickers) {
   DrubbleMain::headStart = 75;
-  PlibShop::equippedAddOn = PlibShop::HELMET;
+  shop().equippedAddOn = PlibShop::HELMET;
   placed(100, 300, 10, 0, 0);
   plib.lives = 1;
   plib.registerHit();

@@ -155,10 +155,10 @@ struct Scene {
 };
 
 void inShop(Game& g, int balance) {
-  PlibShop::totalCoins = balance;
-  PlibShop::ownedAddOns[0] = true;
-  PlibShop::equippedAddOn = PlibShop::JAW;
-  PlibShop::ownedPlib[1] = true;
+  g.shop().totalCoins = balance;
+  g.shop().ownedAddOns[0] = true;
+  g.shop().equippedAddOn = PlibShop::JAW;
+  g.shop().ownedPlib[1] = true;
   g.goTo("complete");
   g.press("gameEndScreen/toShopButton", "shop");
 }
@@ -175,23 +175,23 @@ void openPanel(Game& g, const char* page) {
 const Scene kScenes[] = {
     {"menu", [](Game&) {}},
     {"missions", [](Game& g) {
-       for (int n : {1, 4, 9, 16, 25, 36, 49}) PlibStats::awardMission(n);
+       for (int n : {1, 4, 9, 16, 25, 36, 49}) g.stats().awardMission(n);
        g.press("missionsBut", "missions");
      }},
     {"results", [](Game& g) {
-       PlibStats::awardMission(3);
+       g.stats().awardMission(3);
        g.finishRun(1234, 56);
      }},
     {"shop", [](Game& g) { inShop(g, 4000); }},
     {"shopDialog", [](Game& g) {
        inShop(g, 4000);
-       PlibShop::shopItemClicked(12);
+       g.shop().shopItemClicked(12);
        g.ticks(1);
      }},
     {"paused", [](Game& g) { openPanel(g, "paused"); }},
     {"help", [](Game& g) { openPanel(g, "help"); }},
     {"panelMissions", [](Game& g) {
-       for (int n : {2, 3, 5}) PlibStats::awardMission(n);
+       for (int n : {2, 3, 5}) g.stats().awardMission(n);
        openPanel(g, "missions");
      }},
     {"rating", [](Game& g) {
@@ -210,7 +210,7 @@ const Scene kScenes[] = {
      }},
     {"missionPop", [](Game& g) {
        g.goTo("theGame");
-       MissionPopManager::newMissionPop(20);  // the longest line
+       g.missionPops().newMissionPop(20);  // the longest line
        g.ticks(20);
        auto pop = g.get("missionPop");
        ASSERT_TRUE(pop && pop->currentFrame() > 1) << "the pop-up is not showing";

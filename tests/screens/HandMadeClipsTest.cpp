@@ -11,7 +11,6 @@
 #include "screens/GameEndScreen.h"
 #include "screens/ShopScreen.h"
 #include "support/FreshGame.h"
-#include "support/TestGame.h"
 
 namespace {
 
@@ -44,11 +43,9 @@ rt::ClipDef oneFrame(std::string name, std::string className, std::vector<rt::In
 
 struct HandMade : testgame::FreshGame {
   rt::Stage stage;
-  // The screens' parts.
-  testgame::TestGame tg;
   void SetUp() override {
     FreshGame::SetUp();
-    game::screens::registerClasses(tg.parts());
+    game::screens::registerClasses(parts());
   }
   void TearDown() override {
     stage.removeChildren();
@@ -67,7 +64,7 @@ TEST_F(HandMade, ResultsCountTextLeavesPressesToTheButtonUnderIt) {
   lib.addClip(oneFrame("handResultsMissions", "", {button, text}));
   lib.addClip(oneFrame("handResults", "GameEndScreen",
                        {instance(1, rt::InstanceKind::Clip, "missionsButton", "handResultsMissions")}));
-  PlibStats::awardMission(PlibStats::TRAVEL5K);
+  stats().awardMission(PlibStats::TRAVEL5K);
 
   auto screen = lib.createClip("handResults");
   ASSERT_TRUE(std::dynamic_pointer_cast<GameEndScreen>(screen));

@@ -163,7 +163,7 @@ TEST_P(Layout, HelpsPicturesDoNotOverlap) {
 }
 
 TEST_P(Layout, TheShopDialogsDimmingCoversTheSwitches) {
-  PlibShop::totalCoins = 5000;
+  game().shop().totalCoins = 5000;
   game().goTo("complete");
   game().press("gameEndScreen/toShopButton", "shop");
   auto sound = game().find("soundButton");
@@ -172,12 +172,12 @@ TEST_P(Layout, TheShopDialogsDimmingCoversTheSwitches) {
   const rt::Point c = sound->localToGlobal({0, 0});
   const double cx = c.x, cy = c.y - 4;
   const double before = lum(pixel(cx, cy));
-  PlibShop::shopItemClicked(16);
+  game().shop().shopItemClicked(16);
   game().ticks(1);
   const double dimmed = lum(pixel(cx, cy));
   EXPECT_LT(dimmed, before * 0.7);
   // And they come back as they were once it closes.
-  PlibShop::hidePopUp();
+  game().shop().hidePopUp();
   game().ticks(1);
   EXPECT_EQ(lum(pixel(cx, cy)), before);
 }

@@ -30,28 +30,28 @@ TEST(MissionsScreen, FirstLaunchShowsNoneDoneAndEveryLineFaded) {
 
 TEST(MissionsScreen, ShowsWhatIsDoneAtEachVisit) {
   Game g;
-  PlibStats::awardMission(PlibStats::TRAVEL1K);
-  PlibStats::awardMission(PlibStats::EVADE3TENTIES);
-  PlibStats::awardMission(PlibStats::TRIPLESOMERSAULT);
+  g.stats().awardMission(PlibStats::TRAVEL1K);
+  g.stats().awardMission(PlibStats::EVADE3TENTIES);
+  g.stats().awardMission(PlibStats::TRIPLESOMERSAULT);
   g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "3/49 Complete");
-  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+  expectLines(g, "missionsScreenHolder", g.stats().missionsAccomplished);
 
   // Done while the list is away: the next visit shows it.
   g.press("missionsScreenHolder/back", "menu");
-  PlibStats::awardMission(PlibStats::STEALAPEARL);
+  g.stats().awardMission(PlibStats::STEALAPEARL);
   g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "4/49 Complete");
   EXPECT_EQ(fadedArtFullTexts(*g.get("missionsScreenHolder/_46"), 1.0), "");
-  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+  expectLines(g, "missionsScreenHolder", g.stats().missionsAccomplished);
 }
 
 TEST(MissionsScreen, AllDoneShows49Of49) {
   Game g;
-  for (int n = 1; n <= PlibStats::MISSIONCOUNT; ++n) PlibStats::awardMission(n);
+  for (int n = 1; n <= PlibStats::MISSIONCOUNT; ++n) g.stats().awardMission(n);
   g.press("missionsBut", "missions");
   EXPECT_EQ(g.text("missionsScreenHolder/missionCount"), "49/49 Complete");
-  expectLines(g, "missionsScreenHolder", PlibStats::missionsAccomplished);
+  expectLines(g, "missionsScreenHolder", g.stats().missionsAccomplished);
 }
 
 TEST(MissionsScreen, BackButtonAndBackKeyLeadWhereTheListWasOpenedFrom) {
@@ -76,8 +76,8 @@ TEST(MissionsScreen, BackButtonAndBackKeyLeadWhereTheListWasOpenedFrom) {
 
 TEST(MissionsScreen, ThePausePanelShowsTheSameList) {
   Game g;
-  PlibStats::awardMission(PlibStats::COLLECT100COINS);
-  PlibStats::awardMission(PlibStats::KILLEDBYMINE);
+  g.stats().awardMission(PlibStats::COLLECT100COINS);
+  g.stats().awardMission(PlibStats::KILLEDBYMINE);
   g.goTo("theGame");
   g.run().pauseGame();
   g.ticks(12);
@@ -85,7 +85,7 @@ TEST(MissionsScreen, ThePausePanelShowsTheSameList) {
   auto content = g.get("inGamePanel/panelContent");
   ASSERT_TRUE(content);
   EXPECT_EQ(content->currentFrameLabel(), "missions");
-  expectLines(g, "inGamePanel/panelContent", PlibStats::missionsAccomplished);
+  expectLines(g, "inGamePanel/panelContent", g.stats().missionsAccomplished);
   // Its back button returns to the paused page; the run stays paused.
   ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
   EXPECT_EQ(content->currentFrameLabel(), "paused");

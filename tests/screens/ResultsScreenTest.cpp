@@ -47,8 +47,8 @@ TEST(ResultsScreen, ShowsTheFinishedRunsDistanceWithSeparatorsAndItsCoinsPlain) 
 
 TEST(ResultsScreen, CountTextLetsPressesThroughToTheMissionsButton) {
   Game g;
-  PlibStats::awardMission(PlibStats::TRAVEL1K);
-  PlibStats::awardMission(PlibStats::SOMERSAULT);
+  g.stats().awardMission(PlibStats::TRAVEL1K);
+  g.stats().awardMission(PlibStats::SOMERSAULT);
   finishRun(g, 1200, 5);
   EXPECT_EQ(g.text("gameEndScreen/missionsButton/missions"), "2/49 Complete");
   auto count = g.find("gameEndScreen/missionsButton/missions");
@@ -67,7 +67,7 @@ TEST(ResultsScreen, ShowsTheLatestMissionEvenFromAnEarlierRun) {
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), 1);  // none since launch
 
-  game::awardMission(PlibStats::STEALAPEARL);
+  game::awardMission(g.parts(), PlibStats::STEALAPEARL);
   finishRun(g, 10, 1);
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::STEALAPEARL + 1);
 
@@ -98,8 +98,8 @@ void writeStoredRecord(const std::filesystem::path& dir) {
   std::filesystem::path file = dir / "drubbleSO_11.json";
   {
     Game first({}, dir.string());
-    PlibStats::updateStats(56, 4321);
-    PlibStats::awardMission(PlibStats::TRAVEL1K);
+    first.stats().updateStats(56, 4321);
+    first.stats().awardMission(PlibStats::TRAVEL1K);
     first.controller().saveGameRecord();
   }
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -264,7 +264,7 @@ TEST(ResultsScreen, TheRunRemembersWhatTookTheLastLife) {
   EXPECT_EQ(DrubbleMain::lastRunEndedBy, GameSection::OYSTER);
   ASSERT_TRUE(g.tickUntilScreen("complete", 200));
   g.settle();
-  EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, PlibStats::lastDistance, true));
+  EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, g.stats().lastDistance, true));
   // The next run starts with no ending known.
   g.goTo("theGame");
   EXPECT_EQ(DrubbleMain::lastRunEndedBy, -1);
@@ -300,10 +300,10 @@ TEST(ResultsScreen, PhotoClipRestsOnItsFirstFrame) {
 
 TEST(ResultsScreen, ShopButtonShowsTheBalanceAndFollowsIt) {
   Game g;
-  PlibShop::totalCoins = 1000;
+  g.shop().totalCoins = 1000;
   finishRun(g, 100, 87);
   EXPECT_EQ(g.text("gameEndScreen/toShopButton/cashDisp/coins"), "1087");
-  PlibShop::totalCoins = 5;
+  g.shop().totalCoins = 5;
   g.ticks(1);
   EXPECT_EQ(g.text("gameEndScreen/toShopButton/cashDisp/coins"), "5");
 }

@@ -20,9 +20,9 @@ std::string tile(int item) { return SHOP + "_" + std::to_string(item); }
 // The shop as a player reaches it: a results screen, then its shop button.
 struct InShop : Game {
   // `setUp` makes the shop's state after the launch has loaded the (fresh) record.
-  explicit InShop(int balance, const std::function<void()>& setUp = {}) {
-    if (setUp) setUp();
-    PlibShop::totalCoins = balance;
+  explicit InShop(int balance, const std::function<void(testgame::GameHarness&)>& setUp = {}) {
+    if (setUp) setUp(*this);
+    shop().totalCoins = balance;
     goTo("complete");
     press("gameEndScreen/toShopButton", "shop");
   }
@@ -93,14 +93,14 @@ TEST(ShopScreen, WithExactly3000OnlyTheAffordableItemsReact) {
   g.ticks(1);
   EXPECT_EQ(helmet->currentFrameLabel(), "out");
   EXPECT_FALSE(g.popupShown());
-  EXPECT_EQ(PlibShop::lastItemSelected, 0);
+  EXPECT_EQ(g.shop().lastItemSelected, 0);
   // The dearest affordable one offers itself for sale.
   ASSERT_TRUE(g.click(tile(10)));
   g.ticks(1);
   EXPECT_TRUE(g.popupShown());
   EXPECT_EQ(g.popup()->currentFrame(), 10);
   EXPECT_EQ(g.text(SHOP + "popup/price"), "3000");
-  EXPECT_EQ(PlibShop::lastItemSelected, 10);
+  EXPECT_EQ(g.shop().lastItemSelected, 10);
 }
 
 TEST(ShopScreen, BuyingItem10WithExactly3000FadesEveryOtherUnownedItemAtOnce) {
@@ -108,8 +108,8 @@ TEST(ShopScreen, BuyingItem10WithExactly3000FadesEveryOtherUnownedItemAtOnce) {
   ASSERT_TRUE(g.click(tile(10)));
   ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
   // No tick in between: the purchase refreshes the screen itself.
-  EXPECT_EQ(PlibShop::totalCoins, 0);
-  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[PlibShop::POISON - 1]);
+  EXPECT_EQ(g.shop().totalCoins, 0);
+  EXPECT_TRUE(g.shop().ownedBlastUpgrades[PlibShop::POISON - 1]);
   EXPECT_FALSE(g.popupShown());
   EXPECT_EQ(g.popup()->y(), PlibShopScreen::POPUP_HIDDEN_Y);
   EXPECT_EQ(g.text(SHOP + "cashContainer/coins"), "0");
@@ -130,14 +130,14 @@ TEST(ShopScreen, AnItemPricedAtTheBalanceCanBeBoughtAndOneAboveItCannot) {
   EXPECT_TRUE(g.faded(16));
   EXPECT_TRUE(g.reacting(9));
   // Coming back with one coin more: the shop rebuilds its tiles on every visit.
-  PlibShop::totalCoins = price;
+  g.shop().totalCoins = price;
   g.press(SHOP + "back", "complete");
   g.press("gameEndScreen/toShopButton", "shop");
   EXPECT_TRUE(g.reacting(16));
   ASSERT_TRUE(g.click(tile(16)));
   ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
-  EXPECT_EQ(PlibShop::totalCoins, 0);
-  EXPECT_EQ(PlibShop::equippedAwesome, PlibShop::BIGGROUPERS);
+  EXPECT_EQ(g.shop().totalCoins, 0);
+  EXPECT_EQ(g.shop().equippedAwesome, PlibShop::BIGGROUPERS);
   EXPECT_EQ(g.badge(16), "equipped");
 }
 
@@ -150,8 +150,8 @@ TEST(ShopScreen, ClosingThePopUpBuysNothing) {
   ASSERT_TRUE(g.click(SHOP + "popup/closepop"));
   EXPECT_FALSE(g.popupShown());
   EXPECT_FALSE(g.popup()->visible());
-  EXPECT_EQ(PlibShop::totalCoins, 5000);
-  EXPECT_FALSE(PlibShop::ownedAddOns[PlibShop::GREASE - 1]);
+  EXPECT_EQ(g.shop().totalCoins, 5000);
+  EXPECT_FALSE(g.shop().ownedAddOns[PlibShop::GREASE - 1]);
   EXPECT_EQ(g.badge(2), "price");
   EXPECT_TRUE(g.reacting(2));
 }
@@ -167,26 +167,26 @@ TEST(ShopScreen, ThePopUpOffersEachItemOnItsOwnFrameWithItsPrice) {
     ASSERT_TRUE(g.click(SHOP + "popup/closepop"));
     EXPECT_FALSE(g.popupShown());
   }
-  EXPECT_EQ(PlibShop::totalCoins, 30000);
+  EXPECT_EQ(g.shop().totalCoins, 30000);
 }
 
 // While an offer is open the tiles take no press, so "Buy!" always buys the item it shows (a
 // press on another tile would otherwise change what it buys).
 TEST(ShopScreen, AnOpenOfferKeepsTheTilesFromBeingPressed) {
-  InShop g(20000, [] {
-    PlibShop::ownedAddOns = {false, false, false, false, true};
-    PlibShop::ownedBlastUpgrades = {false, false, false, false, true};
-    PlibShop::boughtBlastUpgrades = {false, false, false, false, true};
+  InShop g(20000, [](testgame::GameHarness& g) {
+    g.shop().ownedAddOns = {false, false, false, false, true};
+    g.shop().ownedBlastUpgrades = {false, false, false, false, true};
+    g.shop().boughtBlastUpgrades = {false, false, false, false, true};
   });
   ASSERT_TRUE(g.click(tile(6)));
   ASSERT_TRUE(g.popupShown());
   for (int item : {5, 10, 15, 20, 1}) ASSERT_TRUE(g.click(tile(item)));
-  EXPECT_EQ(PlibShop::lastItemSelected, 6);
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(g.shop().lastItemSelected, 6);
+  EXPECT_EQ(g.shop().equippedAddOn, PlibShop::NOTHING);
   EXPECT_EQ(g.popup()->currentFrame(), 6);
   ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
-  EXPECT_EQ(PlibShop::totalCoins, 20000 - 220);
-  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
+  EXPECT_EQ(g.shop().totalCoins, 20000 - 220);
+  EXPECT_TRUE(g.shop().ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
 }
 
 TEST(ShopScreen, ABoostBoughtWaitsForOneRunAndIsThenForSaleAgain) {
@@ -196,7 +196,7 @@ TEST(ShopScreen, ABoostBoughtWaitsForOneRunAndIsThenForSaleAgain) {
   EXPECT_EQ(g.badge(6), "equipped");
   g.press(SHOP + "back", "complete");
   g.press("gameEndScreen/playAgain", "theGame");
-  EXPECT_FALSE(PlibShop::ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
+  EXPECT_FALSE(g.shop().ownedBlastUpgrades[PlibShop::HEADSTART750 - 1]);
   g.finishRun(10, 0);
   g.press("gameEndScreen/toShopButton", "shop");
   EXPECT_EQ(g.badge(6), "price");
@@ -206,34 +206,34 @@ TEST(ShopScreen, ABoostBoughtWaitsForOneRunAndIsThenForSaleAgain) {
 }
 
 TEST(ShopScreen, PressingAnOwnedAddOnMovesTheWornBadgeToIt) {
-  InShop g(0, [] {
-    PlibShop::ownedAddOns = {true, false, true, false, false};
-    PlibShop::equippedAddOn = PlibShop::JAW;
+  InShop g(0, [](testgame::GameHarness& g) {
+    g.shop().ownedAddOns = {true, false, true, false, false};
+    g.shop().equippedAddOn = PlibShop::JAW;
   });
   EXPECT_EQ(g.badge(1), "equipped");
   EXPECT_EQ(g.badge(3), "owned");
   EXPECT_TRUE(g.reacting(1));
   EXPECT_TRUE(g.reacting(3));  // owned things stay pressable with no coins at all
   ASSERT_TRUE(g.click(tile(3)));
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::FIN);
+  EXPECT_EQ(g.shop().equippedAddOn, PlibShop::FIN);
   EXPECT_EQ(g.badge(3), "equipped");
   EXPECT_EQ(g.badge(1), "owned");
   EXPECT_FALSE(g.popupShown());
   // Pressing the worn one takes it off: no add-on worn.
   ASSERT_TRUE(g.click(tile(3)));
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::NOTHING);
+  EXPECT_EQ(g.shop().equippedAddOn, PlibShop::NOTHING);
   EXPECT_EQ(g.badge(3), "owned");
   EXPECT_EQ(g.badge(1), "owned");
 }
 
 TEST(ShopScreen, SkinsAndUpgradesMoveTheirBadgesWithinTheirOwnRow) {
-  InShop g(0, [] {
-    PlibShop::ownedPlib = {true, true, false, true, false, false};  // skins 2 and 4: items 11 and 13
-    PlibShop::equippedPlib = PlibShop::RAMBOPLIB;
-    PlibShop::ownedAwesomeUpgrades = {false, false, true, true, false};  // items 18 and 19
-    PlibShop::equippedAwesome = PlibShop::SHALLOW;
-    PlibShop::ownedAddOns = {true, false, false, false, false};
-    PlibShop::equippedAddOn = PlibShop::JAW;
+  InShop g(0, [](testgame::GameHarness& g) {
+    g.shop().ownedPlib = {true, true, false, true, false, false};  // skins 2 and 4: items 11 and 13
+    g.shop().equippedPlib = PlibShop::RAMBOPLIB;
+    g.shop().ownedAwesomeUpgrades = {false, false, true, true, false};  // items 18 and 19
+    g.shop().equippedAwesome = PlibShop::SHALLOW;
+    g.shop().ownedAddOns = {true, false, false, false, false};
+    g.shop().equippedAddOn = PlibShop::JAW;
   });
   ASSERT_TRUE(g.click(tile(13)));
   ASSERT_TRUE(g.click(tile(19)));
@@ -244,23 +244,23 @@ TEST(ShopScreen, SkinsAndUpgradesMoveTheirBadgesWithinTheirOwnRow) {
   EXPECT_EQ(g.badge(1), "equipped");  // another row is left alone
   // The worn skin pressed again puts the standard fish back, which has no tile.
   ASSERT_TRUE(g.click(tile(13)));
-  EXPECT_EQ(PlibShop::equippedPlib, PlibShop::STANDARDPLIB);
+  EXPECT_EQ(g.shop().equippedPlib, PlibShop::STANDARDPLIB);
   for (int item = 11; item <= 15; ++item) EXPECT_NE(g.badge(item), "equipped") << item;
 }
 
 TEST(ShopScreen, PressingAWaitingBoostChangesNothing) {
-  InShop g(100, [] {
-    PlibShop::ownedBlastUpgrades = {false, false, true, false, false};  // item 8 waits for the next run
-    PlibShop::boughtBlastUpgrades = {false, false, true, false, false};
+  InShop g(100, [](testgame::GameHarness& g) {
+    g.shop().ownedBlastUpgrades = {false, false, true, false, false};  // item 8 waits for the next run
+    g.shop().boughtBlastUpgrades = {false, false, true, false, false};
   });
   EXPECT_EQ(g.badge(8), "equipped");
   EXPECT_TRUE(g.reacting(8));
-  const auto before = PlibShop::getShopSaveObject();
+  const auto before = g.shop().getShopSaveObject();
   std::vector<std::string> badges;
   for (int item = 1; item <= PlibShop::ITEMCOUNT; ++item) badges.push_back(g.badge(item));
   ASSERT_TRUE(g.click(tile(8)));
   g.ticks(2);
-  EXPECT_EQ(PlibShop::getShopSaveObject(), before);
+  EXPECT_EQ(g.shop().getShopSaveObject(), before);
   EXPECT_FALSE(g.popupShown());
   for (int item = 1; item <= PlibShop::ITEMCOUNT; ++item) EXPECT_EQ(g.badge(item), badges[size_t(item - 1)]) << item;
   EXPECT_EQ(g.text(SHOP + "cashContainer/coins"), "100");
@@ -270,12 +270,12 @@ TEST(ShopScreen, ComingBackFromTheShopSavesThePurchases) {
   InShop g(1000);
   ASSERT_TRUE(g.click(tile(8)));  // wings, 390
   ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
-  ASSERT_EQ(PlibShop::totalCoins, 610);
+  ASSERT_EQ(g.shop().totalCoins, 610);
   // Not in the store yet: a purchase is saved by the results screen.
   EXPECT_EQ(g.storeFile()["gameData"]["savedStats"][1]["coinsToSpend"], 1000);
   g.press(SHOP + "back", "complete");
   auto shopRecord = g.storeFile()["gameData"]["savedStats"][1];
-  EXPECT_EQ(shopRecord, PlibShop::getShopSaveObject());
+  EXPECT_EQ(shopRecord, g.shop().getShopSaveObject());
   EXPECT_EQ(shopRecord["coinsToSpend"], 610);
   EXPECT_EQ(shopRecord["ownedBlastUpgrades"][PlibShop::WINGS - 1], true);
   EXPECT_EQ(shopRecord["boughtBlastUpgrades"][PlibShop::WINGS - 1], true);
@@ -291,15 +291,15 @@ TEST(ShopScreen, TheBackKeySavesAsWell) {
 }
 
 TEST(ShopScreen, ThePurchaseThatCompletesTheSetShowsAsTheLatestMission) {
-  InShop g(15000, [] {
-    PlibShop::ownedAddOns.fill(true);
-    PlibShop::boughtBlastUpgrades.fill(true);
-    PlibShop::ownedPlib.fill(true);
-    PlibShop::ownedAwesomeUpgrades = {true, true, true, true, false};
+  InShop g(15000, [](testgame::GameHarness& g) {
+    g.shop().ownedAddOns.fill(true);
+    g.shop().boughtBlastUpgrades.fill(true);
+    g.shop().ownedPlib.fill(true);
+    g.shop().ownedAwesomeUpgrades = {true, true, true, true, false};
   });
   ASSERT_TRUE(g.click(tile(20)));
   ASSERT_TRUE(g.click(SHOP + "popup/buyitem"));
-  EXPECT_TRUE(PlibStats::missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
+  EXPECT_TRUE(g.stats().missionsAccomplished[PlibStats::BUYEVERYTHING - 1]);
   g.press(SHOP + "back", "complete");
   EXPECT_EQ(g.get("gameEndScreen/lastMission")->currentFrame(), PlibStats::BUYEVERYTHING + 1);
   EXPECT_EQ(g.text("gameEndScreen/missionsButton/missions"), "1/49 Complete");
@@ -308,7 +308,7 @@ TEST(ShopScreen, ThePurchaseThatCompletesTheSetShowsAsTheLatestMission) {
 TEST(ShopScreen, BalanceDisplayFollowsTheBalanceEveryTick) {
   InShop g(1234);
   EXPECT_EQ(g.text(SHOP + "cashContainer/coins"), "1234");
-  PlibShop::totalCoins = 99;
+  g.shop().totalCoins = 99;
   g.ticks(1);
   EXPECT_EQ(g.text(SHOP + "cashContainer/coins"), "99");
 }
@@ -324,11 +324,11 @@ TEST(ShopScreen, TheSunlightOverTheTilesTakesNoPress) {
       ASSERT_FALSE(t && overlay->contains(t)) << x << "," << y;
     }
   // And a press on a tile beneath it still reaches the tile.
-  PlibShop::ownedAddOns[0] = true;
+  g.shop().ownedAddOns[0] = true;
   g.press(SHOP + "back", "complete");
   g.press("gameEndScreen/toShopButton", "shop");
   ASSERT_TRUE(g.click(tile(1)));
-  EXPECT_EQ(PlibShop::equippedAddOn, PlibShop::JAW);
+  EXPECT_EQ(g.shop().equippedAddOn, PlibShop::JAW);
 }
 
 // With nothing affordable every tile is faded, yet each stands on an opaque backing, so the shop
@@ -398,16 +398,16 @@ TEST(ShopScreen, TheTilePressedForAnOfferDoesNotStayLit) {
 
 TEST(ShopScreen, LeavingTheShopLetsGoOfItsScreen) {
   InShop g(0);
-  std::weak_ptr<rt::MovieClip> screen = PlibShop::shopClip;
+  std::weak_ptr<rt::MovieClip> screen = g.shop().shopClip;
   ASSERT_FALSE(screen.expired());
   g.press(SHOP + "back", "complete");
-  EXPECT_FALSE(PlibShop::shopClip);
+  EXPECT_FALSE(g.shop().shopClip);
   EXPECT_TRUE(screen.expired());
   // The rules still run without a screen.
-  PlibShop::totalCoins = 500;
-  PlibShop::lastItemSelected = 6;
-  PlibShop::buyItem();
-  EXPECT_TRUE(PlibShop::ownedBlastUpgrades[0]);
+  g.shop().totalCoins = 500;
+  g.shop().lastItemSelected = 6;
+  g.shop().buyItem();
+  EXPECT_TRUE(g.shop().ownedBlastUpgrades[0]);
 }
 
 TEST(ShopItemButton, TakesItsItemNumberFromItsName) {

@@ -164,13 +164,13 @@ const Place kPlaces[] = {
      [](screenstest::Game& g) { g.finishRun(1234, 56); }},
     {"shop", {"shopscreencontainer/_1", "shopscreencontainer/_20", "shopscreencontainer/back"},
      [](screenstest::Game& g) {
-       PlibShop::totalCoins = 1000000;
+       g.shop().totalCoins = 1000000;
        g.finishRun(10, 1);
        g.press("gameEndScreen/toShopButton", "shop");
      }},
     {"shop item pop-up", {"shopscreencontainer/popup/closepop", "shopscreencontainer/popup/buyitem"},
      [](screenstest::Game& g) {
-       PlibShop::totalCoins = 1000000;
+       g.shop().totalCoins = 1000000;
        g.finishRun(10, 1);
        g.press("gameEndScreen/toShopButton", "shop");
        ASSERT_TRUE(g.click("shopscreencontainer/_5"));

@@ -92,9 +92,9 @@ class SoundControllerTest : public testgame::FreshGame {
     music = rt::Library::instance().createClip("testMusicClip");
     ASSERT_NE(sounds, nullptr);
     ASSERT_NE(music, nullptr);
-    SoundController::init(sounds, music);
-    SoundController::saveSoundSettings = [this] {
-      saved.push_back({SoundController::soundOn, SoundController::musicOn});
+    sound().init(sounds, music);
+    sound().saveSoundSettings = [this] {
+      saved.push_back({sound().soundOn, sound().musicOn});
     };
   }
   void TearDown() override {
@@ -116,9 +116,9 @@ class SoundControllerTest : public testgame::FreshGame {
 };
 
 TEST_F(SoundControllerTest, EffectRestartsFromItsBeginning) {
-  SoundController::playSound("coin");
-  SoundController::playSound("coin");
-  SoundController::playSound("splash");
+  sound().playSound("coin");
+  sound().playSound("coin");
+  sound().playSound("splash");
   EXPECT_EQ(started, (std::vector<std::string>{"coin", "coin", "splash"}));
   EXPECT_EQ(sounds->child<rt::MovieClip>("coin")->currentFrame(), 2);
   EXPECT_TRUE(audible());
@@ -139,105 +139,105 @@ TEST_F(SoundControllerTest, EffectsThatCannotPlay) {
   };
   for (const auto& c : cases) {
     started.clear();
-    SoundController::soundOn = c.soundOn;
-    SoundController::soundsClip = c.haveClip ? sounds : nullptr;
-    SoundController::playSound(c.id);
+    sound().soundOn = c.soundOn;
+    sound().soundsClip = c.haveClip ? sounds : nullptr;
+    sound().playSound(c.id);
     EXPECT_TRUE(started.empty()) << c.what;
   }
 }
 
 TEST_F(SoundControllerTest, TuneAskedForWithMusicOffStartsWhenMusicIsSwitchedOn) {
-  SoundController::musicOn = false;
-  SoundController::playMusic("tune1");
+  sound().musicOn = false;
+  sound().playMusic("tune1");
   EXPECT_TRUE(started.empty());
-  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_EQ(sound().currentMusicID, "tune1");
   EXPECT_FALSE(audible());
 
-  SoundController::toggleMusic();
-  EXPECT_TRUE(SoundController::musicOn);
+  sound().toggleMusic();
+  EXPECT_TRUE(sound().musicOn);
   EXPECT_EQ(started, std::vector<std::string>{"tune1"});
   EXPECT_EQ(music->currentFrame(), 2);
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_EQ(sound().currentMusicID, "tune1");
   EXPECT_TRUE(audible());
 }
 
 TEST_F(SoundControllerTest, PlayingMusicStopsWhatWasSounding) {
-  SoundController::playSound("coin");
-  SoundController::musicOn = false;
-  SoundController::playMusic("tune1");  // music off: the effect plays on
+  sound().playSound("coin");
+  sound().musicOn = false;
+  sound().playMusic("tune1");  // music off: the effect plays on
   EXPECT_TRUE(audible());
-  SoundController::musicOn = true;
+  sound().musicOn = true;
   started.clear();
   rt::Mixer::instance().reset();
   rt::Mixer::instance().addSound(tone("coin"));  // the tune itself is silent from here
-  SoundController::playSound("coin");
-  SoundController::playMusic("tune1");
+  sound().playSound("coin");
+  sound().playMusic("tune1");
   EXPECT_EQ(started, (std::vector<std::string>{"coin", "tune1"}));
   EXPECT_FALSE(audible());  // the effect was cut; no buffer named "tune1" any more
 }
 
 TEST_F(SoundControllerTest, MusicOffSilencesEffectsTooButKeepsTheTune) {
-  SoundController::playMusic("tune1");
-  SoundController::playSound("splash");
-  SoundController::toggleMusic();
-  EXPECT_FALSE(SoundController::musicOn);
+  sound().playMusic("tune1");
+  sound().playSound("splash");
+  sound().toggleMusic();
+  EXPECT_FALSE(sound().musicOn);
   EXPECT_FALSE(audible());
-  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  EXPECT_EQ(sound().currentMusicID, "tune1");
   // Back on: the tune restarts from its label.
   music->gotoAndStop(4);
   started.clear();
-  SoundController::toggleMusic();
+  sound().toggleMusic();
   EXPECT_EQ(started, std::vector<std::string>{"tune1"});
   EXPECT_EQ(music->currentFrame(), 2);
 }
 
 TEST_F(SoundControllerTest, EffectsOffLeavesPlayingEffectsAlone) {
-  SoundController::playSound("coin");
-  SoundController::toggleSound();
-  EXPECT_FALSE(SoundController::soundOn);
+  sound().playSound("coin");
+  sound().toggleSound();
+  EXPECT_FALSE(sound().soundOn);
   EXPECT_TRUE(audible());
-  SoundController::playSound("coin");
+  sound().playSound("coin");
   EXPECT_EQ(started.size(), 1u);
 }
 
 TEST_F(SoundControllerTest, BackgroundClearsTheTuneAndForegroundStartsItAgain) {
-  SoundController::playMusic("tune1");
-  SoundController::stopMusic();
-  EXPECT_TRUE(SoundController::currentMusicID.empty());
+  sound().playMusic("tune1");
+  sound().stopMusic();
+  EXPECT_TRUE(sound().currentMusicID.empty());
   EXPECT_EQ(music->currentFrame(), 1);
   EXPECT_FALSE(music->isPlaying());
   EXPECT_FALSE(audible());
   // Music toggled off and on while in the background brings back nothing.
-  SoundController::toggleMusic();
-  SoundController::toggleMusic();
+  sound().toggleMusic();
+  sound().toggleMusic();
   EXPECT_EQ(started, std::vector<std::string>{"tune1"});
   started.clear();
-  SoundController::playMusic("tune1");  // activation
+  sound().playMusic("tune1");  // activation
   EXPECT_EQ(started, std::vector<std::string>{"tune1"});
   EXPECT_EQ(music->currentFrame(), 2);
 }
 
 TEST_F(SoundControllerTest, StopWithToggleKeepsTheTuneToComeBackTo) {
-  SoundController::playMusic("tune1");
-  SoundController::stopMusic(true);
-  EXPECT_EQ(SoundController::currentMusicID, "tune1");
+  sound().playMusic("tune1");
+  sound().stopMusic(true);
+  EXPECT_EQ(sound().currentMusicID, "tune1");
   EXPECT_EQ(music->currentFrame(), 1);
   EXPECT_FALSE(audible());
   started.clear();
-  SoundController::toggleMusic();  // off
-  SoundController::toggleMusic();  // on again: the kept tune starts
+  sound().toggleMusic();  // off
+  sound().toggleMusic();  // on again: the kept tune starts
   EXPECT_EQ(started, std::vector<std::string>{"tune1"});
 }
 
 TEST_F(SoundControllerTest, TogglesRefreshBothButtonsAndSaveAtOnce) {
-  auto soundButton = std::make_shared<FakeSwitch>(SoundController::soundOn);
-  auto musicButton = std::make_shared<FakeSwitch>(SoundController::musicOn);
-  SoundController::soundButton = soundButton;
-  SoundController::musicButton = musicButton;
-  SoundController::toggleSound();
-  SoundController::toggleMusic();
-  SoundController::toggleSound();
+  auto soundButton = std::make_shared<FakeSwitch>(sound().soundOn);
+  auto musicButton = std::make_shared<FakeSwitch>(sound().musicOn);
+  sound().soundButton = soundButton;
+  sound().musicButton = musicButton;
+  sound().toggleSound();
+  sound().toggleMusic();
+  sound().toggleSound();
   EXPECT_EQ(soundButton->looks, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(musicButton->looks, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(saved, (std::vector<std::pair<bool, bool>>{{false, true}, {false, false}, {true, false}}));
@@ -245,19 +245,19 @@ TEST_F(SoundControllerTest, TogglesRefreshBothButtonsAndSaveAtOnce) {
 
 TEST_F(SoundControllerTest, ButtonsThatAreGoneAreSkipped) {
   {
-    auto gone = std::make_shared<FakeSwitch>(SoundController::soundOn);
-    SoundController::soundButton = gone;
+    auto gone = std::make_shared<FakeSwitch>(sound().soundOn);
+    sound().soundButton = gone;
   }
-  auto musicButton = std::make_shared<FakeSwitch>(SoundController::musicOn);
-  SoundController::musicButton = musicButton;
-  SoundController::updateSoundButtons();
+  auto musicButton = std::make_shared<FakeSwitch>(sound().musicOn);
+  sound().musicButton = musicButton;
+  sound().updateSoundButtons();
   EXPECT_EQ(musicButton->looks, std::vector<bool>{true});
 }
 
 // An effect is heard from where it happens in the view; what has no place (the tune, the
 // screens' sounds) from the middle, as loud on both sides as a mono mix.
 TEST_F(SoundControllerTest, EffectsArePannedByWhereTheyAreInTheView) {
-  SoundController::viewLeft = 5000;
+  sound().viewLeft = 5000;
   struct Case {
     const char* where;
     double worldX;  // the coin's; no value: started without a place
@@ -280,8 +280,8 @@ TEST_F(SoundControllerTest, EffectsArePannedByWhereTheyAreInTheView) {
     float drain[2 * 64];
     rt::Mixer::instance().mix(drain, 64);
     sounds->child<rt::MovieClip>("coin")->gotoAndStop(1);
-    if (c.placed) SoundController::playSoundAt("coin", c.worldX);
-    else SoundController::playSound("coin");
+    if (c.placed) sound().playSoundAt("coin", c.worldX);
+    else sound().playSound("coin");
     float out[2 * 64] = {};
     rt::Mixer::instance().mix(out, 64);
     const float level = 0.25f * 0.8f;  // the tone at the master volume
@@ -291,16 +291,16 @@ TEST_F(SoundControllerTest, EffectsArePannedByWhereTheyAreInTheView) {
 }
 
 TEST_F(SoundControllerTest, APlaceHeldForAnEffectIsUsedOnceAndTheTuneStaysInTheMiddle) {
-  SoundController::viewLeft = 0;
-  SoundController::playSoundAt("coin", 0);
+  sound().viewLeft = 0;
+  sound().playSoundAt("coin", 0);
   float out[2 * 64] = {};
   rt::Mixer::instance().mix(out, 64);
   ASSERT_GT(out[0], out[1]);
   rt::Mixer::instance().stopAll();
   rt::Mixer::instance().mix(out, 64);
-  SoundController::playMusic("tune1");
+  sound().playMusic("tune1");
   sounds->child<rt::MovieClip>("coin")->gotoAndStop(1);
-  SoundController::playSound("coin");
+  sound().playSound("coin");
   std::fill(out, out + 128, 0.0f);
   rt::Mixer::instance().mix(out, 64);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]) << i;

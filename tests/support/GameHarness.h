@@ -8,6 +8,10 @@
 
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
 class Controller;
@@ -29,9 +33,13 @@ class GameHarness {
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
   // The game on the harness's stage and its parts (after start).
-  game::Game& game() { return app_->game(); }
-  GameParts& parts() { return game().parts(); }
-  Controller& controller() { return *parts().controller; }
+  game::Game& game() const { return app_->game(); }
+  GameParts& parts() const { return game().parts(); }
+  Controller& controller() const { return *parts().controller; }
+  PlibShop& shop() const { return *parts().shop; }
+  PlibStats& stats() const { return *parts().stats; }
+  SoundController& sound() const { return *parts().sound; }
+  MissionPopManager& missionPops() const { return *parts().missionPops; }
   // The run the boot made (its pause and panel flags with it).
   DrubbleMain& run();
   // The transition clip is there and at rest.

@@ -1,9 +1,14 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "game/Game.h"
 #include "general/GameParts.h"
 #include "platform/display/Stage.h"
+#include "progress/MissionPopManager.h"
+#include "progress/PlibShop.h"
+#include "progress/PlibStats.h"
+#include "sound/SoundController.h"
 
 namespace testgame {
 
@@ -11,18 +16,32 @@ namespace testgame {
 // directly. A fresh one is a fresh launch of the game.
 class TestGame {
  public:
-  TestGame() : stage_(std::make_shared<rt::Stage>()), game_(std::make_unique<game::Game>(*stage_)) {}
+  TestGame() : stage_(std::make_shared<rt::Stage>()) { game_.emplace(*stage_); }
   ~TestGame() {
     game_.reset();
     stage_->removeChildren();
   }
+  TestGame(const TestGame&) = delete;
+  TestGame& operator=(const TestGame&) = delete;
+
+  // A fresh launch in place: the new game stands where the old one stood, so whatever was handed
+  // its parts (a hero, a run) reaches the new game's.
+  void renew() {
+    game_.reset();
+    game_.emplace(*stage_);
+  }
+
   game::Game& game() { return *game_; }
   GameParts& parts() { return game_->parts(); }
   rt::Stage& stage() { return *stage_; }
+  PlibShop& shop() { return *parts().shop; }
+  PlibStats& stats() { return *parts().stats; }
+  SoundController& sound() { return *parts().sound; }
+  MissionPopManager& missionPops() { return *parts().missionPops; }
 
  private:
   std::shared_ptr<rt::Stage> stage_;
-  std::unique_ptr<game::Game> game_;
+  std::optional<game::Game> game_;
 };
 
 }  // namespace testgame

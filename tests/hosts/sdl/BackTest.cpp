@@ -79,7 +79,7 @@ const Case kCases[] = {
      [](screenstest::Game& g) {
        toResults(g);
        g.press("gameEndScreen/toShopButton", "shop");
-       PlibShop::shopItemClicked(7);
+       g.shop().shopItemClicked(7);
        g.ticks(1);
      },
      "shop dialog", "shop"},

@@ -108,7 +108,7 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   // The run ends; the results screen.
   auto* run = &g->run();
   ASSERT_TRUE(run && run->thePlib);
-  PlibShop::totalCoins = 1000;
+  g->shop().totalCoins = 1000;
   run->thePlib->killed = true;
   waitScreen("complete");
   shot("results");
@@ -119,7 +119,7 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   // The shop's highlight starts on its first tile the balance can pay for.
   EXPECT_EQ(focusedName(), "_6") << "the add-ons (3300 and up) are over the balance; the first boost is 220";
   const int boost = 6;  // 220 coins
-  ASSERT_FALSE(PlibShop::getOwned(boost));
+  ASSERT_FALSE(g->shop().getOwned(boost));
   shot("shop");
   pressWithPad("_" + std::to_string(boost));
   g->ticks(2);
@@ -131,8 +131,8 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   pressWithPad("buyitem");
   shot("bought");
   g->ticks(2);
-  EXPECT_TRUE(PlibShop::boostWaiting(PlibShop::HEADSTART750));
-  EXPECT_EQ(PlibShop::totalCoins, 1000 - PlibShop::getPrice(boost));
+  EXPECT_TRUE(g->shop().boostWaiting(PlibShop::HEADSTART750));
+  EXPECT_EQ(g->shop().totalCoins, 1000 - PlibShop::getPrice(boost));
 
   // B leaves the shop, then Play again.
   if (dialog->visible()) tap(SDL_CONTROLLER_BUTTON_B);

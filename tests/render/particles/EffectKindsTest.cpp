@@ -160,7 +160,7 @@ TEST_F(Particles, FishBitsShowTheEquippedSkin) {
   const int expected[] = {11, 14, 17, 20, 23, 26};
   PlibBitsParticles bits;
   for (int skin = 1; skin <= 6; ++skin) {
-    PlibShop::equippedPlib = skin;
+    bits.skin = skin;  // as the run hands it the shop's equipped skin
     EXPECT_EQ(PlibBitsParticles::stateForSkin(skin), "particle" + std::to_string(expected[skin - 1]));
     bits.newEffect(0, 0);
     ASSERT_EQ(bits.bitmaps.size(), 3u);

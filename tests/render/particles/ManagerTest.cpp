@@ -14,17 +14,17 @@ uint32_t rgbOf(uint32_t argb) { return argb & 0xFFFFFF; }
 
 struct Kind {
   const char* name;
-  std::function<void(double, double)> make;
+  std::function<void(SoundController&, double, double)> make;
   int life;
 };
 const Kind KINDS[] = {
-    {"mine explosion", M::newMineExplosion, 10},
-    {"smoke", M::newSmokeEffect, 16},
-    {"fish bits", M::newPlibBitsEffect, 24},
+    {"mine explosion", [](SoundController& sound, double x, double y) { M::newMineExplosion(x, y, sound); }, 10},
+    {"smoke", [](SoundController&, double x, double y) { M::newSmokeEffect(x, y); }, 16},
+    {"fish bits", [](SoundController&, double x, double y) { M::newPlibBitsEffect(x, y, PlibShop::STANDARDPLIB); }, 24},
 };
 
 // The effects' sound: a "bomb" effect clip that sounds when it enters its second frame.
-void bombSoundArt(std::vector<std::string>& heard) {
+void bombSoundArt(SoundController& controller, std::vector<std::string>& heard) {
   auto& lib = rt::Library::instance();
   rt::ClipDef bomb;
   bomb.name = "testBomb";
@@ -39,7 +39,7 @@ void bombSoundArt(std::vector<std::string>& heard) {
   lib.addClip(bomb);
   addStateClip("testSounds", {{Child{"testBomb", "bomb"}}});
   addStateClip("testMusic", {{}});
-  SoundController::init(lib.createClip("testSounds"), lib.createClip("testMusic"));
+  controller.init(lib.createClip("testSounds"), lib.createClip("testMusic"));
   rt::MovieClip::setSoundHandler([&heard](const std::string& name, bool) { heard.push_back(name); });
 }
 
@@ -48,7 +48,7 @@ TEST_F(Particles, EachKindIsDrawnLifeLessOneTicksFadingOverTheLastFour) {
   for (const Kind& k : KINDS) {
     SCOPED_TRACE(k.name);
     M::init();
-    k.make(0, 0);
+    k.make(sound(), 0, 0);
     ASSERT_EQ(live().size(), 1u);
     spreadOut(newest(), 10, 10, 2 * SIDE);
     const size_t particles = newest().xPoses.size();
@@ -122,7 +122,7 @@ TEST_F(Particles, FirstDrawingIsTwoStepsOutFromThePoint) {
   } cases[] = {{300, 200, 0, 0}, {1300.4, 950, 1000, 800}};
   for (auto& c : cases) {
     M::init();
-    M::newMineExplosion(c.worldX, c.worldY);
+    M::newMineExplosion(c.worldX, c.worldY, sound());
     BlittedParticleEffect& e = newest();
     const std::vector<double> vxs = e.vxs, vys = e.vys;
     clearTarget();
@@ -143,7 +143,7 @@ TEST_F(Particles, NewestEffectIsDrawnFirstAndParticleZeroFirstWithinOne) {
   particleArt();
   M::init();
   M::newSmokeEffect(0, 0);
-  M::newMineExplosion(0, 0);
+  M::newMineExplosion(0, 0, sound());
   BlittedParticleEffect& older = *live()[0];
   BlittedParticleEffect& newer = *live()[1];
   spreadOut(older, 100, 100, 0);  // every particle on one square
@@ -168,10 +168,10 @@ TEST_F(Particles, NewestEffectIsDrawnFirstAndParticleZeroFirstWithinOne) {
 TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
   particleArt();
   std::vector<std::string> heard;
-  bombSoundArt(heard);
-  M::newMineExplosion(100, 100);
+  bombSoundArt(sound(), heard);
+  M::newMineExplosion(100, 100, sound());
   M::newSmokeEffect(100, 100);
-  M::newPlibBitsEffect(100, 100);
+  M::newPlibBitsEffect(100, 100, shop().equippedPlib);
   EXPECT_FALSE(M::liveEffects.has_value());
   EXPECT_TRUE(heard.empty());
   M::updateAndRender(target, 0, 0);
@@ -179,9 +179,9 @@ TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
 
   M::init();
   M::newSmokeEffect(100, 100);
-  M::newPlibBitsEffect(100, 100);
+  M::newPlibBitsEffect(100, 100, shop().equippedPlib);
   EXPECT_TRUE(heard.empty()) << "only the explosion sounds";
-  M::newMineExplosion(100, 100);
+  M::newMineExplosion(100, 100, sound());
   EXPECT_EQ(heard, std::vector<std::string>{"bomb"});
   EXPECT_EQ(live().size(), 3u);
 }
@@ -189,7 +189,7 @@ TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
 TEST_F(Particles, EachRunStartsWithNoEffects) {
   particleArt();
   M::init();
-  M::newMineExplosion(100, 100);
+  M::newMineExplosion(100, 100, sound());
   M::newSmokeEffect(300, 100);
   M::updateAndRender(target, 0, 0);
   ASSERT_FALSE(targetEmpty());
@@ -242,7 +242,7 @@ TEST_F(Particles, ParticleWhollyOutsideTheViewIsSkippedButMoves) {
 TEST_F(Particles, ParticlesWithoutImagesAreSkipped) {
   particleArt(false);  // nothing converted yet
   M::init();
-  for (const Kind& k : KINDS) k.make(300, 200);
+  for (const Kind& k : KINDS) k.make(sound(), 300, 200);
   for (auto& e : live())
     for (auto& b : e->bitmaps) EXPECT_FALSE(b);
   int ticks = 0;

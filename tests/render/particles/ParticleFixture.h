@@ -37,8 +37,9 @@ class Particles : public testgame::FreshGame {
     rt::Random::seed(20261223);
   }
   void TearDown() override { resetAll(); }
-  static void resetAll() {
+  void resetAll() {
     testgame::GameHarness::resetEverything();
+    tg.renew();
     rt::MovieClip::setSoundHandler(nullptr);
     testart::clearLibrary();
   }

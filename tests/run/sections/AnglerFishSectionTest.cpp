@@ -345,13 +345,13 @@ TEST_F(AnglerTest, TheBiteSparesAProtectedFishAndDoesNotHitAKilledOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "lives " << c.lives << " protected " << c.hitCountDown << " killed "
                                       << c.killed);
-    PlibStats::reset();
+    stats() = PlibStats{};  // statistics as at launch
     auto& a = fight(4, false);
     a.goForPlib = true;
     a.wXOff = 128;
     a.worldY = 500;
     a.vY = 0;
-    hero = YourPlib{};
+    hero = YourPlib{parts()};
     hero.init(*heroContainer, 600);
     hero.wy = 500;
     hero.lives = c.lives;
@@ -459,14 +459,14 @@ TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
   for (uint64_t seed : {3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
     rt::Random::seed(seed);
-    hero = YourPlib{};
+    hero = YourPlib{parts()};
     hero.init(*heroContainer, 600);
     SectionFactory::currentMaxSectionDifficulty = 4.5;
     angler = std::make_shared<AnglerFishSection>();
     angler->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
-    run->gameSections.push_back(SectionFactory::getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
+    run->gameSections.push_back(SectionFactory::getNewSection(parts(), VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
     angler->mineField = run->gameSections.back();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;

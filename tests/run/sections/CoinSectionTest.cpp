@@ -265,7 +265,7 @@ TEST_F(CoinTest, MagnetPullsCoinsWithin120AThirdOfTheWay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.addOn << " " << c.dx << "," << c.dy);
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedAddOn = c.addOn;
     YourPlib::addOnActive = c.active;
     section();
     auto& coin = coinAt(1000, 300);
@@ -280,7 +280,7 @@ TEST_F(CoinTest, MagnetPullsCoinsWithin120AThirdOfTheWay) {
 }
 
 TEST_F(CoinTest, MagnetDrawsACoinInUntilItIsCollected) {
-  PlibShop::equippedAddOn = PlibShop::MAGNET;
+  shop().equippedAddOn = PlibShop::MAGNET;
   section();
   coinAt(1000, 300);
   heroAt(1020 + 119, 320 - 100);

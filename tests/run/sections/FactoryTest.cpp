@@ -18,7 +18,7 @@ TEST_F(Factory, FirstRequestOfARunIsCoinsAtAnyDifficulty) {
     SCOPED_TRACE(d);
     SectionFactory::reset();
     SectionFactory::currentMaxSectionDifficulty = d;
-    auto first = SectionFactory::getNewSection(0, 0, DEPTH);
+    auto first = SectionFactory::getNewSection(parts(), 0, 0, DEPTH);
     EXPECT_EQ(first->sectionType, GameSection::COINS);
     EXPECT_NE(dynamic_cast<CoinSection*>(first.get()), nullptr);
     EXPECT_FALSE(SectionFactory::firstSection);
@@ -28,7 +28,7 @@ TEST_F(Factory, FirstRequestOfARunIsCoinsAtAnyDifficulty) {
   SectionFactory::currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 20; ++i) {
     SectionFactory::lastSection = GameSection::COINS;
-    EXPECT_EQ(SectionFactory::getNewSection(0, 0, DEPTH)->sectionType, GameSection::MINES);
+    EXPECT_EQ(SectionFactory::getNewSection(parts(), 0, 0, DEPTH)->sectionType, GameSection::MINES);
   }
 }
 
@@ -74,13 +74,13 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   // can be forced, so probe with everything allowed).
   std::array<bool, 7> present{};
   {
-    PlibShop::equippedAddOn = PlibShop::FIN;
+    shop().equippedAddOn = PlibShop::FIN;
     SectionFactory::firstSection = false;
     SectionFactory::currentMaxSectionDifficulty = 7;
     rt::Random::seed(99);
     for (int i = 0; i < 2000; ++i) {
       SectionFactory::lastSection = -1;
-      present[size_t(SectionFactory::getNewSection(0, 0, DEPTH)->sectionType)] = true;
+      present[size_t(SectionFactory::getNewSection(parts(), 0, 0, DEPTH)->sectionType)] = true;
     }
   }
   ASSERT_TRUE(present[G::COINS] && present[G::MINES] && present[G::TENTIES]);
@@ -89,7 +89,7 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     resetAll();
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedAddOn = c.addOn;
     YourPlib::addOnActive = c.addOnActive;
     DrubbleMain::sleepingPills = c.sleepingPills;
     SectionFactory::firstSection = false;
@@ -98,7 +98,7 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
     std::array<int, 9> counts{};
     for (int i = 0; i < N; ++i) {
       SectionFactory::lastSection = -1;  // as the run does before every tick's spawning
-      auto s = SectionFactory::getNewSection(0, 0, DEPTH);
+      auto s = SectionFactory::getNewSection(parts(), 0, 0, DEPTH);
       ASSERT_GE(s->sectionType, 0);
       ASSERT_LT(s->sectionType, 7);
       ++counts[size_t(s->sectionType)];
@@ -119,7 +119,7 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
 TEST_F(Factory, AForcedMinesAfterMinesInTheSameTickIsADenseField) {
   SectionFactory::firstSection = false;
   SectionFactory::lastSection = GameSection::MINES;
-  auto s = SectionFactory::getNewSection(1000, 0, DEPTH, true, GameSection::MINES);
+  auto s = SectionFactory::getNewSection(parts(), 1000, 0, DEPTH, true, GameSection::MINES);
   auto* mines = dynamic_cast<MineSection*>(s.get());
   ASSERT_NE(mines, nullptr);
   EXPECT_TRUE(mines->extraMines);
@@ -128,7 +128,7 @@ TEST_F(Factory, AForcedMinesAfterMinesInTheSameTickIsADenseField) {
   SectionFactory::currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 30; ++i) {
     SectionFactory::lastSection = GameSection::COINS;
-    auto drawn = SectionFactory::getNewSection(1000, 0, DEPTH);
+    auto drawn = SectionFactory::getNewSection(parts(), 1000, 0, DEPTH);
     EXPECT_FALSE(static_cast<MineSection&>(*drawn).extraMines);
   }
 }
@@ -136,7 +136,7 @@ TEST_F(Factory, AForcedMinesAfterMinesInTheSameTickIsADenseField) {
 TEST_F(Factory, AForcedCoinsAfterAnemonesInTheSameTickIsCoins) {
   SectionFactory::firstSection = false;
   SectionFactory::lastSection = GameSection::TENTIES;
-  auto s = SectionFactory::getNewSection(0, DEPTH - 240, DEPTH, true, GameSection::COINS);
+  auto s = SectionFactory::getNewSection(parts(), 0, DEPTH - 240, DEPTH, true, GameSection::COINS);
   EXPECT_NE(dynamic_cast<CoinSection*>(s.get()), nullptr);
   EXPECT_EQ(SectionFactory::lastSection, GameSection::COINS);
 }
@@ -158,14 +158,14 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       resetAll();
       rt::Random::seed(seed);
-      PlibShop::equippedAddOn = PlibShop::FIN;  // lets groupers come too
-      if (mayhem) PlibShop::equippedAwesome = PlibShop::MAYHEM;
+      shop().equippedAddOn = PlibShop::FIN;  // lets groupers come too
+      if (mayhem) shop().equippedAwesome = PlibShop::MAYHEM;
       SectionFactory::firstSection = seed % 10 == 1;  // now and then the run's first batch
       SectionFactory::currentMaxSectionDifficulty = 7;
       SectionFactory::lastSection = -1;
       std::vector<std::shared_ptr<GameSection>> batch;
       const double xPos = 5000 + seed, yPos = 0;
-      SectionFactory::spawnBatch(batch, xPos, yPos, DEPTH);
+      SectionFactory::spawnBatch(parts(), batch, xPos, yPos, DEPTH);
       ASSERT_FALSE(batch.empty());
       const int first = batch[0]->sectionType;
       ++seen[first];

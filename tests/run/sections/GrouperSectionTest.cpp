@@ -75,7 +75,7 @@ TEST_F(GrouperTest, SwallowsAHeroInsideItsMouthBoundsIncluded) {
       SCOPED_TRACE(::testing::Message() << (big ? "big " : "") << c.dx << "," << c.dy);
       resetAll();
       SetUp();
-      if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+      if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
       GrouperSection s;
       auto& g = level(s, 1302, 400);
       showIt(s);  // swims to 1300
@@ -128,7 +128,7 @@ TEST_F(GrouperTest, SwallowsAProtectedHeroTooAndAwardsTheDeathOnlyWhenItKills) {
   GrouperSection t;
   auto& h = level(t, 1302, 400);
   showIt(t);
-  hero = YourPlib{};
+  hero = YourPlib{parts()};
   hero.init(*heroContainer, 600);
   hero.lives = 1;
   hero.wx = 1298 + 20;
@@ -209,7 +209,7 @@ TEST_F(GrouperTest, TheFinScaresAGrouperFromBehindWithinReach) {
     SCOPED_TRACE(::testing::Message() << c.behind << "," << c.dy);
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = PlibShop::FIN;
+    shop().equippedAddOn = PlibShop::FIN;
     GrouperSection s;
     auto& g = level(s, 1302, 400);
     showIt(s);  // 1300
@@ -245,7 +245,7 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
   for (const Case c : {Case{PlibShop::FIN, false}, Case{PlibShop::MAGNET, true}, Case{PlibShop::NOTHING, true}}) {
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = c.addOn;
+    shop().equippedAddOn = c.addOn;
     YourPlib::addOnActive = c.active;
     GrouperSection s;
     auto& g = level(s, 1502, 400);
@@ -257,8 +257,8 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
 }
 
 TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
-  PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+  shop().equippedAddOn = PlibShop::FIN;
+  shop().equippedAwesome = PlibShop::BIGGROUPERS;
   GrouperSection s;
   auto& g = level(s, 1102, 400);
   showIt(s);
@@ -275,7 +275,7 @@ TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
 }
 
 TEST_F(GrouperTest, TheFifthScareOfARunEarnsTheMission) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   GrouperSection s;
   level(s, 1502, 400, 4);
   hero.wx = 1400;
@@ -291,7 +291,7 @@ TEST_F(GrouperTest, TheFifthScareOfARunEarnsTheMission) {
 }
 
 TEST_F(GrouperTest, AScaredGrouperStillSwallowsAHeroInItsMouth) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   GrouperSection s;
   auto& g = level(s, 1502, 400);
   showIt(s);
@@ -341,7 +341,7 @@ TEST_F(GrouperTest, AGrouperBackFromThePoolSwallowsAgain) {
   EXPECT_FALSE(g.clip);
   EXPECT_EQ(s.clipPool.size(), 1u);
   g.worldY = 400;
-  hero = YourPlib{};
+  hero = YourPlib{parts()};
   hero.init(*heroContainer, 600);
   hero.wx = 0;
   tick(s);
@@ -363,8 +363,8 @@ TEST_F(GrouperTest, AScaredGrouperIsSeenTurningWhereItSwamAndDartingOffTheView) 
     SCOPED_TRACE(big ? "big" : "standard");
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = PlibShop::FIN;
-    if (big) PlibShop::equippedAwesome = PlibShop::BIGGROUPERS;
+    shop().equippedAddOn = PlibShop::FIN;
+    if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
     GrouperSection s;
     auto& g = level(s, 1302, 400);
     showIt(s);

@@ -123,7 +123,7 @@ TEST_F(ItemScanTest, ASectionWithNoItemsEndsAtItsFirstUpdate) {
 
 // Every kind the factory makes, shown for a while and then killed, leaves nothing behind.
 TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   SectionFactory::firstSection = false;
   SectionFactory::currentMaxSectionDifficulty = 7;
   std::set<int> killedKinds;
@@ -131,7 +131,7 @@ TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
   for (uint64_t seed = 1; seed <= 60; ++seed) {
     rt::Random::seed(seed);
     SectionFactory::lastSection = -1;
-    auto s = SectionFactory::getNewSection(0, 200, DEPTH);
+    auto s = SectionFactory::getNewSection(parts(), 0, 200, DEPTH);
     auto front = std::make_shared<rt::DisplayObjectContainer>();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     // Half the ticks in each container, as a section moving between list places would be.
@@ -164,7 +164,7 @@ TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
 // The sections' part of the run, batch after batch, with the hero swimming a wave through them:
 // every tick the clips on show are in the containers and nothing piles up from batch to batch.
 TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
-  PlibShop::equippedAddOn = PlibShop::FIN;
+  shop().equippedAddOn = PlibShop::FIN;
   SectionFactory::reset();
   auto main = std::make_shared<rt::DisplayObjectContainer>();
   auto behind = std::make_shared<rt::DisplayObjectContainer>();
@@ -186,7 +186,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
     }
     hero.lostControl = false;
     if (sections.empty()) {
-      SectionFactory::spawnBatch(sections, viewX, 200, DEPTH);
+      SectionFactory::spawnBatch(parts(), sections, viewX, 200, DEPTH);
       for (auto& s : sections) kinds.insert(s->sectionType);
     }
     for (int i = int(sections.size()) - 1; i >= 0; --i) {

@@ -43,18 +43,19 @@ class SectionTest : public ::testing::Test {
   // The harness's full reset, then this fixture's seed.
   void resetAll() {
     testgame::GameHarness::resetEverything();
+    tg.renew();
     rt::Random::seed(seed_);
   }
   void SetUp() override {
     resetAll();
     auto& lib = rt::Library::instance();
-    SoundController::init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    SoundController::soundOn = true;
+    sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
+    sound().soundOn = true;
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
     BlittedParticleEffectManager::init();
     container = std::make_shared<rt::DisplayObjectContainer>();
     heroContainer = std::make_shared<rt::DisplayObjectContainer>();
-    hero = YourPlib{};
+    hero = YourPlib{parts()};
     hero.init(*heroContainer, DEPTH - 200);
     hero.d_ = DEPTH;
     sounds.clear();
@@ -63,7 +64,7 @@ class SectionTest : public ::testing::Test {
     rt::MovieClip::setSoundHandler(nullptr);
     if (run) {
       run->gameSections.clear();
-      game.parts().controller->main = nullptr;
+      parts().controller->main = nullptr;
       run.reset();
     }
     testgame::GameHarness::resetEverything();
@@ -76,8 +77,8 @@ class SectionTest : public ::testing::Test {
     gameContainer->setName("gameContainer");
     root->addChild(gameContainer);
     Controller::root = root;
-    run = std::make_unique<DrubbleMain>(game.parts());
-    game.parts().controller->main = run.get();
+    run = std::make_unique<DrubbleMain>(parts());
+    parts().controller->main = run.get();
   }
 
   // Puts the hero at a world point, out of every hold and protection.
@@ -97,8 +98,8 @@ class SectionTest : public ::testing::Test {
     clipTick();
   }
   // The effect was started since the last call.
-  static bool sounded(const std::string& name) {
-    auto fx = SoundController::soundsClip ? SoundController::soundsClip->child<rt::MovieClip>(name) : nullptr;
+  bool sounded(const std::string& name) {
+    auto fx = sound().soundsClip ? sound().soundsClip->child<rt::MovieClip>(name) : nullptr;
     if (!fx) return false;
     const bool played = fx->currentFrame() != 1;
     fx->gotoAndStop(1);
@@ -109,7 +110,7 @@ class SectionTest : public ::testing::Test {
     for (auto& s : sounds) n += s == name;
     return n;
   }
-  static bool accomplished(int mission) { return PlibStats::missionsAccomplished[size_t(mission - 1)]; }
+  bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   static size_t effects() {
     return BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
   }
@@ -138,13 +139,17 @@ class SectionTest : public ::testing::Test {
     return item;
   }
 
-  YourPlib hero;
+  testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
+  PlibShop& shop() { return tg.shop(); }
+  PlibStats& stats() { return tg.stats(); }
+  SoundController& sound() { return tg.sound(); }
+  MissionPopManager& missionPops() { return tg.missionPops(); }
+  YourPlib hero{tg.parts()};
   std::shared_ptr<rt::DisplayObjectContainer> container, heroContainer;
   std::vector<std::string> sounds;
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
-  // The game whose parts the run is made with (not booted: the fixture's root stands in).
-  testgame::TestGame game;
   std::unique_ptr<DrubbleMain> run;
 
  private:

@@ -182,7 +182,7 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
     SCOPED_TRACE(::testing::Message() << "lives " << c.lives << " protected " << c.hitCountDown);
     resetAll();
     SetUp();
-    PlibShop::equippedAddOn = PlibShop::JAW;
+    shop().equippedAddOn = PlibShop::JAW;
     StarPlibSection s;
     auto& star = oneStill(s, 1200, 400);
     hero.wx = 0;
@@ -216,7 +216,7 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
   // Five in one run earn "Eat 5 Startfish"; four do not.
   resetAll();
   SetUp();
-  PlibShop::equippedAddOn = PlibShop::JAW;
+  shop().equippedAddOn = PlibShop::JAW;
   StarPlibSection s;
   oneStill(s, 1200, 400, 5);
   hero.wx = 0;
@@ -240,7 +240,7 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
 
 TEST_F(StarfishTest, AJawThatNoLongerWorksLeavesTheBiteAsItIs) {
   // On the last life the add-on is gone: the starfish kills the eyeball.
-  PlibShop::equippedAddOn = PlibShop::JAW;
+  shop().equippedAddOn = PlibShop::JAW;
   StarPlibSection s;
   auto& star = oneStill(s, 1200, 400);
   hero.wx = 0;

@@ -222,7 +222,7 @@ TEST_F(TentieTest, AHighCameraNeitherDrawsNorTestsButStillCounts) {
 }
 
 TEST_F(TentieTest, OilKeepsThemOutOfPlayUntilItIsLost) {
-  PlibShop::equippedAddOn = PlibShop::GREASE;
+  shop().equippedAddOn = PlibShop::GREASE;
   section();
   auto& ahead = anemoneAt(AX, AY, 0);
   auto& behind = anemoneAt(100, AY, 0);
