@@ -12,6 +12,8 @@
 #include "platform/services/Random.h"
 #include "preRenderer/ClipPreRenderer.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "game/Outward.h"
+#include "general/GameParts.h"
 #include "sound/SoundController.h"
 
 namespace {
@@ -45,7 +47,11 @@ void BM_EffectsTick(benchmark::State& state) {
   preRenderAll();
   rt::Random::seed(1);
   rt::BitmapData layer(620, 410, true, 0x00000000);
-  SoundController sound;  // without its clips: silent
+  // A sound controller without its clips (silent), its outward events unheard.
+  Outward outward;
+  GameParts parts;
+  parts.outward = &outward;
+  SoundController sound{parts};
   BlittedParticleEffectManager::init();
   int tick = 0;
   size_t live = 0;

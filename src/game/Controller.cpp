@@ -89,7 +89,7 @@ void Controller::analyticsTrackPageView(const std::string& page) {
   if (!analyticsReady) return;
   std::string name = "/" + page;
   rt::Analytics::client().trackPageView(name);
-  Outward::emit("pageview", name);
+  parts_.outward->emit("pageview", name);
 }
 
 ordered_json Controller::newGameRecord() {
@@ -248,11 +248,11 @@ void Controller::saveGameRecord() {
     // A second copy on the same folder was told once at start; other failures are news each time.
     if (rt::LocalStore::savingOff().empty() || why != rt::LocalStore::savingOff())
       say("could not save progress: " + why);
-    Outward::emit("save", false, ordered_json::object({{"reason", why}}));
+    parts_.outward->emit("save", false, ordered_json::object({{"reason", why}}));
     return;
   }
   lastSaved = *gameRecord;
-  Outward::emit("save", true);
+  parts_.outward->emit("save", true);
 }
 
 bool Controller::saveIfChanged() {

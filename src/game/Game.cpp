@@ -26,7 +26,7 @@
 namespace game {
 
 Game::Game(rt::Stage& stage)
-    : sound_(std::make_unique<SoundController>()),
+    : sound_(std::make_unique<SoundController>(parts_)),
       stats_(std::make_unique<PlibStats>()),
       missionPops_(std::make_unique<MissionPopManager>(parts_)),
       shop_(std::make_unique<PlibShop>(parts_)),
@@ -36,6 +36,7 @@ Game::Game(rt::Stage& stage)
       focusRing_(std::make_unique<FocusRing>(parts_)),
       rootClip_(std::make_unique<RootClip>(parts_)) {
   parts_.stage = &stage;
+  parts_.outward = &outward_;
   parts_.sound = sound_.get();
   parts_.stats = stats_.get();
   parts_.missionPops = missionPops_.get();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameBoot.h"
+#include "game/Outward.h"
 #include "general/GameParts.h"
 
 namespace rt {
@@ -43,6 +44,8 @@ class Game {
   Booted boot();
 
   GameParts& parts() { return parts_; }
+  // What the game does outwardly; a host sets its sink for its log.
+  Outward& outward() { return outward_; }
   rt::Stage& stage() { return *parts_.stage; }
 
   // What a host asks of the game.
@@ -94,6 +97,7 @@ class Game {
  private:
   GameParts parts_;
   // The parts, made in the order they rely on each other (and gone in the reverse).
+  Outward outward_;
   std::unique_ptr<SoundController> sound_;
   std::unique_ptr<PlibStats> stats_;
   std::unique_ptr<MissionPopManager> missionPops_;

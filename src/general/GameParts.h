@@ -9,6 +9,7 @@ class PlibStats;
 class SoundController;
 
 class Controller;
+class Outward;
 class Main;
 class RootClip;
 class Key;
@@ -26,6 +27,8 @@ struct GameParts {
   PlibStats* stats = nullptr;                // lifetime numbers, best and last run, missions
   MissionPopManager* missionPops = nullptr;  // the mission pop-ups waiting to be shown
   PlibShop* shop = nullptr;                  // what is owned and worn, and the balance
+  // What the game does outwardly (screens, sounds, links, saves, missions), for a host's log.
+  Outward* outward = nullptr;
   // The game's handles (root clip, run, transition), its record and the moves between screens.
   Controller* controller = nullptr;
   // The run as the game class: the pause flag, the in-game panel and whether it is open. Set

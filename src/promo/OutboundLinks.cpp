@@ -96,9 +96,9 @@ std::string supportEmail() {
   return "mailto:" + to + "?subject=Drubble";
 }
 
-void open(GameParts&, const std::string& url) {
+void open(GameParts& parts, const std::string& url) {
   if (url.empty()) return;
-  Outward::emit("link", url);
+  parts.outward->emit("link", url);
   rt::Links::open(url);
 }
 

@@ -87,7 +87,7 @@ void RootClip::boot() {
   clip_->play();
 }
 
-void RootClip::screenEntered(const char* label) { Outward::emit("screen", label); }
+void RootClip::screenEntered(const char* label) { parts_.outward->emit("screen", label); }
 
 void RootClip::menuEntry() {
   clip_->stop();
@@ -215,7 +215,7 @@ void RootClip::androidBackButtonPressed() {
   if (label == "menu") {
     // The exit page first (when there is one), then the game leaves.
     game::links::open(parts_, game::links::exitPage());
-    Outward::emit("quit", true);
+    parts_.outward->emit("quit", true);
     rt::host().quit();
   }
   else if (label == "theGame") {

@@ -40,7 +40,8 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() {
   if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
   if (letGo_.joinable()) letGo_.join();
-  Outward::setSink(nullptr);
+  // The clips' sounds reached this app's game.
+  if (soundHandlerSet_) rt::MovieClip::setSoundHandler(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
   if (!tempSaveDir_.empty()) ownfiles::removeOwnFolder(tempSaveDir_);
@@ -258,9 +259,6 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
     return refuse.badFile("--input", options_.inputFile, why);
   if (!options_.eventsOut.empty()) {
     if (!events_.open(options_.eventsOut, &why)) return refuse.badFile("--events-out", options_.eventsOut, why);
-    Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
-      logEvent(key, v, extra);
-    });
   }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return refuse.badFile("--trace", options_.trace, why);
   return true;
@@ -302,10 +300,12 @@ bool App::loadArtAndSounds(int density, const Refusal& refuse) {
   const std::string soundDir = artDir + "/sounds";
   if (!rt::Mixer::instance().loadDirectory(soundDir, &why))
     return refuse.fail("cannot load the sounds of " + artDir + ": " + why, 2);
-  rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
+  // The game's outward events hear every sound its clips start.
+  rt::MovieClip::setSoundHandler([this](const std::string& name, bool music) {
     rt::Mixer::instance().play(name, music);
-    if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
+    if (game_ && game_->outward().active()) game_->outward().emit(music ? "music" : "sound", name);
   });
+  soundHandlerSet_ = true;
   return true;
 }
 
@@ -315,6 +315,10 @@ bool App::bootGame(int density, const Refusal& refuse) {
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game_ = std::make_unique<game::Game>(*stage_);
   if (!contentAddress_.empty()) game_->setContentAddress(contentAddress_);
+  // What the game does outwardly goes to the --events-out log.
+  if (events_.isOpen())
+    game_->outward().setSink([this](const char* key, const nlohmann::ordered_json& v,
+                                    const nlohmann::ordered_json* extra) { logEvent(key, v, extra); });
   if (beforeBoot_) beforeBoot_(*game_);
   const game::Booted booted = game_->boot();
   root_ = booted.root;

@@ -186,6 +186,7 @@ class App {
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
   std::string contentAddress_;
   std::function<void(game::Game&)> beforeBoot_;
+  bool soundHandlerSet_ = false;  // the clips' sounds are handed to this app
 };
 
 }  // namespace host
