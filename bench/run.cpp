@@ -23,10 +23,10 @@ namespace {
 // The run on a stage under a bare root holding the scene's holder and the two counters.
 struct RunBench {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
+  std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
   // A game on the stage, not booted: the bare root stands in for its root clip.
   std::unique_ptr<game::Game> game = std::make_unique<game::Game>(*stage);
-  std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
-  std::unique_ptr<DrubbleMain> run;
+  DrubbleMain* run = &game->run();
   rt::BitmapData view{rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000};
   long tick = 0;
 
@@ -39,8 +39,8 @@ struct RunBench {
       std::fprintf(stderr, "cannot load the art: %s\n", error.c_str());
       return;
     }
-    BGRenderer::renderPartsDown();
-    rt::Random::seed(11);
+    game->parts().sceneArt->renderPartsDown();
+    game->random().seed(11);
     auto holder = std::make_shared<rt::DisplayObjectContainer>();
     holder->setName("gameContainer");
     auto coins = std::make_shared<rt::TextField>();
@@ -51,13 +51,12 @@ struct RunBench {
     root->addChild(coins);
     root->addChild(distance);
     stage->addChild(root);
-    Controller::root = root;
-    run = std::make_unique<DrubbleMain>(game->parts());
+    game->parts().controller->root = root;
+    run->boot();
     run->initGame();
     ok = true;
   }
   ~RunBench() {
-    run.reset();
     game.reset();
   }
   // One tick with the player climbing, leaping and looping, then letting go to fall and dive.
@@ -78,7 +77,7 @@ void BM_RunTick(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) b.step();  // past the start
   for (auto _ : state) b.step();
   state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["metres"] = DrubbleMain::distance;
+  state.counters["metres"] = b.run->distance;
 }
 BENCHMARK(BM_RunTick)->Unit(benchmark::kMicrosecond);
 

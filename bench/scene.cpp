@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "game/Game.h"
+#include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Random.h"
 #include "render/BGRenderer.h"
@@ -20,7 +22,6 @@ bool loadArt() {
     std::string error;
     ok = rt::Library::instance().load(DRUBBLE_BENCH_ART_DIR, &error);
     if (!ok) std::fprintf(stderr, "art: %s\n", error.c_str());
-    if (ok) BGRenderer::renderPartsDown();
   }
   return ok;
 }
@@ -31,14 +32,19 @@ double pathY(int t) {
   return p < 60 ? 80 : p < 150 ? 790 : p < 200 ? 200 : -40;
 }
 
+// A game of its own, its scene art drawn, and a renderer of its run.
 struct Run {
-  WaterSurfaceSimulator sim;
-  BGRenderer r;
+  rt::Stage stage;
+  game::Game game{stage};
+  WaterSurfaceSimulator sim{game.random()};
+  BGRenderer r{game.parts()};
   double heroX = 200, heroY = 300;
   bool under = true;
   int t = 0;
 
-  Run(int depth, bool toxic) {
+  Run(int depth, bool toxic, uint64_t seed) {
+    game.random().seed(seed);
+    game.parts().sceneArt->renderPartsDown();
     r.toxic = toxic;
     sim.init(15, 0.04, 0.04, 0.015);
     sim.randomRipples(1, 3);
@@ -54,7 +60,7 @@ struct Run {
       r.doTrailBubble -= 1;
       if (r.doTrailBubble <= 0) r.trailBubblePos = {heroX - 24, heroY};
     } else {
-      r.doTrailBubble = rt::Random::intRange(2, 4);
+      r.doTrailBubble = game.random().intRange(2, 4);
     }
     r.moveTo(std::max(heroX - 128, r.xPos), heroY - 200);
     r.render();
@@ -73,8 +79,7 @@ void runScene(benchmark::State& state, bool toxic) {
     state.SkipWithError("no art library");
     return;
   }
-  rt::Random::seed(1);
-  Run run(int(state.range(0)), toxic);
+  Run run(int(state.range(0)), toxic, 1);
   for (auto _ : state) run.tick();
   state.SetItemsProcessed(state.iterations());
 }
@@ -89,8 +94,7 @@ void BM_RenderAt(benchmark::State& state) {
     state.SkipWithError("no art library");
     return;
   }
-  rt::Random::seed(2);
-  Run run(800, false);
+  Run run(800, false, 2);
   run.r.moveTo(0, double(state.range(0)));
   for (auto _ : state) {
     run.sim.update();

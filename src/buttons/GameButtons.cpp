@@ -74,9 +74,7 @@ void GenericButton::buttonAction() {
   }
 }
 
-void SwitchControlsButton::buttonAction() {
-  if (DrubbleMain* run = parts_.rootClip->game()) run->switchControlType();
-}
+void SwitchControlsButton::buttonAction() { parts_.run->switchControlType(); }
 
 void PlayButton::init() {
   allowKeyActivation = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "buttons/SimpleButton.h"
+#include "general/GameParts.h"
 #include "sound/SoundController.h"
 
 struct GameParts;

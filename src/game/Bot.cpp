@@ -163,7 +163,7 @@ void Bot::onGame() {
   // Aim the nose at the target depth a little ahead.
   const double desired = std::clamp((target - p.wy) * 0.5, -50.0, 50.0);
   const double heading = p.heading();
-  if (DrubbleMain::controlMethod == DrubbleMain::JEPACKCONTROLS) {
+  if (g->controlMethod == DrubbleMain::JEPACKCONTROLS) {
     // Held: the nose turns up; let go under water: it turns down. In the air nothing is held.
     holdKey(Key::SPACE, p.underWater && heading > desired);
   } else {

@@ -21,7 +21,6 @@
 
 using nlohmann::ordered_json;
 
-rt::MovieClipPtr Controller::root;
 
 void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));

@@ -21,8 +21,7 @@ class Controller {
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
 
-  // Still one for the process until the run's sections are handed the game's parts.
-  static rt::MovieClipPtr root;
+  rt::MovieClipPtr root;
   Main* main = nullptr;
   // The transition clip lives in the root's display tree, which owns it.
   std::weak_ptr<Transitioner> transitioner;

@@ -18,9 +18,14 @@
 #include "run/DrubbleMain.h"
 #include "screens/GameEndScreen.h"
 #include "screens/RootClip.h"
+#include "preRenderer/ClipPreRenderer.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "render/BGRenderer.h"
+#include "run/ClipPool.h"
+#include "run/DrubbleMain.h"
+#include "run/GameSection.h"
 #include "sound/SoundController.h"
 
 namespace game {
@@ -46,13 +51,23 @@ Game::Game(rt::Stage& stage)
   parts_.key = key_.get();
   parts_.focusRing = focusRing_.get();
   parts_.houseAds = houseAds_.get();
+  parts_.random = &random_;
+  preRenderer_ = std::make_unique<ClipPreRenderer>();
+  parts_.preRenderer = preRenderer_.get();
+  sceneArt_ = std::make_unique<SceneArt>();
+  parts_.sceneArt = sceneArt_.get();
+  itemPools_ = std::make_unique<ItemPools>();
+  parts_.itemPools = itemPools_.get();
+  clipPool_ = std::make_unique<ClipPool>();
+  parts_.clipPool = clipPool_.get();
+  parts_.run = &run_;
+  parts_.main = &run_;
 }
 
 Game::~Game() {
-  // The root's code (and the run it made) first: its clips hold listeners on the stage and read
-  // the other parts as they go.
+  // The root's code first: its clips hold listeners on the stage. The run goes next (it is the
+  // last member), while the parts it reads are still there.
   rootClip_.reset();
-  controller_->root.reset();
 }
 
 Booted Game::boot() {
@@ -115,9 +130,9 @@ bool Game::musicOn() const { return sound_->musicOn; }
 
 std::string Game::currentMusic() const { return sound_->currentMusicID; }
 
-bool Game::arrowControls() const { return DrubbleMain::controlMethod == DrubbleMain::PLANELOOPYCONTROLS; }
+bool Game::arrowControls() const { return run_.controlMethod == DrubbleMain::PLANELOOPYCONTROLS; }
 
-bool Game::pointerHeld() const { return DrubbleMain::mouseDown; }
+bool Game::pointerHeld() const { return run_.mouseDown; }
 
 int Game::controlsHintFrame() const {
   auto hint = controller_->root ? controller_->root->child<rt::MovieClip>("controlType") : nullptr;
@@ -143,8 +158,8 @@ void Game::setContentAddress(const std::string& address) { controller_->contentA
 bool Game::saveIfChanged() { return controller_->saveIfChanged(); }
 
 bool Game::clipsForDensitySwitch(std::vector<std::string>& clips) const {
-  if (!ClipPreRenderer::atRest()) return false;
-  return BGRenderer::clipsForDensitySwitch(clips);
+  if (!preRenderer_->atRest()) return false;
+  return sceneArt_->clipsForDensitySwitch(clips);
 }
 
 namespace {
@@ -161,18 +176,20 @@ void rescaleInPlace(rt::BitmapData& image) {
 }  // namespace
 
 void Game::imagesAheadOfDensity(std::deque<std::function<void()>>& jobs) {
-  BGRenderer::imagesAhead(jobs);
-  ClipPreRenderer::framesAhead(jobs);
-  if (DrubbleMain* run = rootClip_->game(); run && run->bgRenderer) run->bgRenderer->layersAhead(jobs);
+  sceneArt_->imagesAhead(jobs);
+  preRenderer_->framesAhead(jobs);
+  if (run_.bgRenderer) run_.bgRenderer->layersAhead(jobs);
 }
 
 void Game::takeImagesAtDensity(std::vector<std::shared_ptr<void>>& old) {
-  BGRenderer::takeImagesAhead(old);
-  ClipPreRenderer::takeFramesAhead();
-  if (DrubbleMain* run = rootClip_->game(); run && run->bgRenderer) run->bgRenderer->takeLayersAhead(old);
-  if (DrubbleMain::photoForPaper) rescaleInPlace(*DrubbleMain::photoForPaper);
+  sceneArt_->takeImagesAhead(old);
+  preRenderer_->takeFramesAhead();
+  if (run_.bgRenderer) run_.bgRenderer->takeLayersAhead(old);
+  if (run_.photoForPaper) rescaleInPlace(*run_.photoForPaper);
   for (auto& picture : houseAds_->adImages)
     if (picture) rescaleInPlace(*picture);
 }
+
+void Game::setAfterUpdate(std::function<void(const DrubbleMain&)> listener) { run_.afterUpdate = std::move(listener); }
 
 }  // namespace game

@@ -9,15 +9,23 @@
 #include "game/GameBoot.h"
 #include "game/Outward.h"
 #include "general/GameParts.h"
+#include "platform/services/Random.h"
+#include "run/DrubbleMain.h"
+#include "run/RunContext.h"
 
 namespace rt {
 class DisplayObject;
 class MovieClip;
 class Stage;
 }
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
 class MissionPopManager;
 class PlibShop;
 class PlibStats;
+class SceneArt;
 class SoundController;
 
 class Controller;
@@ -47,6 +55,10 @@ class Game {
   // What the game does outwardly; a host sets its sink for its log.
   Outward& outward() { return outward_; }
   rt::Stage& stage() { return *parts_.stage; }
+  rt::Random& random() { return random_; }
+  DrubbleMain& run() { return run_; }
+  // Called at the end of every update of the run (a trace); an empty function removes it.
+  void setAfterUpdate(std::function<void(const DrubbleMain&)> listener);
 
   // What a host asks of the game.
   // The root clip (null before the boot) and the label of the screen it shows ("" before it).
@@ -102,12 +114,22 @@ class Game {
   std::unique_ptr<PlibStats> stats_;
   std::unique_ptr<MissionPopManager> missionPops_;
   std::unique_ptr<PlibShop> shop_;
-  // In the order they are made; each part is gone before the ones it was made after.
   std::unique_ptr<Key> key_;
   std::unique_ptr<HouseAds> houseAds_;
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<FocusRing> focusRing_;
   std::unique_ptr<RootClip> rootClip_;
+  rt::Random random_;
+  std::unique_ptr<ClipPreRenderer> preRenderer_;
+  std::unique_ptr<SceneArt> sceneArt_;
+  // Before the run: its sections hand their items and clips back to these as they go.
+  std::unique_ptr<ItemPools> itemPools_;
+  std::unique_ptr<ClipPool> clipPool_;
+  // The run, kept for the game's life, and what its hero, sections and factory are handed. Held in
+  // place, last: the run goes first, and a game made again in the same place (a test's fresh
+  // launch) keeps the addresses whoever was handed them holds.
+  RunContext runContext_{parts_, run_};
+  DrubbleMain run_{parts_, runContext_};
 };
 
 }  // namespace game

@@ -2,7 +2,6 @@
 #include "platform/display/MovieClip.h"
 
 class DrubbleMain;
-struct GameParts;
 
 namespace game {
 
@@ -12,7 +11,5 @@ struct Booted {
   rt::MovieClipPtr root;
   const DrubbleMain* run = nullptr;
 };
-// Returns every static of the game to its process-start state (tests).
-void resetAll();
 
 }  // namespace game

@@ -17,6 +17,8 @@ class Main {
   bool quitting = false;
   // A panel is open, opening or closing (kept here, not on a panel clip: it outlives each one).
   bool panelOpen = false;
+  // The boot frame has started the run (once per game).
+  bool inited = false;
 
   explicit Main(GameParts& parts);
   virtual ~Main();

@@ -1,11 +1,17 @@
 #pragma once
 
 namespace rt {
+class Random;
 class Stage;
-}
+}  // namespace rt
+class ClipPool;
+class ClipPreRenderer;
+class DrubbleMain;
+class ItemPools;
 class MissionPopManager;
 class PlibShop;
 class PlibStats;
+class SceneArt;
 class SoundController;
 
 class Controller;
@@ -42,4 +48,16 @@ struct GameParts {
   FocusRing* focusRing = nullptr;
   // The results screen's cross-promotion: the list and pictures fetched once per game.
   HouseAds* houseAds = nullptr;
+  // The game's one random source: every draw of play and scene comes from it.
+  rt::Random* random = nullptr;
+  // The particle art turned into bitmaps (at the menu), for the run's effects.
+  ClipPreRenderer* preRenderer = nullptr;
+  // The scene's art images, drawn at boot for every run's renderer.
+  SceneArt* sceneArt = nullptr;
+  // The run's pools, filled by its first run and drawn from by every later one: the items sections
+  // let go of, and the clips shown over and over.
+  ItemPools* itemPools = nullptr;
+  ClipPool* clipPool = nullptr;
+  // The run: its counters, switches, scene and sections, kept for the game's life.
+  DrubbleMain* run = nullptr;
 };

@@ -9,15 +9,6 @@
 #include "platform/display/Stage.h"
 #include "platform/services/Timer.h"
 
-std::vector<std::shared_ptr<ClipDescriptor>> ClipPreRenderer::originalClipDescriptors;
-std::map<std::string, std::shared_ptr<ClipDescriptor>> ClipPreRenderer::preRenderedDescriptors;
-int ClipPreRenderer::currentDescriptor = 0;
-int ClipPreRenderer::currentState = 0;
-int ClipPreRenderer::currentStateFrame = 1;
-std::string ClipPreRenderer::currentStateLabel;
-bool ClipPreRenderer::preRenderDone = false;
-rt::Timer ClipPreRenderer::timer_{ClipPreRenderer::TIMERDELAY, &ClipPreRenderer::onTimer};
-
 namespace {
 
 int stateCount(const ClipDescriptor& d) {
@@ -35,16 +26,16 @@ std::shared_ptr<rt::DisplayObject> animatedChild(const ClipDescriptor& d) {
 
 // Sends the state clip to the state under the cursor and names it. False when the state has no
 // frame to go to (a named state whose label the clip lacks): such a state converts nothing.
-bool enterState(const ClipDescriptor& d, int stateIndex) {
+bool enterState(const ClipDescriptor& d, int stateIndex, std::string& stateLabel) {
   rt::MovieClip& clip = *d.originalClip;
   if (d.autoCreateStateLabels) {
     const int frame = stateIndex + 1;
     if (clip.currentFrame() != frame) clip.gotoAndStop(frame);
-    ClipPreRenderer::currentStateLabel = d.stateLabelPrefix + std::to_string(frame);
+    stateLabel = d.stateLabelPrefix + std::to_string(frame);
     return true;
   }
   const std::string& label = d.stateLabels[size_t(stateIndex)];
-  ClipPreRenderer::currentStateLabel = label;
+  stateLabel = label;
   // An unknown label would leave the clip where it is, and its frames would be filed under a
   // state they do not show.
   if (!clip.definition() || clip.definition()->frameOfLabel(label) == 0) return false;
@@ -53,6 +44,10 @@ bool enterState(const ClipDescriptor& d, int stateIndex) {
 }
 
 }  // namespace
+
+ClipPreRenderer::ClipPreRenderer() : timer_(std::make_unique<rt::Timer>(TIMERDELAY, [this] { onTimer(); })) {}
+
+ClipPreRenderer::~ClipPreRenderer() = default;
 
 void ClipPreRenderer::startPreRenderer(std::vector<std::shared_ptr<ClipDescriptor>> descriptors) {
   if (preRenderDone) return;
@@ -66,7 +61,7 @@ void ClipPreRenderer::startPreRenderer(std::vector<std::shared_ptr<ClipDescripto
   // frames appended a second time.
   for (auto& d : originalClipDescriptors)
     if (d) d->preRenderedFrames.reset();
-  timer_.start();
+  timer_->start();
 }
 
 void ClipPreRenderer::startParticles(std::shared_ptr<rt::MovieClip> particlesClip) {
@@ -82,11 +77,11 @@ void ClipPreRenderer::startParticles(std::shared_ptr<rt::MovieClip> particlesCli
 
 void ClipPreRenderer::onTimer() {
   if (preRenderDone) {
-    timer_.stop();
+    timer_->stop();
     return;
   }
   onePreRenderCycle();
-  timer_.start();
+  timer_->start();
 }
 
 void ClipPreRenderer::onePreRenderCycle() {
@@ -100,7 +95,7 @@ void ClipPreRenderer::onePreRenderCycle() {
 
   if (d && currentState < stateCount(*d)) {
     std::shared_ptr<rt::DisplayObject> child;
-    if (enterState(*d, currentState)) child = animatedChild(*d);
+    if (enterState(*d, currentState, currentStateLabel)) child = animatedChild(*d);
     auto* anim = dynamic_cast<rt::MovieClip*>(child.get());
     // A child that is not a timeline shows one frame.
     const int childFrames = !child ? 0 : anim ? anim->totalFrames() : 1;
@@ -150,7 +145,7 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::preRenderAFrame(rt::Displa
 }
 
 std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const std::string& clipID,
-                                                                          const std::string& state, int frame) {
+                                                                          const std::string& state, int frame) const {
   if (frame < 1) return nullptr;
   auto d = preRenderedDescriptors.find(clipID);
   if (d == preRenderedDescriptors.end() || !d->second->preRenderedFrames) return nullptr;
@@ -163,23 +158,16 @@ std::shared_ptr<OnePreRenderedFrame> ClipPreRenderer::getPreRenderedFrame(const 
   return f;
 }
 
-bool ClipPreRenderer::atRest() { return preRenderDone || (originalClipDescriptors.empty() && !timer_.running()); }
-
-namespace {
-
-// Frames made aside for a switch of density, and the frames they replace.
-std::vector<std::pair<std::shared_ptr<OnePreRenderedFrame>, std::shared_ptr<rt::BitmapData>>> framesMade;
-
-}  // namespace
+bool ClipPreRenderer::atRest() const { return preRenderDone || (originalClipDescriptors.empty() && !timer_->running()); }
 
 void ClipPreRenderer::framesAhead(std::deque<std::function<void()>>& jobs) {
-  framesMade.clear();
+  framesMade_.clear();
   if (!preRenderDone) return;
   for (const std::shared_ptr<ClipDescriptor>& d : originalClipDescriptors) {
     if (!d || !d->preRenderedFrames) continue;
     for (int s = 0; s < stateCount(*d); ++s)
-      jobs.push_back([d, s] {
-        if (!enterState(*d, s)) return;
+      jobs.push_back([this, d, s] {
+        if (!enterState(*d, s, currentStateLabel)) return;
         auto found = d->preRenderedFrames->find(currentStateLabel);
         if (found == d->preRenderedFrames->end()) return;
         std::shared_ptr<rt::DisplayObject> child = animatedChild(*d);
@@ -188,7 +176,7 @@ void ClipPreRenderer::framesAhead(std::deque<std::function<void()>>& jobs) {
         auto& frames = found->second.frames;
         for (size_t k = 0; k < frames.size(); ++k) {
           if (anim) anim->gotoAndStop(int(k) + 1);
-          framesMade.emplace_back(frames[k], preRenderAFrame(*child, d->useSmoothing)->frameData);
+          framesMade_.emplace_back(frames[k], preRenderAFrame(*child, d->useSmoothing)->frameData);
         }
       });
   }
@@ -196,22 +184,11 @@ void ClipPreRenderer::framesAhead(std::deque<std::function<void()>>& jobs) {
 
 void ClipPreRenderer::takeFramesAhead() {
   // In place: the particle effects hold the frames' bitmaps themselves.
-  for (auto& [frame, made] : framesMade) {
+  for (auto& [frame, made] : framesMade_) {
     if (frame->frameData) *frame->frameData = std::move(*made);
     else frame->frameData = made;
   }
-  framesMade.clear();
+  framesMade_.clear();
 }
 
-bool ClipPreRenderer::timerRunning() { return timer_.running(); }
-
-void ClipPreRenderer::reset() {
-  timer_.stop();
-  originalClipDescriptors.clear();
-  preRenderedDescriptors.clear();
-  currentDescriptor = 0;
-  currentState = 0;
-  currentStateFrame = 1;
-  currentStateLabel.clear();
-  preRenderDone = false;
-}
+bool ClipPreRenderer::timerRunning() const { return timer_->running(); }

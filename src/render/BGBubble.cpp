@@ -4,24 +4,24 @@
 
 #include "platform/services/Random.h"
 
-void BGBubble::init(int minWX, int maxWX, int maxWY, bool randomWY) {
+void BGBubble::init(rt::Random& random, int minWX, int maxWX, int maxWY, bool randomWY) {
   // A drop of blood is placed by whoever starts it.
   if (!blood) {
     // Across the view and one more view-width to its right.
-    worldX = rt::Random::intRange(minWX, minWX + 2 * (maxWX - minWX) - 1);
+    worldX = random.intRange(minWX, minWX + 2 * (maxWX - minWX) - 1);
     // Inside the view a bubble rises from the floor; one born off to the right may already be up.
     if (randomWY || worldX > maxWX)
-      worldY = rt::Random::intRange(0, maxWY - 1);
+      worldY = random.intRange(0, maxWY - 1);
     else
       worldY = maxWY;
   }
-  maxVX = rt::Random::realRange(0.3, 3.3);
-  vX = rt::Random::realRange(0, maxVX);
-  if (rt::Random::random() < 0.5) vX = -vX;
-  vXChangeDir = rt::Random::random() < 0.5 ? 1 : -1;
-  vxChangeSpeed = rt::Random::realRange(0.1, 1.1);
-  vY = -rt::Random::realRange(1, 3);
-  frame = rt::Random::intRange(0, 5);
+  maxVX = random.realRange(0.3, 3.3);
+  vX = random.realRange(0, maxVX);
+  if (random.random() < 0.5) vX = -vX;
+  vXChangeDir = random.random() < 0.5 ? 1 : -1;
+  vxChangeSpeed = random.realRange(0.1, 1.1);
+  vY = -random.realRange(1, 3);
+  frame = random.intRange(0, 5);
 }
 
 bool BGBubble::update(double viewX) {

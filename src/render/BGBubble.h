@@ -1,5 +1,9 @@
 #pragma once
 
+namespace rt {
+class Random;
+}
+
 // One background bubble, trail bubble or drop of blood, in world coordinates.
 class BGBubble {
  public:
@@ -11,7 +15,8 @@ class BGBubble {
   int frame = 0;
   bool blood = false;
 
-  void init(int minWX, int maxWX, int maxWY, bool randomWY);
+  // Draws from the given random source.
+  void init(rt::Random& random, int minWX, int maxWX, int maxWY, bool randomWY);
   // One tick; false when it has left the scene.
   bool update(double viewX);
 };

@@ -12,19 +12,7 @@
 #include "platform/services/Timer.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
-BGRenderer::SceneImages BGRenderer::plainImages, BGRenderer::toxicImages;
-static bool toxicImagesMade = false;
-static bool plainImagesWaiting = false;  // their pages are being decoded ahead; made at first need
-static bool plainSkyLetGo = false, toxicSkyLetGo = false;  // for the other look's; drawn again on need
-std::array<std::shared_ptr<rt::BitmapData>, 6> BGRenderer::bubbleImages, BGRenderer::dropletImages;
-std::vector<std::shared_ptr<rt::BitmapData>> BGRenderer::bloodImages;
-
 namespace {
-
-// The few rectangles, points and the translation every copy of a tick goes through.
-rt::Rect scratchRect;
-rt::Point scratchPoint;
-rt::Matrix scratchMatrix;
 
 constexpr int STRIPWIDTH = 8;
 
@@ -114,13 +102,7 @@ int heightOf(const std::shared_ptr<rt::BitmapData>& b) { return b ? b->height() 
 void copy(rt::BitmapData& dst, const rt::BitmapData* src, double sx, double sy, double sw, double sh, double dx,
           double dy, bool blend) {
   if (!src) return;
-  scratchRect.x = sx;
-  scratchRect.y = sy;
-  scratchRect.width = sw;
-  scratchRect.height = sh;
-  scratchPoint.x = dx;
-  scratchPoint.y = dy;
-  dst.copyPixels(*src, scratchRect, scratchPoint, blend);
+  dst.copyPixels(*src, rt::Rect{sx, sy, sw, sh}, rt::Point{dx, dy}, blend);
 }
 
 }  // namespace
@@ -168,41 +150,45 @@ std::vector<std::string> bootClips() {
   return clips;
 }
 
-// Looks, between ticks, whether the pages of the waiting images are in yet.
-rt::Timer& waitingImagesTimer() {
-  static rt::Timer timer(50, [] {
-    if (!plainImagesWaiting) return;
+}  // namespace
+
+BGRenderer::BGRenderer(GameParts& parts) : parts_(parts), art_(*parts.sceneArt) {}
+
+BGRenderer::~BGRenderer() = default;
+
+SceneArt::SceneArt() {
+  waitingImagesTimer_ = std::make_unique<rt::Timer>(50, [this] {
+    if (!plainImagesWaiting_) return;
     const rt::Library& library = rt::Library::instance();
     const bool ready = library.decodesAhead() ? library.pagesFor(bootClips()).empty() : !library.pagesToCome();
-    if (ready) BGRenderer::sceneImages(false);
-    else waitingImagesTimer().start();
+    if (ready) sceneImages(false);
+    else waitingImagesTimer_->start();
   });
-  return timer;
 }
 
-void buildPlainLookAndSprites() {
+SceneArt::~SceneArt() = default;
+
+void SceneArt::buildPlainLookAndSprites() {
   rt::Library& library = rt::Library::instance();
-  buildLook(BGRenderer::plainImages, "", SPRITECLIPS);
-  drawFrames("SmallBubbles", BGRenderer::bubbleImages, false);
-  drawFrames("WaterDroplets", BGRenderer::dropletImages, false);
-  BGRenderer::bloodImages.clear();
+  buildLook(plainImages, "", SPRITECLIPS);
+  drawFrames("SmallBubbles", bubbleImages, false);
+  drawFrames("WaterDroplets", dropletImages, false);
+  bloodImages.clear();
   if (auto blood = library.createClip("BloodParticles")) {
     const int frames = blood->totalFrames();
-    for (int f = 1; f <= frames; ++f) BGRenderer::bloodImages.push_back(drawFrame(*blood, f, true, false));
+    for (int f = 1; f <= frames; ++f) bloodImages.push_back(drawFrame(*blood, f, true, false));
   }
   // The images are made and kept: the pages that held only their drawings can go.
   library.releaseDrawnOncePages();
 }
 
-}  // namespace
-
-void BGRenderer::renderPartsDown() {
+void SceneArt::renderPartsDown() {
   rt::Library& library = rt::Library::instance();
   // Only the plain look at boot: the toxic one's sky page alone is as big as the view's layers.
   toxicImages = {};
-  toxicImagesMade = false;
-  plainImagesWaiting = false;
-  plainSkyLetGo = toxicSkyLetGo = false;
+  toxicImagesMade_ = false;
+  plainImagesWaiting_ = false;
+  plainSkyLetGo_ = toxicSkyLetGo_ = false;
   if (library.decodesAhead() || library.pagesToCome()) {
     // A window's first frame does not wait for them: the library's workers decode their pages
     // next (or a browser page fetches them), and the images are made between ticks once those
@@ -212,9 +198,9 @@ void BGRenderer::renderPartsDown() {
     bubbleImages = {};
     dropletImages = {};
     bloodImages.clear();
-    plainImagesWaiting = true;
+    plainImagesWaiting_ = true;
     if (library.decodesAhead()) library.decodeInBackgroundFor(bootClips(), false, true);
-    waitingImagesTimer().start();
+    waitingImagesTimer_->start();
     return;
   }
   buildPlainLookAndSprites();
@@ -223,23 +209,23 @@ void BGRenderer::renderPartsDown() {
 // Only the look in force keeps its sky: at 2x one sky is as big as the view's three layers, and
 // the two with a sky's page being decoded would pass the memory a phone's browser gives a page.
 // The other look's sky is let go first and drawn again when a run of that look starts.
-const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
-  if (plainImagesWaiting) {
-    plainImagesWaiting = false;
+const BGRenderer::SceneImages& SceneArt::sceneImages(bool toxic) {
+  if (plainImagesWaiting_) {
+    plainImagesWaiting_ = false;
     buildPlainLookAndSprites();
   }
   SceneImages& wanted = toxic ? toxicImages : plainImages;
   SceneImages& other = toxic ? plainImages : toxicImages;
-  bool& wantedSkyLetGo = toxic ? toxicSkyLetGo : plainSkyLetGo;
-  bool& otherSkyLetGo = toxic ? plainSkyLetGo : toxicSkyLetGo;
-  const bool makeLook = toxic && !toxicImagesMade;
+  bool& wantedSkyLetGo = toxic ? toxicSkyLetGo_ : plainSkyLetGo_;
+  bool& otherSkyLetGo = toxic ? plainSkyLetGo_ : toxicSkyLetGo_;
+  const bool makeLook = toxic && !toxicImagesMade_;
   if (!makeLook && !wantedSkyLetGo) return wanted;
   if (other.sky) {
     other.sky = nullptr;
     otherSkyLetGo = true;
   }
   if (makeLook) {
-    toxicImagesMade = true;
+    toxicImagesMade_ = true;
     buildLook(toxicImages, "_toxic", {});
     rt::Library::instance().releaseDrawnOncePages();
   } else {
@@ -249,29 +235,20 @@ const BGRenderer::SceneImages& BGRenderer::sceneImages(bool toxic) {
   return wanted;
 }
 
-bool BGRenderer::clipsForDensitySwitch(std::vector<std::string>& clips) {
+bool SceneArt::clipsForDensitySwitch(std::vector<std::string>& clips) const {
   clips.clear();
-  if (plainImagesWaiting) return false;
+  if (plainImagesWaiting_) return false;
   if (!plainImages.seaTop) return true;  // nothing made yet
   clips = SPRITECLIPS;
   for (const char* name : SCENECLIPS)
-    if (name != SCENECLIPS[0] || !plainSkyLetGo) clips.push_back(name);
-  if (toxicImagesMade)
+    if (name != SCENECLIPS[0] || !plainSkyLetGo_) clips.push_back(name);
+  if (toxicImagesMade_)
     for (const char* name : SCENECLIPS)
-      if (name != SCENECLIPS[0] || !toxicSkyLetGo) clips.push_back(std::string(name) + "_toxic");
+      if (name != SCENECLIPS[0] || !toxicSkyLetGo_) clips.push_back(std::string(name) + "_toxic");
   return true;
 }
 
 namespace {
-
-// The images of a switch of density, made aside until it is taken.
-struct ImagesAhead {
-  BGRenderer::SceneImages plain, toxic;
-  std::array<std::shared_ptr<rt::BitmapData>, 6> bubbles, droplets;
-  std::vector<std::shared_ptr<rt::BitmapData>> blood;
-  bool made = false;
-};
-ImagesAhead ahead;
 
 // An image as drawFrame makes it, drawn a band at a time (the sky at 3x is a large picture).
 constexpr double BAND = 100;
@@ -314,62 +291,52 @@ void lookAhead(BGRenderer::SceneImages& set, const std::string& suffix, bool sky
 
 }  // namespace
 
-void BGRenderer::imagesAhead(std::deque<std::function<void()>>& jobs) {
-  ahead = {};
-  if (plainImagesWaiting || !plainImages.seaTop) return;
-  ahead.made = true;
-  lookAhead(ahead.plain, "", plainSkyLetGo, jobs);
-  if (toxicImagesMade) lookAhead(ahead.toxic, "_toxic", toxicSkyLetGo, jobs);
-  jobs.push_back([] {
-    drawFrames("SmallBubbles", ahead.bubbles, false);
-    drawFrames("WaterDroplets", ahead.droplets, false);
+void SceneArt::imagesAhead(std::deque<std::function<void()>>& jobs) {
+  ahead_ = {};
+  if (plainImagesWaiting_ || !plainImages.seaTop) return;
+  ahead_.made = true;
+  lookAhead(ahead_.plain, "", plainSkyLetGo_, jobs);
+  if (toxicImagesMade_) lookAhead(ahead_.toxic, "_toxic", toxicSkyLetGo_, jobs);
+  jobs.push_back([this] {
+    drawFrames("SmallBubbles", ahead_.bubbles, false);
+    drawFrames("WaterDroplets", ahead_.droplets, false);
   });
-  ahead.blood.assign(bloodImages.size(), nullptr);
+  ahead_.blood.assign(bloodImages.size(), nullptr);
   for (size_t f = 0; f < bloodImages.size(); ++f)
-    jobs.push_back([f] {
+    jobs.push_back([this, f] {
       if (auto blood = rt::Library::instance().createClip("BloodParticles"))
-        ahead.blood[f] = drawFrame(*blood, int(f) + 1, true, false);
+        ahead_.blood[f] = drawFrame(*blood, int(f) + 1, true, false);
     });
 }
 
-void BGRenderer::takeImagesAhead(std::vector<std::shared_ptr<void>>& old) {
-  if (!ahead.made) return;
-  std::swap(plainImages, ahead.plain);
-  if (toxicImagesMade) std::swap(toxicImages, ahead.toxic);
-  std::swap(bubbleImages, ahead.bubbles);
-  std::swap(dropletImages, ahead.droplets);
-  std::swap(bloodImages, ahead.blood);
-  old.push_back(std::make_shared<ImagesAhead>(std::move(ahead)));
-  ahead = {};
+void SceneArt::takeImagesAhead(std::vector<std::shared_ptr<void>>& old) {
+  if (!ahead_.made) return;
+  std::swap(plainImages, ahead_.plain);
+  if (toxicImagesMade_) std::swap(toxicImages, ahead_.toxic);
+  std::swap(bubbleImages, ahead_.bubbles);
+  std::swap(dropletImages, ahead_.droplets);
+  std::swap(bloodImages, ahead_.blood);
+  old.push_back(std::make_shared<ImagesAhead>(std::move(ahead_)));
+  ahead_ = {};
 }
 
-namespace {
-
-struct LayerAhead {
-  std::shared_ptr<rt::BitmapData> made;
-  uint64_t from = 0;  // the layer's version when it was scaled
-};
-std::array<LayerAhead, 3> layersMade;
-
-}  // namespace
-
 void BGRenderer::layersAhead(std::deque<std::function<void()>>& jobs) {
-  layersMade = {};
+  layersMade_ = {};
   if (!containerClip || !bgBitmap) return;
   const std::shared_ptr<rt::BitmapData> layers[] = {bgBitmap, distortedBitmap, waterFrontBitmap};
   // In bands, as the sky: scaled with filtering, a whole layer at 3x is a good part of a frame.
   for (size_t i = 0; i < 3; ++i) {
-    jobs.push_back([layer = layers[i], i] {
-      layersMade[i].made = std::make_shared<rt::BitmapData>(layer->width(), layer->height(), i > 0,
+    jobs.push_back([this, layer = layers[i], i] {
+      layersMade_[i].made = std::make_shared<rt::BitmapData>(layer->width(), layer->height(), i > 0,
                                                             i ? 0x00000000u : 0xFFFFFFFFu, rt::Stage::density());
-      layersMade[i].from = layer->version();
+      layersMade_[i].from = layer->version();
     });
     for (double y = 0; y < layers[i]->height(); y += BAND)
-      jobs.push_back([layer = layers[i], i, y] {
+      jobs.push_back([this, layer = layers[i], i, y] {
         // Changed since the first band: the taking clears it anyway.
-        if (!layersMade[i].made || layersMade[i].from != layer->version()) return;
+        if (!layersMade_[i].made || layersMade_[i].from != layer->version()) return;
         const rt::Rect band{0, y, double(layer->width()), BAND};
-        layersMade[i].made->draw(*layer, rt::Matrix{}, rt::ColorTransform{}, true, &band);
+        layersMade_[i].made->draw(*layer, rt::Matrix{}, rt::ColorTransform{}, true, &band);
       });
   }
 }
@@ -382,27 +349,15 @@ void BGRenderer::takeLayersAhead(std::vector<std::shared_ptr<void>>& old) {
     const bool transparent = i > 0;
     const uint32_t fill = transparent ? 0x00000000u : 0xFFFFFFFFu;
     // In place: the run's container shows these very bitmaps.
-    std::shared_ptr<rt::BitmapData> made = std::move(layersMade[i].made);
+    std::shared_ptr<rt::BitmapData> made = std::move(layersMade_[i].made);
     if (!made) made = std::make_shared<rt::BitmapData>(layer.width(), layer.height(), transparent, fill, rt::Stage::density());
-    else if (layersMade[i].from != layer.version()) made->fillRect(made->rect(), fill);
+    else if (layersMade_[i].from != layer.version()) made->fillRect(made->rect(), fill);
     std::swap(layer, *made);
     old.push_back(made);
   }
-  layersMade = {};
+  layersMade_ = {};
   skyShown_ = nullptr;
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
-}
-
-void BGRenderer::reset() {
-  plainImages = {};
-  toxicImages = {};
-  toxicImagesMade = false;
-  plainImagesWaiting = false;
-  plainSkyLetGo = toxicSkyLetGo = false;
-  waitingImagesTimer().stop();
-  bubbleImages = {};
-  dropletImages = {};
-  bloodImages.clear();
 }
 
 std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimulator* waterSurfaceSim, int depth,
@@ -413,7 +368,7 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   waterDepth = depth;
   bgYScrollFraction = (1600.0 - viewHeight) / depth;
 
-  sceneImages(toxic);  // made here, out of the run's ticks
+  art_.sceneImages(toxic);  // made here, out of the run's ticks
   skyShown_ = nullptr;  // the next render copies the whole sky
   seaTopX0_ = seaTopY0_ = seaTopX1_ = seaTopY1_ = 0;
   // A later run keeps the layers and containers of the one before when the view has the same size
@@ -446,11 +401,11 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
   bgDetailXOff = 0;
   bgXOff = 0;
 
-  currentBGDetail = rt::Random::intRange(0, 3);
+  currentBGDetail = random().intRange(0, 3);
   randomiseNextBGDetail();
 
   bubbles.assign(BUBBLECOUNT, BGBubble{});
-  for (BGBubble& b : bubbles) b.init(0, viewWidth, waterDepth, true);
+  for (BGBubble& b : bubbles) b.init(random(), 0, viewWidth, waterDepth, true);
   // Room for the most there will ever be, so a tick never grows a list.
   trailbubbles.clear();
   trailbubbles.reserve(TRAILBUBBLECOUNT);
@@ -472,7 +427,7 @@ std::shared_ptr<rt::DisplayObjectContainer> BGRenderer::initBG(WaterSurfaceSimul
 
 void BGRenderer::randomiseNextBGDetail() {
   do {
-    nextBGDetail = rt::Random::intRange(0, 3);
+    nextBGDetail = random().intRange(0, 3);
   } while (nextBGDetail == currentBGDetail);
 }
 
@@ -500,17 +455,17 @@ void BGRenderer::drawSprite(const rt::BitmapData* image, double worldX, double w
 
 void BGRenderer::startTrailSprite(BGBubble& b) {
   b.blood = bloodTrail;
-  b.init(int(xPos), int(xPos + viewWidth), waterDepth, false);
-  doTrailBubble = rt::Random::intRange(2, 4);
-  b.worldX = trailBubblePos.x + rt::Random::intRange(-10, 9);
-  b.worldY = trailBubblePos.y + rt::Random::intRange(-10, 9);
+  b.init(random(), int(xPos), int(xPos + viewWidth), waterDepth, false);
+  doTrailBubble = random().intRange(2, 4);
+  b.worldX = trailBubblePos.x + random().intRange(-10, 9);
+  b.worldY = trailBubblePos.y + random().intRange(-10, 9);
   // A new trail sprite first drifts to the right, away from the fish's tail.
   b.vX = std::fabs(b.vX);
 }
 
 void BGRenderer::render() {
   // Sizes always come from the plain art; the toxic twins match them.
-  const SceneImages& art = toxic ? toxicImages : plainImages;
+  const SceneImages& art = toxic ? art_.toxicImages : art_.plainImages;
   // The mid layer starts empty each tick; the background keeps what did not move.
   distortedBitmap->fillRect(distortedBitmap->rect(), 0x00000000u);
   drawSky(art.sky.get(), skyTopRow());
@@ -532,7 +487,7 @@ double BGRenderer::skyTopRow() const {
 
 void BGRenderer::drawDetails(const SceneImages& art) {
   // A third of the camera's speed, bottoms 20 above the floor.
-  const SceneImages& plain = plainImages;
+  const SceneImages& plain = art_.plainImages;
   const int curW = widthOf(plain.details[size_t(currentBGDetail)]);
   if (std::fabs(bgDetailXOff) >= curW) {
     bgDetailXOff += curW;
@@ -560,8 +515,8 @@ void BGRenderer::drawDetails(const SceneImages& art) {
 void BGRenderer::drawBackgroundBubbles() {
   // Reborn on the floor inside the view, anywhere deep right of it.
   for (BGBubble& b : bubbles) {
-    if (!b.update(xPos)) b.init(int(xPos), int(xPos + viewWidth), waterDepth, false);
-    drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
+    if (!b.update(xPos)) b.init(random(), int(xPos), int(xPos + viewWidth), waterDepth, false);
+    drawSprite(art_.bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
 }
 
@@ -575,9 +530,9 @@ void BGRenderer::drawTrail() {
     if (!t.update(xPos) && doTrailBubble <= 0) startTrailSprite(t);
     const rt::BitmapData* image = nullptr;
     if (t.blood) {
-      if (t.frame >= 0 && size_t(t.frame) < bloodImages.size()) image = bloodImages[size_t(t.frame)].get();
+      if (t.frame >= 0 && size_t(t.frame) < art_.bloodImages.size()) image = art_.bloodImages[size_t(t.frame)].get();
     } else {
-      image = bubbleImages[size_t(t.frame)].get();
+      image = art_.bubbleImages[size_t(t.frame)].get();
     }
     drawSprite(image, t.worldX, t.worldY);
   }
@@ -595,13 +550,13 @@ void BGRenderer::drawDiveBubbles() {
       b.live = false;
       continue;
     }
-    drawSprite(bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
+    drawSprite(art_.bubbleImages[size_t(b.frame)].get(), b.worldX, b.worldY);
   }
 }
 
 void BGRenderer::drawSeabed(const SceneImages& art) {
   // Tiled to the right; it wraps only once the offset is strictly past its width.
-  const int w = widthOf(plainImages.seabed), h = heightOf(plainImages.seabed);
+  const int w = widthOf(art_.plainImages.seabed), h = heightOf(art_.plainImages.seabed);
   if (std::fabs(bgXOff) > w) bgXOff += w;
   if (yPos < waterDepth - viewHeight - h) return;
   const double destY = waterDepth - h - yPos;
@@ -629,7 +584,7 @@ void BGRenderer::drawFront(const SceneImages& art) {
   waterFrontBitmap->fillRect(waterFrontBitmap->rect(), 0x00000000u);
   for (WaterDroplet& d : splashes) drawDroplet(d);
   for (WaterDroplet& d : spray) drawDroplet(d);
-  drawWaterLine(art, heightOf(plainImages.waveTop));
+  drawWaterLine(art, heightOf(art_.plainImages.waveTop));
 }
 
 namespace {
@@ -720,7 +675,7 @@ void BGRenderer::drawWaterLine(const SceneImages& art, int waveH) {
 
 void BGRenderer::drawDroplet(WaterDroplet& d) {
   if (!d.live || !d.update(xPos)) return;
-  const rt::BitmapData* image = dropletImages[size_t(d.frame)].get();
+  const rt::BitmapData* image = art_.dropletImages[size_t(d.frame)].get();
   if (d.worldY < getWaterHeight(d.worldX) + 45) {
     if (image) copy(*waterFrontBitmap, image, 0, 0, image->width(), image->height(), d.worldX - xPos, d.worldY - yPos, true);
   } else {
@@ -740,7 +695,7 @@ double BGRenderer::dropletStartLimit(double wX) const {
   // The largest droplet's height above the line: its top clears the level where droplets die
   // (45 + node height) with room to be seen rising.
   int tallest = 0;
-  for (const auto& img : dropletImages) tallest = std::max(tallest, heightOf(img));
+  for (const auto& img : art_.dropletImages) tallest = std::max(tallest, heightOf(img));
   return getWaterHeight(wX) + 45 - std::max(tallest, 6);
 }
 
@@ -776,8 +731,7 @@ void BGRenderer::drawSky(const rt::BitmapData* sky, double skyTop) {
 }
 
 void BGRenderer::renderClipToDistBitmap(const rt::DisplayObjectContainer& clip) {
-  scratchMatrix = rt::Matrix::translation(-xPos, -yPos);
-  distortedBitmap->draw(clip, scratchMatrix);
+  distortedBitmap->draw(clip, rt::Matrix::translation(-xPos, -yPos));
 }
 
 double BGRenderer::getWaterHeight(double wX) const {
@@ -793,15 +747,15 @@ void BGRenderer::addSplashes(double sx, double sy) {
   // The toxic sea throws up no droplets.
   if (toxic) return;
   for (int i = 0; i < MAXSPLASHES; ++i) {
-    const double x = sx + rt::Random::intRange(-8, 7);
-    const double y = sy - rt::Random::intRange(0, 7);
+    const double x = sx + random().intRange(-8, 7);
+    const double y = sy - random().intRange(0, 7);
     if (i < int(splashes.size())) {
       // One still in flight is dropped for a new one.
       if (splashes[size_t(i)].live) splashes[size_t(i)] = WaterDroplet{};
-      splashes[size_t(i)].init(x, y);
+      splashes[size_t(i)].init(random(), x, y);
     } else {
       splashes.emplace_back();
-      splashes.back().init(x, y);
+      splashes.back().init(random(), x, y);
     }
     // A dive is noticed under the surface: the droplets leave from the line, not from the fish.
     WaterDroplet& d = splashes[size_t(i)];

@@ -5,18 +5,29 @@
 #include <memory>
 #include <vector>
 
+#include "general/GameParts.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGBubble.h"
 #include "render/WaterDroplet.h"
 #include "run/RunConstants.h"
 
+namespace rt {
+class Timer;
+}
+class SceneArt;
 class WaterSurfaceSimulator;
 
 // Draws a run's scene into three view-sized layers (background, mid, front), owns the camera,
-// scrolls the scenery and answers where the water line is.
+// scrolls the scenery and answers where the water line is. It draws the game's scene art
+// (SceneArt, made at boot) and from the game's random source.
 class BGRenderer {
  public:
+  explicit BGRenderer(GameParts& parts);
+  ~BGRenderer();
+  BGRenderer(const BGRenderer&) = delete;
+  BGRenderer& operator=(const BGRenderer&) = delete;
+
   static constexpr int BUBBLECOUNT = 6;
   static constexpr int TRAILBUBBLECOUNT = 5;
   static constexpr int MAXSPLASHES = 6;
@@ -31,22 +42,6 @@ class BGRenderer {
     bool live = false;
   };
 
-  // Builds the art images from the library once per process (the root clip's boot), then lets the
-  // library drop the pages that only those images drew from. The toxic look's images wait for
-  // the first run that shows it (sceneImages).
-  static void renderPartsDown();
-
-  // A change of the view's density: the clips whose images are made again (what has been made,
-  // the skies in force only), for the library to decode ahead; false while the boot's images
-  // wait for their pages (a switch then waits too).
-  static bool clipsForDensitySwitch(std::vector<std::string>& clips);
-  // Work done ahead of a switch, a piece at a time between ticks (each piece run while the
-  // library and the stage are at the new density for a moment); a piece may add pieces after it.
-  // Adds the pieces that make every image made so far again, aside, at the stage's density.
-  static void imagesAhead(std::deque<std::function<void()>>& jobs);
-  // Puts the images made aside in place of those in force; the old ones go into `old`, for
-  // whoever lets them go (freeing tens of megabytes takes a while).
-  static void takeImagesAhead(std::vector<std::shared_ptr<void>>& old);
   // The same for the run's layers: what they show now, scaled, aside (a paused run keeps its look).
   void layersAhead(std::deque<std::function<void()>>& jobs);
   // In place of the layers, with the stage at the new density: those made aside where the layer
@@ -97,13 +92,9 @@ class BGRenderer {
   bool bloodTrail = false;
   rt::Point trailBubblePos;
 
-  // Back to the process-start state (drops the art images).
-  static void reset();
-
   // Draws a new next detail, never the current one.
   void randomiseNextBGDetail();
 
-  // The art images made by renderPartsDown; null before it, or where the library lacks the clip.
   // The wave band in shades from the light art (rising or level line) to the dark art (falling),
   // blended at boot, so the shade follows the slope without seams.
   static constexpr int WAVESHADES = 8;
@@ -116,13 +107,16 @@ class BGRenderer {
     std::array<std::shared_ptr<rt::BitmapData>, WAVESHADES> waveShades;
     std::array<std::shared_ptr<rt::BitmapData>, EDGELEVELS> waveEdges;
   };
-  static SceneImages plainImages, toxicImages;  // toxicImages: empty until sceneImages(true)
-  // The images of one look, the toxic one made (its pages decoded and let go) on first need.
-  static const SceneImages& sceneImages(bool toxic);
-  static std::array<std::shared_ptr<rt::BitmapData>, 6> bubbleImages, dropletImages;
-  static std::vector<std::shared_ptr<rt::BitmapData>> bloodImages;  // one per frame of the clip
-
  private:
+  GameParts& parts_;
+  SceneArt& art_;
+  rt::Random& random() { return *parts_.random; }
+  struct LayerAhead {
+    std::shared_ptr<rt::BitmapData> made;
+    uint64_t from = 0;  // the layer's version when it was scaled
+  };
+  std::array<LayerAhead, 3> layersMade_;
+
   // The steps of a tick's render, in order.
   double skyTopRow() const;  // the sky's first row shown at the view's top
   void drawDetails(const SceneImages& art);
@@ -151,4 +145,55 @@ class BGRenderer {
   int skyRow_ = 0;
   int seaTopX0_ = 0, seaTopY0_ = 0, seaTopX1_ = 0, seaTopY1_ = 0;
   void startTrailSprite(BGBubble& b);
+};
+
+// The scene's art images, drawn from the library once per game (the root clip's boot) and shared
+// by the game's renderers; the game owns one.
+class SceneArt {
+ public:
+  SceneArt();
+  ~SceneArt();
+  SceneArt(const SceneArt&) = delete;
+  SceneArt& operator=(const SceneArt&) = delete;
+
+  using SceneImages = BGRenderer::SceneImages;
+
+  // Builds the art images from the library, then lets the library drop the pages that only those
+  // images drew from. The toxic look's images wait for the first run that shows it (sceneImages).
+  void renderPartsDown();
+
+  // A change of the view's density: the clips whose images are made again (what has been made,
+  // the skies in force only), for the library to decode ahead; false while the boot's images
+  // wait for their pages (a switch then waits too).
+  bool clipsForDensitySwitch(std::vector<std::string>& clips) const;
+  // Work done ahead of a switch, a piece at a time between ticks (each piece run while the
+  // library and the stage are at the new density for a moment); a piece may add pieces after it.
+  // Adds the pieces that make every image made so far again, aside, at the stage's density.
+  void imagesAhead(std::deque<std::function<void()>>& jobs);
+  // Puts the images made aside in place of those in force; the old ones go into `old`, for
+  // whoever lets them go (freeing tens of megabytes takes a while).
+  void takeImagesAhead(std::vector<std::shared_ptr<void>>& old);
+
+  // The art images made by renderPartsDown; null before it, or where the library lacks the clip.
+  SceneImages plainImages, toxicImages;  // toxicImages: empty until sceneImages(true)
+  // The images of one look, the toxic one made (its pages decoded and let go) on first need.
+  const SceneImages& sceneImages(bool toxic);
+  std::array<std::shared_ptr<rt::BitmapData>, 6> bubbleImages, dropletImages;
+  std::vector<std::shared_ptr<rt::BitmapData>> bloodImages;  // one per frame of the clip
+
+ private:
+  bool toxicImagesMade_ = false;
+  bool plainImagesWaiting_ = false;  // their pages are being decoded ahead; made at first need
+  bool plainSkyLetGo_ = false, toxicSkyLetGo_ = false;  // for the other look's; drawn again on need
+  // Looks, between ticks, whether the pages of the waiting images are in yet.
+  std::unique_ptr<rt::Timer> waitingImagesTimer_;
+  void buildPlainLookAndSprites();
+  // The images of a switch of density, made aside until it is taken.
+  struct ImagesAhead {
+    SceneImages plain, toxic;
+    std::array<std::shared_ptr<rt::BitmapData>, 6> bubbles, droplets;
+    std::vector<std::shared_ptr<rt::BitmapData>> blood;
+    bool made = false;
+  };
+  ImagesAhead ahead_;
 };

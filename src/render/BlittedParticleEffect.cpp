@@ -12,13 +12,14 @@
 
 namespace {
 
-// Fading images are shown through one holder at one translation, reused for every particle.
-std::shared_ptr<rt::Bitmap> fadeWrapper;
-rt::Matrix fadeShift;
-
 const std::string PARTICLESCLIP = "particles";
 
 }  // namespace
+
+BlittedParticleEffect::BlittedParticleEffect(GameParts& parts)
+    : parts_(parts), fadeWrapper_(std::make_shared<rt::Bitmap>()) {}
+
+BlittedParticleEffect::~BlittedParticleEffect() = default;
 
 void BlittedParticleEffect::newEffect(double, double) {
   bitmaps.clear();
@@ -31,8 +32,8 @@ void BlittedParticleEffect::newEffect(double, double) {
 void BlittedParticleEffect::addParticles(const SpeedRow* rows, int count, double power) {
   for (int i = 0; i < count; ++i) {
     const SpeedRow& row = rows[i];
-    const double vx = power * (row.ax + row.bx * rt::Random::random());
-    const double vy = power * (row.ay + row.by * rt::Random::random());
+    const double vx = power * (row.ax + row.bx * parts_.random->random());
+    const double vy = power * (row.ay + row.by * parts_.random->random());
     vxs.push_back(vx);
     vys.push_back(vy);
   }
@@ -51,8 +52,8 @@ void BlittedParticleEffect::randomiseBitmaps() {
   const int n = int(bitmaps.size());
   if (n == 0) return;
   for (int k = 0; k < 2 * n; ++k) {
-    const int a = rt::Random::intRange(0, n - 1);
-    const int b = rt::Random::intRange(0, n - 1);
+    const int a = parts_.random->intRange(0, n - 1);
+    const int b = parts_.random->intRange(0, n - 1);
     if (a != b) std::swap(bitmaps[size_t(a)], bitmaps[size_t(b)]);
   }
 }
@@ -81,24 +82,14 @@ void BlittedParticleEffect::render(rt::BitmapData& target, double worldX, double
       target.copyPixels(*image, image->rect(), rt::Point{vx, vy}, true);
       continue;
     }
-    if (!fadeWrapper) fadeWrapper = std::make_shared<rt::Bitmap>();
-    fadeWrapper->setBitmapData(bitmaps[i]);
-    fadeShift.tx = vx;
-    fadeShift.ty = vy;
-    target.draw(*fadeWrapper, fadeShift, rt::ColorTransform{1, 1, 1, float(0.2 * life)});
+    fadeWrapper_->setBitmapData(bitmaps[i]);
+    fadeShift_.tx = vx;
+    fadeShift_.ty = vy;
+    target.draw(*fadeWrapper_, fadeShift_, rt::ColorTransform{1, 1, 1, float(0.2 * life)});
   }
 }
 
-std::shared_ptr<rt::BitmapData> BlittedParticleEffect::particleImage(const std::string& state) {
-  auto frame = ClipPreRenderer::getPreRenderedFrame(PARTICLESCLIP, state, 1);
+std::shared_ptr<rt::BitmapData> BlittedParticleEffect::particleImage(const std::string& state) const {
+  auto frame = parts_.preRenderer->getPreRenderedFrame(PARTICLESCLIP, state, 1);
   return frame ? frame->frameData : nullptr;
-}
-
-void BlittedParticleEffect::prepareFading() {
-  if (!fadeWrapper) fadeWrapper = std::make_shared<rt::Bitmap>();
-}
-
-void BlittedParticleEffect::reset() {
-  fadeWrapper.reset();
-  fadeShift = rt::Matrix{};
 }

@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "general/GameParts.h"
+#include "platform/bitmap/Geom.h"
+
 namespace rt {
+class Bitmap;
 class BitmapData;
-}
+}  // namespace rt
 
 // A short burst of pre-rendered images flying apart from one world point and fading over its
 // last ticks. The kinds fill in the particles; the base moves, ages and draws them.
@@ -14,7 +18,9 @@ class BlittedParticleEffect {
   // Ticks of `life` left at which drawing turns to fading, 0.2 of opacity per tick.
   static constexpr int FADETICKS = 4;
 
-  virtual ~BlittedParticleEffect() = default;
+  // Draws from the game's random source and shows the game's pre-rendered particle art.
+  explicit BlittedParticleEffect(GameParts& parts);
+  virtual ~BlittedParticleEffect();
 
   // Parallel lists, one entry per particle. A null image is a particle without art: it moves but
   // is never drawn.
@@ -37,11 +43,6 @@ class BlittedParticleEffect {
   // Shuffles which particle shows which image.
   void randomiseBitmaps();
 
-  // Makes the shared fading wrapper ahead of the run, so no tick has to.
-  static void prepareFading();
-  // Drops the shared fading wrapper.
-  static void reset();
-
  protected:
   // One particle's speeds: x = power * (ax + bx * r), y = power * (ay + by * r), each r a fresh
   // uniform draw, x's first.
@@ -51,5 +52,12 @@ class BlittedParticleEffect {
   // Appends one particle per row (positions come from initStandardParticlePoses).
   void addParticles(const SpeedRow* rows, int count, double power);
   // Frame 1 of a state of the pre-rendered "particles" clip, or null while it is not converted.
-  static std::shared_ptr<rt::BitmapData> particleImage(const std::string& state);
+  std::shared_ptr<rt::BitmapData> particleImage(const std::string& state) const;
+
+  GameParts& parts_;
+
+ private:
+  // Fading images are shown through one holder at one translation, reused for every particle.
+  std::shared_ptr<rt::Bitmap> fadeWrapper_;
+  mutable rt::Matrix fadeShift_;
 };

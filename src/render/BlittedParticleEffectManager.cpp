@@ -7,17 +7,12 @@
 #include "render/PlibBitsParticles.h"
 #include "sound/SoundController.h"
 
-std::optional<std::vector<std::shared_ptr<BlittedParticleEffect>>> BlittedParticleEffectManager::liveEffects;
-std::vector<std::shared_ptr<BlittedParticleEffect>> BlittedParticleEffectManager::retired_;
-bool BlittedParticleEffectManager::prepared_ = false;
-
 namespace {
 // Room for the busiest moments of a run, so the lists rarely grow during one.
 constexpr size_t ROOM = 32;
 }  // namespace
 
 void BlittedParticleEffectManager::init() {
-  BlittedParticleEffect::prepareFading();
   if (liveEffects) {
     for (auto& e : *liveEffects) retired_.push_back(std::move(e));
     liveEffects->clear();
@@ -39,7 +34,7 @@ void BlittedParticleEffectManager::add(double worldX, double worldY, Before befo
       break;
     }
   }
-  if (!effect) effect = std::make_shared<Kind>();
+  if (!effect) effect = std::make_shared<Kind>(parts_);
   before(static_cast<Kind&>(*effect));
   effect->newEffect(worldX, worldY);
   liveEffects->push_back(std::move(effect));
@@ -49,7 +44,7 @@ template <class Kind>
 void BlittedParticleEffectManager::makeSpare(int count) {
   constexpr size_t PARTICLES = 16;  // more than any kind throws
   for (int i = 0; i < count; ++i) {
-    auto e = std::make_shared<Kind>();
+    auto e = std::make_shared<Kind>(parts_);
     e->bitmaps.reserve(PARTICLES);
     e->xPoses.reserve(PARTICLES);
     e->yPoses.reserve(PARTICLES);
@@ -68,10 +63,10 @@ void BlittedParticleEffectManager::prepare(int perKind) {
   makeSpare<PlibBitsParticles>(perKind);
 }
 
-void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY, SoundController& sound) {
+void BlittedParticleEffectManager::newMineExplosion(double worldX, double worldY) {
   if (!liveEffects) return;
   add<MineExplosionParticles>(worldX, worldY);
-  sound.playSoundAt("bomb", worldX);
+  parts_.sound->playSoundAt("bomb", worldX);
 }
 
 void BlittedParticleEffectManager::newSmokeEffect(double worldX, double worldY) {
@@ -97,11 +92,4 @@ void BlittedParticleEffectManager::updateAndRender(rt::BitmapData& target, doubl
       list.erase(list.begin() + std::ptrdiff_t(i));
     }
   }
-}
-
-void BlittedParticleEffectManager::reset() {
-  liveEffects.reset();
-  retired_.clear();
-  prepared_ = false;
-  BlittedParticleEffect::reset();
 }

@@ -5,6 +5,7 @@
 // two slow ones sideways.
 class MineExplosionParticles : public BlittedParticleEffect {
  public:
+  using BlittedParticleEffect::BlittedParticleEffect;
   static constexpr int LIFE = 10;
   int power = 6;
   void newEffect(double worldX, double worldY) override;

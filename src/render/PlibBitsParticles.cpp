@@ -9,7 +9,7 @@ void PlibBitsParticles::newEffect(double worldX, double worldY) {
   static constexpr SpeedRow FIRST[] = {{-0.8, -0.3, -0.3, -0.3}, {0.8, 0.3, -0.3, -0.3}, {-0.2, 0.4, 0.4, 0.5}};
   static constexpr SpeedRow SECOND[] = {{-0.2, 0.4, -0.4, -0.5}, {-0.8, -0.3, 0.3, 0.3}, {0.8, 0.3, 0.3, 0.3}};
   BlittedParticleEffect::newEffect(worldX, worldY);
-  addParticles(rt::Random::random() < 0.5 ? FIRST : SECOND, 3, power);
+  addParticles(parts_.random->random() < 0.5 ? FIRST : SECOND, 3, power);
   initStandardParticlePoses(worldX, worldY);
   life = LIFE;
   // The same picture for all three bits, so one lookup serves them.

@@ -3,14 +3,14 @@
 #include "game/Config.h"
 #include "platform/services/Random.h"
 
-void WaterDroplet::init(double WX, double WY) {
+void WaterDroplet::init(rt::Random& random, double WX, double WY) {
   worldX = WX;
   worldY = WY;
   // Most droplets fly forward with the fish; one in five goes back.
-  vX = rt::Random::realRange(0, 4);
-  if (rt::Random::random() >= 0.8) vX = -vX;
-  vY = -rt::Random::realRange(2, 6);
-  frame = rt::Random::intRange(0, 5);
+  vX = random.realRange(0, 4);
+  if (random.random() >= 0.8) vX = -vX;
+  vY = -random.realRange(2, 6);
+  frame = random.intRange(0, 5);
   live = true;
 }
 

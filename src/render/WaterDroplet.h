@@ -1,5 +1,9 @@
 #pragma once
 
+namespace rt {
+class Random;
+}
+
 // One splash droplet, in world coordinates.
 class WaterDroplet {
  public:
@@ -9,7 +13,8 @@ class WaterDroplet {
   int frame = 0;
   bool live = false;
 
-  void init(double WX, double WY);
+  // Draws from the given random source.
+  void init(rt::Random& random, double WX, double WY);
   // One tick; false (and not live) when it has fallen behind the view.
   bool update(double viewX);
 };

@@ -7,6 +7,7 @@
 #include "game/Controller.h"
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
+#include "platform/services/Random.h"
 #include "progress/PlibStats.h"
 #include "render/BlittedParticleEffectManager.h"
 #include "run/DrubbleMain.h"
@@ -21,7 +22,6 @@ const SectionKind AnglerFishSection::KIND = {
     .name = "angler fish",
     .make = makeSection<AnglerFishSection>,
     .beforeLayout = nullptr,
-    .reset = AnglerFishSection::reset,
     .sectionsAtOnce = 1,
     .itemsAtOnce = [] { return 1; },
     .makeItems = makeSectionItems<AnglerFishSectionItem>,
@@ -33,16 +33,13 @@ const SectionKind AnglerFishSection::KIND = {
           static_cast<AnglerFishSection&>(s).mineField = mines;
         },
     .endsBatch = true,
-    .excluded = [](const GameParts&) { return DrubbleMain::sleepingPills; },
+    .excluded = [](const RunContext& c) { return c.run.sleepingPills; },
     .steer = {0, 0, 110, false, false},
     .headline = "ANGLER FISH FEASTS!",
     .longRunHeadline = "ANGLER ENDS EPIC SWIM",
     .killedByMission = PlibStats::KILLEDBYANGLER,
     .layer = SectionKind::Layer::Main,
 };
-
-std::shared_ptr<rt::MovieClip> AnglerFishSection::anglerHealthBar;
-rt::Rect AnglerFishSection::hitRect;
 
 namespace {
 const std::string HEALTHBAR = "healthBar";
@@ -61,12 +58,7 @@ void hold(YourPlib& hero, int ticks) {
 }
 }  // namespace
 
-AnglerFishSection::AnglerFishSection() : GameSection(ANGLER, "AnglerFishClip") {}
-
-void AnglerFishSection::reset() {
-  anglerHealthBar.reset();
-  hitRect = {};
-}
+AnglerFishSection::AnglerFishSection(RunContext& context) : GameSection(context, ANGLER, "AnglerFishClip") {}
 
 AnglerFishSectionItem* AnglerFishSection::angler() {
   return sectionItems.empty() ? nullptr : &itemAt<AnglerFishSectionItem>(0);
@@ -78,23 +70,23 @@ void AnglerFishSection::init(double x, double y, int depth) {
   sectionEnd = static_cast<int>(x + game::VIEWWIDTH);
   auto a = newItem<AnglerFishSectionItem>(static_cast<int>(x),
                                                     static_cast<int>(y + game::VIEWHEIGHT / 1.5));
-  a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * SectionFactory::currentMaxSectionDifficulty);
+  a->chaseCountDown = static_cast<int>(AnglerFishSectionItem::CHASETIMEDIFF * ctx.run.factory.currentMaxSectionDifficulty);
   a->vY = -2;
   // One clip for the section's life: the angler fish never leaves the fight's view.
-  a->clip = ClipPool::take(clipClass());
+  a->clip = ctx.parts.clipPool->take(clipClass());
   if (a->clip) {
     if (auto shape = a->clip->getChildByName(HITSHAPE)) shape->setVisible(false);
   }
-  a->init();
+  a->init(random());
   sectionItems.push_back(std::move(a));
   layoutDone();
 
-  anglerHealthBar = ClipPool::take(HEALTHCLIP);
+  anglerHealthBar = ctx.parts.clipPool->take(HEALTHCLIP);
   if (anglerHealthBar) {
     anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
-    if (Controller::root) {
-      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
+    if (const rt::MovieClipPtr& root = ctx.parts.controller->root) {
+      if (auto holder = root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
         holder->addChild(anglerHealthBar);
     }
   }
@@ -177,12 +169,12 @@ void AnglerFishSection::testMines(AnglerFishSectionItem& a, GameSection& mines, 
     }
     mine.live = false;
     mines.removeClip(j);
-    BlittedParticleEffectManager::newSmokeEffect(cx, cy);
-    BlittedParticleEffectManager::newMineExplosion(cx, cy, *parts.sound);
+    ctx.run.particles.newSmokeEffect(cx, cy);
+    ctx.run.particles.newMineExplosion(cx, cy);
     if (a.hits >= HEALTH) {
       // Beaten once, however many mines come through it together: the rest drift on.
-      if (++DrubbleMain::anglersEvaded >= 3) {
-        game::awardMission(parts, PlibStats::EVADE3ANGLERS);
+      if (++ctx.run.anglersEvaded >= 3) {
+        game::awardMission(ctx.parts, PlibStats::EVADE3ANGLERS);
       } else {
         game::awardMission(parts, PlibStats::KILLANANGLER);
       }
@@ -203,9 +195,9 @@ void AnglerFishSection::attack(AnglerFishSectionItem& a, double viewX, YourPlib&
     if (!hero.killed && hero.hitCountDown <= 0) {
       hero.registerHit();
       hold(hero, 10);
-      BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
-      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
-      hero.parts().sound->playSoundAt("chomp", hero.wx);
+      ctx.run.particles.newSmokeEffect(hero.wx, hero.wy);
+      if (hero.killed) game::awardMission(ctx.parts, KIND.killedByMission);
+      ctx.parts.sound->playSoundAt("chomp", hero.wx);
     } else {
       hero.hitCountDown = std::max(hero.hitCountDown, 2);
       hold(hero, 10);

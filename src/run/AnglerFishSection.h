@@ -41,14 +41,15 @@ class AnglerFishSection : public GameSection {
   static constexpr int STALKFRAME = 1, ATTACKFRAME = 2, FLEEFRAME = 3;
   static constexpr int BAROPENED = 10;  // the bar's closing frames start after this one
 
-  // The health bar of the current angler fish, on top of the game screen's scene.
-  static std::shared_ptr<rt::MovieClip> anglerHealthBar;
+  // The health bar of this fight's angler fish, on top of the game screen's scene; it lasts past
+  // the fight while it closes.
+  std::shared_ptr<rt::MovieClip> anglerHealthBar;
   // The angler fish's mine rectangle, reused every tick.
-  static rt::Rect hitRect;
+  rt::Rect hitRect;
 
   int d = 0;  // the seabed's y
 
-  AnglerFishSection();
+  explicit AnglerFishSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
   void init(double x, double y, int depth) override;
@@ -57,8 +58,6 @@ class AnglerFishSection : public GameSection {
   AnglerFishSectionItem* angler();
   // The mine field laid with this fight; once it is over the angler fish closes in.
   std::weak_ptr<GameSection> mineField;
-
-  static void reset();
 
  private:
   void stalk(AnglerFishSectionItem& a, double viewX, YourPlib& hero);

@@ -6,26 +6,11 @@
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
 
-namespace {
-
-struct Kind {
-  std::string name;
-  std::vector<std::shared_ptr<rt::MovieClip>> clips;
-};
-
-// A handful of kinds, each with as many clips as were ever out at once: a walk finds one.
-std::vector<Kind>& kinds() {
-  static std::vector<Kind> k;
-  return k;
-}
-
-Kind& kindOf(const std::string& name) {
-  for (Kind& k : kinds())
+ClipPool::Kind& ClipPool::kindOf(const std::string& name) {
+  for (Kind& k : kinds_)
     if (k.name == name) return k;
-  return kinds().emplace_back(Kind{name, {}});
+  return kinds_.emplace_back(Kind{name, {}});
 }
-
-}  // namespace
 
 std::shared_ptr<rt::MovieClip> ClipPool::take(const std::string& name) {
   Kind* kind = &kindOf(name);
@@ -59,16 +44,14 @@ void ClipPool::prepare(const std::string& name, int count) {
 
 void ClipPool::rest(rt::MovieClip& clip) { clip.suspend(); }
 
-size_t ClipPool::kept(const std::string& name) {
-  for (const Kind& k : kinds())
+size_t ClipPool::kept(const std::string& name) const {
+  for (const Kind& k : kinds_)
     if (k.name == name) return k.clips.size();
   return 0;
 }
 
-size_t ClipPool::kept() {
+size_t ClipPool::kept() const {
   size_t n = 0;
-  for (const Kind& k : kinds()) n += k.clips.size();
+  for (const Kind& k : kinds_) n += k.clips.size();
   return n;
 }
-
-void ClipPool::reset() { kinds().clear(); }

@@ -32,7 +32,6 @@ const SectionKind CoinSection::KIND = {
     .name = "coins",
     .make = makeSection<CoinSection>,
     .beforeLayout = nullptr,
-    .reset = nullptr,
     .sectionsAtOnce = 1,
     .itemsAtOnce = mostCoins,
     .makeItems = makeSectionItems<CoinSectionItem>,
@@ -47,8 +46,6 @@ const SectionKind CoinSection::KIND = {
     .killedByMission = 0,
     .layer = SectionKind::Layer::Main,
 };
-
-using rt::Random;
 
 // clang-format off
 const CoinSection::Pattern CoinSection::pattern1{5, 5, {
@@ -128,7 +125,7 @@ const std::string kCoinSound = "coin";
 const std::string kSparkle = "CoinSparkle";
 }  // namespace
 
-CoinSection::CoinSection() : GameSection(COINS, "Coin") {}
+CoinSection::CoinSection(RunContext& context) : GameSection(context, COINS, "Coin") {}
 
 int CoinSection::clampTop(double anchorPlusOffset, int rows, int depth) {
   int top = static_cast<int>(anchorPlusOffset);
@@ -147,7 +144,7 @@ void CoinSection::layPattern(const Pattern& p, int x, int topY) {
       if (!p.coinAt(r, c)) continue;
       auto coin = newItem<CoinSectionItem>(x + c * CELL, topY + r * CELL);
       coin->animDelay = phase;
-      coin->init();
+      coin->init(random());
       sectionItems.push_back(std::move(coin));
       phase = phase >= CoinSectionItem::MAXANIMDELAY ? 0 : phase + 1;
     }
@@ -157,13 +154,13 @@ void CoinSection::layPattern(const Pattern& p, int x, int topY) {
 
 void CoinSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
-  const int patterns = Random::intRange(1, MAXPATTERNSINSECTION);
+  double px = x + game::VIEWWIDTH + random().intRange(0, 99);
+  const int patterns = random().intRange(1, MAXPATTERNSINSECTION);
   for (int n = 0; n < patterns; ++n) {
-    const Pattern& p = *coinPatterns[Random::intRange(0, 11)];
-    const int top = clampTop(y + Random::intRange(-200, 199), p.rows, depth);
+    const Pattern& p = *coinPatterns[random().intRange(0, 11)];
+    const int top = clampTop(y + random().intRange(-200, 199), p.rows, depth);
     layPattern(p, static_cast<int>(px), top);
-    px += p.columns * CELL + 100 + Random::intRange(0, 199);
+    px += p.columns * CELL + 100 + random().intRange(0, 199);
     sectionEnd = static_cast<int>(px);
   }
   layoutDone();
@@ -174,7 +171,7 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
     live = false;
     return;
   }
-  const bool magnet = YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::MAGNET;
+  const bool magnet = hero.addOnActive && ctx.parts.shop->equippedAddOn == PlibShop::MAGNET;
   const int n = int(sectionItems.size());
   for (int i = 0; i < n; ++i) {
     auto& coin = itemAt<CoinSectionItem>(i);
@@ -189,13 +186,13 @@ void CoinSection::update(rt::DisplayObjectContainer& container, double viewX, do
         coin.live = false;
         removeClip(i);
         markForRemoval(i);
-        if (auto sparkle = ClipPool::take(kSparkle)) {
+        if (auto sparkle = ctx.parts.clipPool->take(kSparkle)) {
           sparkle->setX(cx);
           sparkle->setY(cy);
           container.addChild(sparkle);
         }
-        DrubbleMain::coins += 1;
-        hero.parts().sound->playSoundAt(kCoinSound, cx);
+        ctx.run.coins += 1;
+        ctx.parts.sound->playSoundAt(kCoinSound, cx);
         continue;
       }
       if (!coin.clip) {

@@ -15,7 +15,7 @@ class CoinSectionItem : public SectionItem {
 // magnet working, coins near the hero slide towards it.
 class CoinSection : public GameSection {
  public:
-  CoinSection();
+  explicit CoinSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
 

@@ -26,32 +26,12 @@
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
 
-double DrubbleMain::distance = 0;
-double DrubbleMain::distanceWhole = 0;
-double DrubbleMain::distanceHalf = 0;
-double DrubbleMain::distanceEye = 0;
-int DrubbleMain::coins = 0;
-int DrubbleMain::timeOutOfWater = 0;
-int DrubbleMain::groupersScared = 0;
-int DrubbleMain::starfishEaten = 0;
-int DrubbleMain::anglersEvaded = 0;
-int DrubbleMain::tentiesEvaded = 0;
-int DrubbleMain::controlMethod = DrubbleMain::JEPACKCONTROLS;
-bool DrubbleMain::mouseDown = false;
-int DrubbleMain::headStart = 0;
-bool DrubbleMain::plibWings = false;
-bool DrubbleMain::sleepingPills = false;
-bool DrubbleMain::poisonPills = false;
-int DrubbleMain::takePhotoIn = 0;
-std::shared_ptr<rt::BitmapData> DrubbleMain::photoForPaper;
-bool DrubbleMain::photoTaken = false;
-int DrubbleMain::lastRunEndedBy = -1;
-int DrubbleMain::runCount = 0;
-std::function<void(const DrubbleMain&)> DrubbleMain::afterUpdate;
+DrubbleMain::DrubbleMain(GameParts& p, RunContext& c) : Main(p), parts(p), context(c) {}
 
-DrubbleMain::DrubbleMain(GameParts& parts) : Main(parts) {
-  const rt::MovieClipPtr& root = parts_.controller->root;
-  if (root && root->stage()) parts_.key->initialize(*root->stage());
+void DrubbleMain::boot() {
+  inited = true;
+  const rt::MovieClipPtr& root = parts.controller->root;
+  if (root && root->stage()) parts.key->initialize(*root->stage());
 }
 
 DrubbleMain::~DrubbleMain() { cleanUp(); }
@@ -62,7 +42,7 @@ void DrubbleMain::switchControlType() {
 }
 
 void DrubbleMain::showControlType() const {
-  const rt::MovieClipPtr& root = parts_.controller->root;
+  const rt::MovieClipPtr& root = parts.controller->root;
   if (!root) return;
   auto indicator = root->child<rt::MovieClip>("controlType");
   if (!indicator) return;
@@ -116,7 +96,7 @@ constexpr Threshold kLifetimeCoins[] = {{1000, PlibStats::GET1000COINS},
 
 }  // namespace
 
-void DrubbleMain::checkMissionThresholds(GameParts& parts) {
+void DrubbleMain::checkMissionThresholds() {
   award(parts, distanceWhole, kLook[0]);
   award(parts, distanceHalf, kLook[1]);
   award(parts, distanceEye, kLook[2]);
@@ -126,7 +106,7 @@ void DrubbleMain::checkMissionThresholds(GameParts& parts) {
   award(parts, double(coins) + parts.stats->totalCoins, kLifetimeCoins);
 }
 
-void DrubbleMain::bankRun(GameParts& parts) {
+void DrubbleMain::bankRun() {
   PlibShop& shop = *parts.shop;
   const int64_t balance = int64_t(shop.totalCoins) + coins;
   shop.totalCoins = int32_t(std::clamp<int64_t>(balance, INT32_MIN, INT32_MAX));
@@ -139,19 +119,6 @@ void DrubbleMain::resetRunCounters() {
   distance = distanceWhole = distanceHalf = distanceEye = 0;
   timeOutOfWater = 0;
   groupersScared = starfishEaten = anglersEvaded = tentiesEvaded = 0;
-}
-
-void DrubbleMain::reset() {
-  resetRunCounters();
-  controlMethod = JEPACKCONTROLS;
-  mouseDown = false;
-  headStart = 0;
-  plibWings = sleepingPills = poisonPills = false;
-  takePhotoIn = 0;
-  photoForPaper.reset();
-  photoTaken = false;
-  lastRunEndedBy = -1;
-  runCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,12 +145,12 @@ void DrubbleMain::initGame() {
   ++runCount;
   runTick = 0;
   lastRunEndedBy = -1;
-  takePhotoIn = rt::Random::intRange(100, 399);
+  takePhotoIn = parts.random->intRange(100, 399);
   if (!photoForPaper)
     photoForPaper =
         std::make_shared<rt::BitmapData>(PHOTOWIDTH, PHOTOHEIGHT, false, 0xFF000000, rt::Stage::density());
 
-  PlibShop& shop = *parts_.shop;
+  PlibShop& shop = *parts.shop;
   headStart = (shop.boostWaiting(PlibShop::HEADSTART750) ? PlibShop::HEADSTART750METRES : 0) +
               (shop.boostWaiting(PlibShop::HEADSTART1500) ? PlibShop::HEADSTART1500METRES : 0);
   plibWings = shop.boostWaiting(PlibShop::WINGS);
@@ -192,27 +159,27 @@ void DrubbleMain::initGame() {
   shop.ownedBlastUpgrades.fill(false);  // each boost lasts one run
 
   // The first run makes what any run can need at once; later ones find it all made.
-  SectionFactory::prepare();
-  BlittedParticleEffectManager::prepare(6);
-  BlittedParticleEffectManager::init();
-  SectionFactory::firstSection = true;
-  SectionFactory::currentMaxSectionDifficulty = 2;
+  factory.prepare();
+  particles.prepare(6);
+  particles.init();
+  factory.firstSection = true;
+  factory.currentMaxSectionDifficulty = 2;
 
   resetRunCounters();
 
   // The surface, the scene and the main container are made by the first run and set up again by
   // every later one, so a run's lists and layers already have their room.
-  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>();
+  if (!waterSurfaceSim) waterSurfaceSim = std::make_unique<WaterSurfaceSimulator>(*parts.random);
   waterSurfaceSim->init(WATERNODES, 0.04, 0.04, 0.015);
   waterSurfaceSim->randomRipples(1, 3);
 
-  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>();
-  bgRenderer->toxic = parts_.shop->equippedAwesome == PlibShop::TOXIC;
+  if (!bgRenderer) bgRenderer = std::make_unique<BGRenderer>(parts);
+  bgRenderer->toxic = parts.shop->equippedAwesome == PlibShop::TOXIC;
   int depth = 800;
-  if (parts_.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
-  else if (parts_.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
+  if (parts.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
+  else if (parts.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
-  if (const rt::MovieClipPtr& root = parts_.controller->root) {
+  if (const rt::MovieClipPtr& root = parts.controller->root) {
     if (auto holder = root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
       holder->reserveChildren(8);  // the scene and the angler fish's health bars
@@ -226,7 +193,7 @@ void DrubbleMain::initGame() {
   constexpr size_t MOSTCLIPS = 512;
   mainContentClip->reserveChildren(MOSTCLIPS);
   bgRenderer->behindSeabedObjectsClip->reserveChildren(MOSTCLIPS);
-  thePlib = std::make_unique<YourPlib>(parts_);
+  thePlib = std::make_unique<YourPlib>(context);
   thePlib->init(*mainContentClip, bgRenderer->waterDepth - 200);
 
   // The last run's sections give their items and clips back for this one.
@@ -237,7 +204,7 @@ void DrubbleMain::initGame() {
   mouseDown = false;
 
   cleanUp();  // a run entered again without leaving keeps one pair of handlers
-  if (const rt::MovieClipPtr& root = parts_.controller->root; root && root->stage()) {
+  if (const rt::MovieClipPtr& root = parts.controller->root; root && root->stage()) {
     rt::Stage* stage = root->stage();
     handlerStage_ = stage->weak_from_this();
     downListener_ = stage->addEventListener(rt::EventType::MouseDown, [this](rt::Event&) { mousePressed(); });
@@ -259,8 +226,8 @@ void DrubbleMain::update() {
   if (!thePlib || !bgRenderer) return;
   YourPlib& plib = *thePlib;
 
-  SectionFactory::currentMaxSectionDifficulty =
-      std::min(SectionFactory::currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
+  factory.currentMaxSectionDifficulty =
+      std::min(factory.currentMaxSectionDifficulty + DIFFICULTYSTEP, double(SectionFactory::maxDifficulty()));
 
   if (!plib.killed) {
     if (headStart != 0) {
@@ -277,12 +244,12 @@ void DrubbleMain::update() {
     if (plib.lives >= 3) distanceWhole += metres;
     else if (plib.lives == 2) distanceHalf += metres;
     else distanceEye += metres;
-    checkMissionThresholds(parts_);
+    checkMissionThresholds();
     showCounters();
   }
 
   const bool aliveBefore = !plib.killed;
-  SectionFactory::lastSection = -1;
+  factory.lastSection = -1;
   waterSurfaceSim->update();
   waterSurfaceSim->randomRipples(1, 4);
   steer();
@@ -295,7 +262,7 @@ void DrubbleMain::update() {
   updateSections();
   bgRenderer->renderClipToDistBitmap(*mainContentClip);
   if (bgRenderer->distortedBitmap)
-    BlittedParticleEffectManager::updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
+    particles.updateAndRender(*bgRenderer->distortedBitmap, bgRenderer->xPos, bgRenderer->yPos);
 
   // The hit that ends the run is the paper's story: its photo is taken again once it is drawn.
   if (aliveBefore && plib.killed) snapPhoto();
@@ -314,7 +281,7 @@ void DrubbleMain::showCounters() {
   // Written only when they change; short texts stay in the string's own buffer.
   char buf[24];
   if (coins != shownCoins_) {
-    if (auto t = rootText(parts_, "coinsDisplay")) {
+    if (auto t = rootText(parts, "coinsDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf, coins).ptr;
       t->setText(std::string(buf, end));
     }
@@ -322,7 +289,7 @@ void DrubbleMain::showCounters() {
   }
   const int metres = int(distance);
   if (metres != shownMetres_) {
-    if (auto t = rootText(parts_, "distanceDisplay")) {
+    if (auto t = rootText(parts, "distanceDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf - 1, metres).ptr;
       *end++ = 'm';
       t->setText(std::string(buf, end));
@@ -334,11 +301,11 @@ void DrubbleMain::showCounters() {
 void DrubbleMain::steer() {
   YourPlib& plib = *thePlib;
   if (controlMethod == JEPACKCONTROLS) {
-    if (parts_.key->isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
+    if (parts.key->isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
     else if (plib.underWater) plib.rotatePlib(1);
   } else {
-    if (parts_.key->isDown(Key::RIGHT)) plib.rotatePlib(1);
-    else if (parts_.key->isDown(Key::LEFT)) plib.rotatePlib(-1);
+    if (parts.key->isDown(Key::RIGHT)) plib.rotatePlib(1);
+    else if (parts.key->isDown(Key::LEFT)) plib.rotatePlib(-1);
   }
 }
 
@@ -346,7 +313,7 @@ void DrubbleMain::updateTrailBubbles() {
   YourPlib& plib = *thePlib;
   BGRenderer& bg = *bgRenderer;
   if (plib.killed || !plib.underWater) {
-    bg.doTrailBubble = rt::Random::intRange(2, 4);
+    bg.doTrailBubble = parts.random->intRange(2, 4);
     return;
   }
   bg.doTrailBubble -= 1;
@@ -367,7 +334,7 @@ void DrubbleMain::moveCamera() {
   // Never left: the view only ever scrolls on.
   const double x = plib.wx - CAMERALEAD > bg.xPos ? plib.wx - CAMERALEAD : bg.xPos;
   bg.moveTo(x, plib.wy - CAMERAHEIGHT);
-  parts_.sound->viewLeft = bg.xPos;
+  parts.sound->viewLeft = bg.xPos;
 }
 
 void DrubbleMain::waterEntryAndExit() {
@@ -402,12 +369,12 @@ void DrubbleMain::splash() {
     bgRenderer->addSplashes(plib.wx, plib.wy - 20);
     lastPlibSplashDir = up ? -1 : 1;
   }
-  parts_.sound->playSoundAt("splash", plib.wx);
+  parts.sound->playSoundAt("splash", plib.wx);
 }
 
 void DrubbleMain::updateSections() {
   BGRenderer& bg = *bgRenderer;
-  if (gameSections.empty()) SectionFactory::spawnBatch(parts_, gameSections, bg.xPos, bg.yPos, bg.waterDepth);
+  if (gameSections.empty()) factory.spawnBatch(gameSections, bg.xPos, bg.yPos, bg.waterDepth);
   // Last to first, so a finished section can leave the list at once. Kinds on the layer behind the
   // seabed (the anemones) and whatever stands second are drawn there.
   for (int i = int(gameSections.size()) - 1; i >= 0; --i) {
@@ -428,7 +395,7 @@ void DrubbleMain::updateSections() {
 
 void DrubbleMain::takePhoto() {
   snapPhoto();
-  takePhotoIn = 900 + int(1200 * rt::Random::random());
+  takePhotoIn = 900 + int(1200 * parts.random->random());
 }
 
 void DrubbleMain::snapPhoto() {
@@ -446,6 +413,6 @@ void DrubbleMain::snapPhoto() {
 
 void DrubbleMain::endRun() {
   stopGame();
-  bankRun(parts_);
-  if (auto t = parts_.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
+  bankRun();
+  if (auto t = parts.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
 }

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "game/Main.h"
+#include "general/GameParts.h"
 #include "platform/display/Event.h"
+#include "render/BlittedParticleEffectManager.h"
+#include "run/RunContext.h"
+#include "run/SectionFactory.h"
 
 namespace rt {
 class BitmapData;
@@ -15,46 +19,58 @@ class BGRenderer;
 class GameSection;
 class WaterSurfaceSimulator;
 class YourPlib;
-struct GameParts;
 
 // The run: its shared counters and switches, read and raised by the hero, the sections, the shop
 // and the screens, and the one entry point for awarding missions.
 class DrubbleMain : public Main {
  public:
-  // Made once per game by the boot frame; starts keyboard tracking on the stage.
-  explicit DrubbleMain(GameParts& parts);
+  // Made with the game and kept for its life (no work: boot() does that).
+  DrubbleMain(GameParts& parts, RunContext& context);
   ~DrubbleMain() override;
+  DrubbleMain(const DrubbleMain&) = delete;
+  DrubbleMain& operator=(const DrubbleMain&) = delete;
+  // The boot frame's work: starts keyboard tracking on the root's stage.
+  void boot();
 
   static constexpr int PLANELOOPYCONTROLS = 0;
   static constexpr int JEPACKCONTROLS = 1;
 
-  static double distance;  // metres swum in this run
-  static double distanceWhole, distanceHalf, distanceEye;  // ... with 3, 2 and 1 lives left
-  static int coins;
-  static int timeOutOfWater;  // ticks
-  static int groupersScared;
-  static int starfishEaten;
-  static int anglersEvaded;
-  static int tentiesEvaded;
-  static int controlMethod;  // not stored: every launch starts with JEPACKCONTROLS
-  static bool mouseDown;
-  static int headStart;  // target in metres; 0 when none or over
-  static bool plibWings, sleepingPills, poisonPills;
-  static int takePhotoIn;  // ticks
-  // Made on the first run of the process and kept, never cleared, for the results screen.
-  static std::shared_ptr<rt::BitmapData> photoForPaper;
-  // A snap has been taken into it in this process (until then it is black).
-  static bool photoTaken;
-  // The kind of section (GameSection's types) whose hazard took the hero's last life in the last
-  // run of this process; -1 before any, or while a run goes on. The results' headline reads it.
-  static int lastRunEndedBy;
+  GameParts& parts;
+  // What the hero, the sections and the factory are handed: the game's parts and this run.
+  RunContext& context;
 
-  // Runs started in this process (1 during the first) and updates of the current run (1 after
+  double distance = 0;  // metres swum in this run
+  double distanceWhole = 0, distanceHalf = 0, distanceEye = 0;  // ... with 3, 2 and 1 lives left
+  int coins = 0;
+  int timeOutOfWater = 0;  // ticks
+  int groupersScared = 0;
+  int starfishEaten = 0;
+  int anglersEvaded = 0;
+  int tentiesEvaded = 0;
+  int controlMethod = JEPACKCONTROLS;  // not stored: every launch starts with JEPACKCONTROLS
+  bool mouseDown = false;
+  int headStart = 0;  // target in metres; 0 when none or over
+  bool plibWings = false, sleepingPills = false, poisonPills = false;
+  int takePhotoIn = 0;  // ticks
+  // Made on the game's first run and kept, never cleared, for the results screen.
+  std::shared_ptr<rt::BitmapData> photoForPaper;
+  // A snap has been taken into it in this game (until then it is black).
+  bool photoTaken = false;
+  // The kind of section (GameSection's types) whose hazard took the hero's last life in the last
+  // run of this game; -1 before any, or while a run goes on. The results' headline reads it.
+  int lastRunEndedBy = -1;
+
+  // Runs started in this game (1 during the first) and updates of the current run (1 after
   // the first); what a trace of the run numbers its lines by.
-  static int runCount;
+  int runCount = 0;
   int runTick = 0;
-  // Called at the end of every update (the hosts' --trace).
-  static std::function<void(const DrubbleMain&)> afterUpdate;
+  // Called at the end of every update (the hosts' --trace, through the game object).
+  std::function<void(const DrubbleMain&)> afterUpdate;
+
+  // The particle effects, made by the first run and reused by every later one; declared before
+  // the factory and the sections, so they go after whatever makes effects.
+  BlittedParticleEffectManager particles{parts};
+  SectionFactory factory{context};
 
   // Toggles the steering method and shows it on the game screen's indicator.
   void switchControlType();
@@ -64,14 +80,11 @@ class DrubbleMain : public Main {
 
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.
-  static void checkMissionThresholds(GameParts& parts);
+  void checkMissionThresholds();
   // A finished run's coins go to the balance and, with its whole metres, to the statistics.
-  static void bankRun(GameParts& parts);
+  void bankRun();
   // Zeroes the per-run counters a new run starts from.
-  static void resetRunCounters();
-
-  // Back to the process-start state.
-  static void reset();
+  void resetRunCounters();
 
   // Sets a run up: boosts, water, scene, hero, input.
   void initGame() override;
@@ -111,9 +124,6 @@ class DrubbleMain : public Main {
   std::vector<std::shared_ptr<GameSection>> gameSections;
   int deadCountDown = DEADCOUNTDOWN;
   int lastPlibSplashDir = 0;  // 0 none yet, -1 made moving up, 1 moving down
-  // The game this run belongs to.
-  GameParts& parts() const { return parts_; }
-
  private:
   void updateSections();
   void showCounters();

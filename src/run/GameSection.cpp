@@ -5,64 +5,50 @@
 #include "platform/display/MovieClip.h"
 #include "run/ClipPool.h"
 
-namespace {
-
-using ItemPool = std::vector<std::unique_ptr<SectionItem>>;
-
-// The items sections let go of, by kind, for later layouts. Made on first use and destroyed at
-// exit like any static; sections that die after it keep their items to themselves.
-struct ItemPools {
-  std::vector<std::pair<std::type_index, ItemPool>> items;
-  ~ItemPools();
-};
-bool poolsGone = false;
-ItemPools::~ItemPools() { poolsGone = true; }
-
-ItemPools& pools() {
-  static ItemPools p;
-  return p;
-}
-
-ItemPool& itemPool(const std::type_info& kind) {
-  auto& items = pools().items;
-  for (auto& [k, pool] : items)
+ItemPools::Pool& ItemPools::poolOf(const std::type_info& kind) {
+  for (auto& [k, pool] : items_)
     if (k == std::type_index(kind)) return pool;
-  return items.emplace_back(std::type_index(kind), ItemPool{}).second;
+  return items_.emplace_back(std::type_index(kind), Pool{}).second;
 }
 
-}  // namespace
-
-void GameSection::keepNewItems(std::vector<std::unique_ptr<SectionItem>> items) {
+void ItemPools::keepNewItems(std::vector<std::unique_ptr<SectionItem>> items) {
   // Room in the pools for every item at once, then the items themselves.
   for (auto& it : items) {
     const SectionItem& item = *it;
-    auto& pool = itemPool(typeid(item));
+    auto& pool = poolOf(typeid(item));
     if (pool.capacity() < pool.size() + items.size()) pool.reserve(pool.size() + items.size());
   }
-  for (auto& it : items) keepItem(std::move(it));
+  for (auto& it : items) keep(std::move(it));
 }
 
-void GameSection::dropKeptItems() { pools().items.clear(); }
-
-GameSection::GameSection(int type, std::string clipClass) : sectionType(type), clipClass_(std::move(clipClass)) {}
-
-GameSection::~GameSection() { keepAllItems(); }
-
-std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) {
-  auto& pool = itemPool(kind);
+std::unique_ptr<SectionItem> ItemPools::reuse(const std::type_info& kind) {
+  auto& pool = poolOf(kind);
   if (pool.empty()) return nullptr;
   std::unique_ptr<SectionItem> item = std::move(pool.back());
   pool.pop_back();
   return item;
 }
 
-void GameSection::keepItem(std::unique_ptr<SectionItem> item) {
-  if (!item || poolsGone) return;
+void ItemPools::keep(std::unique_ptr<SectionItem> item) {
+  if (!item) return;
   item->clip.reset();
   const SectionItem& kept = *item;
-  auto& pool = itemPool(typeid(kept));
-  pool.push_back(std::move(item));
+  poolOf(typeid(kept)).push_back(std::move(item));
 }
+
+void ItemPools::reserve(const std::type_info& kind, size_t more) {
+  auto& pool = poolOf(kind);
+  pool.reserve(pool.size() + more);
+}
+
+GameSection::GameSection(RunContext& context, int type, std::string clipClass)
+    : ctx(context), sectionType(type), clipClass_(std::move(clipClass)) {}
+
+GameSection::~GameSection() { keepAllItems(); }
+
+std::unique_ptr<SectionItem> GameSection::reuseItem(const std::type_info& kind) { return ctx.parts.itemPools->reuse(kind); }
+
+void GameSection::keepItem(std::unique_ptr<SectionItem> item) { ctx.parts.itemPools->keep(std::move(item)); }
 
 void GameSection::keepAllItems() {
   for (auto& item : sectionItems) keepItem(std::move(item));
@@ -112,7 +98,7 @@ rt::MovieClip* GameSection::takeClip(int i, rt::DisplayObjectContainer& containe
     item.clip = std::move(clipPool.back());
     clipPool.pop_back();
   } else {
-    item.clip = ClipPool::take(clipClass_);
+    item.clip = ctx.parts.clipPool->take(clipClass_);
     if (!item.clip) return nullptr;
     ++clipsMade_;
   }
@@ -141,7 +127,6 @@ void GameSection::layoutDone() {
     const SectionItem& item = *it;
     if (last && typeid(item) == *last) continue;
     last = &typeid(item);
-    auto& pool = itemPool(*last);
-    pool.reserve(pool.size() + sectionItems.size());
+    ctx.parts.itemPools->reserve(*last, sectionItems.size());
   }
 }

@@ -1,18 +1,40 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "run/ItemScan.h"
+#include "run/RunContext.h"
 #include "run/SectionItem.h"
 #include "run/SectionKind.h"
 
 namespace rt {
 class DisplayObjectContainer;
 class MovieClip;
+class Random;
 }  // namespace rt
 class YourPlib;
+
+// The items sections let go of, by kind, for later layouts; the run keeps one for the game's life.
+class ItemPools {
+ public:
+  // Items made ahead of any run, kept for the layouts to come.
+  void keepNewItems(std::vector<std::unique_ptr<SectionItem>> items);
+  // A kept item of the kind, or null.
+  std::unique_ptr<SectionItem> reuse(const std::type_info& kind);
+  // Keeps an item for a later layout; its clip is let go.
+  void keep(std::unique_ptr<SectionItem> item);
+  // Room for `more` items of the kind, so keeping them never allocates.
+  void reserve(const std::type_info& kind, size_t more);
+
+ private:
+  using Pool = std::vector<std::unique_ptr<SectionItem>>;
+  Pool& poolOf(const std::type_info& kind);
+  std::vector<std::pair<std::type_index, Pool>> items_;
+};
 
 // A stretch of the sea: a batch of items laid out ahead of the view at once, shown through pooled
 // clips while they are near the view, acting on the hero, and over once the view has passed it.
@@ -25,16 +47,13 @@ class GameSection {
   // Named, but no kind exists for them and they are never drawn.
   static constexpr int PIRANHAS = 7, BUBBLES = 8;
 
-  // Items made ahead of any run, kept in the item pools for the layouts to come.
-  static void keepNewItems(std::vector<std::unique_ptr<SectionItem>> items);
-  // Drops every kept item.
-  static void dropKeptItems();
-
-  GameSection(int type, std::string clipClass);
+  GameSection(RunContext& context, int type, std::string clipClass);
   virtual ~GameSection();
   GameSection(const GameSection&) = delete;
   GameSection& operator=(const GameSection&) = delete;
 
+  // The game's parts and the run, whose pools, counters and random source the section uses.
+  RunContext& ctx;
   int sectionType;
   int sectionStart = 0;  // world x of the request
   int sectionEnd = 0;    // the view's left edge must pass it for the section to end
@@ -51,6 +70,9 @@ class GameSection {
   void removeClip(int i);
   // Ends the section: no item live, no clip left in any container, items and pool dropped.
   void kill();
+
+  // The game's random source, which every layout draws from.
+  rt::Random& random() { return *ctx.parts.random; }
 
   // Library clip the section's items are shown by.
   const std::string& clipClass() const { return clipClass_; }
@@ -78,9 +100,9 @@ class GameSection {
     *item = Item(x, y);
     return std::unique_ptr<Item>(item);
   }
-  // Items leave a section into a pool by kind, for later layouts; their clips are let go.
-  static std::unique_ptr<SectionItem> reuseItem(const std::type_info& kind);
-  static void keepItem(std::unique_ptr<SectionItem> item);
+  // Items leave a section into the run's pool by kind, for later layouts; their clips are let go.
+  std::unique_ptr<SectionItem> reuseItem(const std::type_info& kind);
+  void keepItem(std::unique_ptr<SectionItem> item);
   void keepAllItems();
 
   template <class Item>

@@ -21,7 +21,6 @@ const SectionKind GrouperSection::KIND = {
     .name = "groupers",
     .make = makeSection<GrouperSection>,
     .beforeLayout = nullptr,
-    .reset = nullptr,
     .sectionsAtOnce = 1,
     .itemsAtOnce = [] { return 5; },
     .makeItems = makeSectionItems<GrouperSectionItem>,
@@ -30,7 +29,7 @@ const SectionKind GrouperSection::KIND = {
     .takeCompanion = nullptr,
     .endsBatch = false,
     // Groupers only come with the shark fin, or once the add-on no longer works.
-    .excluded = [](const GameParts& parts) { return YourPlib::addOnActive && parts.shop->equippedAddOn != PlibShop::FIN; },
+    .excluded = [](const RunContext& c) { return YourPlib::addOnWorks(c) && c.parts.shop->equippedAddOn != PlibShop::FIN; },
     // Steered around by its mouth.
     .steer = {(MOUTHLEFT + MOUTHRIGHT) / 2.0, (MOUTHTOP + MOUTHBOTTOM) / 2.0, 85, false, false},
     .headline = "GULP! GROUPER WINS",
@@ -39,13 +38,11 @@ const SectionKind GrouperSection::KIND = {
     .layer = SectionKind::Layer::Main,
 };
 
-using rt::Random;
-
 namespace {
 const std::string SWALLOWCHILD = "grouper";
 }
 
-void GrouperSectionItem::init() { WanderingDrift::setUpAxis(vY, maxVY, vYChangeDir, vYChangeSpeed); }
+void GrouperSectionItem::init(rt::Random& random) { WanderingDrift::setUpAxis(random, vY, maxVY, vYChangeDir, vYChangeSpeed); }
 
 double GrouperSectionItem::drawnScale() const {
   return hero && hero->parts().shop->equippedAwesome == PlibShop::BIGGROUPERS ? 1.5 : 1;
@@ -86,29 +83,29 @@ void GrouperSectionItem::update() {
   scaleClip();
   WanderingDrift::surfaceTurn(worldY, vY, maxVY, vYChangeDir);
   WanderingDrift::push(vY, maxVY, vYChangeDir, vYChangeSpeed);
-  if (!scared && hero && YourPlib::addOnActive && hero->parts().shop->equippedAddOn == PlibShop::FIN &&
+  if (!scared && hero && hero->addOnActive && hero->parts().shop->equippedAddOn == PlibShop::FIN &&
       std::fabs(hero->wy - worldY) < SCAREREACHY && hero->wx < worldX && worldX - hero->wx < SCAREREACHX) {
     scared = true;
     turnTick = 1;
     setWorldX(worldX + bodyLength());
     scaleClip();
-    if (++DrubbleMain::groupersScared >= 5) game::awardMission(hero->parts(), PlibStats::SCARE5GROUPERS);
+    if (++hero->ctx().run.groupersScared >= 5) game::awardMission(hero->parts(), PlibStats::SCARE5GROUPERS);
   }
 }
 
-GrouperSection::GrouperSection() : GameSection(GROUPER, "Grouper") {}
+GrouperSection::GrouperSection(RunContext& context) : GameSection(context, GROUPER, "Grouper") {}
 
 void GrouperSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
-  const int count = Random::intRange(3, 5);
+  double px = x + game::VIEWWIDTH + random().intRange(0, 99);
+  const int count = random().intRange(3, 5);
   for (int n = 0; n < count; ++n) {
-    int py = Random::intRange(0, depth - 261) + 180;
+    int py = random().intRange(0, depth - 261) + 180;
     py = std::min(std::max(py, 220), depth - 200);
-    px += Random::intRange(260, 379);
+    px += random().intRange(260, 379);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<GrouperSectionItem>(static_cast<int>(px), py);
-    item->init();
+    item->init(random());
     sectionItems.push_back(std::move(item));
   }
   layoutDone();
@@ -164,9 +161,9 @@ void GrouperSection::meet(int i, rt::DisplayObjectContainer& container, double v
     hero.registerHit();
     if (hero.plibClip) hero.plibClip->setVisible(false);
     g.clip->gotoAndStop(GrouperSectionItem::SWALLOWFRAME);
-    BlittedParticleEffectManager::newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
-    if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
-    hero.parts().sound->playSoundAt("chomp", hero.wx);
+    ctx.run.particles.newSmokeEffect(g.worldX + HELDX, g.worldY + HELDY);
+    if (hero.killed) game::awardMission(ctx.parts, KIND.killedByMission);
+    ctx.parts.sound->playSoundAt("chomp", hero.wx);
   } else if (!g.clip) {
     takeClip(i, container);
     g.scaleClip();

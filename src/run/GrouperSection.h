@@ -27,7 +27,7 @@ class GrouperSectionItem : public SectionItem {
   static constexpr int SWALLOWFRAME = 4;
   static constexpr int SWALLOWDONE = 25;  // frame of the swallowing child from which it swims on
 
-  void init() override;
+  void init(rt::Random& random) override;
   void update() override;
   // Drawn scale: 1.5 in the big-groupers world (the hero's game's shop), else 1.
   double drawnScale() const;
@@ -57,7 +57,7 @@ class GrouperSection : public GameSection {
   // retires then.
   static bool fledOutOfView(const GrouperSectionItem& g, double viewX);
 
-  GrouperSection();
+  explicit GrouperSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
   void init(double x, double y, int depth) override;

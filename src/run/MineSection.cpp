@@ -17,7 +17,6 @@ const SectionKind MineSection::KIND = {
     .make = makeSection<MineSection>,
     // A companion field (an angler's, the mayhem upgrade's) is dense.
     .beforeLayout = [](GameSection& s, bool companion) { static_cast<MineSection&>(s).extraMines = companion; },
-    .reset = nullptr,
     // The widest field and a dense one in the same batch.
     .sectionsAtOnce = 2,
     .itemsAtOnce = [] { return 19 + DENSECOUNT; },
@@ -34,31 +33,29 @@ const SectionKind MineSection::KIND = {
     .layer = SectionKind::Layer::Main,
 };
 
-using rt::Random;
-
 namespace {
 const std::string kBody = "mine";
 }
 
-MineSection::MineSection() : GameSection(MINES, "aMine") {}
+MineSection::MineSection(RunContext& context) : GameSection(context, MINES, "aMine") {}
 
 void MineSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double mx = x + game::VIEWWIDTH + Random::intRange(0, 99);
+  double mx = x + game::VIEWWIDTH + random().intRange(0, 99);
   int count;
   if (extraMines) {
     count = DENSECOUNT;
     mx += game::VIEWWIDTH;
   } else {
-    count = Random::intRange(8, 19);
+    count = random().intRange(8, 19);
   }
   sectionItems.reserve(count);
   for (int n = 0; n < count; ++n) {
-    const int my = Random::intRange(120, depth - 101);
-    mx += Random::intRange(120, 239);
+    const int my = random().intRange(120, depth - 101);
+    mx += random().intRange(120, 239);
     sectionEnd = static_cast<int>(mx + 310);
     auto mine = newItem<MineSectionItem>(static_cast<int>(mx), my);
-    mine->init();
+    mine->init(random());
     sectionItems.push_back(std::move(mine));
   }
   layoutDone();
@@ -78,9 +75,9 @@ void MineSection::update(rt::DisplayObjectContainer& container, double viewX, do
       removeClip(i);
       markForRemoval(i);
       hero.registerHit();
-      if (hero.killed) game::awardMission(hero.parts(), KIND.killedByMission);
-      BlittedParticleEffectManager::newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
-      BlittedParticleEffectManager::newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE, *hero.parts().sound);
+      if (hero.killed) game::awardMission(ctx.parts, KIND.killedByMission);
+      ctx.run.particles.newSmokeEffect(mine.worldX + CENTRE, mine.worldY + CENTRE);
+      ctx.run.particles.newMineExplosion(mine.worldX + CENTRE, mine.worldY + CENTRE);
       return;
     }
     if (rt::MovieClip* clip = takeClip(i, container)) {

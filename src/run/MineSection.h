@@ -6,7 +6,7 @@ class MineSectionItem : public SectionItem, public WanderingDrift {
  public:
   using SectionItem::SectionItem;
   // Draws the drift.
-  void init() override { setUpDrift(MINEROTATION); }
+  void init(rt::Random& random) override { setUpDrift(random, MINEROTATION); }
   // One tick of drift.
   void update() override { advanceDrift(worldX, worldY); }
 };
@@ -15,7 +15,7 @@ class MineSectionItem : public SectionItem, public WanderingDrift {
 // explodes and costs a life. As a companion (an angler's field, the mayhem upgrade) it is dense.
 class MineSection : public GameSection {
  public:
-  MineSection();
+  explicit MineSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
 

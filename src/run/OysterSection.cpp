@@ -19,7 +19,6 @@ const SectionKind OysterSection::KIND = {
     .name = "oyster",
     .make = makeSection<OysterSection>,
     .beforeLayout = nullptr,
-    .reset = nullptr,
     .sectionsAtOnce = 1,
     .itemsAtOnce = [] { return 4; },
     .makeItems = makeSectionItems<OysterSectionItem>,
@@ -34,8 +33,6 @@ const SectionKind OysterSection::KIND = {
     .killedByMission = 0,
     .layer = SectionKind::Layer::Main,
 };
-
-using rt::Random;
 
 namespace {
 const std::string SHELL = "oyster";
@@ -54,24 +51,24 @@ rt::MovieClip* OysterSectionItem::shell() const {
 
 void OysterSectionItem::update() {
   if (!hasPearl && openCountDown > 0) --openCountDown;
-  if (open && openCountDown == 0 && !DrubbleMain::poisonPills) {
+  if (open && openCountDown == 0 && !poisonPills) {
     open = false;
     rt::MovieClip* s = shell();
     if (s && s->currentFrame() == OysterSection::OPENFRAME) s->play();
   }
 }
 
-OysterSection::OysterSection() : GameSection(OYSTER, "OysterClip") {}
+OysterSection::OysterSection(RunContext& context) : GameSection(context, OYSTER, "OysterClip") {}
 
 void OysterSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
-  const int count = Random::intRange(2, 4);
+  double px = x + game::VIEWWIDTH + random().intRange(0, 99);
+  const int count = random().intRange(2, 4);
   for (int n = 0; n < count; ++n) {
-    px += Random::intRange(440, 679);
+    px += random().intRange(440, 679);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<OysterSectionItem>(static_cast<int>(px), depth);
-    item->init();
+    item->init(random());
     sectionItems.push_back(std::move(item));
   }
   layoutDone();
@@ -80,12 +77,13 @@ void OysterSection::init(double x, double y, int depth) {
 void OysterSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
   // The end test does not stop this tick's walk; the run kills the section afterwards.
   GameSection::update(container, viewX, viewY, hero);
+  for (auto& item : sectionItems) static_cast<OysterSectionItem&>(*item).poisonPills = ctx.run.poisonPills;
   scanItems(WINDOW, viewX, viewY, [&](int i) { meet(i, container, hero); });
 }
 
 void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib& hero) {
   auto& o = itemAt<OysterSectionItem>(i);
-  const bool poison = DrubbleMain::poisonPills;
+  const bool poison = ctx.run.poisonPills;
   if (hero.wy >= o.worldY - REACHABOVE && std::fabs(hero.wx - o.worldX) < REACHX) {
     rt::MovieClip* s = o.shell();
     if (!poison && s && s->currentFrame() == OPENFRAME && o.open && hero.wy > o.worldY - CLOSEABOVE) {
@@ -94,18 +92,18 @@ void OysterSection::meet(int i, rt::DisplayObjectContainer& container, YourPlib&
     }
     if (!hero.killed && hero.hitCountDown <= 0 && s && s->currentFrame() >= BITEFRAME) {
       hero.registerHit();
-      BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
+      ctx.run.particles.newSmokeEffect(hero.wx, hero.wy);
     } else if (o.hasPearl && std::fabs(hero.wx - o.worldX) < PEARLREACH) {
       o.hasPearl = false;
       showPearl(s, false);
-      if (auto sparkle = ClipPool::take("CoinSparkle")) {
+      if (auto sparkle = ctx.parts.clipPool->take("CoinSparkle")) {
         sparkle->setX(o.worldX);
         sparkle->setY(o.worldY - SPARKLEABOVE);
         container.addChild(sparkle);
       }
-      hero.parts().sound->playSoundAt("coin", o.worldX);
-      DrubbleMain::coins += PEARLVALUE;
-      game::awardMission(hero.parts(), PlibStats::STEALAPEARL);
+      ctx.parts.sound->playSoundAt("coin", o.worldX);
+      ctx.run.coins += PEARLVALUE;
+      game::awardMission(ctx.parts, PlibStats::STEALAPEARL);
     }
   }
   if (!o.clip) {

@@ -9,6 +9,8 @@ class OysterSectionItem : public SectionItem {
   bool open = true;      // has not started to close
   bool hasPearl = true;
   int openCountDown = OPENTICKS;  // runs once the pearl is gone; at 0 the oyster closes
+  // The run's poison pills keep it open; set by the section before each walk.
+  bool poisonPills = false;
 
   static constexpr int OPENTICKS = 8;
 
@@ -30,7 +32,7 @@ class OysterSection : public GameSection {
   static constexpr int SPARKLEABOVE = 76;
   static constexpr int OPENFRAME = 1, BITEFRAME = 4, SHUTFRAME = 8;  // shell frames
 
-  OysterSection();
+  explicit OysterSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
   void init(double x, double y, int depth) override;

@@ -3,7 +3,8 @@
 
 namespace rt {
 class MovieClip;
-}
+class Random;
+}  // namespace rt
 
 // One thing a section lays out in the sea: a coin, a mine, an anemone... Positions are whole
 // world units; storing a fraction drops it toward zero, as the drift and the magnet rely on.
@@ -18,8 +19,8 @@ class SectionItem {
   // The item's clip while it is near the view; none while it is off view.
   std::shared_ptr<rt::MovieClip> clip;
 
-  // Once, after the layout has set the position.
-  virtual void init() {}
+  // Once, after the layout has set the position; draws from the run's random source.
+  virtual void init(rt::Random& /*random*/) {}
   // Once per tick, for kinds that move by themselves.
   virtual void update() {}
 

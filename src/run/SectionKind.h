@@ -6,6 +6,7 @@ struct GameParts;
 
 class GameSection;
 class SectionItem;
+struct RunContext;
 
 // What one kind of section is, in one place: the factory makes and pools it from this, the bot
 // steers by it, the results screen writes its headline from it and the run puts it on its layer.
@@ -14,14 +15,11 @@ struct SectionKind {
   int type;          // the kind's fixed number (GameSection::COINS ...), its index in the list
   const char* name;  // for messages and tests
 
-  // How it is made: a new section of the kind, not yet set up.
-  std::shared_ptr<GameSection> (*make)();
+  // How it is made: a new section of the kind for the run, not yet set up.
+  std::shared_ptr<GameSection> (*make)(RunContext& context);
   // Set-up before each layout, told whether the section is a companion (a forced second
   // section of a batch); null: none.
   void (*beforeLayout)(GameSection& section, bool companion);
-  // Back to the process-start state for what the kind keeps beyond its sections; null: nothing.
-  void (*reset)();
-
   // Its pool's needs: sections of the kind out at once (in one batch), the most items all of them
   // hold together, and a way to make that many items for the item pool ahead of any run.
   int sectionsAtOnce;
@@ -37,7 +35,7 @@ struct SectionKind {
   // A batch ends with this kind and its companion: the mayhem upgrade's mine field is not added.
   bool endsBatch;
   // Drawn again while this holds (the hero's add-on or boosts keep it out); null: never.
-  bool (*excluded)(const GameParts& parts);
+  bool (*excluded)(const RunContext& context);
 
   // What the bot steers by: an item's body from its position and the berth it needs; coins are
   // taken, the rest avoided; a kind on the seabed keeps the bot higher while it is out.
@@ -60,8 +58,8 @@ struct SectionKind {
 
 // Helpers for the descriptors' function members.
 template <class Section>
-std::shared_ptr<GameSection> makeSection() {
-  return std::make_shared<Section>();
+std::shared_ptr<GameSection> makeSection(RunContext& context) {
+  return std::make_shared<Section>(context);
 }
 template <class Item>
 void makeSectionItems(int count, std::vector<std::unique_ptr<SectionItem>>& out) {

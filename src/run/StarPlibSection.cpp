@@ -19,7 +19,6 @@ const SectionKind StarPlibSection::KIND = {
     .name = "starfish",
     .make = makeSection<StarPlibSection>,
     .beforeLayout = nullptr,
-    .reset = nullptr,
     .sectionsAtOnce = 1,
     .itemsAtOnce = [] { return 9; },
     .makeItems = makeSectionItems<StarPlibSectionItem>,
@@ -35,25 +34,23 @@ const SectionKind StarPlibSection::KIND = {
     .layer = SectionKind::Layer::Main,
 };
 
-using rt::Random;
-
-StarPlibSection::StarPlibSection() : GameSection(STARFISH, "StarPlib") {}
+StarPlibSection::StarPlibSection(RunContext& context) : GameSection(context, STARFISH, "StarPlib") {}
 
 bool StarPlibSection::jawWorks(const YourPlib& hero) {
-  return YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::JAW;
+  return hero.addOnActive && hero.parts().shop->equippedAddOn == PlibShop::JAW;
 }
 
 void StarPlibSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double px = x + game::VIEWWIDTH + Random::intRange(0, 99);
-  const int count = Random::intRange(4, 9);
+  double px = x + game::VIEWWIDTH + random().intRange(0, 99);
+  const int count = random().intRange(4, 9);
   for (int n = 0; n < count; ++n) {
-    int py = Random::intRange(0, depth - 261) + 180;
+    int py = random().intRange(0, depth - 261) + 180;
     py = std::min(std::max(py, 220), depth - 200);
-    px += Random::intRange(120, 239);
+    px += random().intRange(120, 239);
     sectionEnd = static_cast<int>(px + game::VIEWWIDTH / 2);
     auto item = newItem<StarPlibSectionItem>(static_cast<int>(px), py);
-    item->init();
+    item->init(random());
     sectionItems.push_back(std::move(item));
   }
   layoutDone();
@@ -81,7 +78,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       std::fabs(hero.wy - star.worldY) < REACH) {
     if (jaw) {
       star.live = false;
-      if (++DrubbleMain::starfishEaten >= 5) game::awardMission(hero.parts(), PlibStats::EAT5STARFISH);
+      if (++ctx.run.starfishEaten >= 5) game::awardMission(ctx.parts, PlibStats::EAT5STARFISH);
     } else {
       hero.lostControl = true;
       hero.lostControlCountdown = 30;
@@ -95,7 +92,7 @@ void StarPlibSection::meet(int i, rt::DisplayObjectContainer& container, YourPli
       hero.parts().sound->playSoundAt("chomp", hero.wx);
     }
     star.clip->gotoAndStop(CLAMPED);
-    BlittedParticleEffectManager::newSmokeEffect(star.worldX, star.worldY);
+    ctx.run.particles.newSmokeEffect(star.worldX, star.worldY);
     return;
   }
   if (rt::MovieClip* clip = takeClip(i, container)) {

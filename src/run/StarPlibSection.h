@@ -7,7 +7,7 @@ class StarPlibSectionItem : public SectionItem, public WanderingDrift {
  public:
   using SectionItem::SectionItem;
   static constexpr Rotation STARROTATION{60, -30, 3, 2, 0.1, 0.05};
-  void init() override { setUpDrift(STARROTATION); }
+  void init(rt::Random& random) override { setUpDrift(random, STARROTATION); }
   void update() override { advanceDrift(worldX, worldY); }
 };
 
@@ -20,7 +20,7 @@ class StarPlibSection : public GameSection {
   static constexpr int REACH = 40;  // on both axes, centre to hero, exclusive
   static constexpr int DRIFTING = 1, CLAMPED = 2;  // frames of the clip
 
-  StarPlibSection();
+  explicit StarPlibSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
   void init(double x, double y, int depth) override;

@@ -15,7 +15,6 @@ const SectionKind TentieSection::KIND = {
     .name = "anemones",
     .make = makeSection<TentieSection>,
     .beforeLayout = nullptr,
-    .reset = nullptr,
     // A bed of its own and a grouper's.
     .sectionsAtOnce = 2,
     .itemsAtOnce = [] { return 2 * 5; },
@@ -33,25 +32,23 @@ const SectionKind TentieSection::KIND = {
     .layer = SectionKind::Layer::BehindSeabed,
 };
 
-using rt::Random;
-
 namespace {
 const std::string kHitShape = "hitshape";
 }
 
-TentieSection::TentieSection() : GameSection(TENTIES, "TentiesClip") {}
+TentieSection::TentieSection(RunContext& context) : GameSection(context, TENTIES, "TentiesClip") {}
 
 void TentieSection::init(double x, double y, int depth) {
   GameSection::init(x, y, depth);
-  double ax = x + game::VIEWWIDTH + Random::intRange(0, 99);
-  const int count = Random::intRange(3, 5);
+  double ax = x + game::VIEWWIDTH + random().intRange(0, 99);
+  const int count = random().intRange(3, 5);
   sectionItems.reserve(count);
   for (int n = 0; n < count; ++n) {
-    ax += Random::intRange(440, 679);
+    ax += random().intRange(440, 679);
     sectionEnd = static_cast<int>(ax + 310);
     auto a = newItem<TentieSectionItem>(static_cast<int>(ax), depth - ABOVESEABED);
-    a->type = Random::intRange(0, 2);
-    a->init();
+    a->type = random().intRange(0, 2);
+    a->init(random());
     sectionItems.push_back(std::move(a));
   }
   layoutDone();
@@ -85,7 +82,7 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
   const double hw = shape->width() / 2, hh = shape->height() / 2;
   if (hero.wx < cx - hw || hero.wx > cx + hw || hero.wy < cy - hh || hero.wy > cy + hh) return;
   hero.registerHit();
-  BlittedParticleEffectManager::newSmokeEffect(hero.wx, hero.wy);
+  ctx.run.particles.newSmokeEffect(hero.wx, hero.wy);
   hero.lostControl = true;
   hero.lostControlCountdown = 1;
   hero.hitCountDown = 1;
@@ -99,7 +96,7 @@ void TentieSection::tryCatch(TentieSectionItem& a, YourPlib& hero) {
 void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, double viewY, YourPlib& hero) {
   // The run kills the section after this tick; the walk goes on all the same.
   GameSection::update(container, viewX, viewY, hero);
-  const bool oiled = YourPlib::addOnActive && hero.parts().shop->equippedAddOn == PlibShop::GREASE;
+  const bool oiled = hero.addOnActive && ctx.parts.shop->equippedAddOn == PlibShop::GREASE;
   const int n = int(sectionItems.size());
   for (int i = 0; i < n; ++i) {
     auto& a = itemAt<TentieSectionItem>(i);
@@ -127,8 +124,8 @@ void TentieSection::update(rt::DisplayObjectContainer& container, double viewX, 
       removeClip(i);
       if (WINDOW.retires(a, viewX)) {
         if (!a.gotPlib) {
-          DrubbleMain::tentiesEvaded += 1;
-          if (DrubbleMain::tentiesEvaded >= 3) game::awardMission(hero.parts(), PlibStats::EVADE3TENTIES);
+          ctx.run.tentiesEvaded += 1;
+          if (ctx.run.tentiesEvaded >= 3) game::awardMission(ctx.parts, PlibStats::EVADE3TENTIES);
         }
         a.live = false;
         markForRemoval(i);

@@ -13,7 +13,7 @@ class TentieSectionItem : public SectionItem {
 // for ten ticks, then spat upwards out of the water. The oil keeps them out of play altogether.
 class TentieSection : public GameSection {
  public:
-  TentieSection();
+  explicit TentieSection(RunContext& context);
   // What the kind is (SectionKind.h).
   static const SectionKind KIND;
 

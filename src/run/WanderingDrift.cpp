@@ -4,25 +4,23 @@
 
 #include "platform/services/Random.h"
 
-using rt::Random;
-
-void WanderingDrift::setUpAxis(double& v, double& max, int& dir, double& step) {
-  max = Random::random() * 3 + 2;
-  v = Random::random() * max;
-  if (Random::random() >= 0.5) v = -v;
-  dir = Random::random() >= 0.5 ? 1 : -1;
-  step = Random::random() + max / 20;
+void WanderingDrift::setUpAxis(rt::Random& random, double& v, double& max, int& dir, double& step) {
+  max = random.random() * 3 + 2;
+  v = random.random() * max;
+  if (random.random() >= 0.5) v = -v;
+  dir = random.random() >= 0.5 ? 1 : -1;
+  step = random.random() + max / 20;
 }
 
-void WanderingDrift::setUpDrift(const Rotation& rot) {
-  setUpAxis(vX, maxVX, vXChangeDir, vXChangeSpeed);
-  setUpAxis(vY, maxVY, vYChangeDir, vYChangeSpeed);
-  r = Random::random() * rot.rSpan + rot.rFrom;
-  maxVR = Random::random() * rot.maxSpan + rot.maxFrom;
-  vR = Random::random() * maxVR;
-  if (Random::random() >= 0.5) vR = -vR;
-  vRChangeDir = Random::random() >= 0.5 ? 1 : -1;
-  vRChangeSpeed = Random::random() * rot.stepSpan + rot.stepFrom;
+void WanderingDrift::setUpDrift(rt::Random& random, const Rotation& rot) {
+  setUpAxis(random, vX, maxVX, vXChangeDir, vXChangeSpeed);
+  setUpAxis(random, vY, maxVY, vYChangeDir, vYChangeSpeed);
+  r = random.random() * rot.rSpan + rot.rFrom;
+  maxVR = random.random() * rot.maxSpan + rot.maxFrom;
+  vR = random.random() * maxVR;
+  if (random.random() >= 0.5) vR = -vR;
+  vRChangeDir = random.random() >= 0.5 ? 1 : -1;
+  vRChangeSpeed = random.random() * rot.stepSpan + rot.stepFrom;
 }
 
 void WanderingDrift::surfaceTurn(int y, double& v, double& max, int& dir) {

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace rt {
+class Random;
+}
+
 // The drift that mines and starfish wander by (groupers use its vertical half): each of the
 // horizontal speed, the vertical speed and the turning speed is pushed one way until its size
 // passes its bound, then pushed back, so it swings to and fro about zero.
@@ -24,14 +28,14 @@ class WanderingDrift {
   static constexpr Rotation MINEROTATION{2, -1, 2, 1, 0.2, 0.1};
 
   // Draws X, then Y, then the rotation, in the order the draws are specified.
-  void setUpDrift(const Rotation& rotation = MINEROTATION);
+  void setUpDrift(rt::Random& random, const Rotation& rotation = MINEROTATION);
   // One tick: moves the position (whole units, fraction dropped), turns back down near the
   // surface, turns the body, then pushes the three speeds.
   void advanceDrift(int& x, int& y);
 
   // The pieces, for kinds that use only part of the drift.
   // Five draws: bound, speed, its sign, push direction, push size.
-  static void setUpAxis(double& v, double& max, int& dir, double& step);
+  static void setUpAxis(rt::Random& random, double& v, double& max, int& dir, double& step);
   // Above y = 80 the push turns downwards, the speed is damped and the bound shrinks to it.
   static void surfaceTurn(int y, double& v, double& max, int& dir);
   // Turns the push round once the speed's size passes its bound, then pushes.

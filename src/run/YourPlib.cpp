@@ -13,8 +13,6 @@
 #include "progress/Missions.h"
 #include "run/ClipPool.h"
 
-bool YourPlib::addOnActive = true;
-
 namespace {
 
 // Under water the player may not steer beyond this heading either way.
@@ -35,21 +33,23 @@ int startMissionOf(int addOn) {
 
 }  // namespace
 
+bool YourPlib::addOnWorks(const RunContext& context) { return !context.run.thePlib || context.run.thePlib->addOnActive; }
+
 void YourPlib::init(rt::DisplayObjectContainer& container, double startHeight) {
   wx = -64;
   wy = startHeight;
   vx = pspeed;
   vy = 0;
 
-  const PlibShop& shop = *parts_->shop;
-  plibClip = ClipPool::take("plib" + std::to_string(shop.equippedPlib));
+  const PlibShop& shop = *ctx_->parts.shop;
+  plibClip = ctx_->parts.clipPool->take("plib" + std::to_string(shop.equippedPlib));
   // Without the art the fish still swims: an empty clip keeps its heading and visibility.
   if (!plibClip) plibClip = std::make_shared<rt::MovieClip>();
   plibClip->gotoAndStop(1);
   placeClip();
   if (auto addons = addOnsClip()) addons->gotoAndStop(shop.equippedAddOn + 1);
 
-  if (int mission = startMissionOf(shop.equippedAddOn)) game::awardMission(*parts_, mission);
+  if (int mission = startMissionOf(shop.equippedAddOn)) game::awardMission(parts(), mission);
   addOnActive = true;
   container.addChild(plibClip);
   Trig::setup();
@@ -72,8 +72,8 @@ void YourPlib::rotatePlib(int direction) {
   if (!underWater) {
     step = 2 * rspeed;
     rotatedOutOfWater -= 8 * direction;
-    if (rotatedOutOfWater > 180) game::awardMission(*parts_, PlibStats::SOMERSAULT);
-    if (rotatedOutOfWater > 810) game::awardMission(*parts_, PlibStats::TRIPLESOMERSAULT);
+    if (rotatedOutOfWater > 180) game::awardMission(parts(), PlibStats::SOMERSAULT);
+    if (rotatedOutOfWater > 810) game::awardMission(parts(), PlibStats::TRIPLESOMERSAULT);
   }
 
   const double h = heading();
@@ -93,8 +93,8 @@ void YourPlib::update(int seaFloor) {
   }
 
   if (!underWater) {
-    DrubbleMain::timeOutOfWater += 1;
-    if (DrubbleMain::timeOutOfWater > TENSECONDS) game::awardMission(*parts_, PlibStats::TENSECSOUTOFWATER);
+    ctx_->run.timeOutOfWater += 1;
+    if (ctx_->run.timeOutOfWater > TENSECONDS) game::awardMission(parts(), PlibStats::TENSECSOUTOFWATER);
   } else {
     rotatedOutOfWater = 0;
   }
@@ -133,7 +133,7 @@ void YourPlib::update(int seaFloor) {
       vy += (pspeed * Trig::getSin(h) - vy) / 3;
     }
   } else {
-    vy += DrubbleMain::plibWings ? Config::GRAVITY / 2 : Config::GRAVITY;
+    vy += ctx_->run.plibWings ? Config::GRAVITY / 2 : Config::GRAVITY;
     const double h = heading();
     if (!r && vy > 0 && h > -90 && h < STEERLIMIT) setHeading(h + rspeed);  // the nose dips as it falls
   }
@@ -151,7 +151,7 @@ void YourPlib::update(int seaFloor) {
 }
 
 void YourPlib::registerHit() {
-  if (DrubbleMain::headStart > 0) {
+  if (ctx_->run.headStart > 0) {
     // The head start makes the fish untouchable; it only flickers.
     if (hitCountDown <= 0) hitCountDown = 2;
     return;
@@ -159,19 +159,19 @@ void YourPlib::registerHit() {
   if (lives > 1 && hitCountDown <= 0) {
     hitCountDown = 90;
     auto addons = addOnsClip();
-    if (addOnActive && parts_->shop->equippedAddOn == PlibShop::HELMET) {
+    if (addOnActive && parts().shop->equippedAddOn == PlibShop::HELMET) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
       return;
     }
     lives -= 1;
     plibClip->nextFrame();
-    BlittedParticleEffectManager::newPlibBitsEffect(wx, wy, parts_->shop->equippedPlib);
+    ctx_->run.particles.newPlibBitsEffect(wx, wy, parts().shop->equippedPlib);
     addons = addOnsClip();  // the next look may carry its own add-on holder
     if (lives <= 1) {
       addOnActive = false;
       if (addons) addons->gotoAndStop(1);
-    } else if (parts_->shop->equippedAddOn == PlibShop::GREASE && addons) {
+    } else if (parts().shop->equippedAddOn == PlibShop::GREASE && addons) {
       if (auto grease = addons->child<rt::MovieClip>("grease")) grease->gotoAndStop(2);
     }
     return;

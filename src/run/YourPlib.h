@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/display/MovieClip.h"
+#include "run/RunContext.h"
 
 struct GameParts;
 
@@ -9,9 +10,12 @@ struct GameParts;
 // the clip's look, the add-on it wears, swimming, flying, being held by a hazard, and the hits.
 class YourPlib {
  public:
-  explicit YourPlib(GameParts& parts) : parts_(&parts) {}
+  explicit YourPlib(RunContext& context) : ctx_(&context) {}
+
+  // The game's parts and the run it swims in.
+  RunContext& ctx() const { return *ctx_; }
   // The game the fish swims in: its shop says what it wears, its statistics take its missions.
-  GameParts& parts() const { return *parts_; }
+  GameParts& parts() const { return ctx_->parts; }
 
   double wx = -64, wy = 0;
   double vx = 10, vy = 0;
@@ -32,7 +36,9 @@ class YourPlib {
   int d_ = 0;      // sea-floor depth of the last ordinary update
 
   // The equipped add-on still works (set at every run start).
-  static bool addOnActive;
+  bool addOnActive = true;
+  // The run's hero's add-on works (true before the first run has a hero), for the factory's draws.
+  static bool addOnWorks(const RunContext& context);
 
   // Creates the skin's clip, puts it in the container and awards the starting add-on's mission.
   void init(rt::DisplayObjectContainer& container, double startHeight);
@@ -49,10 +55,8 @@ class YourPlib {
     if (plibClip) plibClip->setRotation(deg);
   }
 
-  static void reset() { addOnActive = true; }
-
  private:
-  GameParts* parts_;
+  RunContext* ctx_;
   void placeClip();
   std::shared_ptr<rt::MovieClip> addOnsClip() const;
 };

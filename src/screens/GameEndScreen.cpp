@@ -34,7 +34,7 @@ void GameEndScreen::showResults() {
   }
   if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(parts_.stats->lastMission + 1);
   if (auto h = child<rt::TextField>("headline"))
-    h->setText(headline(DrubbleMain::lastRunEndedBy, parts_.stats->lastDistance, DrubbleMain::runCount > 0));
+    h->setText(headline(parts_.run->lastRunEndedBy, parts_.stats->lastDistance, parts_.run->runCount > 0));
   // The house-ad holders have set themselves up by now; with none to show, their column goes and
   // the page and the numbers stand in the middle.
   auto hidden = [this](const char* n) {

@@ -13,11 +13,11 @@ void NewsPhoto::constructed() {
 }
 
 void NewsPhoto::showPhoto() {
-  const auto& photo = DrubbleMain::photoForPaper;
+  const auto& photo = parts_.run->photoForPaper;
   auto holder = child<rt::DisplayObjectContainer>("photoContainer");
   if (!holder) return;
   // No snap yet in this launch: a front page waiting for one, rather than a black box.
-  if (!photo || !DrubbleMain::photoTaken) {
+  if (!photo || !parts_.run->photoTaken) {
     if (auto placeholder = rt::Library::instance().createClip(PLACEHOLDER)) holder->addChild(placeholder);
     return;
   }

@@ -19,6 +19,6 @@ class NewsPhoto : public rt::MovieClip {
   void showPhoto();
 
  private:
-  // The game's one view of the photo (the root clip's code keeps it).
+  // The run's photo, and the game's one view of it (the root clip's code keeps it).
   GameParts& parts_;
 };

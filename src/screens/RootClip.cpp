@@ -67,10 +67,10 @@ void RootClip::attach(rt::MovieClipPtr clip) {
 void RootClip::boot() {
   Controller& controller = *parts_.controller;
   controller.setRoot(clip_);
-  if (!game_) game_ = std::make_unique<DrubbleMain>(parts_);
-  parts_.main = game_.get();
+  DrubbleMain& run = *parts_.run;
+  if (!run.inited) run.boot();
   // The scene's art is drawn into images once, before any run.
-  BGRenderer::renderPartsDown();
+  parts_.sceneArt->renderPartsDown();
   deathCount = 0;
   parts_.houseAds->initAds();
   rt::Stage* s = clip_->stage();
@@ -80,9 +80,8 @@ void RootClip::boot() {
     activateListener_ = s->addEventListener(rt::EventType::Activate, [this](rt::Event&) { handleActivate(); });
     deactivateListener_ = s->addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { handleDeactivate(); });
     parts_.focusRing->attach(*s);
-    gamepadListener_ = s->addEventListener(rt::EventType::GamepadChange, [this](rt::Event&) {
-      if (game_) game_->showControlType();
-    });
+    gamepadListener_ =
+        s->addEventListener(rt::EventType::GamepadChange, [this](rt::Event&) { parts_.run->showControlType(); });
   }
   clip_->play();
 }
@@ -96,10 +95,10 @@ void RootClip::menuEntry() {
   // Arriving here (at launch or by quitting a run) there is no game over to count: a results
   // screen reached from the menu through the missions screen is not one.
   gameOverCounted = true;
-  parts_.controller->init(game_.get(), clip_->child<Transitioner>("transition"));
+  parts_.controller->init(parts_.run, clip_->child<Transitioner>("transition"));
   parts_.controller->analyticsTrackPageView("menu");
   // Once per process: the particle art becomes bitmaps while the player looks at the menu.
-  if (!ClipPreRenderer::preRenderDone) ClipPreRenderer::startParticles(clip_->child<rt::MovieClip>("particles"));
+  if (!parts_.preRenderer->preRenderDone) parts_.preRenderer->startParticles(clip_->child<rt::MovieClip>("particles"));
   if (auto pop = clip_->child<rt::MovieClip>("missionPop")) {
     parts_.missionPops->init(pop);
     parts_.sound->playMusic("tune1");
@@ -123,7 +122,7 @@ void RootClip::gameEntry() {
   clip_->stop();
   screenEntered("theGame");
   // The indicator shows the method in force (it survives from run to run), not the art's first frame.
-  if (game_) game_->showControlType();
+  parts_.run->showControlType();
   parts_.controller->startLevel();
   parts_.controller->analyticsTrackPageView("playGame");
   gameOverCounted = false;
@@ -169,11 +168,11 @@ RootClip::Top RootClip::top() const {
   const std::string label = root->currentLabel();
   if (label == "shop")
     if (auto popup = shopDialog(); popup && popup->visible()) return Top::ShopDialog;
-  if (label == "theGame" && game_) {
-    auto panel = game_->inGamePanel.lock();
+  if (label == "theGame" && parts_.run) {
+    auto panel = parts_.run->inGamePanel.lock();
     const int frame = panel ? panel->currentFrame() : GamePanel::CLOSED_FRAME;
     if (frame != GamePanel::CLOSED_FRAME && frame != GamePanel::OPEN_REST_FRAME) return Top::PanelMoving;
-    if (panel && game_->panelOpen) {
+    if (panel && parts_.run->panelOpen) {
       auto content = panel->panelContent();
       const std::string page = content ? content->currentFrameLabel() : "";
       if (page == "help") return Top::PanelHelp;
@@ -197,17 +196,17 @@ void RootClip::androidBackButtonPressed() {
     case Top::ShopDialog: parts_.shop->hidePopUp(); return;
     case Top::PanelMoving:
       // A quit on its way to the menu takes no more presses.
-      if (!game_->quitting) {
+      if (!parts_.run->quitting) {
         backWaiting_ = true;
-        if (auto panel = game_->inGamePanel.lock()) panel->whenRested([this] { panelRested(); });
+        if (auto panel = parts_.run->inGamePanel.lock()) panel->whenRested([this] { panelRested(); });
       }
       return;
     case Top::PanelHelp:
     case Top::PanelPaused:
-      if (auto panel = game_->inGamePanel.lock()) panel->closePanel();
+      if (auto panel = parts_.run->inGamePanel.lock()) panel->closePanel();
       return;
     case Top::PanelMissions:
-      if (auto panel = game_->inGamePanel.lock())
+      if (auto panel = parts_.run->inGamePanel.lock())
         if (auto c = panel->panelContent()) c->gotoAndStop("paused");
       return;
     case Top::Screen: break;
@@ -219,7 +218,7 @@ void RootClip::androidBackButtonPressed() {
     rt::host().quit();
   }
   else if (label == "theGame") {
-    if (game_) game_->pauseGame();
+    if (parts_.run) parts_.run->pauseGame();
   }
   else if (label == "complete") transition("menu");
   else if (label == "shop" || label == "missions") leaveScreen();
@@ -228,7 +227,7 @@ void RootClip::androidBackButtonPressed() {
 void RootClip::panelRested() {
   if (!clip_ || !backWaiting_) return;
   backWaiting_ = false;
-  if ((game_ && game_->quitting) || clip_->currentLabel() != "theGame") return;
+  if ((parts_.run && parts_.run->quitting) || clip_->currentLabel() != "theGame") return;
   androidBackButtonPressed();
 }
 
@@ -247,11 +246,11 @@ void RootClip::leaveScreen() {
 void RootClip::handleAndroidKeys(uint32_t code) {
   if (code == rt::keys::BACK) androidBackButtonPressed();
   // The Pause key (a pad's Start) pauses a run as the pause button does; elsewhere it does nothing.
-  if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame" && game_) game_->pauseGame();
+  if (code == rt::keys::PAUSE && clip_->currentLabel() == "theGame" && parts_.run) parts_.run->pauseGame();
 }
 
 void RootClip::handleDeactivate() {
-  if (clip_->currentLabel() == "theGame" && game_) game_->pauseForBackground();
+  if (clip_->currentLabel() == "theGame" && parts_.run) parts_.run->pauseForBackground();
   parts_.sound->stopMusic();
 }
 

@@ -53,8 +53,8 @@ class RootClip {
   // Sends the rating prompt to a page (1 closed, 2 question, 3 feedback).
   void showRatingPage(int frame);
 
-  // The game's run, made at its first boot.
-  DrubbleMain* game() const { return game_.get(); }
+  // The game's run, which the boot frame starts.
+  DrubbleMain* game() const { return parts_.run; }
 
  private:
   void detach();
@@ -73,7 +73,6 @@ class RootClip {
   // The missions screen was opened from the menu: its back leads there, not to a results page.
   bool missionsFromMenu_ = false;
   bool backWaiting_ = false;
-  std::unique_ptr<DrubbleMain> game_;
   rt::ListenerId keyListener_ = 0, activateListener_ = 0, deactivateListener_ = 0, gamepadListener_ = 0;
   std::weak_ptr<rt::DisplayObject> stage_;
 };

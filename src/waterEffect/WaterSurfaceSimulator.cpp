@@ -44,9 +44,9 @@ void WaterSurfaceSimulator::randomRipples(int frequency, double choppyness) {
   const int n = int(nodes.size());
   if (n == 0) return;
   for (int k = 0; k < frequency; ++k) {
-    WaterNode& node = nodes[size_t(rt::Random::intRange(0, n - 1))];
+    WaterNode& node = nodes[size_t(random_.intRange(0, n - 1))];
     if (std::abs(node.height) - 1 <= choppyness) {
-      double chop = rt::Random::realRange(-choppyness, choppyness);
+      double chop = random_.realRange(-choppyness, choppyness);
       if (std::abs(node.velocity) <= chop) node.velocity += chop;
     }
   }

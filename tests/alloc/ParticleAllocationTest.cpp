@@ -6,31 +6,30 @@
 namespace fxtest {
 namespace {
 
-using M = BlittedParticleEffectManager;
 
-void aBusyMoment(SoundController& sound) {
-  M::newMineExplosion(300, 200, sound);
-  M::newSmokeEffect(300, 200);
-  M::newMineExplosion(200, 100, sound);
-  M::newSmokeEffect(200, 100);
-  M::newPlibBitsEffect(250, 150, PlibShop::STANDARDPLIB);
+void aBusyMoment(BlittedParticleEffectManager& fx) {
+  fx.newMineExplosion(300, 200);
+  fx.newSmokeEffect(300, 200);
+  fx.newMineExplosion(200, 100);
+  fx.newSmokeEffect(200, 100);
+  fx.newPlibBitsEffect(250, 150, PlibShop::STANDARDPLIB);
 }
 
 TEST_F(Particles, MakingAndDrawingEffectsAllocatesNothingOnceWarm) {
   particleArt();
-  M::init();
-  aBusyMoment(sound());  // the first effects of each kind, the fading wrapper
-  for (int t = 0; t < 30; ++t) M::updateAndRender(target, 0, 0);
-  ASSERT_TRUE(M::liveEffects->empty());
+  fx.init();
+  aBusyMoment(fx);  // the first effects of each kind, the fading wrapper
+  for (int t = 0; t < 30; ++t) fx.updateAndRender(target, 0, 0);
+  ASSERT_TRUE(fx.liveEffects->empty());
 
-  M::init();  // a new run reuses what the last one made
+  fx.init();  // a new run reuses what the last one made
   testalloc::allocations = 0;
   testalloc::armed = true;
-  aBusyMoment(sound());
+  aBusyMoment(fx);
   int drawnTicks = 0;
   for (int t = 0; t < 30; ++t) {
-    M::updateAndRender(target, 0, 0);
-    drawnTicks += !M::liveEffects->empty();
+    fx.updateAndRender(target, 0, 0);
+    drawnTicks += !fx.liveEffects->empty();
   }
   testalloc::armed = false;
   EXPECT_EQ(testalloc::allocations.load(), 0);

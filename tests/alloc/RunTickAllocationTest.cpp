@@ -41,8 +41,8 @@ struct Allowance {
     a.sections = run.gameSections.size();
     a.first = run.gameSections.empty() ? nullptr : run.gameSections.front().get();
     for (auto& s : run.gameSections) a.clips += s->clipsMade();
-    a.coins = DrubbleMain::coins;
-    a.effects = BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
+    a.coins = run.coins;
+    a.effects = run.particles.liveEffects ? run.particles.liveEffects->size() : 0;
     return a;
   }
   // Whether the tick from `before` to `after` made something it may allocate for.
@@ -61,11 +61,11 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.tickUntil([&] { return g.transitionResting(); });
-  auto* run = &g.run();
-  ASSERT_TRUE(run);
+  DrubbleMain* run = &g.run();
+  ASSERT_TRUE(run->gameAttached());
   // Under way: past the start, the trail and the counters going, the particle art ready.
   g.ticks(60);
-  ASSERT_TRUE(g.tickUntil([] { return ClipPreRenderer::preRenderDone; }, 3000));
+  ASSERT_TRUE(g.tickUntil([&] { return g.parts().preRenderer->preRenderDone; }, 3000));
 
   // The host's own sound sink (its event log and the mixer's play log) is not the run's: the run
   // only asks for the sound, which this sink counts without allocating.
@@ -124,10 +124,10 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   EXPECT_EQ(counted, 0);
 }
 
-int explosions() {
+int explosions(const DrubbleMain& run) {
   int n = 0;
-  if (BlittedParticleEffectManager::liveEffects)
-    for (auto& e : *BlittedParticleEffectManager::liveEffects)
+  if (run.particles.liveEffects)
+    for (auto& e : *run.particles.liveEffects)
       if (dynamic_cast<const MineExplosionParticles*>(e.get())) ++n;
   return n;
 }
@@ -141,10 +141,8 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   o.seed = 4;
   GameHarness g(o);
   ASSERT_TRUE(g.started()) << g.startError();
-  auto running = [&] {
-    auto* run = &g.run();
-    return run && run->runTick > 0 && g.screen() == "theGame";
-  };
+  DrubbleMain* run = &g.run();
+  auto running = [&] { return run->runTick > 0 && g.screen() == "theGame"; };
   // The first run, to its results screen, drawn as a host draws every tick.
   auto tickAndDraw = [&] {
     g.ticks(1);
@@ -154,12 +152,11 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   ASSERT_TRUE(running());
   for (int t = 0; t < 20000 && g.screen() != "complete"; ++t) tickAndDraw();
   ASSERT_EQ(g.screen(), "complete");
-  ASSERT_EQ(DrubbleMain::runCount, 1);
+  ASSERT_EQ(g.run().runCount, 1);
   // The second, from its first update to its last.
   for (int t = 0; t < 2000 && !running(); ++t) tickAndDraw();
   ASSERT_TRUE(running());
-  ASSERT_EQ(DrubbleMain::runCount, 2);
-  auto* run = &g.run();
+  ASSERT_EQ(g.run().runCount, 2);
   auto pop = g.missionPops().popClip.lock();
   ASSERT_TRUE(pop);
   // The host's sound sink keeps a log of every sound for its own tests; the run only asks for the
@@ -169,7 +166,7 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   std::vector<std::string> faults;
   int ticks = 0, flights = 0, livesLost = 0, blasts = 0;
   bool wasUnder = run->thePlib->underWater;
-  int lives = run->thePlib->lives, shown = explosions();
+  int lives = run->thePlib->lives, shown = explosions(*run);
   while (ticks < 20000) {
     const int runTick = run->runTick, popFrame = pop->currentFrame();
     armed = true;
@@ -188,7 +185,7 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
     wasUnder = hero.underWater;
     if (hero.lives < lives) livesLost += lives - hero.lives;
     lives = hero.lives;
-    const int now = explosions();
+    const int now = explosions(*run);
     if (now > shown) blasts += now - shown;
     shown = now;
   }
@@ -210,16 +207,16 @@ TEST(TickAllocation, AStretchOfRunsAndResultsAllocatesUnderOncePerTwentyTicks) {
   GameHarness g(o);
   ASSERT_TRUE(g.started()) << g.startError();
   // Past the first two runs and their results: every pool and screen has been made once.
-  for (int t = 0; t < 40000 && DrubbleMain::runCount < 3; ++t) g.ticks(1);
-  ASSERT_EQ(DrubbleMain::runCount, 3);
+  for (int t = 0; t < 40000 && g.run().runCount < 3; ++t) g.ticks(1);
+  ASSERT_EQ(g.run().runCount, 3);
   rt::MovieClip::setSoundHandler([](const std::string&, bool) {});
-  const int runsBefore = DrubbleMain::runCount;
+  const int runsBefore = g.run().runCount;
   constexpr int STRETCH = 20000;
   armed = true;
   g.ticks(STRETCH);
   armed = false;
   const long made = allocations.exchange(0);
-  EXPECT_GE(DrubbleMain::runCount - runsBefore, 2) << "runs ended and began in the stretch";
+  EXPECT_GE(g.run().runCount - runsBefore, 2) << "runs ended and began in the stretch";
   EXPECT_LE(made, STRETCH / 20);
 }
 

@@ -12,7 +12,7 @@ using scenetest::RealScene;
 
 // The scene's part of a run's tick: the water, the trail, splashes and the layers drawn.
 TEST_F(RealScene, TicksAllocateNothing) {
-  Scene scene(1000);
+  Scene scene(tg.parts(), 1000);
   auto rock = rt::Library::instance().createClip("SeaBed");  // any clip stands in for a section's
   rock->setX(900);
   rock->setY(950);

@@ -54,8 +54,8 @@ class SectionAllocation : public SectionTest {
 // allocate nothing; only clips for mines that come into view for the first time may.
 TEST_F(SectionAllocation, MinesScrollingPastAllocateNothingOnceTheirClipsExist) {
   heroAt(-10000, -10000);
-  rt::Random::seed(2);
-  MineSection s;
+  random().seed(2);
+  MineSection s(ctx());
   s.extraMines = true;
   s.init(0, 0, DEPTH);
   // First pass over the field makes the clips.
@@ -78,7 +78,7 @@ TEST_F(SectionAllocation, MinesScrollingPastAllocateNothingOnceTheirClipsExist) 
 }
 
 TEST_F(SectionAllocation, AnemonesHoldingAndRetiringAllocateNothing) {
-  Probe<TentieSection> s;
+  Probe<TentieSection> s(ctx());
   s.init(0, 0, DEPTH);
   s.sectionItems.clear();
   for (int i = 0; i < 4; ++i) s.add<TentieSectionItem>(900 + 200 * i, DEPTH - 32);
@@ -99,8 +99,8 @@ TEST_F(SectionAllocation, AnemonesHoldingAndRetiringAllocateNothing) {
 TEST_F(SectionAllocation, CoinsWaitingOutsideTheViewAllocateNothing) {
   // Coins ahead of the view: the walk stops at the first one each tick.
   heroAt(-10000, -10000);
-  rt::Random::seed(4);
-  CoinSection s;
+  random().seed(4);
+  CoinSection s(ctx());
   s.init(0, 200, DEPTH);
   double viewX = 0;
   EXPECT_EQ(countUpdates(s, viewX, 200, 0, 100), 0);
@@ -109,7 +109,7 @@ TEST_F(SectionAllocation, CoinsWaitingOutsideTheViewAllocateNothing) {
 // In the game the clips' own frame tick runs between the section's updates, so a coin's clip is
 // already on the frame its phase asks for.
 TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
-  Probe<CoinSection> s;
+  Probe<CoinSection> s(ctx());
   s.init(0, 0, DEPTH);
   s.sectionItems.clear();
   for (int i = 0; i < 10; ++i) s.add<CoinSectionItem>(100 + 48 * i, 200);
@@ -132,21 +132,21 @@ TEST_F(SectionAllocation, CoinsShimmeringInViewAllocateNothing) {
 // angler fish's hunt. A tick may allocate only when a clip is made for an item seen for the first
 // time, or when a clip changes frame and the art brings that frame's drawings.
 TEST_F(SectionAllocation, TicksWithoutNewClipsAllocateNothing) {
-  rt::Random::seed(5);
+  random().seed(5);
   startRun();
   struct Case {
     const char* name;
     std::function<std::shared_ptr<GameSection>()> make;
   };
   const Case cases[] = {
-      {"starfish", [] { return std::make_shared<StarPlibSection>(); }},
-      {"groupers", [] { return std::make_shared<GrouperSection>(); }},
-      {"oysters", [] { return std::make_shared<OysterSection>(); }},
-      {"angler fish", [] { return std::make_shared<AnglerFishSection>(); }},
+      {"starfish", [this] { return std::make_shared<StarPlibSection>(ctx()); }},
+      {"groupers", [this] { return std::make_shared<GrouperSection>(ctx()); }},
+      {"oysters", [this] { return std::make_shared<OysterSection>(ctx()); }},
+      {"angler fish", [this] { return std::make_shared<AnglerFishSection>(ctx()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SectionFactory::currentMaxSectionDifficulty = 2;
+    run->factory.currentMaxSectionDifficulty = 2;
     auto s = c.make();
     s->init(VIEWX, VIEWY, DEPTH);
     run->gameSections = {s};
@@ -183,22 +183,22 @@ namespace {
 // pools; an angler fish's health bar stays up a while, and two may be out at once), at the top
 // difficulty, with the fin worn so no kind is kept out.
 TEST_F(SectionAllocation, LayoutsAfterThePrepareAllocateNothing) {
-  rt::Random::seed(9);
+  random().seed(9);
   startRun();
   shop().equippedAddOn = PlibShop::FIN;
   // The game's container has held its furniture from the start; this bare one gets room for the
   // two health bars the same way, so only the layouts' own blocks are counted.
   for (int i = 0; i < 2; ++i) gameContainer->addChild(std::make_shared<rt::DisplayObjectContainer>());
   while (gameContainer->numChildren() > 0) gameContainer->removeChildAt(0);
-  SectionFactory::prepare();
-  SectionFactory::currentMaxSectionDifficulty = SectionFactory::maxDifficulty();
+  run->factory.prepare();
+  run->factory.currentMaxSectionDifficulty = SectionFactory::maxDifficulty();
   for (const SectionKind* kind : sectionKinds()) {
     SCOPED_TRACE(kind->name);
     for (int round = 0; round < 2; ++round) {
-      SectionFactory::lastSection = -1;  // a new tick: the request is not a repeat
+      run->factory.lastSection = -1;  // a new tick: the request is not a repeat
       allocations = 0;
       armed = true;
-      std::shared_ptr<GameSection> s = SectionFactory::getNewSection(parts(), VIEWX, VIEWY, DEPTH, true, kind->type);
+      std::shared_ptr<GameSection> s = run->factory.getNewSection(VIEWX, VIEWY, DEPTH, true, kind->type);
       armed = false;
       EXPECT_EQ(allocations.load(), 0) << "round " << round;
       EXPECT_EQ(s->sectionType, kind->type);

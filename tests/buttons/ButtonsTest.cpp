@@ -11,6 +11,7 @@
 #include "support/GameHarness.h"
 #include "support/TestGame.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(ButtonArt, ButtonButtonsSwitchTheirOwnLooks) {
 TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise) {
   testgame::GameHarness g;
   ASSERT_TRUE(g.tickUntilScreen("menu"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   auto indicator = std::dynamic_pointer_cast<rt::MovieClip>(g.find("controlType"));
@@ -151,10 +152,10 @@ TEST(Buttons, TheControlsSwitchTogglesBetweenTheTwoMethodsAndStartsOnPressToRise
   EXPECT_EQ(indicator->currentFrame(), DrubbleMain::JEPACKCONTROLS + 1);
   g.ticks(20);
   ASSERT_TRUE(g.click("switchControlsButton"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 1);
   ASSERT_TRUE(g.click("switchControlsButton"));
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 2);
 }
 
@@ -182,7 +183,7 @@ TEST(Buttons, TheControlsHintFollowsTheLastInputsLooks) {
       {RISE, true, Hands::Keys, 2},     {ARROWS, true, Hands::Touch, 5},
   };
   for (const Case& c : cases) {
-    DrubbleMain::controlMethod = c.method;
+    g.run().controlMethod = c.method;
     g.stage().setGamepad(c.padPlugged);
     g.stage().setHands(c.hands);
     g.run().showControlType();
@@ -190,7 +191,7 @@ TEST(Buttons, TheControlsHintFollowsTheLastInputsLooks) {
         << "method " << c.method << " pad " << c.padPlugged << " hands " << int(c.hands);
   }
   // Each change redraws the hint by itself.
-  DrubbleMain::controlMethod = RISE;
+  g.run().controlMethod = RISE;
   g.stage().setGamepad(false);
   g.stage().setHands(Hands::Keys);
   g.run().showControlType();

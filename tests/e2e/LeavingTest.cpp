@@ -73,7 +73,7 @@ TEST(Leaving, ARunInProgressIsLeftAsQuittingToTheMenuLeavesIt) {
   g.ticks(30);
   const int balance = g.shop().totalCoins;
   // The run's coins are the run's until it ends; a mission met on the way is the player's.
-  DrubbleMain::coins = 77;
+  g.run().coins = 77;
   ASSERT_FALSE(g.stats().missionsAccomplished[size_t(PlibStats::SOMERSAULT - 1)]);
   g.stats().awardMission(PlibStats::SOMERSAULT);
   g.app().leaving();

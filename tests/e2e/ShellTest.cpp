@@ -352,11 +352,11 @@ TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
   if (::testing::Test::HasFatalFailure()) return;
   g.stage().setActive(false);
   g.ticks(30);
-  const double distance = DrubbleMain::distance;
+  const double distance = g.run().distance;
   g.ticks(500);
   EXPECT_EQ(g.screen(), "theGame");
   EXPECT_TRUE(g.run().gamePaused);
-  EXPECT_EQ(DrubbleMain::distance, distance) << "the run went on in the background";
+  EXPECT_EQ(g.run().distance, distance) << "the run went on in the background";
   auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
   EXPECT_TRUE(g.run().panelOpen);
@@ -374,7 +374,7 @@ TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
   EXPECT_FALSE(g.run().gamePaused);
   EXPECT_FALSE(g.run().panelOpen);
   g.ticks(10);
-  EXPECT_GT(DrubbleMain::distance, distance);
+  EXPECT_GT(g.run().distance, distance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, BackgroundWithPanel, ::testing::ValuesIn(backgroundCases),

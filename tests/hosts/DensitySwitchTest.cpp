@@ -109,7 +109,7 @@ TEST(DensitySwitchSession, TracesAndEventsStayTheSameThroughSwitches) {
       g.ticks(int(at[k] - g.app().tickNumber()));
       if (switching && to[k]) switchNow(g, to[k]);
     }
-    EXPECT_GT(DrubbleMain::runCount, 1);
+    EXPECT_GT(g.run().runCount, 1);
     if (switching) {
       EXPECT_EQ(g.app().density(), 1);
     }

@@ -132,7 +132,7 @@ TEST(DensityTest, TheRunIsTheSameAtEveryDensity) {
     EXPECT_TRUE(g.started()) << g.startError();
     g.ticks(3200);
     // More than one run, so a death, the results screen and a new run are in it.
-    EXPECT_GT(DrubbleMain::runCount, 1);
+    EXPECT_GT(g.run().runCount, 1);
   };
   session(1);
   const std::string trace1 = testpaths::readFile(dir.path() / "trace-1");

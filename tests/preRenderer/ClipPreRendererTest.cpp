@@ -23,7 +23,7 @@ using fxtest::Child;
 
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00;
 
-// Each test brings its own hand-made art into an empty library.
+// Each test brings its own hand-made art into an empty library, and has a pre-renderer of its own.
 class PreRender : public testgame::FreshGame {
  protected:
   void SetUp() override {
@@ -31,9 +31,17 @@ class PreRender : public testgame::FreshGame {
     testart::clearLibrary();
   }
   void TearDown() override {
+    preRenderer_.reset();  // its frames hold clips of the art
     FreshGame::TearDown();
     testart::clearLibrary();
   }
+  ClipPreRenderer& pre() { return *preRenderer_; }
+  // A new pre-renderer in place of the test's one (a new game's): nothing started, no results.
+  void freshPreRenderer() {
+    preRenderer_.reset();
+    preRenderer_ = std::make_unique<ClipPreRenderer>();
+  }
+  std::unique_ptr<ClipPreRenderer> preRenderer_ = std::make_unique<ClipPreRenderer>();
 
   // Frame k of clip "states" holds a timeline of 1, 2 and 1 frames: red; green, blue; yellow.
   // Clips keep pointers into the library's drawings, so all art is added before any clip is made.
@@ -58,10 +66,10 @@ class PreRender : public testgame::FreshGame {
     return d;
   }
   // Cycles until the work is done (guarded, so a cursor that never finishes fails instead of hanging).
-  static int cyclesToFinish() {
+  int cyclesToFinish() {
     int n = 0;
-    while (!ClipPreRenderer::preRenderDone && n < 10000) {
-      ClipPreRenderer::onePreRenderCycle();
+    while (!pre().preRenderDone && n < 10000) {
+      pre().onePreRenderCycle();
       ++n;
     }
     return n;
@@ -75,23 +83,23 @@ class PreRender : public testgame::FreshGame {
   static uint32_t colourOf(const std::shared_ptr<OnePreRenderedFrame>& f) {
     return f && f->frameData ? f->frameData->getPixel32(1, 1) : 0;
   }
-  static std::shared_ptr<OnePreRenderedFrame> lookup(const std::string& state, int frame, const std::string& id = "fx") {
-    return ClipPreRenderer::getPreRenderedFrame(id, state, frame);
+  std::shared_ptr<OnePreRenderedFrame> lookup(const std::string& state, int frame, const std::string& id = "fx") {
+    return pre().getPreRenderedFrame(id, state, frame);
   }
 };
 
 TEST_F(PreRender, ThreeStatesOfOneTwoAndOneFramesTakeNineCycles) {
   auto d = automatic(threeStates());
-  ClipPreRenderer::startPreRenderer({d});
+  pre().startPreRenderer({d});
   // Frames converted after each cycle: closing a state, the descriptor and the work convert nothing.
   const int expected[] = {1, 1, 2, 3, 3, 4, 4, 4};
   for (int i = 0; i < 8; ++i) {
-    ClipPreRenderer::onePreRenderCycle();
+    pre().onePreRenderCycle();
     EXPECT_EQ(converted(*d), expected[i]) << "after cycle " << i + 1;
-    EXPECT_FALSE(ClipPreRenderer::preRenderDone) << "after cycle " << i + 1;
+    EXPECT_FALSE(pre().preRenderDone) << "after cycle " << i + 1;
   }
-  ClipPreRenderer::onePreRenderCycle();
-  EXPECT_TRUE(ClipPreRenderer::preRenderDone);
+  pre().onePreRenderCycle();
+  EXPECT_TRUE(pre().preRenderDone);
 
   struct { const char* state; std::vector<uint32_t> colours; } states[] = {
       {"particle1", {RED}}, {"particle2", {GREEN, BLUE}}, {"particle3", {YELLOW}}};
@@ -128,32 +136,32 @@ TEST_F(PreRender, CycleCountsOfDescriptorLists) {
       {"a frame with no child", [&] { return std::vector{automatic(gap)}; }, 2 + 1 + 2 + 2},
   };
   for (auto& c : cases) {
-    ClipPreRenderer::reset();
-    ClipPreRenderer::startPreRenderer(c.list());
+    freshPreRenderer();
+    pre().startPreRenderer(c.list());
     EXPECT_EQ(cyclesToFinish(), c.cycles) << c.name;
   }
-  EXPECT_TRUE(ClipPreRenderer::getPreRenderedFrame("fx", "particle3", 1));
-  EXPECT_FALSE(ClipPreRenderer::getPreRenderedFrame("fx", "particle2", 1));
+  EXPECT_TRUE(pre().getPreRenderedFrame("fx", "particle3", 1));
+  EXPECT_FALSE(pre().getPreRenderedFrame("fx", "particle2", 1));
 }
 
 TEST_F(PreRender, TimerDoesOneCyclePerFiringAndFiresOnceMoreToStop) {
   auto d = automatic(threeStates());
   auto stage = std::make_shared<rt::Stage>();
-  ClipPreRenderer::startPreRenderer({d});
-  EXPECT_TRUE(ClipPreRenderer::timerRunning());
+  pre().startPreRenderer({d});
+  EXPECT_TRUE(pre().timerRunning());
   rt::Clock::advance(4);
   rt::Timer::fireDue();
   EXPECT_EQ(converted(*d), 0) << "fired before its 5 ms";
 
   int firings = 0;
-  while (ClipPreRenderer::timerRunning() && firings < 100) {
+  while (pre().timerRunning() && firings < 100) {
     rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
     rt::Timer::fireDue();
     rt::Timer::fireDue();  // a timer restarted by its own handler waits for the next round
     ++firings;
     // Ticks run between firings; the timelines being converted play by themselves.
     stage->tick();
-    EXPECT_EQ(ClipPreRenderer::preRenderDone, firings >= 9) << firings;
+    EXPECT_EQ(pre().preRenderDone, firings >= 9) << firings;
     // The child just converted is left stopped on its frame, not playing on.
     auto anim = std::dynamic_pointer_cast<rt::MovieClip>(d->originalClip->getChildAt(0));
     ASSERT_TRUE(anim);
@@ -174,15 +182,15 @@ TEST_F(PreRender, TimerDoesOneCyclePerFiringAndFiresOnceMoreToStop) {
 TEST_F(PreRender, LookupsBeforeDuringAndAfterTheWork) {
   auto d = automatic(threeStates());
   EXPECT_FALSE(lookup("particle1", 1)) << "nothing started";
-  ClipPreRenderer::startPreRenderer({d});
+  pre().startPreRenderer({d});
   EXPECT_FALSE(lookup("particle1", 1)) << "nothing converted yet";
 
-  ClipPreRenderer::onePreRenderCycle();
+  pre().onePreRenderCycle();
   EXPECT_EQ(colourOf(lookup("particle1", 1)), RED);
   EXPECT_FALSE(lookup("particle2", 1)) << "state not reached yet";
 
-  ClipPreRenderer::onePreRenderCycle();
-  ClipPreRenderer::onePreRenderCycle();
+  pre().onePreRenderCycle();
+  pre().onePreRenderCycle();
   // Half of particle2 is done: its lookups see the one frame there is.
   auto first = lookup("particle2", 2);
   ASSERT_TRUE(first);
@@ -198,7 +206,7 @@ TEST_F(PreRender, LookupsBeforeDuringAndAfterTheWork) {
 }
 
 TEST_F(PreRender, FrameNumbersAndUnknownNames) {
-  ClipPreRenderer::startPreRenderer({automatic(threeStates())});
+  pre().startPreRenderer({automatic(threeStates())});
   cyclesToFinish();
   struct {
     const char* clipID;
@@ -244,10 +252,10 @@ TEST_F(PreRender, ClipmaskGivesBitmapsOfTheMasksSizeAtItsPosition) {
   for (auto& c : cases) {
     SCOPED_TRACE(n);
     const std::string name = "masked" + std::to_string(++n);
-    ClipPreRenderer::reset();  // the last case's clips go before more art is added
+    freshPreRenderer();  // the last case's clips go before more art is added
     fxtest::addAnim(name, {RED}, c.art, c.mask);
     fxtest::addStateClip(name + "States", {{Child{name, "bit", c.childX, c.childY}}});
-    ClipPreRenderer::startPreRenderer({automatic(rt::Library::instance().createClip(name + "States"))});
+    pre().startPreRenderer({automatic(rt::Library::instance().createClip(name + "States"))});
     cyclesToFinish();
     auto f = lookup("particle1", 1);
     ASSERT_TRUE(f);
@@ -267,7 +275,7 @@ TEST_F(PreRender, ClipmaskGivesBitmapsOfTheMasksSizeAtItsPosition) {
 TEST_F(PreRender, WithoutAMaskTheChildsOwnBoundsAreTheBitmap) {
   fxtest::addAnim("offset", {BLUE}, {-4, -6, 8, 12});
   fxtest::addStateClip("offsetStates", {{Child{"offset", "bit", 30, 40}}});
-  ClipPreRenderer::startPreRenderer({automatic(rt::Library::instance().createClip("offsetStates"))});
+  pre().startPreRenderer({automatic(rt::Library::instance().createClip("offsetStates"))});
   cyclesToFinish();
   auto f = lookup("particle1", 1);
   ASSERT_TRUE(f);
@@ -302,13 +310,13 @@ TEST_F(PreRender, NamedStatesAndTheAnimatedChild) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.animName);
-    ClipPreRenderer::reset();
+    freshPreRenderer();
     auto d = std::make_shared<ClipDescriptor>();
     d->originalClip = rt::Library::instance().createClip("fish");
     d->clipID = "fish";
     d->stateLabels = c.labels;
     d->animInstanceName = c.animName;
-    ClipPreRenderer::startPreRenderer({d});
+    pre().startPreRenderer({d});
     EXPECT_EQ(cyclesToFinish(), c.cycles);
     for (auto& [state, colours] : {std::pair{"idle", c.idle}, std::pair{"swim", c.swim}}) {
       ASSERT_TRUE(lookup(state, 1, "fish")) << state;
@@ -331,7 +339,7 @@ TEST_F(PreRender, AStateWhoseChildIsADrawingHasOneFrame) {
     c.frames[size_t(k)].placements.push_back(fxtest::at(k, 7, 8));
   }
   rt::Library::instance().addClip(c);
-  ClipPreRenderer::startPreRenderer({automatic(rt::Library::instance().createClip("drawnStates"))});
+  pre().startPreRenderer({automatic(rt::Library::instance().createClip("drawnStates"))});
   EXPECT_EQ(cyclesToFinish(), 2 + 2 + 2);
   auto f = lookup("particle2", 3);
   ASSERT_TRUE(f);
@@ -348,7 +356,7 @@ TEST_F(PreRender, StateClipIsMovedOnlyWhenNotAlreadyThere) {
   auto clip = threeStates();
   int entries[4] = {0, 0, 0, 0};
   for (int f = 1; f <= 3; ++f) clip->addFrameScript(f, [&entries, f] { ++entries[f]; });
-  ClipPreRenderer::startPreRenderer({automatic(clip)});
+  pre().startPreRenderer({automatic(clip)});
   cyclesToFinish();
   EXPECT_EQ(entries[1], 0) << "already on frame 1";
   EXPECT_EQ(entries[2], 1) << "three cycles in state 2, one move";
@@ -362,23 +370,23 @@ TEST_F(PreRender, StartAfterDoneDoesNothing) {
   fxtest::addAnim("lone", {RED});
   fxtest::addStateClip("other", {{{"lone"}}});
   auto d = automatic(threeStates());
-  ClipPreRenderer::startPreRenderer({d});
-  for (int i = 0; i < 100 && ClipPreRenderer::timerRunning(); ++i) {
+  pre().startPreRenderer({d});
+  for (int i = 0; i < 100 && pre().timerRunning(); ++i) {
     rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
     rt::Timer::fireDue();
   }
-  ASSERT_TRUE(ClipPreRenderer::preRenderDone);
-  ASSERT_FALSE(ClipPreRenderer::timerRunning());
+  ASSERT_TRUE(pre().preRenderDone);
+  ASSERT_FALSE(pre().timerRunning());
   auto kept = lookup("particle2", 2);
   ASSERT_TRUE(kept);
 
   auto other = rt::Library::instance().createClip("other");
-  ClipPreRenderer::startPreRenderer({automatic(other, "other")});
-  ClipPreRenderer::startParticles(other);
-  EXPECT_TRUE(ClipPreRenderer::preRenderDone);
-  EXPECT_FALSE(ClipPreRenderer::timerRunning());
-  ASSERT_EQ(ClipPreRenderer::originalClipDescriptors.size(), 1u);
-  EXPECT_EQ(ClipPreRenderer::originalClipDescriptors[0], d);
+  pre().startPreRenderer({automatic(other, "other")});
+  pre().startParticles(other);
+  EXPECT_TRUE(pre().preRenderDone);
+  EXPECT_FALSE(pre().timerRunning());
+  ASSERT_EQ(pre().originalClipDescriptors.size(), 1u);
+  EXPECT_EQ(pre().originalClipDescriptors[0], d);
   EXPECT_EQ(lookup("particle2", 2), kept);
   EXPECT_FALSE(lookup("particle1", 1, "other"));
   EXPECT_FALSE(lookup("particle1", 1, "particles"));
@@ -386,15 +394,15 @@ TEST_F(PreRender, StartAfterDoneDoesNothing) {
 
 TEST_F(PreRender, StartingAgainWhileWorkingBeginsAfresh) {
   auto d = automatic(threeStates());
-  ClipPreRenderer::startPreRenderer({d});
-  for (int i = 0; i < 4; ++i) ClipPreRenderer::onePreRenderCycle();
+  pre().startPreRenderer({d});
+  for (int i = 0; i < 4; ++i) pre().onePreRenderCycle();
   ASSERT_TRUE(lookup("particle2", 2));
 
-  ClipPreRenderer::startPreRenderer({d});
+  pre().startPreRenderer({d});
   EXPECT_FALSE(lookup("particle1", 1)) << "earlier results are forgotten";
-  EXPECT_EQ(ClipPreRenderer::currentDescriptor, 0);
-  EXPECT_EQ(ClipPreRenderer::currentState, 0);
-  EXPECT_EQ(ClipPreRenderer::currentStateFrame, 1);
+  EXPECT_EQ(pre().currentDescriptor, 0);
+  EXPECT_EQ(pre().currentState, 0);
+  EXPECT_EQ(pre().currentStateFrame, 1);
   EXPECT_EQ(cyclesToFinish(), 9);
   // The same descriptor handed in again holds each frame once.
   EXPECT_EQ(lookup("particle1", 1)->totalFramesInAnim, 1);
@@ -402,52 +410,56 @@ TEST_F(PreRender, StartingAgainWhileWorkingBeginsAfresh) {
   EXPECT_EQ(converted(*d), 4);
 }
 
-// The timer lives as long as the process; the reset stops it, so nothing fires for work that is
-// gone, and a later start runs on it again.
-TEST_F(PreRender, ResetMidWorkStopsTheTimerAndALaterStartRunsOnItAgain) {
+// A pre-renderer's timer goes with it: a new one in place of one mid-work finds nothing firing
+// for work that is gone, and its own start runs on its own timer.
+TEST_F(PreRender, ReplacedMidWorkItsTimerStopsAndTheNewOnesStartRuns) {
   auto d = automatic(threeStates());
-  ClipPreRenderer::startPreRenderer({d});
+  pre().startPreRenderer({d});
   for (int i = 0; i < 2; ++i) {
     rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
     rt::Timer::fireDue();
   }
   ASSERT_TRUE(lookup("particle1", 1));
 
-  ClipPreRenderer::reset();
-  EXPECT_FALSE(ClipPreRenderer::timerRunning());
+  freshPreRenderer();
+  EXPECT_FALSE(pre().timerRunning());
   EXPECT_EQ(rt::Timer::pendingCount(), 0u);
   rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
   rt::Timer::fireDue();
   EXPECT_FALSE(lookup("particle1", 1)) << "nothing converted after the reset";
 
-  ClipPreRenderer::startPreRenderer({d});
-  EXPECT_TRUE(ClipPreRenderer::timerRunning());
+  pre().startPreRenderer({d});
+  EXPECT_TRUE(pre().timerRunning());
   int firings = 0;
-  for (; ClipPreRenderer::timerRunning() && firings < 100; ++firings) {
+  for (; pre().timerRunning() && firings < 100; ++firings) {
     rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
     rt::Timer::fireDue();
   }
   EXPECT_EQ(firings, 10) << "nine cycles, and one more firing that stops";
-  EXPECT_TRUE(ClipPreRenderer::preRenderDone);
+  EXPECT_TRUE(pre().preRenderDone);
   EXPECT_EQ(colourOf(lookup("particle2", 2)), BLUE);
   EXPECT_EQ(converted(*d), 4);
 }
 
 TEST_F(PreRender, StartParticlesConvertsTheParticleArtOnce) {
-  ClipPreRenderer::startParticles(nullptr);
-  EXPECT_FALSE(ClipPreRenderer::timerRunning()) << "no art, no work";
+  pre().startParticles(nullptr);
+  EXPECT_FALSE(pre().timerRunning()) << "no art, no work";
 
-  ClipPreRenderer::startParticles(threeStates());
-  ASSERT_EQ(ClipPreRenderer::originalClipDescriptors.size(), 1u);
-  EXPECT_FALSE(ClipPreRenderer::originalClipDescriptors[0]->useSmoothing);
-  EXPECT_TRUE(ClipPreRenderer::timerRunning());
+  pre().startParticles(threeStates());
+  ASSERT_EQ(pre().originalClipDescriptors.size(), 1u);
+  EXPECT_FALSE(pre().originalClipDescriptors[0]->useSmoothing);
+  EXPECT_TRUE(pre().timerRunning());
   EXPECT_EQ(cyclesToFinish(), 9);
   EXPECT_EQ(colourOf(lookup("particle1", 1, "particles")), RED);
   EXPECT_EQ(colourOf(lookup("particle2", 2, "particles")), BLUE);
   EXPECT_EQ(colourOf(lookup("particle3", 1, "particles")), YELLOW);
 }
 
-class PreRenderParticleArt : public testgame::FreshGame {};
+class PreRenderParticleArt : public testgame::FreshGame {
+ protected:
+  ClipPreRenderer& pre() { return *pre_; }
+  std::unique_ptr<ClipPreRenderer> pre_ = std::make_unique<ClipPreRenderer>();
+};
 
 // The game's own particle art, from the compiled library, through the whole timed work.
 TEST_F(PreRenderParticleArt, WholeWorkOnTheTimer) {
@@ -458,12 +470,12 @@ TEST_F(PreRenderParticleArt, WholeWorkOnTheTimer) {
   const int states = art->totalFrames();
   EXPECT_GE(states, 28);
 
-  ClipPreRenderer::startParticles(art);
+  pre().startParticles(art);
   int firings = 0, cycles = 0;
   double workMs = 0, slowestMs = 0;
-  while (ClipPreRenderer::timerRunning() && firings < 1000) {
+  while (pre().timerRunning() && firings < 1000) {
     rt::Clock::advance(ClipPreRenderer::TIMERDELAY);
-    const bool wasDone = ClipPreRenderer::preRenderDone;
+    const bool wasDone = pre().preRenderDone;
     auto t0 = std::chrono::steady_clock::now();
     rt::Timer::fireDue();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -476,7 +488,7 @@ TEST_F(PreRenderParticleArt, WholeWorkOnTheTimer) {
   EXPECT_EQ(cycles, 2 * states + 2);
   EXPECT_EQ(firings, cycles + 1);
   for (int s = 1; s <= states; ++s) {
-    auto f = ClipPreRenderer::getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
+    auto f = pre().getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
     ASSERT_TRUE(f) << s;
     ASSERT_GT(f->frameData->width(), 0) << s;
     ASSERT_GT(f->frameData->height(), 0) << s;
@@ -493,6 +505,7 @@ TEST_F(PreRenderParticleArt, WholeWorkOnTheTimer) {
               "%.0f ms at 5 ms a firing, %.0f ms at one firing per 30 Hz tick\n",
               states, cycles, firings, workMs, slowestMs, timedMs, perTickMs);
   // The converted frames hold clips of the art; they go before the library is emptied.
+  pre_.reset();
   testgame::GameHarness::resetEverything();
   art.reset();
   testart::clearLibrary();

@@ -18,7 +18,7 @@ TEST_F(RunMissionsTest, AwardQueuesThePopUpOnlyTheFirstTime) {
 
 TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   struct Case {
-    double* counter;
+    double DrubbleMain::*counter;
     double below, at;
     int mission;
   };
@@ -34,11 +34,11 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   };
   for (const auto& c : cases) {
     resetAll();
-    *c.counter = c.below;
-    DrubbleMain::checkMissionThresholds(parts());
+    run().*c.counter = c.below;
+    run().checkMissionThresholds();
     EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
-    *c.counter = c.at;
-    DrubbleMain::checkMissionThresholds(parts());
+    run().*c.counter = c.at;
+    run().checkMissionThresholds();
     EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
   struct CoinCase {
@@ -47,31 +47,31 @@ TEST_F(RunMissionsTest, ThresholdsAreReachedAtTheirValueNotBefore) {
   const CoinCase coinCases[] = {{99, 100, PlibStats::COLLECT100COINS}, {499, 500, PlibStats::COLLECT500COINS}};
   for (const auto& c : coinCases) {
     resetAll();
-    DrubbleMain::coins = c.below;
-    DrubbleMain::checkMissionThresholds(parts());
+    run().coins = c.below;
+    run().checkMissionThresholds();
     EXPECT_FALSE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
-    DrubbleMain::coins = c.at;
-    DrubbleMain::checkMissionThresholds(parts());
+    run().coins = c.at;
+    run().checkMissionThresholds();
     EXPECT_TRUE(stats().missionsAccomplished[c.mission - 1]) << c.mission;
   }
 }
 
 TEST_F(RunMissionsTest, LifetimeMissionsCountTheRunSoFar) {
   stats().totalCoins = 990;
-  DrubbleMain::coins = 9;
-  DrubbleMain::checkMissionThresholds(parts());
+  run().coins = 9;
+  run().checkMissionThresholds();
   EXPECT_FALSE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
-  DrubbleMain::coins = 10;  // the tenth coin of the run
-  DrubbleMain::checkMissionThresholds(parts());
+  run().coins = 10;  // the tenth coin of the run
+  run().checkMissionThresholds();
   EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET1000COINS - 1]);
 
   stats().totalDistance = 24000;
-  DrubbleMain::distance = 999.5;
-  DrubbleMain::checkMissionThresholds(parts());
+  run().distance = 999.5;
+  run().checkMissionThresholds();
   EXPECT_FALSE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
   EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL10KTOTAL - 1]);
-  DrubbleMain::distance = 1000;
-  DrubbleMain::checkMissionThresholds(parts());
+  run().distance = 1000;
+  run().checkMissionThresholds();
   EXPECT_TRUE(stats().missionsAccomplished[PlibStats::TRAVEL25KTOTAL - 1]);
 }
 
@@ -79,64 +79,69 @@ TEST_F(RunMissionsTest, SpendingDoesNotTakeAwayLifetimeProgress) {
   stats().updateStats(2000, 0);
   shop().totalCoins = 2000;
   shop().totalCoins -= 2000;  // everything spent
-  DrubbleMain::coins = 500;
-  DrubbleMain::checkMissionThresholds(parts());
+  run().coins = 500;
+  run().checkMissionThresholds();
   EXPECT_TRUE(stats().missionsAccomplished[PlibStats::GET2500COINS - 1]);
 }
 
 TEST_F(RunMissionsTest, MissionsMetOnOneTickQueueInTableOrder) {
   stats().totalDistance = 9000;
   stats().totalCoins = 900;
-  DrubbleMain::distance = 1000;
-  DrubbleMain::distanceWhole = 400;
-  DrubbleMain::distanceHalf = 600;
-  DrubbleMain::distanceEye = 2500;
-  DrubbleMain::coins = 100;
-  DrubbleMain::checkMissionThresholds(parts());
+  run().distance = 1000;
+  run().distanceWhole = 400;
+  run().distanceHalf = 600;
+  run().distanceEye = 2500;
+  run().coins = 100;
+  run().checkMissionThresholds();
   EXPECT_EQ(queued(), (std::vector<int>{PlibStats::TRAVEL1KEYE, PlibStats::TRAVEL2_5KEYE, PlibStats::TRAVEL1K,
                                         PlibStats::COLLECT100COINS, PlibStats::TRAVEL10KTOTAL,
                                         PlibStats::GET1000COINS}));
   // The next tick meets the same conditions again: nothing new.
-  DrubbleMain::checkMissionThresholds(parts());
+  run().checkMissionThresholds();
   EXPECT_EQ(queued().size(), 6u);
 }
 
 TEST_F(RunMissionsTest, BankingDropsTheFractionOfTheDistance) {
   shop().totalCoins = 50;
   stats().bestDistance = 2500;
-  DrubbleMain::coins = 37;
-  DrubbleMain::distance = 2500.5;
-  DrubbleMain::bankRun(parts());
+  run().coins = 37;
+  run().distance = 2500.5;
+  run().bankRun();
   EXPECT_EQ(shop().totalCoins, 87);
   EXPECT_EQ(stats().totalCoins, 37);
   EXPECT_EQ(stats().totalDistance, 2500);
   EXPECT_EQ(stats().lastDistance, 2500);
   EXPECT_EQ(stats().bestDistance, 2500);  // a tie leaves the best
   EXPECT_EQ(stats().lastCoins, 37);
-  DrubbleMain::distance = 2500.99;
-  DrubbleMain::bankRun(parts());
+  run().distance = 2500.99;
+  run().bankRun();
   EXPECT_EQ(stats().totalDistance, 5000);
 }
 
+// A new game's run starts from the launch values, whatever another game's has been through.
 TEST_F(RunMissionsTest, ProcessStartValues) {
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
-  DrubbleMain::coins = 5;
-  DrubbleMain::distanceHalf = 7;
-  DrubbleMain::tentiesEvaded = 2;
-  DrubbleMain::reset();
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
-  EXPECT_EQ(DrubbleMain::coins, 0);
-  EXPECT_EQ(DrubbleMain::distanceHalf, 0);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 0);
-  EXPECT_EQ(DrubbleMain::photoForPaper, nullptr);
+  run().controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run().coins = 5;
+  run().distanceHalf = 7;
+  run().tentiesEvaded = 2;
+  run().runCount = 3;
+  testgame::TestGame other;
+  EXPECT_EQ(other.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(other.run().coins, 0);
+  EXPECT_EQ(other.run().distanceHalf, 0);
+  EXPECT_EQ(other.run().tentiesEvaded, 0);
+  EXPECT_EQ(other.run().photoForPaper, nullptr);
+  EXPECT_EQ(other.run().runCount, 0);
+  EXPECT_EQ(other.run().lastRunEndedBy, -1);
+  EXPECT_EQ(run().coins, 5);  // the first game's own, untouched
   EXPECT_EQ(game::VIEWWIDTH, 620);
   EXPECT_EQ(game::VIEWHEIGHT, 410);
   // A new run zeroes its counters but keeps the chosen controls.
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
-  DrubbleMain::timeOutOfWater = 301;
-  DrubbleMain::resetRunCounters();
-  EXPECT_EQ(DrubbleMain::timeOutOfWater, 0);
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  run().controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run().timeOutOfWater = 301;
+  run().resetRunCounters();
+  EXPECT_EQ(run().timeOutOfWater, 0);
+  EXPECT_EQ(run().controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
 }
 
 }  // namespace

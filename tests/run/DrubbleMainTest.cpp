@@ -28,37 +28,37 @@ TEST_F(RunLoopTest, BoostsAreReadAndUsedUpByTheRunTheyAreBoughtFor) {
   for (const Case& c : cases) {
     shop().ownedBlastUpgrades = c.owned;
     start();
-    EXPECT_EQ(DrubbleMain::headStart, c.headStart);
-    EXPECT_EQ(DrubbleMain::plibWings, c.wings);
-    EXPECT_EQ(DrubbleMain::sleepingPills, c.sleep);
-    EXPECT_EQ(DrubbleMain::poisonPills, c.poison);
+    EXPECT_EQ(run->headStart, c.headStart);
+    EXPECT_EQ(run->plibWings, c.wings);
+    EXPECT_EQ(run->sleepingPills, c.sleep);
+    EXPECT_EQ(run->poisonPills, c.poison);
     for (bool f : shop().ownedBlastUpgrades) EXPECT_FALSE(f);
     // The next run has nothing left of them.
     start();
-    EXPECT_EQ(DrubbleMain::headStart, 0);
-    EXPECT_FALSE(DrubbleMain::plibWings || DrubbleMain::sleepingPills || DrubbleMain::poisonPills);
+    EXPECT_EQ(run->headStart, 0);
+    EXPECT_FALSE(run->plibWings || run->sleepingPills || run->poisonPills);
   }
 }
 
 TEST_F(RunLoopTest, ARunStartsFromFreshCountersWaterSceneAndHero) {
-  DrubbleMain::coins = 12;
-  DrubbleMain::distance = DrubbleMain::distanceWhole = DrubbleMain::distanceHalf = DrubbleMain::distanceEye = 40;
-  DrubbleMain::timeOutOfWater = DrubbleMain::groupersScared = DrubbleMain::starfishEaten = 3;
-  DrubbleMain::anglersEvaded = DrubbleMain::tentiesEvaded = 3;
-  DrubbleMain::mouseDown = true;
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run->coins = 12;
+  run->distance = run->distanceWhole = run->distanceHalf = run->distanceEye = 40;
+  run->timeOutOfWater = run->groupersScared = run->starfishEaten = 3;
+  run->anglersEvaded = run->tentiesEvaded = 3;
+  run->mouseDown = true;
+  run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   gameContainer->addChild(std::make_shared<rt::DisplayObjectContainer>());  // a previous run's scene
 
   start();
-  for (int c : {DrubbleMain::coins, DrubbleMain::timeOutOfWater, DrubbleMain::groupersScared,
-                DrubbleMain::starfishEaten, DrubbleMain::anglersEvaded, DrubbleMain::tentiesEvaded})
+  for (int c : {run->coins, run->timeOutOfWater, run->groupersScared,
+                run->starfishEaten, run->anglersEvaded, run->tentiesEvaded})
     EXPECT_EQ(c, 0);
-  for (double d : {DrubbleMain::distance, DrubbleMain::distanceWhole, DrubbleMain::distanceHalf, DrubbleMain::distanceEye})
+  for (double d : {run->distance, run->distanceWhole, run->distanceHalf, run->distanceEye})
     EXPECT_EQ(d, 0);
-  EXPECT_FALSE(DrubbleMain::mouseDown);
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);  // kept from run to run
-  EXPECT_GE(DrubbleMain::takePhotoIn, 100);
-  EXPECT_LE(DrubbleMain::takePhotoIn, 399);
+  EXPECT_FALSE(run->mouseDown);
+  EXPECT_EQ(run->controlMethod, DrubbleMain::PLANELOOPYCONTROLS);  // kept from run to run
+  EXPECT_GE(run->takePhotoIn, 100);
+  EXPECT_LE(run->takePhotoIn, 399);
   EXPECT_EQ(run->deadCountDown, 45);
   EXPECT_EQ(run->lastPlibSplashDir, 0);
   EXPECT_TRUE(run->gameSections.empty());
@@ -78,8 +78,8 @@ TEST_F(RunLoopTest, ARunStartsFromFreshCountersWaterSceneAndHero) {
   EXPECT_EQ(run->mainContentClip->parent(), nullptr);
   EXPECT_EQ(hero().wx, -64);
   EXPECT_EQ(hero().wy, 600);
-  ASSERT_TRUE(BlittedParticleEffectManager::liveEffects);
-  EXPECT_TRUE(BlittedParticleEffectManager::liveEffects->empty());
+  ASSERT_TRUE(run->particles.liveEffects);
+  EXPECT_TRUE(run->particles.liveEffects->empty());
 }
 
 TEST_F(RunLoopTest, TheWorldUpgradeSetsTheDepthAndTheLookAndTheHeroStartsTwoHundredAboveTheFloor) {
@@ -100,9 +100,9 @@ TEST_F(RunLoopTest, TheWorldUpgradeSetsTheDepthAndTheLookAndTheHeroStartsTwoHund
 }
 
 TEST_F(RunLoopTest, ThePhotoIsMadeBlackOnceAndKeptByLaterRuns) {
-  EXPECT_FALSE(DrubbleMain::photoForPaper);
+  EXPECT_FALSE(run->photoForPaper);
   start();
-  auto photo = DrubbleMain::photoForPaper;
+  auto photo = run->photoForPaper;
   ASSERT_TRUE(photo);
   EXPECT_EQ(photo->width(), 192);
   EXPECT_EQ(photo->height(), 145);
@@ -111,21 +111,21 @@ TEST_F(RunLoopTest, ThePhotoIsMadeBlackOnceAndKeptByLaterRuns) {
   EXPECT_EQ(photo->getPixel32(191, 144), 0xFF000000u);
   photo->setPixel32(5, 5, 0xFF123456u);  // stands for a photo taken in that run
   start();
-  EXPECT_EQ(DrubbleMain::photoForPaper, photo);
+  EXPECT_EQ(run->photoForPaper, photo);
   EXPECT_EQ(photo->getPixel32(5, 5), 0xFF123456u);
 }
 
 TEST_F(RunLoopTest, ThePointerIsHeldOnlyBetweenDownAndUpWhileTheRunListens) {
   start();
   stage->pointerDown(300, 200);
-  EXPECT_TRUE(DrubbleMain::mouseDown);
+  EXPECT_TRUE(run->mouseDown);
   stage->pointerUp(300, 200);
-  EXPECT_FALSE(DrubbleMain::mouseDown);
+  EXPECT_FALSE(run->mouseDown);
   // Entering the run again leaves one pair of handlers, which cleanUp removes.
   start();
   run->cleanUp();
   stage->pointerDown(300, 200);
-  EXPECT_FALSE(DrubbleMain::mouseDown);
+  EXPECT_FALSE(run->mouseDown);
 }
 
 // ---- Steering ----
@@ -152,8 +152,8 @@ TEST_F(RunLoopTest, EachControlMethodTurnsByItsOwnInputs) {
     if (c.space) stage->keyDown(Key::SPACE);
     if (c.right) stage->keyDown(Key::RIGHT);
     if (c.left) stage->keyDown(Key::LEFT);
-    DrubbleMain::mouseDown = c.mouse;
-    DrubbleMain::controlMethod = c.method;
+    run->mouseDown = c.mouse;
+    run->controlMethod = c.method;
     YourPlib& p = hero();
     p.wx = 100;
     p.wy = 300;
@@ -181,54 +181,54 @@ TEST_F(RunLoopTest, TheHeadStartPushesUntilItsDistanceIsReached) {
                         {{true, true, false, false, false}, 225, 643}};
   for (const Case& c : cases) {
     shop().ownedBlastUpgrades = c.owned;
-    DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;  // nothing held: it swims level
+    run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;  // nothing held: it swims level
     start();
     int pushed = 0;
-    while (DrubbleMain::headStart != 0 && pushed < 1000) {
-      const double wx = hero().wx, d = DrubbleMain::distance;
+    while (run->headStart != 0 && pushed < 1000) {
+      const double wx = hero().wx, d = run->distance;
       run->update();
-      if (DrubbleMain::headStart == 0) break;
+      if (run->headStart == 0) break;
       ++pushed;
       EXPECT_NEAR(hero().wx - wx, 35, 1e-9);
-      EXPECT_NEAR(DrubbleMain::distance - d, 0.35, 1e-9);
+      EXPECT_NEAR(run->distance - d, 0.35, 1e-9);
     }
     EXPECT_EQ(pushed, c.ticks) << c.target;
-    EXPECT_GE(DrubbleMain::distance, c.target);
-    EXPECT_NEAR(DrubbleMain::distanceWhole, DrubbleMain::distance, 1e-9);
+    EXPECT_GE(run->distance, c.target);
+    EXPECT_NEAR(run->distanceWhole, run->distance, 1e-9);
     // Over: the fish swims on at its own speed.
-    const double wx = hero().wx, d = DrubbleMain::distance;
+    const double wx = hero().wx, d = run->distance;
     run->update();
     EXPECT_NEAR(hero().wx - wx, 10, 1e-9);
-    EXPECT_NEAR(DrubbleMain::distance - d, 0.1, 1e-9);
+    EXPECT_NEAR(run->distance - d, 0.1, 1e-9);
   }
 }
 
 TEST_F(RunLoopTest, DistanceIsCountedForTheLookTheHeroHasAndShownWithTheCoins) {
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   start();
-  double* counters[] = {&DrubbleMain::distanceEye, &DrubbleMain::distanceHalf, &DrubbleMain::distanceWhole};
+  double* counters[] = {&run->distanceEye, &run->distanceHalf, &run->distanceWhole};
   for (int lives = 3; lives >= 1; --lives) {
     hero().lives = lives;
     double before[3] = {*counters[0], *counters[1], *counters[2]};
-    const double vx = hero().vx, total = DrubbleMain::distance;
+    const double vx = hero().vx, total = run->distance;
     run->update();
-    EXPECT_NEAR(DrubbleMain::distance - total, vx / 100, 1e-12);
+    EXPECT_NEAR(run->distance - total, vx / 100, 1e-12);
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(*counters[i] - before[i], i == lives - 1 ? vx / 100 : 0, 1e-12) << lives << " " << i;
   }
-  DrubbleMain::coins = 1234;
-  DrubbleMain::distance = 56.99;
+  run->coins = 1234;
+  run->distance = 56.99;
   run->update();
   EXPECT_EQ(coinsText->text(), "1234");
   EXPECT_EQ(distanceText->text(), "57m");
   // The distance missions are tested in the same tick.
-  DrubbleMain::distance = 999.95;
+  run->distance = 999.95;
   run->update();
   EXPECT_TRUE(accomplished(PlibStats::TRAVEL1K));
 }
 
 TEST_F(RunLoopTest, TheCameraFollowsTheHeroInTheSameTickAndNeverMovesLeft) {
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   start();
   EXPECT_EQ(bg().xPos, 0);
   double lastX = 0;
@@ -401,18 +401,18 @@ TEST_F(RunLoopTest, TheTrailFollowsTheTailUntilBloodFollowsTheFish) {
 }
 
 TEST_F(RunLoopTest, ThePhotoIsSnappedWhenItsCountdownRunsOutAroundTheHero) {
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   start();
   for (int t = 0; t < 30; ++t) run->update();
-  auto photo = DrubbleMain::photoForPaper;
-  DrubbleMain::takePhotoIn = 3;
+  auto photo = run->photoForPaper;
+  run->takePhotoIn = 3;
   run->update();
   run->update();
-  EXPECT_EQ(DrubbleMain::takePhotoIn, 1);
+  EXPECT_EQ(run->takePhotoIn, 1);
   EXPECT_EQ(photo->getPixel32(96, 72), 0xFF000000u);
   run->update();
-  EXPECT_GE(DrubbleMain::takePhotoIn, 900);
-  EXPECT_LT(DrubbleMain::takePhotoIn, 2100);
+  EXPECT_GE(run->takePhotoIn, 900);
+  EXPECT_LT(run->takePhotoIn, 2100);
 
   // The photo is the view's 192 x 145 window with the hero at (96, 72).
   rt::BitmapData view(620, 410, false, 0xFF000000);
@@ -433,24 +433,24 @@ TEST_F(RunLoopTest, ThePhotoIsSnappedWhenItsCountdownRunsOutAroundTheHero) {
 
 TEST_F(RunLoopTest, AScheduledPhotoWaitsWhileTheHeroIsDead) {
   start();
-  DrubbleMain::takePhotoIn = 2;
+  run->takePhotoIn = 2;
   hero().killed = true;
   for (int t = 0; t < 10; ++t) run->update();
-  EXPECT_EQ(DrubbleMain::takePhotoIn, 2);
-  EXPECT_EQ(DrubbleMain::photoForPaper->getPixel32(96, 72), 0xFF000000u);
+  EXPECT_EQ(run->takePhotoIn, 2);
+  EXPECT_EQ(run->photoForPaper->getPixel32(96, 72), 0xFF000000u);
 }
 
 TEST_F(RunLoopTest, FortyFiveTicksAfterDeathTheRunEndsAndIsBanked) {
-  DrubbleMain::controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
+  run->controlMethod = DrubbleMain::PLANELOOPYCONTROLS;
   shop().totalCoins = 10;
   stats().totalCoins = 500;
   stats().totalDistance = 7000;
   start();
   run->startGame();
   for (int t = 0; t < 100; ++t) run->update();
-  DrubbleMain::coins = 37;
+  run->coins = 37;
   run->update();
-  const double metres = DrubbleMain::distance;
+  const double metres = run->distance;
   const std::string shown = distanceText->text();
   hero().lives = 1;
   hero().registerHit();
@@ -464,16 +464,16 @@ TEST_F(RunLoopTest, FortyFiveTicksAfterDeathTheRunEndsAndIsBanked) {
     EXPECT_GT(bg().xPos, x) << "the scene scrolls on";
     EXPECT_FALSE(hero().plibClip->visible());
   }
-  EXPECT_EQ(DrubbleMain::distance, metres);
+  EXPECT_EQ(run->distance, metres);
   EXPECT_EQ(distanceText->text(), shown);
   // Nor are the distance and coin missions tested any more.
-  DrubbleMain::distance = 1000;
-  DrubbleMain::coins = 100;
+  run->distance = 1000;
+  run->coins = 100;
   run->update();
   EXPECT_FALSE(accomplished(PlibStats::TRAVEL1K));
   EXPECT_FALSE(accomplished(PlibStats::COLLECT100COINS));
-  DrubbleMain::distance = metres;
-  DrubbleMain::coins = 40;  // a coin credited during the countdown counts  // a coin credited during the countdown counts
+  run->distance = metres;
+  run->coins = 40;  // a coin credited during the countdown counts  // a coin credited during the countdown counts
   EXPECT_EQ(shop().totalCoins, 10);
   EXPECT_TRUE(run->gameAttached());
   EXPECT_EQ(run->deadCountDown, 1);

@@ -22,8 +22,8 @@ struct Hazard {
 };
 
 template <class S, class Item>
-std::shared_ptr<GameSection> alone(int depth) {
-  auto s = std::make_shared<S>();
+std::shared_ptr<GameSection> alone(RunContext& ctx, int depth) {
+  auto s = std::make_shared<S>(ctx);
   s->init(0, 0, depth);
   s->sectionItems.clear();
   s->sectionItems.push_back(std::make_unique<Item>(0, 0));
@@ -52,10 +52,10 @@ class EndPhotoTest : public RunLoopTest {
       for (int x = 0; x < 192; ++x) px.push_back(view.getPixel32(x + cx, y + cy));
     return px;
   }
-  static std::vector<uint32_t> photoPixels() {
+  std::vector<uint32_t> photoPixels() const {
     std::vector<uint32_t> px;
     for (int y = 0; y < 145; ++y)
-      for (int x = 0; x < 192; ++x) px.push_back(DrubbleMain::photoForPaper->getPixel32(x, y));
+      for (int x = 0; x < 192; ++x) px.push_back(run->photoForPaper->getPixel32(x, y));
     return px;
   }
 };
@@ -63,29 +63,29 @@ class EndPhotoTest : public RunLoopTest {
 TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
   const rt::Point tentie = tentieHitCentre();
   const Hazard hazards[] = {
-      {"mine", GameSection::MINES, [] { return alone<MineSection, MineSectionItem>(800); },
+      {"mine", GameSection::MINES, [this] { return alone<MineSection, MineSectionItem>(run->context, 800); },
        [](SectionItem& it, double x, double y) {
          it.setWorldX(x - MineSection::CENTRE);
          it.setWorldY(y - MineSection::HITCENTREY);
        }},
-      {"grouper", GameSection::GROUPER, [] { return alone<GrouperSection, GrouperSectionItem>(800); },
+      {"grouper", GameSection::GROUPER, [this] { return alone<GrouperSection, GrouperSectionItem>(run->context, 800); },
        [](SectionItem& it, double x, double y) {
          auto& g = static_cast<GrouperSectionItem&>(it);
          g.vY = g.vYChangeSpeed = 0;
          it.setWorldX(x - (GrouperSection::MOUTHLEFT + GrouperSection::MOUTHRIGHT) / 2);
          it.setWorldY(y - (GrouperSection::MOUTHTOP + GrouperSection::MOUTHBOTTOM) / 2);
        }},
-      {"anemone", GameSection::TENTIES, [] { return alone<TentieSection, TentieSectionItem>(800); },
+      {"anemone", GameSection::TENTIES, [this] { return alone<TentieSection, TentieSectionItem>(run->context, 800); },
        [tentie](SectionItem& it, double x, double y) {
          it.setWorldX(x - tentie.x);
          it.setWorldY(y - tentie.y);
        }},
-      {"starfish", GameSection::STARFISH, [] { return alone<StarPlibSection, StarPlibSectionItem>(800); },
+      {"starfish", GameSection::STARFISH, [this] { return alone<StarPlibSection, StarPlibSectionItem>(run->context, 800); },
        [](SectionItem& it, double x, double y) {
          it.setWorldX(x);
          it.setWorldY(y);
        }},
-      {"oyster", GameSection::OYSTER, [] { return alone<OysterSection, OysterSectionItem>(800); },
+      {"oyster", GameSection::OYSTER, [this] { return alone<OysterSection, OysterSectionItem>(run->context, 800); },
        [](SectionItem& it, double x, double y) {
          it.setWorldX(x);
          it.setWorldY(y);
@@ -108,15 +108,15 @@ TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
     for (int t = 0; t < 40 && !hero().killed; ++t) {
       hero().hitCountDown = 0;
       h.aim(item, hero().wx + hero().vx, hero().wy + hero().vy);
-      photoIn = DrubbleMain::takePhotoIn;
+      photoIn = run->takePhotoIn;
       ASSERT_GT(photoIn, 1) << "no scheduled photo comes in these ticks";
       rt::Stage::runTickSteps(false);  // the clips' own tick: a shell closes by its timeline
       run->update();
     }
     ASSERT_TRUE(hero().killed);
-    EXPECT_EQ(DrubbleMain::lastRunEndedBy, h.kind);
-    EXPECT_TRUE(DrubbleMain::photoTaken);
-    EXPECT_EQ(DrubbleMain::takePhotoIn, photoIn) << "the schedule is not touched";
+    EXPECT_EQ(run->lastRunEndedBy, h.kind);
+    EXPECT_TRUE(run->photoTaken);
+    EXPECT_EQ(run->takePhotoIn, photoIn) << "the schedule is not touched";
     const std::vector<uint32_t> photo = photoPixels();
     EXPECT_EQ(photo, viewAroundHero()) << "the photo is the view as that tick drew it";
     EXPECT_GT(std::count_if(photo.begin(), photo.end(), [](uint32_t p) { return p != 0xFF000000u; }), 1000);
@@ -133,7 +133,7 @@ TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
 TEST_F(EndPhotoTest, AHitThatLeavesALifeTakesNoPhoto) {
   start();
   for (int t = 0; t < 20; ++t) run->update();
-  auto section = alone<MineSection, MineSectionItem>(800);
+  auto section = alone<MineSection, MineSectionItem>(run->context, 800);
   run->gameSections = {section};
   hero().lives = 3;
   hero().hitCountDown = 0;
@@ -143,8 +143,8 @@ TEST_F(EndPhotoTest, AHitThatLeavesALifeTakesNoPhoto) {
   run->update();
   ASSERT_EQ(hero().lives, 2);
   EXPECT_FALSE(hero().killed);
-  EXPECT_FALSE(DrubbleMain::photoTaken);
-  EXPECT_EQ(DrubbleMain::photoForPaper->getPixel32(96, 72), 0xFF000000u);
+  EXPECT_FALSE(run->photoTaken);
+  EXPECT_EQ(run->photoForPaper->getPixel32(96, 72), 0xFF000000u);
 }
 
 }  // namespace

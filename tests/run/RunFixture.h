@@ -13,8 +13,10 @@
 #include "support/FreshGame.h"
 #include "support/TestPaths.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
-// A fresh launch's progress state and the compiled art, with one hero in a container.
+// A fresh launch's progress state and the compiled art, a game of its own (not booted), with one
+// hero of its run in a container.
 class HeroTest : public testgame::FreshGame {
  protected:
   static constexpr int DEPTH = 800;
@@ -27,7 +29,7 @@ class HeroTest : public testgame::FreshGame {
 
   // A hero set up as a run does it, then moved to where a case wants it.
   YourPlib& makeHero() {
-    plib = YourPlib{parts()};
+    plib = YourPlib{tg.context()};
     container = std::make_shared<rt::DisplayObjectContainer>();
     plib.init(*container, START);
     return plib;
@@ -48,6 +50,6 @@ class HeroTest : public testgame::FreshGame {
   bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
   std::shared_ptr<rt::MovieClip> addons() const { return plib.plibClip->child<rt::MovieClip>("addons"); }
 
-  YourPlib plib{tg.parts()};
+  YourPlib plib{tg.context()};
   std::shared_ptr<rt::DisplayObjectContainer> container;
 };

@@ -39,7 +39,7 @@ TEST(RunFlow, HoldingAndLettingGoLeapsAndDivesWhileTheViewOnlyScrollsOn) {
   InARun g;
   ASSERT_TRUE(g.run);
   ASSERT_TRUE(g.run->gameAttached());
-  ASSERT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  ASSERT_EQ(g.run->controlMethod, DrubbleMain::JEPACKCONTROLS);
   double lastX = g.run->bgRenderer->xPos;
   int flights = 0;
   bool wasUnder = true;
@@ -64,7 +64,7 @@ TEST(RunFlow, HoldingAndLettingGoLeapsAndDivesWhileTheViewOnlyScrollsOn) {
   }
   EXPECT_GE(flights, 3);
   EXPECT_GT(deepest, 600);
-  EXPECT_GT(DrubbleMain::distance, 50);
+  EXPECT_GT(g.run->distance, 50);
   EXPECT_EQ(g.run->thePlib->lives, 3);
 }
 
@@ -73,11 +73,11 @@ TEST(RunFlow, FortyFiveTicksAfterDeathTheRunIsBankedAndTheResultsScreenSaved) {
   ASSERT_TRUE(g.run);
   g.shop().totalCoins = 100;
   g.ticks(120);
-  DrubbleMain::coins = 21;
+  g.run->coins = 21;
   g.ticks(1);
   g.kill();
   ASSERT_TRUE(g.run->thePlib->killed);
-  const double metres = DrubbleMain::distance;
+  const double metres = g.run->distance;
 
   g.ticks(44);
   EXPECT_TRUE(g.run->gameAttached());
@@ -88,7 +88,7 @@ TEST(RunFlow, FortyFiveTicksAfterDeathTheRunIsBankedAndTheResultsScreenSaved) {
   EXPECT_EQ(g.shop().totalCoins, 121);
   EXPECT_EQ(g.stats().totalCoins, 21);
   EXPECT_EQ(g.stats().totalDistance, int(metres));
-  EXPECT_EQ(DrubbleMain::distance, metres);
+  EXPECT_EQ(g.run->distance, metres);
 
   ASSERT_TRUE(g.tickUntilScreen("complete"));
   auto stats = g.storeFile()["gameData"]["savedStats"];
@@ -97,7 +97,7 @@ TEST(RunFlow, FortyFiveTicksAfterDeathTheRunIsBankedAndTheResultsScreenSaved) {
   EXPECT_EQ(stats[1]["coinsToSpend"], 121);
   // The run let go of the pointer.
   g.stage().pointerDown(10, 400);
-  EXPECT_FALSE(DrubbleMain::mouseDown);
+  EXPECT_FALSE(g.run->mouseDown);
 }
 
 TEST(RunFlow, PausingDuringTheDeathCountdownHoldsIt) {
@@ -123,7 +123,7 @@ TEST(RunFlow, ASecondRunStartsAfreshWithTheSameControlMethod) {
   InARun g;
   ASSERT_TRUE(g.run);
   g.run->switchControlType();
-  ASSERT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  ASSERT_EQ(g.run->controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
   g.ticks(60);
   g.kill();
   ASSERT_TRUE(g.tickUntilScreen("complete"));
@@ -131,10 +131,10 @@ TEST(RunFlow, ASecondRunStartsAfreshWithTheSameControlMethod) {
   g.controller().newGame();
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(1);
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
+  EXPECT_EQ(g.run->controlMethod, DrubbleMain::PLANELOOPYCONTROLS);
   EXPECT_FALSE(g.run->thePlib->killed);
   EXPECT_EQ(g.run->thePlib->lives, 3);
-  EXPECT_LT(DrubbleMain::distance, 1);
+  EXPECT_LT(g.run->distance, 1);
   EXPECT_TRUE(g.run->gameAttached());
   // The game screen holds only this run's scene.
   auto holder = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(g.find("gameContainer"));

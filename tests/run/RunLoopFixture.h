@@ -20,8 +20,8 @@ class RunLoopTest : public HeroTest {
   void SetUp() override {
     HeroTest::SetUp();
     // The scene's pictures, as the boot draws them before any run.
-    BGRenderer::renderPartsDown();
-    rt::Random::seed(7);
+    tg.parts().sceneArt->renderPartsDown();
+    tg.random().seed(7);
     root = std::make_shared<rt::MovieClip>();
     gameContainer = std::make_shared<rt::DisplayObjectContainer>();
     gameContainer->setName("gameContainer");
@@ -33,14 +33,11 @@ class RunLoopTest : public HeroTest {
     root->addChild(coinsText);
     root->addChild(distanceText);
     stage->addChild(root);
-    Controller::root = root;
+    tg.parts().controller->root = root;
     auto& lib = rt::Library::instance();
     sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
-    run = std::make_unique<DrubbleMain>(parts());
-  }
-  void TearDown() override {
-    run.reset();
-    HeroTest::TearDown();
+    run = &tg.run();
+    run->boot();
   }
 
   // Sets a run up as the game screen's entry does.
@@ -66,5 +63,5 @@ class RunLoopTest : public HeroTest {
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
   std::shared_ptr<rt::TextField> coinsText, distanceText;
-  std::unique_ptr<DrubbleMain> run;
+  DrubbleMain* run = nullptr;
 };

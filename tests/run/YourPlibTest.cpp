@@ -9,8 +9,9 @@ namespace {
 // ---- Set-up ----
 
 TEST_F(HeroTest, StartsBehindTheLineDeepInTheWaterSwimmingAhead) {
-  YourPlib::addOnActive = false;  // left over from a run that lost its add-on
   makeHero();
+  plib.addOnActive = false;  // left over from a run that lost its add-on
+  plib.init(*container, START);
   EXPECT_EQ(plib.wx, -64);
   EXPECT_EQ(plib.wy, START);
   EXPECT_EQ(plib.vx, 10);
@@ -19,7 +20,7 @@ TEST_F(HeroTest, StartsBehindTheLineDeepInTheWaterSwimmingAhead) {
   EXPECT_EQ(plib.lives, 3);
   EXPECT_TRUE(plib.underWater);
   EXPECT_FALSE(plib.killed);
-  EXPECT_TRUE(YourPlib::addOnActive);
+  EXPECT_TRUE(plib.addOnActive);
   ASSERT_TRUE(plib.plibClip);
   EXPECT_EQ(plib.plibClip->parent(), container.get());
   EXPECT_EQ(plib.plibClip->x(), -64);
@@ -276,7 +277,7 @@ TEST_F(HeroTest, FlyingFallsUnderGravityAndDipsItsNose) {
   };
   for (const Case& c : cases) {
     resetAll();
-    DrubbleMain::plibWings = c.wings;
+    tg.run().plibWings = c.wings;
     placed(100, 0, 10, c.vy, c.heading, false);
     plib.r = c.turned;
     plib.update(DEPTH);
@@ -285,7 +286,7 @@ TEST_F(HeroTest, FlyingFallsUnderGravityAndDipsItsNose) {
     EXPECT_NEAR(plib.wy, c.vy2, 1e-12) << c.what;
     EXPECT_EQ(plib.wx, 110) << c.what;
     EXPECT_FALSE(plib.r) << c.what;
-    EXPECT_EQ(DrubbleMain::timeOutOfWater, 1) << c.what;
+    EXPECT_EQ(tg.run().timeOutOfWater, 1) << c.what;
   }
 }
 
@@ -303,7 +304,7 @@ TEST_F(HeroTest, TimeOutOfWaterAddsUpOverLeapsToTheTenSecondMission) {
     plib.underWater = true;
     for (int t = 0; t < 20; ++t) plib.update(DEPTH);
   }
-  EXPECT_EQ(DrubbleMain::timeOutOfWater, 303);
+  EXPECT_EQ(tg.run().timeOutOfWater, 303);
 
   // 300 ticks are not enough: it takes more than ten seconds.
   resetAll();
@@ -377,7 +378,7 @@ TEST_F(HeroTest, AKilledFishDriftsOnUnseenAtItsLastSpeed) {
   EXPECT_EQ(plib.heading(), 30);
   EXPECT_FALSE(plib.plibClip->visible());
   EXPECT_EQ(plib.plibClip->x(), 107);
-  EXPECT_EQ(DrubbleMain::timeOutOfWater, 0);
+  EXPECT_EQ(tg.run().timeOutOfWater, 0);
   EXPECT_EQ(plib.rotatedOutOfWater, 50);
 }
 
@@ -409,7 +410,7 @@ TEST_F(HeroTest, TwoHitsCostALifeEachAndTheThirdKills) {
   EXPECT_EQ(plib.lives, 2);
   EXPECT_EQ(plib.hitCountDown, 90);
   EXPECT_EQ(plib.plibClip->currentFrame(), 2);
-  EXPECT_TRUE(YourPlib::addOnActive);
+  EXPECT_TRUE(plib.addOnActive);
   ASSERT_TRUE(addons());
   EXPECT_EQ(addons()->currentFrame(), PlibShop::MAGNET + 1);
 
@@ -421,7 +422,7 @@ TEST_F(HeroTest, TwoHitsCostALifeEachAndTheThirdKills) {
   plib.registerHit();
   EXPECT_EQ(plib.lives, 1);
   EXPECT_EQ(plib.plibClip->currentFrame(), 3);
-  EXPECT_FALSE(YourPlib::addOnActive);  // the eyeball carries no add-on
+  EXPECT_FALSE(plib.addOnActive);  // the eyeball carries no add-on
   ASSERT_TRUE(addons());
   EXPECT_EQ(addons()->currentFrame(), 1);
   EXPECT_FALSE(plib.killed);
@@ -440,7 +441,7 @@ TEST_F(HeroTest, TheHelmetTakesTheFirstHitSoTheFourthKills) {
   plib.registerHit();
   EXPECT_EQ(plib.lives, 3);
   EXPECT_EQ(plib.hitCountDown, 90);
-  EXPECT_FALSE(YourPlib::addOnActive);
+  EXPECT_FALSE(plib.addOnActive);
   EXPECT_EQ(addons()->currentFrame(), 1);
   EXPECT_EQ(plib.plibClip->currentFrame(), 1);
   // The whole fish stays whole through its invulnerability.
@@ -473,22 +474,22 @@ TEST_F(HeroTest, TheOilWearsAfterTheFirstLostLifeAndGoesAfterTheSecond) {
   grease = addons()->child<rt::MovieClip>("grease");
   ASSERT_TRUE(grease);
   EXPECT_EQ(grease->currentFrame(), 2);
-  EXPECT_TRUE(YourPlib::addOnActive);
+  EXPECT_TRUE(plib.addOnActive);
   hitAndRecover(plib);
   EXPECT_EQ(plib.lives, 1);
-  EXPECT_FALSE(YourPlib::addOnActive);
+  EXPECT_FALSE(plib.addOnActive);
   EXPECT_EQ(addons()->currentFrame(), 1);
 }
 
 TEST_F(HeroTest, DuringTheHeadStartAHitOnlyFlickers) {
-  DrubbleMain::headStart = 75;
+  tg.run().headStart = 75;
   shop().equippedAddOn = PlibShop::HELMET;
   placed(100, 300, 10, 0, 0);
   plib.lives = 1;
   plib.registerHit();
   EXPECT_EQ(plib.hitCountDown, 2);
   EXPECT_FALSE(plib.killed);
-  EXPECT_TRUE(YourPlib::addOnActive);
+  EXPECT_TRUE(plib.addOnActive);
   // A longer invulnerability set by a section is kept.
   plib.hitCountDown = 40;
   plib.registerHit();

@@ -11,6 +11,7 @@
 #include "screens/GameEndScreen.h"
 #include "screens/ShopScreen.h"
 #include "support/FreshGame.h"
+#include "support/TestGame.h"
 
 namespace {
 

@@ -109,7 +109,7 @@ TEST(ResultsScreen, BeforeAnyRunShowsTheStoredLastRunAndNoPhoto) {
   testpaths::TempDir dir;
   writeStoredRecord(dir.path());
   Game g({}, dir.path().string());
-  ASSERT_FALSE(DrubbleMain::photoForPaper);
+  ASSERT_FALSE(g.run().photoForPaper);
   // The photo area as the art draws it, before the results screen is up: taken from the shop's
   // way back, which is how a player reaches it without a run.
   g.goTo("shop");
@@ -151,19 +151,19 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   // The first run of the launch dies before its first snap: the placeholder stands in for it.
   finishRun(g, 20, 0);
   const rt::Point mid = photoCentre(g);
-  ASSERT_TRUE(DrubbleMain::photoForPaper);
+  ASSERT_TRUE(g.run().photoForPaper);
   EXPECT_FALSE(g.parts().rootClip->photoView.lock());
   expectFramedPicture(g, g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer"));
 
   // A later run snaps (here: a plain colour), and the next results screen shows it.
   g.goTo("theGame");
-  auto photo = DrubbleMain::photoForPaper;
-  DrubbleMain::photoForPaper->fillRect(DrubbleMain::photoForPaper->rect(), 0xFF20C040);
-  DrubbleMain::photoTaken = true;
+  auto photo = g.run().photoForPaper;
+  g.run().photoForPaper->fillRect(g.run().photoForPaper->rect(), 0xFF20C040);
+  g.run().photoTaken = true;
   finishRun(g, 2000, 30);
   auto view = g.parts().rootClip->photoView.lock();
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->bitmapData(), DrubbleMain::photoForPaper);
+  EXPECT_EQ(view->bitmapData(), g.run().photoForPaper);
   EXPECT_TRUE(view->smoothing());
   EXPECT_EQ(view->parent(), g.find("gameEndScreen/photo/photoContainer").get());
   EXPECT_EQ(view->x(), 0);
@@ -173,7 +173,7 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   // The run after dies before its first snap: the previous photo is still there, also after a
   // visit to the shop.
   finishRun(g, 30, 0);
-  EXPECT_EQ(DrubbleMain::photoForPaper, photo);
+  EXPECT_EQ(g.run().photoForPaper, photo);
   EXPECT_EQ(g.pixelOnScreen(int(mid.x), int(mid.y)), 0xFF20C040u);
   g.goTo("shop");
   g.press("shopscreencontainer/back", "complete");
@@ -196,12 +196,12 @@ TEST(ResultsScreen, ASnapFillsThePhotoWhereverTheFishIs) {
   ASSERT_TRUE(run && run->thePlib && run->bgRenderer);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    DrubbleMain::photoForPaper->fillRect(DrubbleMain::photoForPaper->rect(), 0xFF000000);
+    g.run().photoForPaper->fillRect(g.run().photoForPaper->rect(), 0xFF000000);
     run->thePlib->wx = run->bgRenderer->xPos + c.viewX;
     run->thePlib->wy = run->bgRenderer->yPos + c.viewY;
     run->takePhoto();
-    EXPECT_TRUE(DrubbleMain::photoTaken);
-    const auto& photo = *DrubbleMain::photoForPaper;
+    EXPECT_TRUE(g.run().photoTaken);
+    const auto& photo = *g.run().photoForPaper;
     int black = 0;
     for (int y = 0; y < photo.height(); y += 4)
       for (int x = 0; x < photo.width(); x += 4) black += photo.getPixel32(x, y) == 0xFF000000u;
@@ -220,7 +220,7 @@ TEST(ResultsScreen, HeadlineFollowsHowTheRunEndedAndHowFarItWent) {
     for (double metres : {120.0, double(GameEndScreen::LONGRUN) + 5}) {
       SCOPED_TRACE(::testing::Message() << "cause " << cause << ", " << metres << " m");
       g.goTo("theGame");
-      DrubbleMain::lastRunEndedBy = cause;
+      g.run().lastRunEndedBy = cause;
       finishRun(g, metres, 3);
       auto headline = g.get<rt::TextField>("gameEndScreen/headline");
       ASSERT_TRUE(headline);
@@ -244,7 +244,7 @@ TEST(ResultsScreen, HeadlineFollowsHowTheRunEndedAndHowFarItWent) {
 // The hazard that takes the last life is what the run ended by.
 TEST(ResultsScreen, TheRunRemembersWhatTookTheLastLife) {
   struct Deadly : GameSection {
-    explicit Deadly(int type) : GameSection(type, "") {}
+    Deadly(RunContext& context, int type) : GameSection(context, type, "") {}
     void init(double, double, int) override {}
     void update(rt::DisplayObjectContainer&, double, double, YourPlib& hero) override {
       if (strikes-- > 0) hero.killed = true;
@@ -253,21 +253,21 @@ TEST(ResultsScreen, TheRunRemembersWhatTookTheLastLife) {
   };
   Game g;
   g.goTo("theGame");
-  auto* run = &g.run();
-  ASSERT_TRUE(run && run->thePlib);
-  EXPECT_EQ(DrubbleMain::lastRunEndedBy, -1);
+  DrubbleMain* run = &g.run();
+  ASSERT_TRUE(run->thePlib);
+  EXPECT_EQ(g.run().lastRunEndedBy, -1);
   run->gameSections.clear();
   // Walked last to first: the oyster's update comes before the mine's, and the first kill counts.
-  run->gameSections.push_back(std::make_shared<Deadly>(GameSection::MINES));
-  run->gameSections.push_back(std::make_shared<Deadly>(GameSection::OYSTER));
+  run->gameSections.push_back(std::make_shared<Deadly>(run->context, GameSection::MINES));
+  run->gameSections.push_back(std::make_shared<Deadly>(run->context, GameSection::OYSTER));
   g.ticks(1);
-  EXPECT_EQ(DrubbleMain::lastRunEndedBy, GameSection::OYSTER);
+  EXPECT_EQ(g.run().lastRunEndedBy, GameSection::OYSTER);
   ASSERT_TRUE(g.tickUntilScreen("complete", 200));
   g.settle();
   EXPECT_EQ(g.text("gameEndScreen/headline"), GameEndScreen::headline(GameSection::OYSTER, g.stats().lastDistance, true));
   // The next run starts with no ending known.
   g.goTo("theGame");
-  EXPECT_EQ(DrubbleMain::lastRunEndedBy, -1);
+  EXPECT_EQ(g.run().lastRunEndedBy, -1);
 }
 
 // Without house ads (the default) their column is left out: the page and the figures stand in

@@ -64,11 +64,10 @@ struct Game : testgame::GameHarness {
   // A run that reached these figures ends as runs do: banked, then the transition to the results.
   void finishRun(double metres, int coins) {
     if (screen() != "theGame") goTo("theGame");
-    DrubbleMain* run = &this->run();
-    ASSERT_TRUE(run);
-    DrubbleMain::distance = metres;
-    DrubbleMain::coins = coins;
-    run->endRun();
+    DrubbleMain& run = GameHarness::run();
+    run.distance = metres;
+    run.coins = coins;
+    run.endRun();
     ASSERT_TRUE(tickUntilScreen("complete"));
     settle();
   }

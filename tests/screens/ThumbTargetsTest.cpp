@@ -208,8 +208,8 @@ TEST_P(ThumbTargets, EveryButtonTakesTheWholeSquareAroundItsCentre) {
   place.reach(g);
   if (HasFatalFailure()) return;
   std::vector<Button> buttons;
-  ASSERT_TRUE(Controller::root);
-  collect(*Controller::root, "", buttons);
+  ASSERT_TRUE(g.controller().root);
+  collect(*g.controller().root, "", buttons);
   // What a pop-up covers is out of reach: the pop-up's own buttons are measured.
   std::erase_if(buttons, [&](const Button& b) {
     return std::any_of(place.covered.begin(), place.covered.end(),

@@ -4,7 +4,6 @@
 
 #include "game/Config.h"
 #include "game/Controller.h"
-#include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "general/Transitioner.h"
 #include "run/DrubbleMain.h"
@@ -15,17 +14,14 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Links.h"
 #include "platform/services/LocalStore.h"
-#include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 
 namespace testgame {
 
 void GameHarness::resetEverything() {
-  game::resetAll();
   rt::Timer::reset();
   rt::Clock::reset();
-  rt::Random::reset();
   rt::Mixer::instance().reset();
   rt::Links::reset();
   rt::Analytics::reset();
@@ -73,7 +69,6 @@ std::string GameHarness::screen() const {
   return game ? game->screen() : std::string();
 }
 
-DrubbleMain& GameHarness::run() { return *parts().rootClip->game(); }
 
 bool GameHarness::transitionResting() {
   auto t = controller().transition();

@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/App.h"
+#include "game/Game.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
 #include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
@@ -32,16 +34,15 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
-  // The game on the harness's stage and its parts (after start).
+  // The game on the harness's stage, its parts and its run (after a start).
   game::Game& game() const { return app_->game(); }
   GameParts& parts() const { return game().parts(); }
   Controller& controller() const { return *parts().controller; }
+  DrubbleMain& run() const { return app_->game().run(); }
   PlibShop& shop() const { return *parts().shop; }
   PlibStats& stats() const { return *parts().stats; }
   SoundController& sound() const { return *parts().sound; }
   MissionPopManager& missionPops() const { return *parts().missionPops; }
-  // The run the boot made (its pause and panel flags with it).
-  DrubbleMain& run();
   // The transition clip is there and at rest.
   bool transitionResting();
 

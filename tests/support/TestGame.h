@@ -5,9 +5,12 @@
 #include "game/Game.h"
 #include "general/GameParts.h"
 #include "platform/display/Stage.h"
+#include "platform/services/Random.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibShop.h"
 #include "progress/PlibStats.h"
+#include "run/DrubbleMain.h"
+#include "run/YourPlib.h"
 #include "sound/SoundController.h"
 
 namespace testgame {
@@ -17,7 +20,9 @@ namespace testgame {
 class TestGame {
  public:
   TestGame() : stage_(std::make_shared<rt::Stage>()) { game_.emplace(*stage_); }
-  ~TestGame() {
+  ~TestGame() { end(); }
+  // The game goes now (before the art it holds clips of is let go, say); its parts with it.
+  void end() {
     game_.reset();
     stage_->removeChildren();
   }
@@ -25,7 +30,7 @@ class TestGame {
   TestGame& operator=(const TestGame&) = delete;
 
   // A fresh launch in place: the new game stands where the old one stood, so whatever was handed
-  // its parts (a hero, a run) reaches the new game's.
+  // its parts, its run or the run's context (a hero, a section) reaches the new game's.
   void renew() {
     game_.reset();
     game_.emplace(*stage_);
@@ -33,6 +38,9 @@ class TestGame {
 
   game::Game& game() { return *game_; }
   GameParts& parts() { return game_->parts(); }
+  DrubbleMain& run() { return game_->run(); }
+  RunContext& context() { return game_->run().context; }
+  rt::Random& random() { return game_->random(); }
   rt::Stage& stage() { return *stage_; }
   PlibShop& shop() { return *parts().shop; }
   PlibStats& stats() { return *parts().stats; }

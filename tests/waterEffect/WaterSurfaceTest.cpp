@@ -10,8 +10,8 @@
 namespace {
 
 // A chain with the given heights, no springs (tension and dampening 0) so only spreading acts.
-WaterSurfaceSimulator spreadingOnly(const std::vector<double>& heights, double spread) {
-  WaterSurfaceSimulator sim;
+WaterSurfaceSimulator spreadingOnly(rt::Random& random, const std::vector<double>& heights, double spread) {
+  WaterSurfaceSimulator sim(random);
   sim.init(int(heights.size()), 0, 0, spread);
   for (size_t i = 0; i < heights.size(); ++i) sim.nodes[i].height = heights[i];
   return sim;
@@ -49,7 +49,8 @@ TEST(WaterNode, WaveAddsToTheVelocity) {
 }
 
 TEST(WaterSurface, InitBuildsNodesAtRestAndScratchLists) {
-  WaterSurfaceSimulator sim;
+  rt::Random random;  // the source a chain ripples from
+  WaterSurfaceSimulator sim(random);
   EXPECT_DOUBLE_EQ(sim.tension, 0.025);
   EXPECT_DOUBLE_EQ(sim.dampening, 0.025);
   EXPECT_DOUBLE_EQ(sim.spread, 0.25);
@@ -68,7 +69,8 @@ TEST(WaterSurface, InitBuildsNodesAtRestAndScratchLists) {
 }
 
 TEST(WaterSurface, ChainAtRestStaysAtRest) {
-  WaterSurfaceSimulator sim;
+  rt::Random random;  // the source a chain ripples from
+  WaterSurfaceSimulator sim(random);
   sim.init(15, 0.04, 0.04, 0.015);
   sim.update();
   for (const auto& n : sim.nodes) {
@@ -79,7 +81,8 @@ TEST(WaterSurface, ChainAtRestStaysAtRest) {
 }
 
 TEST(WaterSurface, SingleNodeTakesOnlyItsSpringStep) {
-  WaterSurfaceSimulator sim;
+  rt::Random random;  // the source a chain ripples from
+  WaterSurfaceSimulator sim(random);
   sim.init(1, 0.1, 0.05, 0.25);
   sim.nodes[0].height = 1.5;
   sim.nodes[0].velocity = 0.2;
@@ -90,9 +93,10 @@ TEST(WaterSurface, SingleNodeTakesOnlyItsSpringStep) {
 }
 
 TEST(WaterSurface, TwoNodesHalveTheirDifferenceEveryPass) {
+  rt::Random random;  // the source a chain ripples from
   // Heights 1 and 3, spread 0.25: each pass moves each node a quarter of the difference towards
   // the other, so the difference halves eight times: 2 / 256.
-  auto sim = spreadingOnly({1, 3}, 0.25);
+  auto sim = spreadingOnly(random, {1, 3}, 0.25);
   sim.update();
   EXPECT_DOUBLE_EQ(sim.nodes[0].height, 1.99609375);
   EXPECT_DOUBLE_EQ(sim.nodes[1].height, 2.00390625);
@@ -107,9 +111,10 @@ TEST(WaterSurface, TwoNodesHalveTheirDifferenceEveryPass) {
 }
 
 TEST(WaterSurface, PeakIsComparedBetweenItsTwoPulls) {
+  rt::Random random;  // the source a chain ripples from
   // [1, 3, 1]: in the first pass the middle node has received its left neighbour's pull (-0.5)
   // but not yet its right one's when it is compared: 2.5, neither 3 nor the 2 it ends the pass at.
-  auto sim = spreadingOnly({1, 3, 1}, 0.25);
+  auto sim = spreadingOnly(random, {1, 3, 1}, 0.25);
   sim.update();
   EXPECT_DOUBLE_EQ(sim.highestNodeHeight, 2.5);
   // The deviation of the middle from the ends shrinks to a quarter each pass (1 - 3 * spread);
@@ -127,9 +132,10 @@ TEST(WaterSurface, PeakIsComparedBetweenItsTwoPulls) {
 }
 
 TEST(WaterSurface, SpringStepsComeBeforeSpreading) {
+  rt::Random random;  // the source a chain ripples from
   // Node 0 dented to 2 with tension 0.5: its spring step takes it to 1.5 first, then the pair
   // spreads from (1.5, 1) and converges on 1.25.
-  WaterSurfaceSimulator sim;
+  WaterSurfaceSimulator sim(random);
   sim.init(2, 0.5, 0, 0.25);
   sim.nodes[0].height = 2;
   sim.update();
@@ -141,7 +147,8 @@ TEST(WaterSurface, SpringStepsComeBeforeSpreading) {
 }
 
 TEST(WaterSurface, SplashPushesOneNodeAndIgnoresIndexesOutsideTheChain) {
-  WaterSurfaceSimulator sim;
+  rt::Random random;  // the source a chain ripples from
+  WaterSurfaceSimulator sim(random);
   sim.init(15, 0.04, 0.04, 0.015);
   sim.splash(3, -4.5);  // leaving the water lifts the node
   sim.splash(4, 2.0);   // entering presses it down
@@ -158,15 +165,17 @@ class RippleTest : public testgame::FreshGame {
  protected:
   void SetUp() override {
     FreshGame::SetUp();
-    rt::Random::seed(1234);
+    random.seed(1234);
   }
+  // The source the chains ripple from, as a game's own.
+  rt::Random random;
 };
 
 TEST_F(RippleTest, FirstRippleOnAChainAtRestTakesEffectAboutHalfTheTime) {
   int rippled = 0;
   const int trials = 4000;
   for (int t = 0; t < trials; ++t) {
-    WaterSurfaceSimulator sim;
+    WaterSurfaceSimulator sim(random);
     sim.init(15, 0.04, 0.04, 0.015);
     sim.randomRipples(1, 3);
     int moved = 0;
@@ -190,7 +199,7 @@ TEST_F(RippleTest, HeightTestIncludesBothBoundsAndExcludesNodesBeyond) {
   const Case cases[] = {{4.0, true},     {-4.0, true},    {1.0, true},  {0.0, true},
                         {4.0001, false}, {-4.0001, false}, {10, false}, {-10, false}};
   for (const auto& c : cases) {
-    WaterSurfaceSimulator sim;
+    WaterSurfaceSimulator sim(random);
     sim.init(1);
     sim.nodes[0].height = c.height;
     // Forty tries: a qualifying node is pushed by one of them but for odds of 2^-40.
@@ -203,14 +212,14 @@ TEST_F(RippleTest, HeightTestIncludesBothBoundsAndExcludesNodesBeyond) {
 TEST_F(RippleTest, FastNodesAreNeverRippled) {
   // A draw is below 1, so a node moving faster than 1 either way keeps its speed.
   for (double v : {-1.5, 1.5, -50.0}) {
-    WaterSurfaceSimulator sim;
+    WaterSurfaceSimulator sim(random);
     sim.init(1);
     sim.nodes[0].velocity = v;
     sim.randomRipples(200, 1);
     EXPECT_EQ(sim.nodes[0].velocity, v);
   }
   // A node moving up slowly can only be pushed down by a draw at least as large as its speed.
-  WaterSurfaceSimulator sim;
+  WaterSurfaceSimulator sim(random);
   sim.init(1);
   sim.nodes[0].velocity = -0.5;
   sim.randomRipples(200, 1);
@@ -225,24 +234,24 @@ TEST_F(RippleTest, EachAttemptDrawsAnIndexAndOnlyAQualifyingOneDrawsAChop) {
     int drawsPerAttempt;
   };
   for (const Case c : {Case{10.0, 1}, Case{1.0, 2}}) {
-    rt::Random::seed(99);
-    for (int k = 0; k < 5 * c.drawsPerAttempt; ++k) rt::Random::random();
-    const double next = rt::Random::random();
-    rt::Random::seed(99);
-    WaterSurfaceSimulator sim;
+    random.seed(99);
+    for (int k = 0; k < 5 * c.drawsPerAttempt; ++k) random.random();
+    const double next = random.random();
+    random.seed(99);
+    WaterSurfaceSimulator sim(random);
     sim.init(3);
     for (auto& n : sim.nodes) n.height = c.height;
     sim.randomRipples(5, 3);
-    EXPECT_EQ(rt::Random::random(), next) << c.height;
+    EXPECT_EQ(random.random(), next) << c.height;
   }
 }
 
 TEST_F(RippleTest, ZeroFrequencyOrAnEmptyChainDoesNothing) {
-  WaterSurfaceSimulator sim;
+  WaterSurfaceSimulator sim(random);
   sim.init(15);
   sim.randomRipples(0, 3);
   for (const auto& n : sim.nodes) EXPECT_EQ(n.velocity, 0.0);
-  WaterSurfaceSimulator empty;
+  WaterSurfaceSimulator empty(random);
   empty.init(0);
   empty.randomRipples(5, 3);
   empty.update();

@@ -229,7 +229,7 @@ bool App::seedRandom(const Recording& replay, const std::string& storeFile, uint
     if (replay.hadStore && !rt::host().writeFileAtomically(storeFile, replay.storeText, &why))
       return refuse.fail("cannot set up the replay's progress: " + why);
   }
-  rt::Random::seed(seed);
+  seed_ = seed;
   return true;
 }
 
@@ -314,6 +314,8 @@ bool App::bootGame(int density, const Refusal& refuse) {
   stage_ = std::make_shared<rt::Stage>();
   view_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, density);
   game_ = std::make_unique<game::Game>(*stage_);
+  game_->random().seed(seed_);
+  trace_.follow(*game_);
   if (!contentAddress_.empty()) game_->setContentAddress(contentAddress_);
   // What the game does outwardly goes to the --events-out log.
   if (events_.isOpen())

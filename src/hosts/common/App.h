@@ -135,6 +135,8 @@ class App {
   bool checkOutputs(const Refusal& refuse);
   // The first fault of a line log (option, file and fault), or empty.
   std::string logFailure() const;
+  // Picks the seed (the option's, the replay's or the clock's); the game made by bootGame draws
+  // from it.
   bool seedRandom(const Recording& replay, const std::string& storeFile, uint64_t& seed, const Refusal& refuse);
   bool openRecording(uint64_t seed, const std::string& storeFile, const Refusal& refuse);
   bool openInputAndOutputs(const Refusal& refuse);
@@ -163,6 +165,7 @@ class App {
   size_t scriptPos_ = 0;
   OutputStream events_;
   OutputStream record_;
+  uint64_t seed_ = 0;
   Trace trace_;
   std::unique_ptr<game::Bot> bot_;
   bool playPressed_ = false;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/Game.h"
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
 #include "run/GameSection.h"
@@ -11,18 +12,26 @@
 namespace host {
 
 bool Trace::open(const std::string& path, std::string* error) {
-  if (!out_.open(path, error)) return false;
-  DrubbleMain::afterUpdate = [this](const DrubbleMain& g) { write(g); };
-  return true;
+  return out_.open(path, error);
 }
 
-Trace::~Trace() {
-  if (out_.isOpen()) DrubbleMain::afterUpdate = nullptr;
+void Trace::follow(game::Game& game) {
+  if (!out_.isOpen()) return;
+  unfollow();
+  game_ = &game;
+  game.setAfterUpdate([this](const DrubbleMain& g) { write(g); });
 }
+
+void Trace::unfollow() {
+  if (game_) game_->setAfterUpdate(nullptr);
+  game_ = nullptr;
+}
+
+Trace::~Trace() { unfollow(); }
 
 bool Trace::close(std::string* error) {
+  unfollow();
   if (!out_.isOpen()) return true;
-  DrubbleMain::afterUpdate = nullptr;
   return out_.close(error);
 }
 
@@ -30,7 +39,7 @@ void Trace::write(const DrubbleMain& g) {
   if (!g.thePlib || !g.bgRenderer) return;
   const YourPlib& p = *g.thePlib;
   nlohmann::ordered_json j;
-  j["run"] = DrubbleMain::runCount;
+  j["run"] = g.runCount;
   j["t"] = g.runTick;
   j["wx"] = p.wx;
   j["wy"] = p.wy;
@@ -44,11 +53,11 @@ void Trace::write(const DrubbleMain& g) {
   j["hit"] = p.hitCountDown;
   j["lost"] = p.lostControl;
   j["roow"] = p.rotatedOutOfWater;
-  j["dist"] = DrubbleMain::distance;
-  j["coins"] = DrubbleMain::coins;
-  j["toow"] = DrubbleMain::timeOutOfWater;
-  j["head"] = DrubbleMain::headStart;
-  j["diff"] = SectionFactory::currentMaxSectionDifficulty;
+  j["dist"] = g.distance;
+  j["coins"] = g.coins;
+  j["toow"] = g.timeOutOfWater;
+  j["head"] = g.headStart;
+  j["diff"] = g.factory.currentMaxSectionDifficulty;
   j["xPos"] = g.bgRenderer->xPos;
   j["yPos"] = g.bgRenderer->yPos;
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();

@@ -4,6 +4,9 @@
 #include "hosts/common/OutputFile.h"
 
 class DrubbleMain;
+namespace game {
+class Game;
+}
 
 namespace host {
 
@@ -12,6 +15,8 @@ namespace host {
 class Trace {
  public:
   bool open(const std::string& path, std::string* error);
+  // Once open: writes a line at the end of every update of the game's run, until closed.
+  void follow(game::Game& game);
   void write(const DrubbleMain& game);
   void flush() { out_.flush(); }
   // Flushes and closes; false with the fault when a write or the close failed.
@@ -20,7 +25,9 @@ class Trace {
   ~Trace();
 
  private:
+  void unfollow();
   OutputStream out_;
+  game::Game* game_ = nullptr;
 };
 
 }  // namespace host

@@ -9,6 +9,10 @@
 
 namespace host {
 
+class App;
+// The page's app while the page runs one, else null (for the page's own queries of the game).
+App* pageApp();
+
 // The browser page's host. The page's own script (web/page.js, `drubblePage`) does the browser's
 // side: the canvas, storage, fetch, new windows, the cursor; this class is the C++ side of each.
 //   - clock: performance.now(), or the simulated clock of the page's test mode;

@@ -22,7 +22,6 @@
 #include "hosts/common/Options.h"
 #include "hosts/common/TickPacer.h"
 #include "hosts/web/WebHost.h"
-#include "hosts/web/WebPage.h"
 #include "platform/Keys.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -108,6 +107,12 @@ void finished() {
   page->app->flushLogs();
   drubble_js_finished(double(page->app->tickNumber()));
 }
+
+}  // namespace
+
+host::App* host::pageApp() { return page ? page->app.get() : nullptr; }
+
+namespace {
 
 bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
 
@@ -211,9 +216,10 @@ bool inflatePacked(const std::string& dir, std::string* error) {
   return true;
 }
 
-}  // namespace
+// The page's game once it has started, else null.
+game::Game* pageGame() { return page && page->app ? page->app->gameIfMade() : nullptr; }
 
-game::Game* host::web::pageGame() { return page && page->app ? page->app->gameIfMade() : nullptr; }
+}  // namespace
 
 extern "C" {
 
@@ -280,7 +286,7 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     std::cerr << "drubble: sounds unavailable: " << why << "\n";
     return;
   }
-  if (game::Game* g = host::web::pageGame(); g && g->musicOn() && !g->currentMusic().empty())
+  if (game::Game* g = pageGame(); g && g->musicOn() && !g->currentMusic().empty())
     rt::Mixer::instance().play(g->currentMusic(), true);
 }
 
@@ -301,7 +307,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
   nlohmann::json j;
   j["tick"] = page && page->app ? page->app->tickNumber() : 0;
-  game::Game* g = host::web::pageGame();
+  game::Game* g = pageGame();
   j["screen"] = g ? g->screen() : "";
   j["density"] = rt::Stage::density();
   j["paused"] = g && g->paused();
@@ -320,7 +326,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
 // ("inGamePanel/panelContent/resumeButton"); null when it is not on the stage.
 EMSCRIPTEN_KEEPALIVE const char* drubble_bounds(const char* path) {
   static std::string text;
-  game::Game* g = host::web::pageGame();
+  game::Game* g = pageGame();
   auto at = g ? g->find(path ? path : "") : nullptr;
   if (!at || !at->stage() || !at->visible()) {
     text = "null";

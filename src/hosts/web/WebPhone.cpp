@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Game.h"
-#include "hosts/web/WebPage.h"
+#include "hosts/common/App.h"
+#include "hosts/web/WebHost.h"
 #include "platform/Keys.h"
 #include "platform/display/Density.h"
 #include "platform/display/MovieClip.h"
@@ -18,10 +19,16 @@ namespace {
 // The page keeps to the densities it ships.
 constexpr int PAGE_MAX_DENSITY = 2;
 
+// The page's game, or null before it is made.
+const game::Game* pageGame() {
+  host::App* app = host::pageApp();
+  return app ? app->gameIfMade() : nullptr;
+}
+
 // The path of instance names from the root to the button under a view point, or "".
 std::string buttonAt(double x, double y) {
   const rt::Stage* stage = rt::Stage::current();
-  const game::Game* g = host::web::pageGame();
+  const game::Game* g = pageGame();
   const rt::DisplayObject* root = g ? g->root().get() : nullptr;
   if (!stage || !root) return {};
   const rt::DisplayObject* button = nullptr;
@@ -54,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {
 // 1 when a touch at a view point steers as the arrow keys do: a run in progress in the arrow-key
 // method, nothing over it, and no button under the finger.
 EMSCRIPTEN_KEEPALIVE int drubble_touch_steers(double x, double y) {
-  const game::Game* g = host::web::pageGame();
+  const game::Game* g = pageGame();
   if (!g || g->screen() != "theGame") return 0;
   if (!g->arrowControls()) return 0;
   if (g->paused() || g->panelOpen()) return 0;
@@ -71,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE void drubble_touch_input(int touch) {
 EMSCRIPTEN_KEEPALIVE const char* drubble_phone_state() {
   static std::string text;
   nlohmann::json j;
-  const game::Game* g = host::web::pageGame();
+  const game::Game* g = pageGame();
   j["hintFrame"] = g ? g->controlsHintFrame() : 0;
   j["method"] = !g || !g->arrowControls() ? "rise" : "arrows";
   j["left"] = g && g->keyDown(rt::KeyCode::LEFT);

@@ -24,17 +24,13 @@ uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 }  // namespace
 
-// Constant-initialised, so even a draw made before any seeding starts from seed 0.
-constinit uint64_t Random::s_[4] = {seedZeroWord(0), seedZeroWord(1), seedZeroWord(2), seedZeroWord(3)};
-uint64_t Random::seed_ = 0;
+Random::Random() : s_{seedZeroWord(0), seedZeroWord(1), seedZeroWord(2), seedZeroWord(3)} {}
 
 void Random::seed(uint64_t s) {
   seed_ = s;
   uint64_t x = s;
   for (auto& w : s_) w = splitmix64(x);
 }
-
-uint64_t Random::currentSeed() { return seed_; }
 
 double Random::random() {
   const uint64_t result = rotl(s_[1] * 5, 7) * 9;
@@ -53,7 +49,5 @@ int Random::intRange(int m, int n) {
 }
 
 double Random::realRange(double lo, double hi) { return lo + random() * (hi - lo); }
-
-void Random::reset() { seed(0); }
 
 }  // namespace rt

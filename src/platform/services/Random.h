@@ -3,24 +3,26 @@
 
 namespace rt {
 
-// The game's one random source: uniform on [0, 1), seedable so runs can be repeated.
-// The generator (xoshiro256**, seeded through splitmix64) gives the same sequence on every platform.
+// A random source: uniform on [0, 1), seedable so runs can be repeated. The game owns one and
+// hands it to whatever draws. The generator (xoshiro256**, seeded through splitmix64) gives the
+// same sequence on every platform; a new one starts as seed 0 does.
 class Random {
  public:
-  static void seed(uint64_t s);
-  static uint64_t currentSeed();
+  Random();
+  explicit Random(uint64_t s) { seed(s); }
+
+  void seed(uint64_t s);
+  uint64_t currentSeed() const { return seed_; }
   // Uniform on [0, 1).
-  static double random();
+  double random();
   // Whole number drawn uniformly from m to n (both included): floor(random() * (n - m + 1)) + m.
-  static int intRange(int m, int n);
+  int intRange(int m, int n);
   // Real drawn uniformly from [lo, hi).
-  static double realRange(double lo, double hi);
-  // Back to the process-start state (seed 0) for tests.
-  static void reset();
+  double realRange(double lo, double hi);
 
  private:
-  static uint64_t s_[4];
-  static uint64_t seed_;
+  uint64_t s_[4];
+  uint64_t seed_ = 0;
 };
 
 }  // namespace rt

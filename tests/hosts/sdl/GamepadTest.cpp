@@ -121,13 +121,13 @@ TEST_F(VirtualPad, PlaysARun) {
   onSend = [&](Kind k, uint32_t code) { g.app().deliverInput({g.app().tickNumber() + 1, k, code, 0, 0}); };
   double lowestWy = 1e9, startWy = 0;
   bool seenRun = false, leftWater = false;
-  DrubbleMain::afterUpdate = [&](const DrubbleMain& m) {
+  g.game().setAfterUpdate([&](const DrubbleMain& m) {
     if (!m.thePlib) return;
     if (!seenRun) startWy = m.thePlib->wy;
     seenRun = true;
     lowestWy = std::min(lowestWy, m.thePlib->wy);
     if (!m.thePlib->underWater) leftWater = true;
-  };
+  });
 
   plug();
   g.ticks(1);
@@ -140,9 +140,9 @@ TEST_F(VirtualPad, PlaysARun) {
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.tickUntil([&] { return g.transitionResting(); });
   // The controls indicator names the pad's button.
-  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  auto indicator = g.controller().root->child<rt::MovieClip>("controlType");
   ASSERT_TRUE(indicator);
-  EXPECT_EQ(DrubbleMain::controlMethod, DrubbleMain::JEPACKCONTROLS);
+  EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 4);
 
   // Holding the trigger lifts the fish out of the water.
@@ -169,7 +169,7 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   EXPECT_FALSE(g.stage().gamepad());
   EXPECT_EQ(indicator->currentFrame(), 2);
-  DrubbleMain::afterUpdate = nullptr;
+  g.game().setAfterUpdate(nullptr);
 }
 
 }  // namespace

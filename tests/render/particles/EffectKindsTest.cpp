@@ -66,9 +66,9 @@ struct Spread {
 
 TEST_F(Particles, SpeedsOfEachKindCoverTheirTables) {
   particleArt();
-  MineExplosionParticles mine;
-  ExplosionSmokeParticles smoke;
-  PlibBitsParticles bits;
+  MineExplosionParticles mine(tg.parts());
+  ExplosionSmokeParticles smoke(tg.parts());
+  PlibBitsParticles bits(tg.parts());
   Spread mineSpread, smokeSpread, firstSpread, secondSpread;
   for (int n = 0; n < 400; ++n) {
     mine.newEffect(100, 200);
@@ -98,13 +98,13 @@ TEST_F(Particles, EachKindStartsOneStepOutWithItsLifeAndStraightFlight) {
     int life;
     int power;
   } cases[] = {
-      {"mine", std::make_shared<MineExplosionParticles>(), 8, 10, 6},
-      {"smoke", std::make_shared<ExplosionSmokeParticles>(), 6, 16, 4},
-      {"bits", std::make_shared<PlibBitsParticles>(), 3, 24, 5},
+      {"mine", std::make_shared<MineExplosionParticles>(tg.parts()), 8, 10, 6},
+      {"smoke", std::make_shared<ExplosionSmokeParticles>(tg.parts()), 6, 16, 4},
+      {"bits", std::make_shared<PlibBitsParticles>(tg.parts()), 3, 24, 5},
   };
-  EXPECT_EQ(MineExplosionParticles().power, 6);
-  EXPECT_EQ(ExplosionSmokeParticles().power, 4);
-  EXPECT_EQ(PlibBitsParticles().power, 5);
+  EXPECT_EQ(MineExplosionParticles(tg.parts()).power, 6);
+  EXPECT_EQ(ExplosionSmokeParticles(tg.parts()).power, 4);
+  EXPECT_EQ(PlibBitsParticles(tg.parts()).power, 5);
   for (auto& c : cases) {
     SCOPED_TRACE(c.kind);
     BlittedParticleEffect& e = *c.effect;
@@ -132,8 +132,8 @@ TEST_F(Particles, ImagesComeFromEachKindsStatesAndAreShuffled) {
     std::function<std::shared_ptr<BlittedParticleEffect>()> make;
     std::vector<int> states;  // sorted
   } cases[] = {
-      {"mine", [] { return std::make_shared<MineExplosionParticles>(); }, {1, 1, 2, 2, 3, 3, 4, 4}},
-      {"smoke", [] { return std::make_shared<ExplosionSmokeParticles>(); }, {5, 6, 7, 8, 9, 10}},
+      {"mine", [this] { return std::make_shared<MineExplosionParticles>(tg.parts()); }, {1, 1, 2, 2, 3, 3, 4, 4}},
+      {"smoke", [this] { return std::make_shared<ExplosionSmokeParticles>(tg.parts()); }, {5, 6, 7, 8, 9, 10}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -158,7 +158,7 @@ TEST_F(Particles, ImagesComeFromEachKindsStatesAndAreShuffled) {
 TEST_F(Particles, FishBitsShowTheEquippedSkin) {
   particleArt();
   const int expected[] = {11, 14, 17, 20, 23, 26};
-  PlibBitsParticles bits;
+  PlibBitsParticles bits(tg.parts());
   for (int skin = 1; skin <= 6; ++skin) {
     bits.skin = skin;  // as the run hands it the shop's equipped skin
     EXPECT_EQ(PlibBitsParticles::stateForSkin(skin), "particle" + std::to_string(expected[skin - 1]));
@@ -177,23 +177,23 @@ TEST_F(Particles, MakingAnEffectDrawsItsShareOfRandomNumbers) {
     std::shared_ptr<BlittedParticleEffect> effect;
     int draws;
   } cases[] = {
-      {"mine", std::make_shared<MineExplosionParticles>(), 16 + 32},
-      {"smoke", std::make_shared<ExplosionSmokeParticles>(), 12 + 24},
-      {"bits", std::make_shared<PlibBitsParticles>(), 1 + 6 + 12},
+      {"mine", std::make_shared<MineExplosionParticles>(tg.parts()), 16 + 32},
+      {"smoke", std::make_shared<ExplosionSmokeParticles>(tg.parts()), 12 + 24},
+      {"bits", std::make_shared<PlibBitsParticles>(tg.parts()), 1 + 6 + 12},
   };
   for (auto& c : cases) {
-    rt::Random::seed(77);
+    tg.random().seed(77);
     std::vector<double> sequence;
-    for (int i = 0; i <= c.draws; ++i) sequence.push_back(rt::Random::random());
-    rt::Random::seed(77);
+    for (int i = 0; i <= c.draws; ++i) sequence.push_back(tg.random().random());
+    tg.random().seed(77);
     c.effect->newEffect(0, 0);
-    EXPECT_EQ(rt::Random::random(), sequence[size_t(c.draws)]) << c.kind;
+    EXPECT_EQ(tg.random().random(), sequence[size_t(c.draws)]) << c.kind;
   }
 }
 
 TEST_F(Particles, ShufflingKeepsEveryImage) {
   particleArt();
-  ExplosionSmokeParticles e;
+  ExplosionSmokeParticles e(tg.parts());
   e.newEffect(0, 0);
   const auto before = e.bitmaps;
   bool moved = false;
@@ -206,7 +206,7 @@ TEST_F(Particles, ShufflingKeepsEveryImage) {
     moved = moved || e.bitmaps != before;
   }
   EXPECT_TRUE(moved);
-  BlittedParticleEffect empty;
+  BlittedParticleEffect empty(tg.parts());
   empty.randomiseBitmaps();  // no particles: nothing to draw from
   EXPECT_TRUE(empty.bitmaps.empty());
 }
@@ -221,7 +221,7 @@ TEST_F(Particles, UpdateMovesThenDampsAndPullsDown) {
       {-2, 1, 2, 1, 8, 21, 6, 23},
   };
   for (auto& c : cases) {
-    BlittedParticleEffect e;
+    BlittedParticleEffect e(tg.parts());
     e.xPoses = {10};
     e.yPoses = {20};
     e.vxs = {c.vx};
@@ -246,13 +246,13 @@ TEST_F(Particles, UpdateMovesThenDampsAndPullsDown) {
 TEST_F(Particles, EffectsMadeBeforeTheArtIsConvertedHaveNoImages) {
   particleArt(false);
   // Convert only up to the first state: two of the explosion's eight particles have art.
-  while (!ClipPreRenderer::getPreRenderedFrame("particles", "particle1", 1)) ClipPreRenderer::onePreRenderCycle();
-  MineExplosionParticles mine;
+  while (!pre().getPreRenderedFrame("particles", "particle1", 1)) pre().onePreRenderCycle();
+  MineExplosionParticles mine(tg.parts());
   mine.newEffect(300, 200);
   int withArt = 0;
   for (auto& b : mine.bitmaps) withArt += b != nullptr;
   EXPECT_EQ(withArt, 2);
-  PlibBitsParticles bits;
+  PlibBitsParticles bits(tg.parts());
   bits.newEffect(300, 200);
   for (auto& b : bits.bitmaps) EXPECT_FALSE(b);
 }

@@ -7,20 +7,21 @@
 namespace fxtest {
 namespace {
 
-using M = BlittedParticleEffectManager;
 
 uint32_t alphaOf(uint32_t argb) { return argb >> 24; }
 uint32_t rgbOf(uint32_t argb) { return argb & 0xFFFFFF; }
 
 struct Kind {
   const char* name;
-  std::function<void(SoundController&, double, double)> make;
+  std::function<void(BlittedParticleEffectManager&, double, double)> make;
   int life;
 };
 const Kind KINDS[] = {
-    {"mine explosion", [](SoundController& sound, double x, double y) { M::newMineExplosion(x, y, sound); }, 10},
-    {"smoke", [](SoundController&, double x, double y) { M::newSmokeEffect(x, y); }, 16},
-    {"fish bits", [](SoundController&, double x, double y) { M::newPlibBitsEffect(x, y, PlibShop::STANDARDPLIB); }, 24},
+    {"mine explosion", [](BlittedParticleEffectManager& fx, double x, double y) { fx.newMineExplosion(x, y); }, 10},
+    {"smoke", [](BlittedParticleEffectManager& fx, double x, double y) { fx.newSmokeEffect(x, y); }, 16},
+    {"fish bits",
+     [](BlittedParticleEffectManager& fx, double x, double y) { fx.newPlibBitsEffect(x, y, PlibShop::STANDARDPLIB); },
+     24},
 };
 
 // The effects' sound: a "bomb" effect clip that sounds when it enters its second frame.
@@ -47,15 +48,15 @@ TEST_F(Particles, EachKindIsDrawnLifeLessOneTicksFadingOverTheLastFour) {
   particleArt();
   for (const Kind& k : KINDS) {
     SCOPED_TRACE(k.name);
-    M::init();
-    k.make(sound(), 0, 0);
+    fx.init();
+    k.make(fx, 0, 0);
     ASSERT_EQ(live().size(), 1u);
     spreadOut(newest(), 10, 10, 2 * SIDE);
     const size_t particles = newest().xPoses.size();
     std::vector<int> alphas;  // of particle 0, each tick it was drawn
     for (int tick = 1; tick <= k.life + 3; ++tick) {
       clearTarget();
-      M::updateAndRender(target, 0, 0);
+      fx.updateAndRender(target, 0, 0);
       const uint32_t p = target.getPixel32(11, 11);
       if (!p) {
         EXPECT_TRUE(targetEmpty()) << "tick " << tick;
@@ -77,14 +78,14 @@ TEST_F(Particles, EachKindIsDrawnLifeLessOneTicksFadingOverTheLastFour) {
 
 TEST_F(Particles, FadingKeepsTheImagesColour) {
   particleArt();
-  M::init();
-  M::newSmokeEffect(0, 0);
+  fx.init();
+  fx.newSmokeEffect(0, 0);
   BlittedParticleEffect& e = newest();
   spreadOut(e, 50, 60, 2 * SIDE);
   const uint32_t colour = stateColour(stateOf(e.bitmaps[0]));
-  while (e.life > 3) M::updateAndRender(target, 0, 0);  // now life 3: drawn next at 0.4
+  while (e.life > 3) fx.updateAndRender(target, 0, 0);  // now life 3: drawn next at 0.4
   clearTarget();
-  M::updateAndRender(target, 0, 0);
+  fx.updateAndRender(target, 0, 0);
   const uint32_t p = target.getPixel32(51, 61);
   EXPECT_NEAR(double(alphaOf(p)), 0.4 * 255, 2);
   for (int shift : {16, 8, 0})
@@ -92,7 +93,7 @@ TEST_F(Particles, FadingKeepsTheImagesColour) {
 }
 
 TEST_F(Particles, FadingImagesLieOnTheSamePixelsAsFullOnes) {
-  BlittedParticleEffect e;
+  BlittedParticleEffect e(tg.parts());
   e.bitmaps = {std::make_shared<rt::BitmapData>(SIDE, SIDE, true, 0xFFFF0000)};
   e.vxs = {0};
   e.vys = {0};
@@ -121,12 +122,12 @@ TEST_F(Particles, FirstDrawingIsTwoStepsOutFromThePoint) {
     double worldX, worldY, cameraX, cameraY;
   } cases[] = {{300, 200, 0, 0}, {1300.4, 950, 1000, 800}};
   for (auto& c : cases) {
-    M::init();
-    M::newMineExplosion(c.worldX, c.worldY, sound());
+    fx.init();
+    fx.newMineExplosion(c.worldX, c.worldY);
     BlittedParticleEffect& e = newest();
     const std::vector<double> vxs = e.vxs, vys = e.vys;
     clearTarget();
-    M::updateAndRender(target, c.cameraX, c.cameraY);
+    fx.updateAndRender(target, c.cameraX, c.cameraY);
     for (size_t i = 0; i < vxs.size(); ++i) {
       EXPECT_DOUBLE_EQ(e.xPoses[i], c.worldX + 2 * vxs[i]) << i;
       EXPECT_DOUBLE_EQ(e.yPoses[i], c.worldY + 2 * vys[i]) << i;
@@ -141,24 +142,24 @@ TEST_F(Particles, FirstDrawingIsTwoStepsOutFromThePoint) {
 
 TEST_F(Particles, NewestEffectIsDrawnFirstAndParticleZeroFirstWithinOne) {
   particleArt();
-  M::init();
-  M::newSmokeEffect(0, 0);
-  M::newMineExplosion(0, 0, sound());
+  fx.init();
+  fx.newSmokeEffect(0, 0);
+  fx.newMineExplosion(0, 0);
   BlittedParticleEffect& older = *live()[0];
   BlittedParticleEffect& newer = *live()[1];
   spreadOut(older, 100, 100, 0);  // every particle on one square
   spreadOut(newer, 100, 100, 0);
-  M::updateAndRender(target, 0, 0);
+  fx.updateAndRender(target, 0, 0);
   // Over everything: the older effect's last particle.
   EXPECT_EQ(target.getPixel32(101, 101), stateColour(stateOf(older.bitmaps.back())));
 
   // Within one effect, each particle covers the one before it.
-  M::init();
-  M::newSmokeEffect(0, 0);
+  fx.init();
+  fx.newSmokeEffect(0, 0);
   BlittedParticleEffect& e = newest();
   spreadOut(e, 200, 100, SIDE / 2.0);  // each overlaps the next by half
   clearTarget();
-  M::updateAndRender(target, 0, 0);
+  fx.updateAndRender(target, 0, 0);
   for (size_t i = 0; i + 1 < e.bitmaps.size(); ++i) {
     const int x = 200 + int(i) * SIDE / 2 + SIDE / 2;  // covered by particles i and i + 1
     EXPECT_EQ(target.getPixel32(x, 101), stateColour(stateOf(e.bitmaps[i + 1]))) << i;
@@ -169,37 +170,37 @@ TEST_F(Particles, NothingIsMadeOrHeardBeforeTheFirstRun) {
   particleArt();
   std::vector<std::string> heard;
   bombSoundArt(sound(), heard);
-  M::newMineExplosion(100, 100, sound());
-  M::newSmokeEffect(100, 100);
-  M::newPlibBitsEffect(100, 100, shop().equippedPlib);
-  EXPECT_FALSE(M::liveEffects.has_value());
+  fx.newMineExplosion(100, 100);
+  fx.newSmokeEffect(100, 100);
+  fx.newPlibBitsEffect(100, 100, shop().equippedPlib);
+  EXPECT_FALSE(fx.liveEffects.has_value());
   EXPECT_TRUE(heard.empty());
-  M::updateAndRender(target, 0, 0);
+  fx.updateAndRender(target, 0, 0);
   EXPECT_TRUE(targetEmpty());
 
-  M::init();
-  M::newSmokeEffect(100, 100);
-  M::newPlibBitsEffect(100, 100, shop().equippedPlib);
+  fx.init();
+  fx.newSmokeEffect(100, 100);
+  fx.newPlibBitsEffect(100, 100, shop().equippedPlib);
   EXPECT_TRUE(heard.empty()) << "only the explosion sounds";
-  M::newMineExplosion(100, 100, sound());
+  fx.newMineExplosion(100, 100);
   EXPECT_EQ(heard, std::vector<std::string>{"bomb"});
   EXPECT_EQ(live().size(), 3u);
 }
 
 TEST_F(Particles, EachRunStartsWithNoEffects) {
   particleArt();
-  M::init();
-  M::newMineExplosion(100, 100, sound());
-  M::newSmokeEffect(300, 100);
-  M::updateAndRender(target, 0, 0);
+  fx.init();
+  fx.newMineExplosion(100, 100);
+  fx.newSmokeEffect(300, 100);
+  fx.updateAndRender(target, 0, 0);
   ASSERT_FALSE(targetEmpty());
-  M::init();
+  fx.init();
   EXPECT_TRUE(live().empty());
   clearTarget();
-  M::updateAndRender(target, 0, 0);
+  fx.updateAndRender(target, 0, 0);
   EXPECT_TRUE(targetEmpty());
   // Effects of the new run are made afresh even when their objects are reused.
-  M::newSmokeEffect(300, 100);
+  fx.newSmokeEffect(300, 100);
   EXPECT_EQ(newest().life, 16);
   EXPECT_EQ(newest().xPoses.size(), 6u);
 }
@@ -208,8 +209,8 @@ TEST_F(Particles, ParticleWhollyOutsideTheViewIsSkippedButMoves) {
   particleArt();
   // A target larger than the view shows what the view's edges leave out.
   rt::BitmapData big(700, 500, true, 0x00000000);
-  M::init();
-  M::newSmokeEffect(0, 0);
+  fx.init();
+  fx.newSmokeEffect(0, 0);
   BlittedParticleEffect& e = newest();
   spreadOut(e, -100, -100, 0);
   e.xPoses[0] = 624;
@@ -219,7 +220,7 @@ TEST_F(Particles, ParticleWhollyOutsideTheViewIsSkippedButMoves) {
   const bool drawn[] = {false, false, true};
   for (int t = 0; t < 3; ++t) {
     big.fillRect(big.rect(), 0);
-    M::updateAndRender(big, 0, 0);
+    fx.updateAndRender(big, 0, 0);
     EXPECT_DOUBLE_EQ(e.xPoses[0], expectedX[t]);
     EXPECT_EQ(big.getPixel32(int(expectedX[t]) + 1, 101) != 0, drawn[t]) << "tick " << t + 1;
   }
@@ -241,13 +242,13 @@ TEST_F(Particles, ParticleWhollyOutsideTheViewIsSkippedButMoves) {
 
 TEST_F(Particles, ParticlesWithoutImagesAreSkipped) {
   particleArt(false);  // nothing converted yet
-  M::init();
-  for (const Kind& k : KINDS) k.make(sound(), 300, 200);
+  fx.init();
+  for (const Kind& k : KINDS) k.make(fx, 300, 200);
   for (auto& e : live())
     for (auto& b : e->bitmaps) EXPECT_FALSE(b);
   int ticks = 0;
   while (!live().empty() && ticks < 100) {
-    M::updateAndRender(target, 0, 0);
+    fx.updateAndRender(target, 0, 0);
     ++ticks;
   }
   EXPECT_EQ(ticks, 24) << "the longest life still runs out";

@@ -18,6 +18,7 @@
 #include "sound/SoundController.h"
 #include "support/FreshGame.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
 namespace fxtest {
 
@@ -29,14 +30,18 @@ inline uint32_t stateColour(int s) {
   return 0xFF000000u | (uint32_t(s * 9) << 16) | (uint32_t(255 - s * 7) << 8) | uint32_t(s * 5);
 }
 
-// A fresh launch over an empty library: each test brings its own hand-made particle art.
+// A fresh launch over an empty library and a game of its own (its run's effects, its
+// pre-renderer): each test brings its own hand-made particle art.
 class Particles : public testgame::FreshGame {
  protected:
   void SetUp() override {
     resetAll();
-    rt::Random::seed(20261223);
+    tg.random().seed(20261223);
   }
-  void TearDown() override { resetAll(); }
+  void TearDown() override {
+    tg.end();  // its effects and frames hold clips of the test's art
+    resetAll();
+  }
   void resetAll() {
     testgame::GameHarness::resetEverything();
     tg.renew();
@@ -52,21 +57,21 @@ class Particles : public testgame::FreshGame {
       frames.push_back({Child{"pa" + std::to_string(s)}});
     }
     addStateClip("particleStates", frames);
-    ClipPreRenderer::startParticles(rt::Library::instance().createClip("particleStates"));
-    while (convert && !ClipPreRenderer::preRenderDone) ClipPreRenderer::onePreRenderCycle();
+    pre().startParticles(rt::Library::instance().createClip("particleStates"));
+    while (convert && !pre().preRenderDone) pre().onePreRenderCycle();
   }
 
   // The state whose image this is, 0 for none.
-  static int stateOf(const std::shared_ptr<rt::BitmapData>& image) {
+  int stateOf(const std::shared_ptr<rt::BitmapData>& image) {
     for (int s = 1; s <= STATES; ++s) {
-      auto f = ClipPreRenderer::getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
+      auto f = pre().getPreRenderedFrame("particles", "particle" + std::to_string(s), 1);
       if (f && image && f->frameData == image) return s;
     }
     return 0;
   }
 
-  static std::vector<std::shared_ptr<BlittedParticleEffect>>& live() { return *BlittedParticleEffectManager::liveEffects; }
-  static BlittedParticleEffect& newest() { return *live().back(); }
+  std::vector<std::shared_ptr<BlittedParticleEffect>>& live() { return *fx.liveEffects; }
+  BlittedParticleEffect& newest() { return *live().back(); }
 
   // Parks every particle of an effect still, at x = x0 + step * i, y.
   static void spreadOut(BlittedParticleEffect& e, double x0, double y, double step) {
@@ -77,6 +82,9 @@ class Particles : public testgame::FreshGame {
     }
   }
 
+  BlittedParticleEffectManager& fx = tg.run().particles;
+  // The game's pre-renderer (a fresh launch makes a new one).
+  ClipPreRenderer& pre() { return *tg.parts().preRenderer; }
   rt::BitmapData target{620, 410, true, 0x00000000};
   void clearTarget() { target.fillRect(target.rect(), 0x00000000); }
   bool targetEmpty() const {

@@ -16,6 +16,7 @@
 #include "render/BGRenderer.h"
 #include "support/FreshGame.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 #include "waterEffect/WaterSurfaceSimulator.h"
 
 namespace scenetest {
@@ -35,18 +36,20 @@ class RealScene : public testgame::FreshGame {
   void SetUp() override {
     FreshGame::SetUp();
     ASSERT_TRUE(loaded);
-    BGRenderer::renderPartsDown();
-    rt::Random::seed(7);
+    art.renderPartsDown();
+    tg.random().seed(7);
   }
 
   // A run-like scene: the chain as the run makes it, a fish swimming right along a path of heights.
+  // Scenes draw the fixture's game's art and from its random source.
   struct Scene {
-    WaterSurfaceSimulator sim;
-    BGRenderer r;
+    GameParts& parts;
+    WaterSurfaceSimulator sim{*parts.random};
+    BGRenderer r{parts};
     double heroX = 200, heroY = 300;
     bool under = true;
 
-    explicit Scene(int depth, bool toxic = false) {
+    Scene(GameParts& p, int depth, bool toxic = false) : parts(p) {
       r.toxic = toxic;
       sim.init(15, 0.04, 0.04, 0.015);
       sim.randomRipples(1, 3);
@@ -61,7 +64,7 @@ class RealScene : public testgame::FreshGame {
         r.doTrailBubble -= r.bloodTrail ? 2 : 1;
         if (r.doTrailBubble <= 0) r.trailBubblePos = {heroX - 24, heroY};
       } else {
-        r.doTrailBubble = rt::Random::intRange(2, 4);
+        r.doTrailBubble = parts.random->intRange(2, 4);
       }
       r.moveTo(std::max(heroX - 128, r.xPos), heroY - 200);
       r.render();
@@ -94,6 +97,7 @@ class RealScene : public testgame::FreshGame {
     return false;
   }
 
+  SceneArt& art = *tg.parts().sceneArt;
   static inline bool loaded = false;
 };
 

@@ -37,9 +37,9 @@ void expectSameSize(const std::shared_ptr<rt::BitmapData>& a, const std::shared_
 }
 
 TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
-  const Images& p = BGRenderer::plainImages;
+  const Images& p = art.plainImages;
   const auto plainSky = p.sky;  // let go once the toxic look is made
-  const Images& t = BGRenderer::sceneImages(true);
+  const Images& t = art.sceneImages(true);
   expectSameSize(plainSky, t.sky, "sky");
   expectSameSize(p.seaTop, t.seaTop, "sea top");
   expectSameSize(p.waveTop, t.waveTop, "wave top");
@@ -66,9 +66,9 @@ TEST_F(RealScene, ArtImagesHaveTheSizesTheRendererReadsFrom) {
       for (int x = 0; x < d.width() && !ink; ++x) ink = (d.getPixel32(x, y) >> 24) != 0;
     EXPECT_TRUE(ink) << "detail " << i;
   }
-  for (const auto& b : BGRenderer::bubbleImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
-  for (const auto& b : BGRenderer::dropletImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
-  EXPECT_GE(BGRenderer::bloodImages.size(), 1u);
+  for (const auto& b : art.bubbleImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
+  for (const auto& b : art.dropletImages) EXPECT_TRUE(b && b->width() > 0 && b->height() > 0);
+  EXPECT_GE(art.bloodImages.size(), 1u);
 }
 
 TEST_F(RealScene, PagesOnlyTheArtImagesDrewFromAreLetGoOnceTheyAreMade) {
@@ -86,7 +86,7 @@ TEST_F(RealScene, PagesOnlyTheArtImagesDrewFromAreLetGoOnceTheyAreMade) {
   // Drawing the clip again decodes its page anew and gives the very picture the image keeps.
   auto clip = lib.createClip("SkySeaBGAll");
   ASSERT_TRUE(clip);
-  const auto& kept = *BGRenderer::plainImages.sky;
+  const auto& kept = *art.plainImages.sky;
   rt::BitmapData again(int(clip->width()), int(clip->height()), false, 0xFFFFFFFFu);
   again.draw(*clip, {}, {}, true);
   EXPECT_TRUE(sky->page->decoded());
@@ -110,7 +110,7 @@ class RealScenePictures : public RealScene, public ::testing::WithParamInterface
 
 TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
   const Shot s = GetParam();
-  Scene scene(s.depth, s.toxic);
+  Scene scene(tg.parts(), s.depth, s.toxic);
   scene.r.bloodTrail = s.blood;
   // Swim along the surface first, leaping once, so the trail, droplets and waves are under way.
   for (int i = 0; i < 40; ++i) scene.tick(i < 20 ? 120 : 20);
@@ -137,7 +137,7 @@ TEST_P(RealScenePictures, LayersShowTheSeaAtEveryDepth) {
   }
   if (r.yPos >= 0 && !(r.yPos < scene.sim.highestNodeHeight + 100)) {
     // Deep under water nothing but the sky image paints the background.
-    const auto& sky = s.toxic ? BGRenderer::toxicImages.sky : BGRenderer::plainImages.sky;
+    const auto& sky = s.toxic ? art.toxicImages.sky : art.plainImages.sky;
     const int top = int(std::floor(410 + r.yPos * r.bgYScrollFraction + 0.5));
     for (int y = 0; y < 410; y += 41)
       for (int x = 0; x < 620; x += 62)
@@ -161,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Scene, RealScenePictures,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealScene, ToxicWorldPaintsADifferentSea) {
-  Scene plain(800);
+  Scene plain(tg.parts(), 800);
   for (int i = 0; i < 5; ++i) plain.tick(300);
-  rt::Random::seed(7);
-  Scene toxic(800, true);
+  tg.random().seed(7);
+  Scene toxic(tg.parts(), 800, true);
   for (int i = 0; i < 5; ++i) toxic.tick(300);
   int differing = 0;
   for (int y = 0; y < 410; y += 41)
@@ -187,47 +187,47 @@ TEST_F(RealScene, ToxicImagesWaitForTheirFirstRun) {
   const auto toxicSky = pageOf("SkySeaBGAll_toxic");
   ASSERT_TRUE(toxicSky && toxicSky->drawnOnce());
   ASSERT_NE(toxicSky, pageOf("SkySeaBGAll"));
-  BGRenderer::renderPartsDown();
-  EXPECT_TRUE(BGRenderer::plainImages.sky);
-  EXPECT_FALSE(BGRenderer::toxicImages.sky);
+  art.renderPartsDown();
+  EXPECT_TRUE(art.plainImages.sky);
+  EXPECT_FALSE(art.toxicImages.sky);
   EXPECT_FALSE(toxicSky->decoded());
-  Scene plainRun(800);
-  EXPECT_FALSE(BGRenderer::toxicImages.sky);
-  const auto plainSky = BGRenderer::plainImages.sky;
+  Scene plainRun(tg.parts(), 800);
+  EXPECT_FALSE(art.toxicImages.sky);
+  const auto plainSky = art.plainImages.sky;
   ASSERT_TRUE(plainSky);
   const uint32_t plainPixel = plainSky->getPixel32(300, 1500);
-  Scene toxicRun(800, true);
-  ASSERT_TRUE(BGRenderer::toxicImages.sky);
-  EXPECT_NE(BGRenderer::toxicImages.sky->getPixel32(300, 1500), plainPixel);
+  Scene toxicRun(tg.parts(), 800, true);
+  ASSERT_TRUE(art.toxicImages.sky);
+  EXPECT_NE(art.toxicImages.sky->getPixel32(300, 1500), plainPixel);
   // One sky at a time: the plain one went when the toxic look was made.
-  EXPECT_FALSE(BGRenderer::plainImages.sky);
+  EXPECT_FALSE(art.plainImages.sky);
   for (const auto& page : lib.pages()) {
     if (page->drawnOnce()) {
       EXPECT_FALSE(page->decoded()) << page->path();
     }
   }
   // A later toxic run uses the same images.
-  const auto sky = BGRenderer::toxicImages.sky;
-  Scene again(800, true);
-  EXPECT_EQ(BGRenderer::toxicImages.sky, sky);
+  const auto sky = art.toxicImages.sky;
+  Scene again(tg.parts(), 800, true);
+  EXPECT_EQ(art.toxicImages.sky, sky);
 }
 
 // Runs of one look after the other draw each sky again, the same to the pixel, and never hold
 // both skies or a sky's page between runs.
 TEST_F(RealScene, AlternatingLooksDrawEachSkyAgainTheSame) {
   auto& lib = rt::Library::instance();
-  BGRenderer::renderPartsDown();
+  art.renderPartsDown();
   auto pixelsOf = [](const rt::BitmapData& b) {
     return std::vector<uint32_t>(b.pixels(), b.pixels() + size_t(b.pixelWidth()) * size_t(b.pixelHeight()));
   };
-  const std::vector<uint32_t> plainFirst = pixelsOf(*BGRenderer::plainImages.sky);
-  std::unique_ptr<Scene> run = std::make_unique<Scene>(800, true);
-  const std::vector<uint32_t> toxicFirst = pixelsOf(*BGRenderer::toxicImages.sky);
+  const std::vector<uint32_t> plainFirst = pixelsOf(*art.plainImages.sky);
+  std::unique_ptr<Scene> run = std::make_unique<Scene>(tg.parts(), 800, true);
+  const std::vector<uint32_t> toxicFirst = pixelsOf(*art.toxicImages.sky);
   for (bool toxic : {false, true, false}) {
     run.reset();
-    run = std::make_unique<Scene>(800, toxic);
-    const auto& kept = toxic ? BGRenderer::toxicImages.sky : BGRenderer::plainImages.sky;
-    const auto& gone = toxic ? BGRenderer::plainImages.sky : BGRenderer::toxicImages.sky;
+    run = std::make_unique<Scene>(tg.parts(), 800, toxic);
+    const auto& kept = toxic ? art.toxicImages.sky : art.plainImages.sky;
+    const auto& gone = toxic ? art.plainImages.sky : art.toxicImages.sky;
     ASSERT_TRUE(kept) << toxic;
     EXPECT_FALSE(gone) << toxic;
     EXPECT_TRUE(pixelsOf(*kept) == (toxic ? toxicFirst : plainFirst)) << toxic;

@@ -27,6 +27,7 @@
 #include "waterEffect/WaterSurfaceSimulator.h"
 #include "support/FreshGame.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
 namespace scenetest {
 
@@ -103,7 +104,7 @@ inline std::shared_ptr<rt::BitmapData> codedColumns(int w, int h, uint32_t tag) 
 }
 
 // Puts the hand-made scene art in the library (replacing whatever was there) and builds the images.
-inline void installArt(int bloodFrames = BLOODFRAMES) {
+inline void installArt(SceneArt& art, int bloodFrames = BLOODFRAMES) {
   static std::shared_ptr<rt::BitmapData> skyPage = codedRows(620, 1600, PLAINSKY);
   static std::shared_ptr<rt::BitmapData> toxicSkyPage = codedRows(620, 1600, TOXICSKY);
   static std::shared_ptr<rt::BitmapData> bedPage = codedColumns(700, 16, PLAINBED);
@@ -135,19 +136,20 @@ inline void installArt(int bloodFrames = BLOODFRAMES) {
   addClip("SmallBubbles", bubbles);
   addClip("WaterDroplets", droplets);
   addClip("BloodParticles", blood);
-  BGRenderer::renderPartsDown();
+  art.renderPartsDown();
 }
 
-// A run's renderer on the hand-made art, the chain as the run makes it.
+// A run's renderer on the hand-made art (the game's scene art), the chain as the run makes it.
 class SceneTest : public testgame::FreshGame {
  protected:
-  WaterSurfaceSimulator sim;
-  BGRenderer r;
+  SceneArt& art = *tg.parts().sceneArt;
+  WaterSurfaceSimulator sim{tg.random()};
+  BGRenderer r{tg.parts()};
 
   void SetUp() override {
     FreshGame::SetUp();
-    rt::Random::seed(4);
-    installArt();
+    tg.random().seed(4);
+    installArt(art);
     sim.init(15, 0.04, 0.04, 0.015);
   }
   void TearDown() override {

@@ -9,12 +9,12 @@ using namespace scenetest;
 namespace {
 
 TEST(BGBubbleInit, StartsAcrossTwoViewWidthsOnTheFloorOrDeepRightOfTheView) {
-  rt::Random::seed(11);
+  rt::Random random(11);
   bool sawFloor = false, sawRightDeep = false, sawLeftSway = false, sawRightSway = false;
   std::set<int> frames, dirs;
   for (int i = 0; i < 4000; ++i) {
     BGBubble b;
-    b.init(100, 720, 800, false);
+    b.init(random, 100, 720, 800, false);
     ASSERT_EQ(b.worldX, std::floor(b.worldX));
     ASSERT_GE(b.worldX, 100);
     ASSERT_LE(b.worldX, 100 + 2 * 620 - 1);
@@ -45,11 +45,11 @@ TEST(BGBubbleInit, StartsAcrossTwoViewWidthsOnTheFloorOrDeepRightOfTheView) {
 }
 
 TEST(BGBubbleInit, RandomDepthScattersInsideTheViewTooAndBloodKeepsItsPlace) {
-  rt::Random::seed(12);
+  rt::Random random(12);
   int belowFloor = 0;
   for (int i = 0; i < 2000; ++i) {
     BGBubble b;
-    b.init(0, 620, 600, true);
+    b.init(random, 0, 620, 600, true);
     ASSERT_GE(b.worldY, 0);
     ASSERT_LE(b.worldY, 599);
     belowFloor += b.worldY == 600;
@@ -59,7 +59,7 @@ TEST(BGBubbleInit, RandomDepthScattersInsideTheViewTooAndBloodKeepsItsPlace) {
   blood.blood = true;
   blood.worldX = 123.5;
   blood.worldY = -7.25;
-  blood.init(0, 620, 600, false);
+  blood.init(random, 0, 620, 600, false);
   EXPECT_EQ(blood.worldX, 123.5);
   EXPECT_EQ(blood.worldY, -7.25);
   EXPECT_LT(blood.vY, 0);
@@ -105,13 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BubbleStep{500, 2, 0, 2, 1, 0.5, 0, 500, 0, 0.5, 1, true}));
 
 TEST(WaterDropletInit, ThrowsMostlyForwardAndUp) {
-  rt::Random::seed(13);
+  rt::Random random(13);
   int backward = 0;
   std::set<int> frames;
   const int n = 5000;
   for (int i = 0; i < n; ++i) {
     WaterDroplet d;
-    d.init(40.5, 20.25);
+    d.init(random, 40.5, 20.25);
     ASSERT_TRUE(d.live);
     ASSERT_EQ(d.worldX, 40.5);
     ASSERT_EQ(d.worldY, 20.25);
@@ -261,13 +261,13 @@ TEST_F(SceneTest, SplashSprayDrawsNothingFromTheGamesRandomSource) {
   sim.update();
   r.moveTo(0, -300);
   r.render();
-  rt::Random::seed(77);
+  tg.random().seed(77);
   r.addSplashes(300, 100);  // a dive: droplets, spray and bubbles
-  const double after = rt::Random::random();
+  const double after = tg.random().random();
   // The six droplets take six draws each: the place (two) and the throw (four).
-  rt::Random::seed(77);
-  for (int i = 0; i < 6 * 6; ++i) rt::Random::random();
-  EXPECT_EQ(after, rt::Random::random());
+  tg.random().seed(77);
+  for (int i = 0; i < 6 * 6; ++i) tg.random().random();
+  EXPECT_EQ(after, tg.random().random());
 }
 
 TEST_F(SceneTest, ToxicSeaThrowsNoSprayNorBurst) {
@@ -297,7 +297,7 @@ TEST_P(DropletDrawing, ShownAboveTheWaterAndGoneOnceItFallsBackIn) {
   r.moveTo(0, -300);
   r.splashes.emplace_back();
   WaterDroplet& d = r.splashes.back();
-  d.init(200, c.worldY);
+  d.init(tg.random(), 200, c.worldY);
   d.vX = 0;
   d.vY = 0;
   d.frame = 3;

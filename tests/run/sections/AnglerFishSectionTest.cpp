@@ -21,10 +21,10 @@ class AnglerTest : public SectionTest {
   // An angler fish section first in the run's list and, second, a mine section whose mines the
   // test places by hand (none when withMines is false: the field is gone).
   AnglerFishSectionItem& fight(double difficulty = 4, bool withMines = true) {
-    SectionFactory::currentMaxSectionDifficulty = difficulty;
-    angler = std::make_shared<AnglerFishSection>();
+    run->factory.currentMaxSectionDifficulty = difficulty;
+    angler = std::make_shared<AnglerFishSection>(ctx());
     angler->init(VIEWX, VIEWY, DEPTH);
-    mines = std::make_shared<GameSection>(GameSection::MINES, "aMine");
+    mines = std::make_shared<GameSection>(ctx(), GameSection::MINES, "aMine");
     mines->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
@@ -54,7 +54,7 @@ class AnglerTest : public SectionTest {
     return m;
   }
   int barFrame() const {
-    auto bar = AnglerFishSection::anglerHealthBar ? AnglerFishSection::anglerHealthBar->child<rt::MovieClip>("healthBar")
+    auto bar = angler->anglerHealthBar ? angler->anglerHealthBar->child<rt::MovieClip>("healthBar")
                                                    : nullptr;
     return bar ? bar->currentFrame() : -1;
   }
@@ -91,7 +91,7 @@ TEST_F(AnglerTest, ComesInFromTheLeftBelowTheViewsMiddleWithPatienceByDifficulty
     auto shape = a.clip->getChildByName("hitshape");
     ASSERT_TRUE(shape);
     EXPECT_FALSE(shape->visible());
-    auto bar = AnglerFishSection::anglerHealthBar;
+    auto bar = angler->anglerHealthBar;
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->parent(), gameContainer.get());
     EXPECT_EQ(gameContainer->getChildIndex(bar.get()), gameContainer->numChildren() - 1);
@@ -175,7 +175,7 @@ TEST_F(AnglerTest, EveryShownMineThroughItInOneTickCostsItAPoint) {
   EXPECT_EQ(clipsNamed(*mineContainer, "aMine"), 4);
   EXPECT_EQ(effects(), fx + 6);  // smoke and explosion for each
   EXPECT_TRUE(sounded("bomb"));
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 0);
+  EXPECT_EQ(run->anglersEvaded, 0);
   EXPECT_FALSE(a.goForPlib);
   // Gone mines do not count again.
   tick(*angler);
@@ -223,7 +223,7 @@ TEST_F(AnglerTest, TheFifthHitBeatsItOnceHoweverManyMinesComeThroughTogether) {
   tick(*angler);
   EXPECT_EQ(a.hits, 5);
   EXPECT_EQ(barFrame(), 6);
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 1);
+  EXPECT_EQ(run->anglersEvaded, 1);
   EXPECT_TRUE(accomplished(PlibStats::KILLANANGLER));
   EXPECT_FALSE(accomplished(PlibStats::EVADE3ANGLERS));
   int left = 0;
@@ -256,9 +256,9 @@ TEST_F(AnglerTest, BeatenItFleesRightAndItsBarClosesAndLeaves) {
   EXPECT_FALSE(a.clip->parent());
   EXPECT_GT(a.worldX, VIEWX + 785);
   EXPECT_LE(a.worldX, VIEWX + 785 + 16);
-  EXPECT_FALSE(AnglerFishSection::anglerHealthBar->parent());
-  EXPECT_EQ(AnglerFishSection::anglerHealthBar->currentFrame(), 19);
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 1);
+  EXPECT_FALSE(angler->anglerHealthBar->parent());
+  EXPECT_EQ(angler->anglerHealthBar->currentFrame(), 19);
+  EXPECT_EQ(run->anglersEvaded, 1);
 }
 
 TEST_F(AnglerTest, TheThirdAnglerBeatenInARunEvadesThree) {
@@ -269,13 +269,13 @@ TEST_F(AnglerTest, TheThirdAnglerBeatenInARunEvadesThree) {
     a.hits = 4;
     mineAt(int(VIEWX) + 78, 500);
     tick(*angler);
-    EXPECT_EQ(DrubbleMain::anglersEvaded, n);
+    EXPECT_EQ(run->anglersEvaded, n);
     EXPECT_TRUE(accomplished(PlibStats::KILLANANGLER));
     EXPECT_EQ(accomplished(PlibStats::EVADE3ANGLERS), n == 3);
   }
   // A new run counts from nought.
-  DrubbleMain::resetRunCounters();
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 0);
+  run->resetRunCounters();
+  EXPECT_EQ(run->anglersEvaded, 0);
 }
 
 TEST_F(AnglerTest, OnceTheMinesAreGoneItClosesInCatchesAndBitesOnce) {
@@ -326,7 +326,7 @@ TEST_F(AnglerTest, OnceTheMinesAreGoneItClosesInCatchesAndBitesOnce) {
   // Then it flees all the same, and no count of beaten angler fish rises.
   tick(*angler);
   EXPECT_EQ(a.clip->currentFrame(), 3);
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 0);
+  EXPECT_EQ(run->anglersEvaded, 0);
 }
 
 TEST_F(AnglerTest, TheBiteSparesAProtectedFishAndDoesNotHitAKilledOne) {
@@ -351,11 +351,11 @@ TEST_F(AnglerTest, TheBiteSparesAProtectedFishAndDoesNotHitAKilledOne) {
     a.wXOff = 128;
     a.worldY = 500;
     a.vY = 0;
-    hero = YourPlib{parts()};
+    hero = YourPlib{ctx()};
     hero.init(*heroContainer, 600);
     hero.wy = 500;
     hero.lives = c.lives;
-    if (c.lives == 1) YourPlib::addOnActive = false;
+    if (c.lives == 1) hero.addOnActive = false;
     hero.hitCountDown = c.hitCountDown;
     hero.killed = c.killed;
     tick(*angler);
@@ -432,7 +432,7 @@ TEST_F(AnglerTest, AFishOutOfReachOutlastsItsPatienceAndNothingGrowsMeanwhile) {
   EXPECT_EQ(maxChildren, 1);
   EXPECT_EQ(maxBarHolder, 1);
   EXPECT_EQ(angler->sectionItems.size(), 1u);
-  EXPECT_EQ(DrubbleMain::anglersEvaded, 0);
+  EXPECT_EQ(run->anglersEvaded, 0);
   EXPECT_FALSE(accomplished(PlibStats::KILLANANGLER));
   EXPECT_EQ(gameContainer->numChildren(), 0);  // the bar closed and left
 }
@@ -458,15 +458,15 @@ TEST_F(AnglerTest, ItsPatienceDoesNotRunWhileItHoldsTheFish) {
 TEST_F(AnglerTest, AWholeFightWithTheRealDenseMineFieldEnds) {
   for (uint64_t seed : {3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
-    rt::Random::seed(seed);
-    hero = YourPlib{parts()};
+    random().seed(seed);
+    hero = YourPlib{ctx()};
     hero.init(*heroContainer, 600);
-    SectionFactory::currentMaxSectionDifficulty = 4.5;
-    angler = std::make_shared<AnglerFishSection>();
+    run->factory.currentMaxSectionDifficulty = 4.5;
+    angler = std::make_shared<AnglerFishSection>(ctx());
     angler->init(VIEWX, VIEWY, DEPTH);
     run->gameSections.clear();
     run->gameSections.push_back(angler);
-    run->gameSections.push_back(SectionFactory::getNewSection(parts(), VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
+    run->gameSections.push_back(run->factory.getNewSection(VIEWX, VIEWY, DEPTH, true, GameSection::MINES));
     angler->mineField = run->gameSections.back();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     double viewX = VIEWX;

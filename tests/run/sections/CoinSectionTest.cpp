@@ -13,7 +13,7 @@ class CoinTest : public SectionTest {
  protected:
   // A coin section holding hand-placed coins only.
   Coins& section() {
-    coins = std::make_shared<Coins>();
+    coins = std::make_shared<Coins>(ctx());
     coins->init(0, 0, DEPTH);
     coins->sectionItems.clear();
     coins->sectionEnd = 100000;
@@ -125,25 +125,25 @@ TEST_F(CoinTest, LayoutPlacesOneOrTwoPatternsWithTheGapBetweenThem) {
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE(seed);
     const double viewX = 3000.5, anchor = 250;
-    rt::Random::seed(seed);
-    CoinSection s;
+    random().seed(seed);
+    CoinSection s(ctx());
     s.init(viewX, anchor, DEPTH);
 
-    rt::Random::seed(seed);
-    double x = viewX + 620 + rt::Random::intRange(0, 99);
-    const int n = rt::Random::intRange(1, 2);
+    random().seed(seed);
+    double x = viewX + 620 + random().intRange(0, 99);
+    const int n = random().intRange(1, 2);
     std::vector<std::pair<int, int>> want;
     std::vector<int> leftColumns;
     for (int k = 0; k < n; ++k) {
-      const auto& p = *CoinSection::coinPatterns[size_t(rt::Random::intRange(0, 11))];
-      int top = int(anchor + rt::Random::intRange(-200, 199));
+      const auto& p = *CoinSection::coinPatterns[size_t(random().intRange(0, 11))];
+      int top = int(anchor + random().intRange(-200, 199));
       top = std::max(top, 60);
       top = std::min(top, DEPTH - p.rows * 48 - 64);
       leftColumns.push_back(int(x));
       for (int c = 0; c < p.columns; ++c)
         for (int r = 0; r < p.rows; ++r)
           if (p.coinAt(r, c)) want.emplace_back(int(x) + c * 48, top + r * 48);
-      const int gap = rt::Random::intRange(0, 199);
+      const int gap = random().intRange(0, 199);
       x += p.columns * 48 + 100 + gap;
     }
     ASSERT_EQ(s.sectionItems.size(), want.size());
@@ -168,8 +168,8 @@ TEST_F(CoinTest, SecondPatternLiesItsGapRightOfTheFirst) {
   // right of the first pattern's, and both ends of that range are reached.
   int lowest = 1 << 30, highest = -1;
   for (uint64_t seed = 1; seed <= 3000; ++seed) {
-    rt::Random::seed(seed);
-    CoinSection s;
+    random().seed(seed);
+    CoinSection s(ctx());
     s.init(0, 300, DEPTH);
     // Find where the first pattern ends: within a pattern no two coins in a row of the list lie
     // three columns apart, and between patterns lie at least 148 units.
@@ -200,14 +200,14 @@ TEST_F(CoinTest, CollectedWithinFortyOfItsCentre) {
                {0, -40.5, false}, {-40.5, 40, false}, {40, -40.5, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
-    DrubbleMain::coins = 0;
+    run->coins = 0;
     sounds.clear();
     container->removeChildren();
     auto& s = section();
     coinAt(200, 200);
     heroAt(220 + c.dx, 220 + c.dy);
     tick();
-    EXPECT_EQ(DrubbleMain::coins, c.collected ? 1 : 0);
+    EXPECT_EQ(run->coins, c.collected ? 1 : 0);
     EXPECT_EQ(soundsNamed("coin"), c.collected ? 1 : 0);
     EXPECT_EQ(s.sectionItems.size(), c.collected ? 0u : 1u);
     if (c.collected) {
@@ -246,7 +246,7 @@ TEST_F(CoinTest, AKilledHeroDriftingOnStillCollects) {
   coinAt(200, 200);
   heroAt(220, 220).killed = true;
   tick();
-  EXPECT_EQ(DrubbleMain::coins, 1);
+  EXPECT_EQ(run->coins, 1);
 }
 
 TEST_F(CoinTest, MagnetPullsCoinsWithin120AThirdOfTheWay) {
@@ -266,7 +266,7 @@ TEST_F(CoinTest, MagnetPullsCoinsWithin120AThirdOfTheWay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.addOn << " " << c.dx << "," << c.dy);
     shop().equippedAddOn = c.addOn;
-    YourPlib::addOnActive = c.active;
+    hero.addOnActive = c.active;
     section();
     auto& coin = coinAt(1000, 300);
     heroAt(1020 + c.dx, 320 + c.dy);
@@ -285,11 +285,11 @@ TEST_F(CoinTest, MagnetDrawsACoinInUntilItIsCollected) {
   coinAt(1000, 300);
   heroAt(1020 + 119, 320 - 100);
   int ticks = 0;
-  while (DrubbleMain::coins == 0 && ticks < 10) {
+  while (run->coins == 0 && ticks < 10) {
     tick(800, 100);
     ++ticks;
   }
-  EXPECT_EQ(DrubbleMain::coins, 1);
+  EXPECT_EQ(run->coins, 1);
   EXPECT_EQ(ticks, 4);  // across: 119 -> 80 -> 54 -> 36, inside 40 after the third pull
 }
 

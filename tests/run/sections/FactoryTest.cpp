@@ -16,19 +16,20 @@ class Factory : public SectionTest {};
 TEST_F(Factory, FirstRequestOfARunIsCoinsAtAnyDifficulty) {
   for (double d : {2.0, 4.5, 7.0}) {
     SCOPED_TRACE(d);
-    SectionFactory::reset();
-    SectionFactory::currentMaxSectionDifficulty = d;
-    auto first = SectionFactory::getNewSection(parts(), 0, 0, DEPTH);
+    run->factory.firstSection = true;  // as every run starts
+    run->factory.lastSection = -1;     // and every tick
+    run->factory.currentMaxSectionDifficulty = d;
+    auto first = run->factory.getNewSection(0, 0, DEPTH);
     EXPECT_EQ(first->sectionType, GameSection::COINS);
     EXPECT_NE(dynamic_cast<CoinSection*>(first.get()), nullptr);
-    EXPECT_FALSE(SectionFactory::firstSection);
-    EXPECT_EQ(SectionFactory::lastSection, GameSection::COINS);
+    EXPECT_FALSE(run->factory.firstSection);
+    EXPECT_EQ(run->factory.lastSection, GameSection::COINS);
   }
   // At D = 2 with the memory left at coins, the next request can only be mines.
-  SectionFactory::currentMaxSectionDifficulty = 2;
+  run->factory.currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 20; ++i) {
-    SectionFactory::lastSection = GameSection::COINS;
-    EXPECT_EQ(SectionFactory::getNewSection(parts(), 0, 0, DEPTH)->sectionType, GameSection::MINES);
+    run->factory.lastSection = GameSection::COINS;
+    EXPECT_EQ(run->factory.getNewSection(0, 0, DEPTH)->sectionType, GameSection::MINES);
   }
 }
 
@@ -75,12 +76,12 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
   std::array<bool, 7> present{};
   {
     shop().equippedAddOn = PlibShop::FIN;
-    SectionFactory::firstSection = false;
-    SectionFactory::currentMaxSectionDifficulty = 7;
-    rt::Random::seed(99);
+    run->factory.firstSection = false;
+    run->factory.currentMaxSectionDifficulty = 7;
+    random().seed(99);
     for (int i = 0; i < 2000; ++i) {
-      SectionFactory::lastSection = -1;
-      present[size_t(SectionFactory::getNewSection(parts(), 0, 0, DEPTH)->sectionType)] = true;
+      run->factory.lastSection = -1;
+      present[size_t(run->factory.getNewSection(0, 0, DEPTH)->sectionType)] = true;
     }
   }
   ASSERT_TRUE(present[G::COINS] && present[G::MINES] && present[G::TENTIES]);
@@ -90,15 +91,15 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
     SCOPED_TRACE(c.name);
     resetAll();
     shop().equippedAddOn = c.addOn;
-    YourPlib::addOnActive = c.addOnActive;
-    DrubbleMain::sleepingPills = c.sleepingPills;
-    SectionFactory::firstSection = false;
-    SectionFactory::currentMaxSectionDifficulty = c.d;
-    rt::Random::seed(7);
+    hero.addOnActive = c.addOnActive;
+    run->sleepingPills = c.sleepingPills;
+    run->factory.firstSection = false;
+    run->factory.currentMaxSectionDifficulty = c.d;
+    random().seed(7);
     std::array<int, 9> counts{};
     for (int i = 0; i < N; ++i) {
-      SectionFactory::lastSection = -1;  // as the run does before every tick's spawning
-      auto s = SectionFactory::getNewSection(parts(), 0, 0, DEPTH);
+      run->factory.lastSection = -1;  // as the run does before every tick's spawning
+      auto s = run->factory.getNewSection(0, 0, DEPTH);
       ASSERT_GE(s->sectionType, 0);
       ASSERT_LT(s->sectionType, 7);
       ++counts[size_t(s->sectionType)];
@@ -117,28 +118,28 @@ TEST_F(Factory, DrawsFollowTheDifficultyAndTheExclusions) {
 }
 
 TEST_F(Factory, AForcedMinesAfterMinesInTheSameTickIsADenseField) {
-  SectionFactory::firstSection = false;
-  SectionFactory::lastSection = GameSection::MINES;
-  auto s = SectionFactory::getNewSection(parts(), 1000, 0, DEPTH, true, GameSection::MINES);
+  run->factory.firstSection = false;
+  run->factory.lastSection = GameSection::MINES;
+  auto s = run->factory.getNewSection(1000, 0, DEPTH, true, GameSection::MINES);
   auto* mines = dynamic_cast<MineSection*>(s.get());
   ASSERT_NE(mines, nullptr);
   EXPECT_TRUE(mines->extraMines);
   EXPECT_EQ(mines->sectionItems.size(), 16u);
   // An unforced mine section is never dense.
-  SectionFactory::currentMaxSectionDifficulty = 2;
+  run->factory.currentMaxSectionDifficulty = 2;
   for (int i = 0; i < 30; ++i) {
-    SectionFactory::lastSection = GameSection::COINS;
-    auto drawn = SectionFactory::getNewSection(parts(), 1000, 0, DEPTH);
+    run->factory.lastSection = GameSection::COINS;
+    auto drawn = run->factory.getNewSection(1000, 0, DEPTH);
     EXPECT_FALSE(static_cast<MineSection&>(*drawn).extraMines);
   }
 }
 
 TEST_F(Factory, AForcedCoinsAfterAnemonesInTheSameTickIsCoins) {
-  SectionFactory::firstSection = false;
-  SectionFactory::lastSection = GameSection::TENTIES;
-  auto s = SectionFactory::getNewSection(parts(), 0, DEPTH - 240, DEPTH, true, GameSection::COINS);
+  run->factory.firstSection = false;
+  run->factory.lastSection = GameSection::TENTIES;
+  auto s = run->factory.getNewSection(0, DEPTH - 240, DEPTH, true, GameSection::COINS);
   EXPECT_NE(dynamic_cast<CoinSection*>(s.get()), nullptr);
-  EXPECT_EQ(SectionFactory::lastSection, GameSection::COINS);
+  EXPECT_EQ(run->factory.lastSection, GameSection::COINS);
 }
 
 // What the batch holds after the drawn section, by the drawn section's type.
@@ -157,15 +158,15 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
     std::map<int, int> seen;
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       resetAll();
-      rt::Random::seed(seed);
+      random().seed(seed);
       shop().equippedAddOn = PlibShop::FIN;  // lets groupers come too
       if (mayhem) shop().equippedAwesome = PlibShop::MAYHEM;
-      SectionFactory::firstSection = seed % 10 == 1;  // now and then the run's first batch
-      SectionFactory::currentMaxSectionDifficulty = 7;
-      SectionFactory::lastSection = -1;
+      run->factory.firstSection = seed % 10 == 1;  // now and then the run's first batch
+      run->factory.currentMaxSectionDifficulty = 7;
+      run->factory.lastSection = -1;
       std::vector<std::shared_ptr<GameSection>> batch;
       const double xPos = 5000 + seed, yPos = 0;
-      SectionFactory::spawnBatch(parts(), batch, xPos, yPos, DEPTH);
+      run->factory.spawnBatch(batch, xPos, yPos, DEPTH);
       ASSERT_FALSE(batch.empty());
       const int first = batch[0]->sectionType;
       ++seen[first];
@@ -200,14 +201,17 @@ TEST_F(Factory, BatchesBringTheirCompanionsInTheSameTick) {
   }
 }
 
-TEST_F(Factory, ResetGoesBackToAFreshRun) {
-  SectionFactory::firstSection = false;
-  SectionFactory::currentMaxSectionDifficulty = 6.5;
-  SectionFactory::lastSection = GameSection::TENTIES;
-  SectionFactory::reset();
-  EXPECT_TRUE(SectionFactory::firstSection);
-  EXPECT_EQ(SectionFactory::currentMaxSectionDifficulty, 2);
-  EXPECT_EQ(SectionFactory::lastSection, -1);
+// A new game's factory starts as a fresh run, whatever another game's has been through.
+TEST_F(Factory, EachGameHasItsOwnFactoryStartingFresh) {
+  run->factory.firstSection = false;
+  run->factory.currentMaxSectionDifficulty = 6.5;
+  run->factory.lastSection = GameSection::TENTIES;
+  testgame::TestGame other;
+  EXPECT_TRUE(other.run().factory.firstSection);
+  EXPECT_EQ(other.run().factory.currentMaxSectionDifficulty, 2);
+  EXPECT_EQ(other.run().factory.lastSection, -1);
+  EXPECT_FALSE(run->factory.firstSection);
+  EXPECT_EQ(run->factory.lastSection, GameSection::TENTIES);
 }
 
 }  // namespace

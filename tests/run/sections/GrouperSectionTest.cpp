@@ -41,8 +41,8 @@ class GrouperTest : public SectionTest {
 TEST_F(GrouperTest, LaysThreeToFiveGroupersAhead) {
   std::set<int> counts;
   for (int seed = 1; seed <= 200; ++seed) {
-    rt::Random::seed(uint64_t(seed));
-    GrouperSection s;
+    random().seed(uint64_t(seed));
+    GrouperSection s(ctx());
     s.init(VIEWX, VIEWY, DEPTH);
     counts.insert(int(s.sectionItems.size()));
     double prev = VIEWX + 620;
@@ -76,7 +76,7 @@ TEST_F(GrouperTest, SwallowsAHeroInsideItsMouthBoundsIncluded) {
       resetAll();
       SetUp();
       if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
-      GrouperSection s;
+      GrouperSection s(ctx());
       auto& g = level(s, 1302, 400);
       showIt(s);  // swims to 1300
       ASSERT_TRUE(g.clip);
@@ -113,7 +113,7 @@ TEST_F(GrouperTest, SwallowsAHeroInsideItsMouthBoundsIncluded) {
 }
 
 TEST_F(GrouperTest, SwallowsAProtectedHeroTooAndAwardsTheDeathOnlyWhenItKills) {
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1302, 400);
   showIt(s);
   hero.hitCountDown = 40;
@@ -125,10 +125,10 @@ TEST_F(GrouperTest, SwallowsAProtectedHeroTooAndAwardsTheDeathOnlyWhenItKills) {
   EXPECT_EQ(g.clip->currentFrame(), 4);
   EXPECT_FALSE(accomplished(PlibStats::KILLEDBYGROUPER));
 
-  GrouperSection t;
+  GrouperSection t(ctx());
   auto& h = level(t, 1302, 400);
   showIt(t);
-  hero = YourPlib{parts()};
+  hero = YourPlib{ctx()};
   hero.init(*heroContainer, 600);
   hero.lives = 1;
   hero.wx = 1298 + 20;
@@ -140,7 +140,7 @@ TEST_F(GrouperTest, SwallowsAProtectedHeroTooAndAwardsTheDeathOnlyWhenItKills) {
 }
 
 TEST_F(GrouperTest, HasNoMouthBeforeItHasAClip) {
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1302, 400);
   hero.wx = 1320;
   hero.wy = 420;
@@ -152,7 +152,7 @@ TEST_F(GrouperTest, HasNoMouthBeforeItHasAClip) {
 }
 
 TEST_F(GrouperTest, StandsStillWhileSwallowingThenSwimsOnStillFull) {
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1302, 400);
   showIt(s);
   hero.wx = 1318;
@@ -185,7 +185,7 @@ TEST_F(GrouperTest, LooksNearAndVeryNearByItsDistanceFromTheViewsLeftEdge) {
   for (const Case c : {Case{int(VIEWX) + 600, 1}, Case{int(VIEWX) + 364, 1}, Case{int(VIEWX) + 363, 2},
                        Case{int(VIEWX) + 104, 2}, Case{int(VIEWX) + 103, 3}, Case{int(VIEWX) - 100, 3}}) {
     SCOPED_TRACE(c.x);
-    GrouperSection s;
+    GrouperSection s(ctx());
     auto& g = level(s, c.x, 400);
     hero.wx = 0;
     tick(s);  // takes its clip
@@ -210,14 +210,14 @@ TEST_F(GrouperTest, TheFinScaresAGrouperFromBehindWithinReach) {
     resetAll();
     SetUp();
     shop().equippedAddOn = PlibShop::FIN;
-    GrouperSection s;
+    GrouperSection s(ctx());
     auto& g = level(s, 1302, 400);
     showIt(s);  // 1300
     hero.wx = 1298 - c.behind;
     hero.wy = 400 + c.dy;
     tick(s);
     EXPECT_EQ(g.scared, c.scared);
-    EXPECT_EQ(DrubbleMain::groupersScared, c.scared ? 1 : 0);
+    EXPECT_EQ(run->groupersScared, c.scared ? 1 : 0);
     if (c.scared) {
       // It turns where it swam (a length ahead, turning to face right), then darts off.
       EXPECT_EQ(g.worldX, 1298 + GrouperSectionItem::SCAREJUMP);
@@ -246,8 +246,8 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
     resetAll();
     SetUp();
     shop().equippedAddOn = c.addOn;
-    YourPlib::addOnActive = c.active;
-    GrouperSection s;
+    hero.addOnActive = c.active;
+    GrouperSection s(ctx());
     auto& g = level(s, 1502, 400);
     hero.wx = 1400;
     hero.wy = 400;
@@ -259,7 +259,7 @@ TEST_F(GrouperTest, NoScareWithoutAWorkingFin) {
 TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
   shop().equippedAddOn = PlibShop::FIN;
   shop().equippedAwesome = PlibShop::BIGGROUPERS;
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1102, 400);
   showIt(s);
   hero.wx = 1000;
@@ -276,23 +276,23 @@ TEST_F(GrouperTest, ABigScaredGrouperJumpsItsOwnLengthAndFacesRight) {
 
 TEST_F(GrouperTest, TheFifthScareOfARunEarnsTheMission) {
   shop().equippedAddOn = PlibShop::FIN;
-  GrouperSection s;
+  GrouperSection s(ctx());
   level(s, 1502, 400, 4);
   hero.wx = 1400;
   hero.wy = 400;
   tick(s);
-  EXPECT_EQ(DrubbleMain::groupersScared, 4);
+  EXPECT_EQ(run->groupersScared, 4);
   EXPECT_FALSE(accomplished(PlibStats::SCARE5GROUPERS));
-  GrouperSection t;
+  GrouperSection t(ctx());
   level(t, 1502, 400);
   tick(t);
-  EXPECT_EQ(DrubbleMain::groupersScared, 5);
+  EXPECT_EQ(run->groupersScared, 5);
   EXPECT_TRUE(accomplished(PlibStats::SCARE5GROUPERS));
 }
 
 TEST_F(GrouperTest, AScaredGrouperStillSwallowsAHeroInItsMouth) {
   shop().equippedAddOn = PlibShop::FIN;
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1502, 400);
   showIt(s);
   g.scared = true;
@@ -310,7 +310,7 @@ TEST_F(GrouperTest, AScaredGrouperStillSwallowsAHeroInItsMouth) {
 }
 
 TEST_F(GrouperTest, RetiresFarBehindOrFledFarAheadAndTheSectionEndsWithTheLast) {
-  GrouperSection s;
+  GrouperSection s(ctx());
   level(s, int(VIEWX) - 222, 400, 2);
   auto& fleeing = static_cast<GrouperSectionItem&>(*s.sectionItems[1]);
   // Fled: gone once its body (a length left of its position) has passed the view's right edge.
@@ -328,7 +328,7 @@ TEST_F(GrouperTest, RetiresFarBehindOrFledFarAheadAndTheSectionEndsWithTheLast) 
 }
 
 TEST_F(GrouperTest, AGrouperBackFromThePoolSwallowsAgain) {
-  GrouperSection s;
+  GrouperSection s(ctx());
   auto& g = level(s, 1302, 400);
   showIt(s);
   hero.wx = 1318;
@@ -341,7 +341,7 @@ TEST_F(GrouperTest, AGrouperBackFromThePoolSwallowsAgain) {
   EXPECT_FALSE(g.clip);
   EXPECT_EQ(s.clipPool.size(), 1u);
   g.worldY = 400;
-  hero = YourPlib{parts()};
+  hero = YourPlib{ctx()};
   hero.init(*heroContainer, 600);
   hero.wx = 0;
   tick(s);
@@ -365,7 +365,7 @@ TEST_F(GrouperTest, AScaredGrouperIsSeenTurningWhereItSwamAndDartingOffTheView) 
     SetUp();
     shop().equippedAddOn = PlibShop::FIN;
     if (big) shop().equippedAwesome = PlibShop::BIGGROUPERS;
-    GrouperSection s;
+    GrouperSection s(ctx());
     auto& g = level(s, 1302, 400);
     showIt(s);
     const rt::Rect before = g.clip->getBounds(container.get());

@@ -13,7 +13,7 @@ namespace {
 class ItemScanTest : public SectionTest {};
 
 TEST_F(ItemScanTest, PooledClipsGoBackToFrameOneAndTheLastOneComesBackFirst) {
-  Probe<CoinSection> s;
+  Probe<CoinSection> s(ctx());
   s.init(0, 0, DEPTH);
   s.sectionItems.clear();
   s.add<CoinSectionItem>(100, 100);
@@ -78,9 +78,9 @@ TEST_F(ItemScanTest, ASectionHoldsNoMoreClipsThanItHadItemsInView) {
   heroAt(-10000, -10000);
   for (uint64_t seed : {3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
-    rt::Random::seed(seed);
+    random().seed(seed);
     {
-      CoinSection s;
+      CoinSection s(ctx());
       s.init(0, 200, DEPTH);
       const size_t items = s.sectionItems.size();
       auto r = scrollOver(s, *container, hero, 10, 100000);
@@ -89,14 +89,14 @@ TEST_F(ItemScanTest, ASectionHoldsNoMoreClipsThanItHadItemsInView) {
       EXPECT_LT(size_t(s.clipsMade()), items);  // reused, not one per coin
     }
     {
-      MineSection s;
+      MineSection s(ctx());
       s.init(0, 200, DEPTH);
       auto r = scrollOver(s, *container, hero, 10, 100000);
       EXPECT_FALSE(s.live);
       EXPECT_GT(r.peakShown, 0);
     }
     {
-      TentieSection s;
+      TentieSection s(ctx());
       s.init(0, 200, DEPTH);
       auto r = scrollOver(s, *container, hero, 10, 100000);
       EXPECT_FALSE(s.live);
@@ -107,9 +107,9 @@ TEST_F(ItemScanTest, ASectionHoldsNoMoreClipsThanItHadItemsInView) {
 }
 
 TEST_F(ItemScanTest, ASectionWithNoItemsEndsAtItsFirstUpdate) {
-  CoinSection c;
-  MineSection m;
-  TentieSection t;
+  CoinSection c(ctx());
+  MineSection m(ctx());
+  TentieSection t(ctx());
   for (GameSection* s : std::initializer_list<GameSection*>{&c, &m, &t}) {
     SCOPED_TRACE(s->sectionType);
     s->init(0, 0, DEPTH);
@@ -124,14 +124,14 @@ TEST_F(ItemScanTest, ASectionWithNoItemsEndsAtItsFirstUpdate) {
 // Every kind the factory makes, shown for a while and then killed, leaves nothing behind.
 TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
   shop().equippedAddOn = PlibShop::FIN;
-  SectionFactory::firstSection = false;
-  SectionFactory::currentMaxSectionDifficulty = 7;
+  run->factory.firstSection = false;
+  run->factory.currentMaxSectionDifficulty = 7;
   std::set<int> killedKinds;
   heroAt(-10000, -10000);
   for (uint64_t seed = 1; seed <= 60; ++seed) {
-    rt::Random::seed(seed);
-    SectionFactory::lastSection = -1;
-    auto s = SectionFactory::getNewSection(parts(), 0, 200, DEPTH);
+    random().seed(seed);
+    run->factory.lastSection = -1;
+    auto s = run->factory.getNewSection(0, 200, DEPTH);
     auto front = std::make_shared<rt::DisplayObjectContainer>();
     auto behind = std::make_shared<rt::DisplayObjectContainer>();
     // Half the ticks in each container, as a section moving between list places would be.
@@ -165,7 +165,7 @@ TEST_F(ItemScanTest, KillLeavesNoClipInAnyContainer) {
 // every tick the clips on show are in the containers and nothing piles up from batch to batch.
 TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   shop().equippedAddOn = PlibShop::FIN;
-  SectionFactory::reset();
+  run->factory.firstSection = true;  // as a run starts
   auto main = std::make_shared<rt::DisplayObjectContainer>();
   auto behind = std::make_shared<rt::DisplayObjectContainer>();
   std::vector<std::shared_ptr<GameSection>> sections;
@@ -174,10 +174,10 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
   constexpr int TICKS = 40000;
   double viewX = 0;
   for (int t = 0; t < TICKS; ++t) {
-    if (SectionFactory::currentMaxSectionDifficulty < SectionFactory::maxDifficulty())
-      SectionFactory::currentMaxSectionDifficulty =
-          std::min<double>(SectionFactory::maxDifficulty(), SectionFactory::currentMaxSectionDifficulty + 0.001);
-    SectionFactory::lastSection = -1;
+    if (run->factory.currentMaxSectionDifficulty < SectionFactory::maxDifficulty())
+      run->factory.currentMaxSectionDifficulty =
+          std::min<double>(SectionFactory::maxDifficulty(), run->factory.currentMaxSectionDifficulty + 0.001);
+    run->factory.lastSection = -1;
     hero.wx = viewX + 128;
     hero.wy = 400 + 250 * std::sin(t / 40.0);
     if (hero.killed) {
@@ -186,7 +186,7 @@ TEST_F(ItemScanTest, BatchAfterBatchNothingPilesUp) {
     }
     hero.lostControl = false;
     if (sections.empty()) {
-      SectionFactory::spawnBatch(parts(), sections, viewX, 200, DEPTH);
+      run->factory.spawnBatch(sections, viewX, 200, DEPTH);
       for (auto& s : sections) kinds.insert(s->sectionType);
     }
     for (int i = int(sections.size()) - 1; i >= 0; --i) {

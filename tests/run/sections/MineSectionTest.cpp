@@ -12,7 +12,7 @@ class MineTest : public SectionTest {
  protected:
   // A mine section holding hand-placed mines that do not drift.
   Mines& section() {
-    mines = std::make_shared<Mines>();
+    mines = std::make_shared<Mines>(ctx());
     mines->init(0, 0, DEPTH);
     mines->sectionItems.clear();
     mines->sectionEnd = 100000;
@@ -36,7 +36,7 @@ TEST_F(MineTest, ExplodesWithin48OfItsHitPoint) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     resetAll();
-    BlittedParticleEffectManager::init();
+    run->particles.init();
     hero.lives = 3;
     hero.hitCountDown = 0;
     container->removeChildren();
@@ -58,7 +58,7 @@ TEST_F(MineTest, EffectsStartAtTheMinesCentre) {
   tick();
   ASSERT_EQ(effects(), 2u);
   // Each effect's images start around the centre, 35 right of and 35 below the mine's corner.
-  for (auto& e : *BlittedParticleEffectManager::liveEffects) {
+  for (auto& e : *run->particles.liveEffects) {
     ASSERT_FALSE(e->xPoses.empty());
     double sx = 0, sy = 0;
     for (size_t i = 0; i < e->xPoses.size(); ++i) {
@@ -132,8 +132,8 @@ TEST_F(MineTest, LayoutByDepthAndDensity) {
     SCOPED_TRACE(testing::Message() << c.depth << (c.dense ? " dense" : ""));
     int fewest = 100, most = 0, lowY = 1 << 30, highY = 0, lowStep = 1 << 30, highStep = 0;
     for (uint64_t seed = 1; seed <= 400; ++seed) {
-      rt::Random::seed(seed);
-      MineSection s;
+      random().seed(seed);
+      MineSection s(ctx());
       s.extraMines = c.dense;
       const double viewX = 2000.7;
       s.init(viewX, 123, c.depth);
@@ -177,10 +177,10 @@ TEST_F(MineTest, DriftSetUpRanges) {
          maxStepR = 0;
   int negative = 0, up = 0;
   constexpr int N = 4000;
-  rt::Random::seed(5);
+  random().seed(5);
   for (int i = 0; i < N; ++i) {
     WanderingDrift d;
-    d.setUpDrift();
+    d.setUpDrift(random());
     for (double max : {d.maxVX, d.maxVY}) {
       minMax = std::min(minMax, max);
       maxMax = std::max(maxMax, max);
@@ -268,9 +268,9 @@ TEST_F(MineTest, DriftTickRules) {
 }
 
 TEST_F(MineTest, DriftSwingsAboutZeroWithinItsBoundAndAStep) {
-  rt::Random::seed(11);
+  random().seed(11);
   WanderingDrift d;
-  d.setUpDrift();
+  d.setUpDrift(random());
   int x = 100000, y = 500;
   int leftTurns = 0, rightTurns = 0;
   double prev = d.vX;

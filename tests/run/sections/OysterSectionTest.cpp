@@ -38,8 +38,8 @@ class OysterTest : public SectionTest {
 TEST_F(OysterTest, LaysTwoToFourOpenOystersWithPearlsOnTheSeabed) {
   std::set<int> counts;
   for (int seed = 1; seed <= 200; ++seed) {
-    rt::Random::seed(uint64_t(seed));
-    OysterSection s;
+    random().seed(uint64_t(seed));
+    OysterSection s(ctx());
     s.init(VIEWX, VIEWY, 600);
     counts.insert(int(s.sectionItems.size()));
     double prev = VIEWX + 620;
@@ -73,16 +73,16 @@ TEST_F(OysterTest, ReachAndPearlBounds) {
     SCOPED_TRACE(::testing::Message() << c.dx << " and " << c.above << " above");
     resetAll();
     SetUp();
-    OysterSection s;
+    OysterSection s(ctx());
     auto& o = oneOyster(s);
     showIt(s);
     heroAt(c.dx, c.above);
-    const int coins = DrubbleMain::coins;
+    const int coins = run->coins;
     tick(s);
     EXPECT_EQ(!o.open, c.closes);
     EXPECT_EQ(shellFrame(o), c.closes ? 2 : 1);  // one tick of closing has gone by
     EXPECT_EQ(!o.hasPearl, c.takes);
-    EXPECT_EQ(DrubbleMain::coins - coins, c.takes ? 25 : 0);
+    EXPECT_EQ(run->coins - coins, c.takes ? 25 : 0);
     EXPECT_EQ(accomplished(PlibStats::STEALAPEARL), c.takes);
     EXPECT_EQ(sounded("coin"), c.takes);
     EXPECT_EQ(pearlShown(o), !c.takes);
@@ -92,7 +92,7 @@ TEST_F(OysterTest, ReachAndPearlBounds) {
 }
 
 TEST_F(OysterTest, ATakenPearlSparklesAboveTheOysterOnTopOfEverything) {
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s);
   showIt(s);
   container->addChild(std::make_shared<rt::DisplayObjectContainer>());
@@ -110,7 +110,7 @@ TEST_F(OysterTest, ATakenPearlSparklesAboveTheOysterOnTopOfEverything) {
 }
 
 TEST_F(OysterTest, ASweepTakesThePearlThenTheOysterClosesEightTicksLaterAndBitesOnTheThird) {
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s);
   showIt(s);
   heroAt(0, 100);  // between 64 and 120 above: takes, does not set the closing off
@@ -136,7 +136,7 @@ TEST_F(OysterTest, ASweepTakesThePearlThenTheOysterClosesEightTicksLaterAndBites
 }
 
 TEST_F(OysterTest, ADipCloseStartsTheClosingAndLeavesTwoTicksToTakeThePearl) {
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s);
   showIt(s);
   heroAt(80, 20);  // close, but too far to the side for the pearl
@@ -154,7 +154,7 @@ TEST_F(OysterTest, ADipCloseStartsTheClosingAndLeavesTwoTicksToTakeThePearl) {
   for (int grabTick : {2, 3}) {
     resetAll();
     SetUp();
-    OysterSection t;
+    OysterSection t(ctx());
     auto& p = oneOyster(t);
     showIt(t);
     heroAt(80, 20);
@@ -184,7 +184,7 @@ TEST_F(OysterTest, BiteAndTheftExcludeEachOther) {
     SCOPED_TRACE(::testing::Message() << "protected " << c.hitCountDown << " killed " << c.killed);
     resetAll();
     SetUp();
-    OysterSection s;
+    OysterSection s(ctx());
     auto& o = oneOyster(s);
     o.open = false;  // shut before the fish comes
     showIt(s);
@@ -198,12 +198,12 @@ TEST_F(OysterTest, BiteAndTheftExcludeEachOther) {
     EXPECT_EQ(o.hasPearl, c.bitten);
     EXPECT_EQ(hero.lives, c.bitten ? 2 : 3);
     EXPECT_EQ(effects(), fx + (c.bitten ? 2 : 0));  // smoke and the fish's bits
-    EXPECT_EQ(DrubbleMain::coins, c.bitten ? 0 : 25);
+    EXPECT_EQ(run->coins, c.bitten ? 0 : 25);
   }
 }
 
 TEST_F(OysterTest, AFishLingeringByAShutOysterIsBittenAgainOnceItsProtectionRunsOut) {
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s);
   o.open = false;
   o.hasPearl = false;
@@ -222,8 +222,8 @@ TEST_F(OysterTest, AFishLingeringByAShutOysterIsBittenAgainOnceItsProtectionRuns
 }
 
 TEST_F(OysterTest, PoisonPillsKeepEveryOysterOpenAndHarmless) {
-  DrubbleMain::poisonPills = true;
-  OysterSection s;
+  run->poisonPills = true;
+  OysterSection s(ctx());
   s.init(VIEWX, VIEWY, DEPTH);
   keepItems<OysterSectionItem>(s, 2, OX, DEPTH);
   auto& second = static_cast<OysterSectionItem&>(*s.sectionItems[1]);
@@ -241,7 +241,7 @@ TEST_F(OysterTest, PoisonPillsKeepEveryOysterOpenAndHarmless) {
     EXPECT_EQ(shellFrame(o), 1);
   }
   EXPECT_EQ(hero.lives, 3);
-  EXPECT_EQ(DrubbleMain::coins, 50);
+  EXPECT_EQ(run->coins, 50);
   EXPECT_TRUE(accomplished(PlibStats::STEALAPEARL));
 }
 
@@ -254,7 +254,7 @@ TEST_F(OysterTest, AnOysterBackFromThePoolShowsTheStateItHad) {
     SCOPED_TRACE(::testing::Message() << "open " << c.open << " pearl " << c.hasPearl);
     resetAll();
     SetUp();
-    OysterSection s;
+    OysterSection s(ctx());
     s.init(VIEWX, VIEWY, DEPTH);
     keepItems<OysterSectionItem>(s, 2, OX, DEPTH);
     auto& other = static_cast<OysterSectionItem&>(*s.sectionItems[1]);
@@ -289,7 +289,7 @@ TEST_F(OysterTest, AnOysterBackFromThePoolShowsTheStateItHad) {
 }
 
 TEST_F(OysterTest, AnOysterThatCountedDownOffViewComesBackShut) {
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s, int(VIEWX) + 620 + 200);
   o.hasPearl = false;  // taken, then it left the view before closing
   for (int t = 0; t < 8; ++t) tick(s);
@@ -313,7 +313,7 @@ TEST_F(OysterTest, WindowRetirementAndTheEndTestThatStillWalks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << " view top " << c.viewY);
-    OysterSection s;
+    OysterSection s(ctx());
     auto& o = oneOyster(s, int(c.x));
     hero.wx = 0;
     tick(s, VIEWX, c.viewY);
@@ -325,7 +325,7 @@ TEST_F(OysterTest, WindowRetirementAndTheEndTestThatStillWalks) {
     s.kill();
   }
   // Past its end the section is over, but the tick still walks its oysters.
-  OysterSection s;
+  OysterSection s(ctx());
   auto& o = oneOyster(s);
   showIt(s);
   s.sectionEnd = int(VIEWX) - 1;

@@ -24,11 +24,13 @@
 #include "support/GameHarness.h"
 #include "support/TestGame.h"
 #include "support/TestArt.h"
+#include "support/TestGame.h"
 
-// The compiled art, a fresh launch's state (the harness's full reset), the sounds (each one played
-// is logged), a particle list, a hero set up as a run sets it up and the container a section draws
-// into. The view is parked at (VIEWX, VIEWY) unless a test moves it. A kind's fixture may ask for
-// its own random seed.
+// The compiled art, a fresh launch's state (the harness's full reset) and a game of its own (not
+// booted) whose run the sections belong to, the sounds (each one played is logged), a particle
+// list, the run's hero set up as a run sets it up and the container a section draws into. The
+// view is parked at (VIEWX, VIEWY) unless a test moves it. A kind's fixture may ask for its own
+// random seed.
 class SectionTest : public ::testing::Test {
  protected:
   static constexpr int DEPTH = 800;
@@ -43,8 +45,11 @@ class SectionTest : public ::testing::Test {
   // The harness's full reset, then this fixture's seed.
   void resetAll() {
     testgame::GameHarness::resetEverything();
+    // The run's hero stays, in the new game's run (its context is where the old one's was).
+    std::unique_ptr<YourPlib> keep = std::move(run->thePlib);
     tg.renew();
-    rt::Random::seed(seed_);
+    run->thePlib = std::move(keep);
+    tg.random().seed(seed_);
   }
   void SetUp() override {
     resetAll();
@@ -52,33 +57,33 @@ class SectionTest : public ::testing::Test {
     sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
     sound().soundOn = true;
     rt::MovieClip::setSoundHandler([this](const std::string& name, bool) { sounds.push_back(name); });
-    BlittedParticleEffectManager::init();
+    run->particles.init();
     container = std::make_shared<rt::DisplayObjectContainer>();
     heroContainer = std::make_shared<rt::DisplayObjectContainer>();
-    hero = YourPlib{parts()};
+    hero = YourPlib{ctx()};
     hero.init(*heroContainer, DEPTH - 200);
     hero.d_ = DEPTH;
     sounds.clear();
   }
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
-    if (run) {
-      run->gameSections.clear();
-      parts().controller->main = nullptr;
-      run.reset();
-    }
+    run->gameSections.clear();
+    parts().controller->main = nullptr;
     testgame::GameHarness::resetEverything();
   }
-  // The run object under a bare game screen, for the angler fish: it shows its health bar on the
-  // game screen, and tests keep the run's sections in its list.
+  // The run's context, which sections are made with.
+  RunContext& ctx() { return tg.context(); }
+  rt::Random& random() { return tg.random(); }
+
+  // A bare game screen over the run, for the angler fish: it shows its health bar on the game
+  // screen, and tests keep the run's sections in its list.
   void startRun() {
     root = std::make_shared<rt::MovieClip>();
     gameContainer = std::make_shared<rt::DisplayObjectContainer>();
     gameContainer->setName("gameContainer");
     root->addChild(gameContainer);
-    Controller::root = root;
-    run = std::make_unique<DrubbleMain>(parts());
-    parts().controller->main = run.get();
+    parts().controller->root = root;
+    parts().controller->main = run;
   }
 
   // Puts the hero at a world point, out of every hold and protection.
@@ -111,9 +116,7 @@ class SectionTest : public ::testing::Test {
     return n;
   }
   bool accomplished(int mission) { return stats().missionsAccomplished[size_t(mission - 1)]; }
-  static size_t effects() {
-    return BlittedParticleEffectManager::liveEffects ? BlittedParticleEffectManager::liveEffects->size() : 0;
-  }
+  size_t effects() const { return run->particles.liveEffects ? run->particles.liveEffects->size() : 0; }
   // Items of the section that hold a clip.
   static int clipsShown(const GameSection& s) {
     int n = 0;
@@ -139,18 +142,21 @@ class SectionTest : public ::testing::Test {
     return item;
   }
 
+  // First, so that it outlives whatever a test makes of its run.
   testgame::TestGame tg;
   GameParts& parts() { return tg.parts(); }
   PlibShop& shop() { return tg.shop(); }
   PlibStats& stats() { return tg.stats(); }
   SoundController& sound() { return tg.sound(); }
   MissionPopManager& missionPops() { return tg.missionPops(); }
-  YourPlib hero{tg.parts()};
+  // The run stands where the game does: a fresh launch (resetAll) keeps it in place.
+  DrubbleMain* run = &tg.run();
+  // The run's hero (the factory reads its add-on too).
+  YourPlib& hero = *(tg.run().thePlib = std::make_unique<YourPlib>(tg.context()));
   std::shared_ptr<rt::DisplayObjectContainer> container, heroContainer;
   std::vector<std::string> sounds;
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
-  std::unique_ptr<DrubbleMain> run;
 
  private:
   uint32_t seed_;
@@ -159,6 +165,7 @@ class SectionTest : public ::testing::Test {
 // Gives tests the section's protected helpers.
 template <class Section>
 struct Probe : Section {
+  using Section::Section;
   using GameSection::layoutDone;
   using GameSection::removeMarkedItems;
   using GameSection::takeClip;

@@ -21,10 +21,10 @@ TEST_F(SectionKillTest, KillLeavesNoClipOfTheSectionInAnyContainer) {
     std::function<std::shared_ptr<GameSection>()> make;
   };
   const Case cases[] = {
-      {"StarPlib", [] { return std::make_shared<StarPlibSection>(); }},
-      {"Grouper", [] { return std::make_shared<GrouperSection>(); }},
-      {"OysterClip", [] { return std::make_shared<OysterSection>(); }},
-      {"AnglerFishClip", [] { return std::make_shared<AnglerFishSection>(); }},
+      {"StarPlib", [this] { return std::make_shared<StarPlibSection>(ctx()); }},
+      {"Grouper", [this] { return std::make_shared<GrouperSection>(ctx()); }},
+      {"OysterClip", [this] { return std::make_shared<OysterSection>(ctx()); }},
+      {"AnglerFishClip", [this] { return std::make_shared<AnglerFishSection>(ctx()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,7 +31,7 @@ TEST_F(SectionKinds, TheListIsKeyedByTheKindsNumbers) {
 TEST_F(SectionKinds, EachKindMakesItsOwnSectionsAndPoolItems) {
   for (const SectionKind* kind : sectionKinds()) {
     SCOPED_TRACE(kind->name);
-    auto made = kind->make();
+    auto made = kind->make(ctx());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->sectionType, kind->type);
     std::vector<std::unique_ptr<SectionItem>> items;

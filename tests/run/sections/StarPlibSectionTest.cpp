@@ -32,8 +32,8 @@ TEST_F(StarfishTest, LaysFourToNineStarfishAheadWithinTheirDepthsAndEndsHalfAVie
     std::set<int> counts;
     bool shallowest = false, deepest = false;
     for (int seed = 1; seed <= 300; ++seed) {
-      rt::Random::seed(uint64_t(seed));
-      StarPlibSection s;
+      random().seed(uint64_t(seed));
+      StarPlibSection s(ctx());
       s.init(VIEWX, VIEWY, depth);
       ASSERT_GE(s.sectionItems.size(), 4u);
       ASSERT_LE(s.sectionItems.size(), 9u);
@@ -62,8 +62,8 @@ TEST_F(StarfishTest, LaysFourToNineStarfishAheadWithinTheirDepthsAndEndsHalfAVie
 
 TEST_F(StarfishTest, DriftsAndSpinsWithinTheStarfishRanges) {
   for (int seed = 1; seed <= 200; ++seed) {
-    rt::Random::seed(uint64_t(seed));
-    StarPlibSection s;
+    random().seed(uint64_t(seed));
+    StarPlibSection s(ctx());
     s.init(VIEWX, VIEWY, DEPTH);
     for (auto& it : s.sectionItems) {
       auto& star = static_cast<StarPlibSectionItem&>(*it);
@@ -79,7 +79,7 @@ TEST_F(StarfishTest, DriftsAndSpinsWithinTheStarfishRanges) {
     }
   }
   // It moves by its speeds, whole units, and spins.
-  StarPlibSection s;
+  StarPlibSection s(ctx());
   s.init(VIEWX, VIEWY, DEPTH);
   auto& star = keepItems<StarPlibSectionItem>(s, 1, 1200, 400);
   star.vX = -1.5;
@@ -111,7 +111,7 @@ TEST_F(StarfishTest, BitesOnlyTheUnprotectedEyeballStrictlyWithinFortyUnits) {
                                       << c.killed << " at " << c.dx << "," << c.dy);
     resetAll();
     SetUp();
-    StarPlibSection s;
+    StarPlibSection s(ctx());
     auto& star = oneStill(s, 1200, 400);
     hero.wx = 0;  // far away while the starfish takes its clip
     tick(s);
@@ -119,7 +119,7 @@ TEST_F(StarfishTest, BitesOnlyTheUnprotectedEyeballStrictlyWithinFortyUnits) {
     hero.lives = c.lives;
     hero.hitCountDown = c.hitCountDown;
     hero.killed = c.killed;
-    if (c.lives == 1) YourPlib::addOnActive = false;
+    if (c.lives == 1) hero.addOnActive = false;
     hero.wx = 1200 + c.dx;
     hero.wy = 400 + c.dy;
     const size_t fx = effects();
@@ -154,10 +154,10 @@ TEST_F(StarfishTest, BitesOnlyTheUnprotectedEyeballStrictlyWithinFortyUnits) {
 }
 
 TEST_F(StarfishTest, ACatchingStarfishBitesNoMoreAndHasNoBiteBeforeItHasAClip) {
-  StarPlibSection s;
+  StarPlibSection s(ctx());
   auto& star = oneStill(s, 1200, 400);
   hero.lives = 1;
-  YourPlib::addOnActive = false;
+  hero.addOnActive = false;
   hero.wx = 1200;
   hero.wy = 400;
   tick(s);  // first tick in the window: it only takes its clip
@@ -183,7 +183,7 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
     resetAll();
     SetUp();
     shop().equippedAddOn = PlibShop::JAW;
-    StarPlibSection s;
+    StarPlibSection s(ctx());
     auto& star = oneStill(s, 1200, 400);
     hero.wx = 0;
     tick(s);
@@ -205,7 +205,7 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
     EXPECT_FALSE(star.live);
     ASSERT_TRUE(star.clip);
     EXPECT_EQ(star.clip->currentFrame(), StarPlibSection::CLAMPED);
-    EXPECT_EQ(DrubbleMain::starfishEaten, 1);
+    EXPECT_EQ(run->starfishEaten, 1);
     // Next tick it leaves the section and its clip goes back to the pool, out of the container.
     tick(s);
     EXPECT_TRUE(s.sectionItems.empty());
@@ -217,42 +217,42 @@ TEST_F(StarfishTest, TheMetalJawEatsStarfishWithAnyLivesLeftAndFiveEarnTheMissio
   resetAll();
   SetUp();
   shop().equippedAddOn = PlibShop::JAW;
-  StarPlibSection s;
+  StarPlibSection s(ctx());
   oneStill(s, 1200, 400, 5);
   hero.wx = 0;
   tick(s);
   ASSERT_EQ(clipsNamed(*container, "StarPlib"), 5);
   hero.wx = 1200;
   hero.wy = 400;
-  DrubbleMain::starfishEaten = -1;  // one short, so the last one is the fifth
+  run->starfishEaten = -1;  // one short, so the last one is the fifth
   tick(s);
-  EXPECT_EQ(DrubbleMain::starfishEaten, 4);
+  EXPECT_EQ(run->starfishEaten, 4);
   EXPECT_FALSE(accomplished(PlibStats::EAT5STARFISH));
-  StarPlibSection more;
+  StarPlibSection more(ctx());
   oneStill(more, 1200, 400);
   hero.wx = 0;
   tick(more);
   hero.wx = 1200;
   tick(more);
-  EXPECT_EQ(DrubbleMain::starfishEaten, 5);
+  EXPECT_EQ(run->starfishEaten, 5);
   EXPECT_TRUE(accomplished(PlibStats::EAT5STARFISH));
 }
 
 TEST_F(StarfishTest, AJawThatNoLongerWorksLeavesTheBiteAsItIs) {
   // On the last life the add-on is gone: the starfish kills the eyeball.
   shop().equippedAddOn = PlibShop::JAW;
-  StarPlibSection s;
+  StarPlibSection s(ctx());
   auto& star = oneStill(s, 1200, 400);
   hero.wx = 0;
   tick(s);
   hero.lives = 1;
-  YourPlib::addOnActive = false;
+  hero.addOnActive = false;
   hero.wx = 1200;
   hero.wy = 400;
   tick(s);
   EXPECT_TRUE(hero.killed);
   EXPECT_TRUE(star.live);
-  EXPECT_EQ(DrubbleMain::starfishEaten, 0);
+  EXPECT_EQ(run->starfishEaten, 0);
   EXPECT_TRUE(accomplished(PlibStats::KILLEDBYSTARFISH));
 }
 
@@ -270,7 +270,7 @@ TEST_F(StarfishTest, ShowsStarfishOnlyInsideItsWindowAndRetiresThemFarBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-    StarPlibSection s;
+    StarPlibSection s(ctx());
     auto& star = oneStill(s, int(c.x), int(c.y));
     hero.wx = 0;
     tick(s);
@@ -284,7 +284,7 @@ TEST_F(StarfishTest, ShowsStarfishOnlyInsideItsWindowAndRetiresThemFarBehind) {
 }
 
 TEST_F(StarfishTest, EndsOnceTheViewHasPassedItsEnd) {
-  StarPlibSection s;
+  StarPlibSection s(ctx());
   s.init(VIEWX, VIEWY, DEPTH);
   tick(s, s.sectionEnd);
   EXPECT_TRUE(s.live);

@@ -11,7 +11,7 @@ class TentieTest : public SectionTest {
   static constexpr int AX = 1000, AY = DEPTH - 32;
 
   Tenties& section() {
-    tenties = std::make_shared<Tenties>();
+    tenties = std::make_shared<Tenties>(ctx());
     tenties->init(0, 0, DEPTH);
     tenties->sectionItems.clear();
     tenties->sectionEnd = 100000;
@@ -172,15 +172,15 @@ TEST_F(TentieTest, RetiredAnemonesCountAsEvadedUnlessStillHolding) {
   released.gotPlib = false;  // caught and let go earlier: counts
   heroAt(0, -5000);
   tick(1000 + 251, VIEWY);  // only the first is past the line (1000 < 1001)
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);
+  EXPECT_EQ(run->tentiesEvaded, 1);
   EXPECT_EQ(tenties->sectionItems.size(), 3u);  // the retired one has left the list
   tick(1100 + 251, VIEWY);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);  // it still held the hero
+  EXPECT_EQ(run->tentiesEvaded, 1);  // it still held the hero
   tick(1200 + 251, VIEWY);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 2);
+  EXPECT_EQ(run->tentiesEvaded, 2);
   EXPECT_FALSE(accomplished(PlibStats::EVADE3TENTIES));
   tick(1300 + 251, VIEWY);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 3);
+  EXPECT_EQ(run->tentiesEvaded, 3);
   EXPECT_TRUE(accomplished(PlibStats::EVADE3TENTIES));
   EXPECT_TRUE(tenties->sectionItems.empty());
 }
@@ -218,7 +218,7 @@ TEST_F(TentieTest, AHighCameraNeitherDrawsNorTestsButStillCounts) {
   EXPECT_FALSE(a.gotPlib);
   EXPECT_EQ(hero.lives, 3);
   tick(AX + 251, 0);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);
+  EXPECT_EQ(run->tentiesEvaded, 1);
 }
 
 TEST_F(TentieTest, OilKeepsThemOutOfPlayUntilItIsLost) {
@@ -233,14 +233,14 @@ TEST_F(TentieTest, OilKeepsThemOutOfPlayUntilItIsLost) {
   EXPECT_FALSE(ahead.gotPlib);
   EXPECT_EQ(hero.lives, 3);
   EXPECT_TRUE(behind.live);  // not even retired
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 0);
+  EXPECT_EQ(run->tentiesEvaded, 0);
   EXPECT_EQ(tenties->sectionItems.size(), 2u);
 
-  YourPlib::addOnActive = false;  // the oil is gone with the last life
+  hero.addOnActive = false;  // the oil is gone with the last life
   tick();
   EXPECT_EQ(container->numChildren(), 1);
   EXPECT_TRUE(ahead.gotPlib);
-  EXPECT_EQ(DrubbleMain::tentiesEvaded, 1);
+  EXPECT_EQ(run->tentiesEvaded, 1);
   EXPECT_EQ(tenties->sectionItems.size(), 1u);
 }
 
@@ -264,8 +264,8 @@ TEST_F(TentieTest, LayoutOnTheSeabed) {
     int fewest = 10, most = 0, lowGap = 1 << 30, highGap = 0;
     std::array<int, 3> types{};
     for (uint64_t seed = 1; seed <= 300; ++seed) {
-      rt::Random::seed(seed);
-      TentieSection s;
+      random().seed(seed);
+      TentieSection s(ctx());
       s.init(500, 0, depth);
       const int n = int(s.sectionItems.size());
       fewest = std::min(fewest, n);
