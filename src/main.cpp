@@ -4,6 +4,7 @@
 
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
+#include "hosts/common/RunLinkCommand.h"
 #include "hosts/common/Signals.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlHost.h"
@@ -24,9 +25,17 @@ int main(int argc, char** argv) {
     std::cout << host::versionText();
     return 0;
   }
+  if (!o.link.empty()) {
+    std::string error;
+    const int status = host::printRunLink(o, &error);
+    if (status != 0) std::cerr << "drubble: " << rt::printable(error) << "\n";
+    return status;
+  }
   // Before the window: SDL leaves handlers it finds in place.
   host::signals::catchLeaving();
   host::App app(o);
+  // The process plays this one game: its world is in force for every call the hosts make.
+  rt::World::Enter inGame(app.world());
   // The host is in force before the game starts: the game's first steps may read files.
   std::unique_ptr<host::HeadlessHost> headless;
   std::unique_ptr<host::SdlHost> window;

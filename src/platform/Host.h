@@ -19,7 +19,8 @@
 //   - leaving when the game asks to (quit; optional);
 //   - audio: the host pulls 44.1 kHz interleaved stereo float from rt::Mixer::instance().mix() on
 //     its own schedule (an audio callback, a page's audio node, or not at all).
-// Hosts call App::runTick (src/hosts/common) for every tick: the per-tick sequence is written once.
+// Hosts play the game through rt::Player (src/platform/Player.h): the frame and the per-tick sequence
+// (App::runTick, src/hosts/common) are written once. Adding a host: docs/adding-a-host.md.
 //
 // Limitations by host:
 //   - desktop (src/hosts/sdl): everything above; fetch and files come from src/hosts/common

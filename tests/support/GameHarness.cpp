@@ -50,6 +50,7 @@ GameHarness::GameHarness(host::Options extra, std::string saveDir, std::function
   setenv("DRUBBLE_ART_DIR", testpaths::artDir().c_str(), 1);
   app_ = std::make_unique<host::App>(extra);
   if (beforeBoot) app_->setBeforeBoot(std::move(beforeBoot));
+  inGame_ = std::make_unique<rt::World::Enter>(app_->world());
   host_ = std::make_unique<host::HeadlessHost>(*app_);
   started_ = app_->start(&error_);
 }
@@ -57,6 +58,7 @@ GameHarness::GameHarness(host::Options extra, std::string saveDir, std::function
 GameHarness::~GameHarness() {
   host_.reset();
   app_.reset();
+  inGame_.reset();
   resetEverything();
 }
 

@@ -80,6 +80,8 @@ class GameHarness {
   std::unique_ptr<testpaths::TempDir> tmp_;
   std::string saveDir_;
   std::unique_ptr<host::App> app_;
+  // The game's world is in force while the harness lives, as it is for a host's whole run.
+  std::unique_ptr<rt::World::Enter> inGame_;
   std::unique_ptr<host::HeadlessHost> host_;
   bool started_ = false;
   std::string error_;

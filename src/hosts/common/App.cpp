@@ -27,7 +27,6 @@
 #include "platform/library/Library.h"
 #include "platform/services/LocalStore.h"
 #include "platform/services/Printable.h"
-#include "platform/services/Random.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
 #include "platform/Host.h"
@@ -38,6 +37,7 @@ namespace host {
 App::App(Options options) : options_(std::move(options)) {}
 
 App::~App() {
+  rt::World::Enter in(*world_);
   if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
   if (letGo_.joinable()) letGo_.join();
   // The clips' sounds reached this app's game.
@@ -121,14 +121,19 @@ struct App::Refusal {
   // A file named on the command line that cannot be used is bad input: status 2, one line
   // naming the option, the file and the fault.
   bool badFile(const char* option, const std::string& file, const std::string& fault) const {
-    // Readers name the file themselves; once is enough.
-    const std::string own = file + ": ";
-    const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
-    return fail(std::string(option) + " " + file + ": " + said, 2);
+    return fail(badFileLine(option, file, fault), 2);
   }
 };
 
+std::string App::badFileLine(const char* option, const std::string& file, const std::string& fault) {
+  // Readers name the file themselves; once is enough.
+  const std::string own = file + ": ";
+  const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
+  return std::string(option) + " " + file + ": " + said;
+}
+
 bool App::start(std::string* error, int* exitStatus) {
+  rt::World::Enter in(*world_);
   if (exitStatus) *exitStatus = 1;
   const Refusal refuse{error, exitStatus};
   Recording replay;
@@ -153,15 +158,26 @@ bool App::start(std::string* error, int* exitStatus) {
   return true;
 }
 
+bool App::readSettings(const Options& options, std::string* error) {
+  std::string why;
+  std::error_code ec;
+  game::defineSettings();
+  if (!options.settingsFile.empty()) {
+    if (!rt::Settings::loadFile(options.settingsFile, &why)) {
+      if (error) *error = badFileLine("--settings", options.settingsFile, why);
+      return false;
+    }
+  } else if (const std::string user = ownfiles::userSettingsFile(); !user.empty() && std::filesystem::exists(user, ec) &&
+             !rt::Settings::loadFile(user, &why)) {
+    // A broken user file must not keep the game from starting; the defaults stay in force.
+    std::cerr << "drubble: " << rt::printable("ignoring " + user + ": " + why) << "\n";
+  }
+  return true;
+}
+
 bool App::loadSettings(const Refusal& refuse) {
   std::string why;
-  game::defineSettings();
-  if (!options_.settingsFile.empty()) {
-    if (!rt::Settings::loadFile(options_.settingsFile, &why)) return refuse.badFile("--settings", options_.settingsFile, why);
-  } else if (!rt::Settings::loadUserFile(&why)) {
-    // A broken user file must not keep the game from starting; the defaults stay in force.
-    std::cerr << "drubble: " << rt::printable("ignoring " + rt::Settings::userFilePath() + ": " + why) << "\n";
-  }
+  if (!readSettings(options_, &why)) return refuse.fail(why, 2);
   return true;
 }
 
@@ -181,7 +197,7 @@ bool App::readReplay(Recording& replay, const Refusal& refuse) {
 }
 
 bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
-  rt::LocalStore::setDirectory(options_.saveDir.empty() ? rt::LocalStore::defaultDirectory() : options_.saveDir);
+  rt::LocalStore::setDirectory(options_.saveDir.empty() ? ownfiles::defaultSaveFolder() : options_.saveDir);
   storeFile = rt::LocalStore(Config::SONAME).path();
   if (!options_.replay.empty() && tempSaveDir_.empty()) {
     // A replay starts from the recording's progress; a folder that already holds a record is
@@ -202,7 +218,7 @@ bool App::claimStore(std::string& storeFile, const Refusal& refuse) {
 bool App::checkOutputs(const Refusal& refuse) {
   ownfiles::Invocation own;
   own.saveDir = rt::LocalStore::directory();
-  own.settingsFile = options_.settingsFile.empty() ? rt::Settings::userFilePath() : options_.settingsFile;
+  own.settingsFile = options_.settingsFile.empty() ? ownfiles::userSettingsFile() : options_.settingsFile;
   if (!options_.inputFile.empty()) own.inputs.emplace_back("--input", options_.inputFile);
   if (!options_.replay.empty()) own.inputs.emplace_back("--replay", options_.replay);
   std::vector<std::pair<const char*, std::string>> outputs;
@@ -262,10 +278,6 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
   }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return refuse.badFile("--trace", options_.trace, why);
   return true;
-}
-
-int App::densityForWindow(int pixelW, int pixelH) const {
-  return options_.density ? options_.density : rt::density::choose(pixelW, pixelH);
 }
 
 // Chosen before the art loads: the art's pages and the images made for the view are at it.
@@ -349,6 +361,7 @@ void App::deliverScriptedInput() {
 }
 
 void App::deliverInput(const InputEvent& e) {
+  rt::World::Enter in(*world_);
   if (record_.isOpen()) {
     InputEvent at = e;
     at.tick = tick_ + 1;  // delivered before the next tick, whatever the event said
@@ -381,10 +394,12 @@ std::string App::logFailure() const {
 }
 
 void App::leaving() {
+  rt::World::Enter in(*world_);
   if (game_) game_->saveIfChanged();
 }
 
 bool App::finish(std::string* error) {
+  rt::World::Enter in(*world_);
   std::string why;
   record_.close(&why);
   events_.close(&why);
@@ -395,6 +410,7 @@ bool App::finish(std::string* error) {
 }
 
 void App::switchDensityTo(int density) {
+  rt::World::Enter in(*world_);
   if (!view_ || density < 1 || density > rt::density::MAX) return;
   wantedDensity_ = density == this->density() ? 0 : density;
   advanceDensitySwitch();
@@ -527,6 +543,7 @@ void App::takeDensity() {
 }
 
 bool App::runTick(double clockMs, std::string* error) {
+  rt::World::Enter in(*world_);
   advanceDensitySwitch();
   rt::Clock::set(clockMs);
   deliverScriptedInput();
@@ -543,17 +560,22 @@ bool App::runTick(double clockMs, std::string* error) {
 }
 
 void App::idle(double clockMs) {
+  rt::World::Enter in(*world_);
   rt::Clock::set(clockMs);
   rt::Timer::fireDue();
 }
 
 void App::present() {
+  rt::World::Enter in(*world_);
   renderView();
   rt::host().present(*view_);
   rt::host().setHandCursor(stage_->wantsHandCursor());
 }
 
-void App::renderView() { stage_->render(*view_); }
+void App::renderView() {
+  rt::World::Enter in(*world_);
+  stage_->render(*view_);
+}
 
 bool App::saveDueScreenshots(std::string* error) {
   bool drawn = false;

@@ -20,33 +20,30 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
+#include "platform/Player.h"
+#include "platform/World.h"
 
 namespace host {
 
 // The part of a host that is the same everywhere: services, art, sounds, the stage and the root
 // clip, the order of work between and within ticks, screenshots.
-class App {
+class App : public rt::Playable {
  public:
   explicit App(Options options);
   ~App();
 
-  // The density a host found for its window, used when the command line names none. Must come
-  // before start(): the art and every image made for the view are made at it.
+  // The density a host found for its window (rt::Player::densityFor), used when the command line
+  // names none. Must come before start(): the art and every image made for the view are made at it.
   void setWindowDensity(int density) { windowDensity_ = density; }
-  // The density for a window of these device pixels: --density if given, else the least whose
-  // picture that window never scales up past rt::density::MAX_UPSCALE.
-  int densityForWindow(int pixelW, int pixelH) const;
   // The density in force (after start).
   int density() const { return view_ ? view_->density() : 0; }
 
-  // The window now has these device pixels: the density is chosen again by the same rule. A
+  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch). A
   // different one is switched to without stopping the game: its pages are read and decoded on a
   // thread of their own while the game plays on; then, a slice at a time before each runTick, every
   // image made at the old density is made again, aside, at the new one; all are taken together
   // before the tick after the last slice.
-  void windowResized(int pixelW, int pixelH) { switchDensityTo(densityForWindow(pixelW, pixelH)); }
-  // Asks for that density (1 to rt::density::MAX; the one in force, or nothing: no switch).
-  void switchDensityTo(int density);
+  void switchDensityTo(int density) override;
   // Whether the pages of the density asked for are read, so that the ticks from the next one on
   // make its images and then switch (a test waits for this to know from which tick).
   bool densityReadyToSwitch() const;
@@ -63,11 +60,11 @@ class App {
   // autopilot and --play, due timers, finished web requests, the stage's tick, then the
   // screenshots asked for at this tick. The host delivers its own input (deliverInput) before.
   // False with a reason when a screenshot could not be written.
-  bool runTick(double clockMs, std::string* error);
+  bool runTick(double clockMs, std::string* error) override;
   // Between frames with no tick due: timers whose time has come fire at their own pace.
-  void idle(double clockMs);
+  void idle(double clockMs) override;
   // Draws the view and hands it to the host, with the pointer's look.
-  void present();
+  void present() override;
 
   // Delivers one input event to the stage, recording it first with --record.
   void deliverInput(const InputEvent& e);
@@ -86,15 +83,20 @@ class App {
   // Longest recording read (its input events and the record at its start).
   static constexpr size_t MAXINPUTBYTES = 64u << 20;
 
-  long long tickNumber() const { return tick_; }
+  long long tickNumber() const override { return tick_; }
+  double clockMs() const override { return world_->clockMs(); }
   // The autopilot of --bot, or null.
   const game::Bot* bot() const { return bot_.get(); }
   // Time one tick stands for, in milliseconds.
-  static constexpr double TICK_MS = 1000.0 / 30.0;
+  static constexpr double TICK_MS = rt::Player::TICK_MS;
 
   rt::Stage& stage() { return *stage_; }
+  // The game's own world: everything the game makes lives in it. Every call of App into the game
+  // enters it; a host that calls into the game itself enters it too (rt::World::Enter).
+  rt::World& world() { return *world_; }
   // The game (after start).
   game::Game& game() { return *game_; }
+  bool hasGame() const { return game_ != nullptr; }
   // The game once start has made it, else null.
   game::Game* gameIfMade() { return game_.get(); }
   // Before start: work done on the game once it is made, before it boots (a test sets a part's
@@ -123,6 +125,12 @@ class App {
     std::vector<InputEvent> events;
   };
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
+
+  // The game's settings over their defaults: the --settings file, else the user's (whose faults
+  // are said on stderr and ignored). False with one line when the --settings file cannot be used.
+  static bool readSettings(const Options& options, std::string* error);
+  // "OPTION FILE: fault" for a file named on the command line, the file named once.
+  static std::string badFileLine(const char* option, const std::string& file, const std::string& fault);
   // The same from the recording's text.
   static bool parseRecording(const std::string& text, Recording& out, std::string* error);
 
@@ -154,6 +162,7 @@ class App {
   bool saveDueScreenshots(std::string* error);
 
   Options options_;
+  std::shared_ptr<rt::World> world_ = rt::World::make();
   std::shared_ptr<rt::Stage> stage_;
   // The game on the stage; it goes before the stage does.
   std::unique_ptr<game::Game> game_;

@@ -12,6 +12,7 @@
 
 #include "game/Config.h"
 #include "platform/services/LocalStore.h"
+#include "recording/RunRecording.h"
 
 namespace host::ownfiles {
 
@@ -47,12 +48,28 @@ bool sameFile(const struct stat& a, const std::string& path) {
 
 }  // namespace
 
+std::string defaultSaveFolder() {
+  if (const char* d = std::getenv("DRUBBLE_SAVE_DIR"); d && *d) return d;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return (fs::path(x) / FOLDERNAME).string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / FOLDERNAME).string();
+  return std::string(FOLDERNAME) + "-save";
+}
+
+std::string userSettingsFile() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+    return (fs::path(x) / FOLDERNAME / "settings.json").string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".config" / FOLDERNAME / "settings.json").string();
+  return {};
+}
+
 const std::vector<Entry>& saveFolder() {
   static const std::vector<Entry> entries = {
       {rt::LocalStore::fileName(Config::SONAME), Kind::Written, "the saved record"},
       {rt::LocalStore::lastGoodName(Config::SONAME), Kind::Written, "the record's last good copy"},
       {rt::LocalStore::fileName(Config::SONAME) + rt::LocalStore::DAMAGEDSUFFIX, Kind::Numbered,
        "a damaged record kept aside"},
+      {recording::LASTRUNFILE, Kind::Written, "the last run's recording"},
+      {recording::BESTRUNFILE, Kind::Written, "the best run's recording"},
       {"drubble.lock", Kind::Lock, "the save folder's lock"},
   };
   return entries;

@@ -5,6 +5,15 @@
 
 namespace host::ownfiles {
 
+// The game's folder under the user's data and configuration folders.
+constexpr const char* FOLDERNAME = "drubble";
+// Where the record is kept when no --save-dir is given: $DRUBBLE_SAVE_DIR, else
+// $XDG_DATA_HOME/drubble (an absolute one), else ~/.local/share/drubble, else "drubble-save".
+std::string defaultSaveFolder();
+// The user's settings file: $XDG_CONFIG_HOME/drubble/settings.json (an absolute one), else
+// ~/.config/drubble/settings.json; empty when neither folder is known.
+std::string userSettingsFile();
+
 // The files the game keeps in its save folder, named once here: what the folder's lock clears,
 // what an output option may never name, what a replay's own folder holds.
 enum class Kind {

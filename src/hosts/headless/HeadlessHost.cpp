@@ -9,7 +9,7 @@
 
 namespace host {
 
-double HeadlessHost::nowMs() { return rt::Clock::now(); }
+double HeadlessHost::nowMs() { return app_.world().clockMs(); }
 
 bool HeadlessHost::step(std::string* error) {
   const std::string& wav = app_.options().audioOut;
@@ -18,7 +18,7 @@ bool HeadlessHost::step(std::string* error) {
     return false;
   };
   if (!wav.empty() && !audio_.isOpen() && !audio_.open(wav, 2, rt::SoundBuffer::RATE, nullptr)) return audioFault();
-  if (!app_.runTick(rt::Clock::now() + App::TICK_MS, error)) return false;
+  if (!player_.step(error)) return false;
   if (wav.empty()) return true;
   // What the tick started sounds from the start of its share: 1470 frames at 30 ticks a second.
   constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
@@ -28,9 +28,8 @@ bool HeadlessHost::step(std::string* error) {
 }
 
 int HeadlessHost::run() {
-  const long long limit = app_.options().ticks;
   std::string error;
-  while ((limit < 0 || app_.tickNumber() < limit) && signals::leaving() == 0) {
+  while (!player_.limitReached() && signals::leaving() == 0) {
     // Nothing reads the mixer's log in a whole run; keep it from growing for hours.
     rt::Mixer::instance().clearLog();
     if (!step(&error)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "hosts/common/App.h"
 #include "hosts/common/DesktopHost.h"
+#include "platform/Player.h"
 #include "platform/audio/Wav.h"
 
 namespace host {
@@ -10,7 +11,8 @@ namespace host {
 // recorded, never opened; fetches and files are the desktop's.
 class HeadlessHost : public DesktopHost {
  public:
-  explicit HeadlessHost(App& app) : app_(app) {}
+  explicit HeadlessHost(App& app)
+      : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks, true, false, app.options().density}) {}
   // Runs until the tick limit (or forever without one). Returns the process exit status.
   int run();
   // One tick on the simulated clock (and, with --audio-out, the tick's share of the mix written).
@@ -24,6 +26,7 @@ class HeadlessHost : public DesktopHost {
 
  private:
   App& app_;
+  rt::Player player_;  // the ticks, each on the simulated clock
   int quitRequests_ = 0;
   rt::WavWriter audio_;
   std::vector<float> mix_;

@@ -91,7 +91,11 @@ void stopAudioAtExit() {
 
 }  // namespace
 
-SdlHost::SdlHost(App& app) : app_(app) { app_.leaveDecodingAheadToHost(); }
+SdlHost::SdlHost(App& app) : app_(app), player_(app, {[this] { return nowMs(); }, app.options().ticks, false, false, app.options().density}) {
+  app_.leaveDecodingAheadToHost();
+  player_.beforeTick = [] { rt::Mixer::instance().clearLog(); };  // only tests read it
+  player_.beforePresent = [this] { decodeAheadOfScreen(); };
+}
 
 namespace {
 
@@ -172,7 +176,7 @@ bool SdlHost::open() {
     pixelW = int(screen.w * perPoint);
     pixelH = int(screen.h * perPoint);
   }
-  const int density = app_.densityForWindow(pixelW, pixelH);
+  const int density = player_.densityFor(pixelW, pixelH);
   std::thread art;
   if (density >= 1 && density <= rt::density::MAX)
     art = std::thread([density] {
@@ -193,7 +197,7 @@ bool SdlHost::open() {
   // counts in full).
   int outW = 0, outH = 0;
   outputSize(&outW, &outH);
-  app_.setWindowDensity(app_.densityForWindow(outW, outH));
+  app_.setWindowDensity(player_.densityFor(outW, outH));
   openAudio();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -340,7 +344,7 @@ void SdlHost::applyFullscreen() {
 void SdlHost::chooseDensityAgain() {
   int w = 0, h = 0;
   outputSize(&w, &h);
-  if (w > 0 && h > 0) app_.windowResized(w, h);
+  if (w > 0 && h > 0) player_.viewResized(w, h);
 }
 
 void SdlHost::toggleFullscreen() {
@@ -559,27 +563,6 @@ void SdlHost::handle(const SDL_Event& ev) {
   }
 }
 
-bool SdlHost::runDueTicks(int* status) {
-  const long long limit = app_.options().ticks;
-  const double now = nowMs();
-  const int due = pacer_.due(now);
-  for (int i = 0; i < due; ++i) {
-    rt::Mixer::instance().clearLog();  // only tests read it
-    std::string err;
-    if (!app_.runTick(now, &err)) {
-      std::cerr << "drubble: " << err << "\n";
-      *status = 1;
-      running_ = false;
-      break;
-    }
-    if (limit >= 0 && app_.tickNumber() >= limit) {
-      running_ = false;
-      break;
-    }
-  }
-  return due > 0;
-}
-
 void SdlHost::decodeAheadOfScreen() {
   // Art loaded anew (another density) has nothing decoded yet.
   const int density = rt::Library::instance().density();
@@ -602,9 +585,9 @@ void SdlHost::waitForNextTick() {
   // until the next tick is due, or input comes.
   for (;;) {
     app_.idle(nowMs());
-    const double wait = pacer_.nextMs() - nowMs();
+    const double wait = player_.nextTickMs() - nowMs();
     if (wait < 1) return;
-    const double step = rt::Timer::pendingCount() > 0 ? std::min(wait, 5.0) : wait;
+    const double step = app_.world().pendingTimers() > 0 ? std::min(wait, 5.0) : wait;
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, int(step))) {
       handle(ev);
@@ -626,20 +609,18 @@ int SdlHost::run() {
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
     waitForNextTick();
     if (!running_) break;
-    const double t0 = nowMs();
-    const long long ticksBefore = app_.tickNumber();
-    if (runDueTicks(&status)) {
-      decodeAheadOfScreen();
-      const double t1 = nowMs();
-      app_.present();
-      const double t2 = nowMs();
-      if (app_.options().frameStats) {
-        const long long n = app_.tickNumber() - ticksBefore;
-        if (n > 0) stats_.tickMs.push_back((t1 - t0) / double(n));
-        stats_.drawMs.push_back(t2 - t1 - presentMs_);
-        stats_.presentMs.push_back(presentMs_);
-      }
+    const rt::Player::Frame frame = player_.frame(nowMs());
+    if (frame.failed) {
+      std::cerr << "drubble: " << frame.error << "\n";
+      status = 1;
+      break;
     }
+    if (frame.presented && app_.options().frameStats) {
+      stats_.tickMs.push_back(frame.tickMs / double(frame.ticks));
+      stats_.drawMs.push_back(frame.presentMs - presentMs_);
+      stats_.presentMs.push_back(presentMs_);
+    }
+    if (frame.ended) break;
   }
   close();
   if (app_.options().frameStats) stats_.print(app_.density(), rendererName_);

@@ -10,7 +10,7 @@
 #include "hosts/common/App.h"
 #include "hosts/common/DesktopHost.h"
 #include "hosts/common/Letterbox.h"
-#include "hosts/common/TickPacer.h"
+#include "platform/Player.h"
 #include "hosts/sdl/Gamepads.h"
 #include "hosts/sdl/ViewScaler.h"
 #include "platform/display/Stage.h"
@@ -53,7 +53,6 @@ class SdlHost : public DesktopHost {
   // Sleeps until the next tick is due (firing due timers meanwhile) or an event arrives.
   void waitForNextTick();
   // Runs the ticks due now; false when none was.
-  bool runDueTicks(int* status);
   // Starts decoding the pages of a screen's first picture once a transition heads for it (or it
   // shows without one), each screen once.
   void decodeAheadOfScreen();
@@ -80,7 +79,7 @@ class SdlHost : public DesktopHost {
   // The screens whose pages were queued for decoding, at this density.
   std::set<std::string> aheadQueued_;
   int aheadDensity_ = 0;
-  TickPacer pacer_;
+  rt::Player player_;  // the frame: pacing, ticks, the picture
   Gamepads pads_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;

@@ -20,15 +20,17 @@
 
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
-#include "hosts/common/TickPacer.h"
 #include "hosts/web/WebHost.h"
 #include "platform/Keys.h"
+#include "platform/Player.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "recording/RunLink.h"
+#include "recording/RunRecording.h"
 
 EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
 EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !== 0); });
@@ -61,11 +63,13 @@ constexpr double TEST_SLICE_MS = 8;
 struct Page {
   std::unique_ptr<host::WebHost> webHost;
   std::unique_ptr<host::App> app;
-  host::TickPacer pacer;
+  // The page plays one game: its world is in force for every call the page makes.
+  std::unique_ptr<rt::World::Enter> inGame;
+  // The frame: pacing, ticks, the picture.
+  std::unique_ptr<rt::Player> player;
   bool simulated = false;  // the test mode's clock
   long long limit = -1;
   bool stopped = false;
-  bool shown = false;  // a frame of the game has been presented
   bool tickAudio = false;  // the test mode hands each tick's mix to the page
   std::vector<float> mix;
 };
@@ -78,20 +82,12 @@ void stop(const std::string& error) {
   drubble_js_failed(error.c_str());
 }
 
-bool runOneTick(double clockMs) {
-  // Nothing reads the mixer's log in the page; keep it from growing for hours.
-  rt::Mixer::instance().clearLog();
+// The test mode's tick, on the headless host's clock.
+bool runOneTick() {
   std::string error;
-  if (!page->app->runTick(clockMs, &error)) {
+  if (!page->player->step(&error)) {
     stop(error);
     return false;
-  }
-  if (page->tickAudio) {
-    // What the tick started sounds from the start of its share, as the headless --audio-out has it.
-    constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
-    page->mix.resize(2 * FRAMES);
-    rt::Mixer::instance().mix(page->mix.data(), FRAMES);
-    drubble_js_audio_block(page->mix.data(), FRAMES);
   }
   return true;
 }
@@ -114,7 +110,7 @@ host::App* host::pageApp() { return page ? page->app.get() : nullptr; }
 
 namespace {
 
-bool limitReached() { return page->limit >= 0 && page->app->tickNumber() >= page->limit; }
+bool limitReached() { return page->player->limitReached(); }
 
 // Test mode: ticks as fast as the page allows on the headless host's clock, in short slices
 // between which the page's own work (fetch answers) runs; drawn once at the end. False when done.
@@ -123,11 +119,11 @@ bool testSlice() {
   const double start = emscripten_get_now();
   int ran = 0;
   while (!limitReached() && emscripten_get_now() - start < TEST_SLICE_MS) {
-    if (!runOneTick(rt::Clock::now() + host::App::TICK_MS)) return false;
+    if (!runOneTick()) return false;
     ++ran;
   }
   if (limitReached()) {
-    page->app->present();
+    page->player->present();
     finished();
     return false;
   }
@@ -138,30 +134,19 @@ bool testSlice() {
 // One browser frame. False ends the frame loop.
 EM_BOOL frame(double, void*) {
   if (page->stopped) return EM_FALSE;
-  host::App& app = *page->app;
   const double now = emscripten_get_now();
   if (drubble_js_held()) {
-    page->pacer.due(now);  // the schedule moves on: no rush of ticks after
+    page->player->hold(now);
     frameDone(0, 0, 0);
     return EM_TRUE;
   }
-  int ran = 0;
-  // The first picture is the first tick's: the pages it draws from are all the page has yet.
-  const int due = page->shown ? page->pacer.due(now) : std::min(1, page->pacer.due(now));
-  for (; ran < due && !limitReached(); ++ran) {
-    // A watched replay keeps the headless clock, at the pace of real time.
-    if (!runOneTick(page->simulated ? rt::Clock::now() + host::App::TICK_MS : now)) return EM_FALSE;
+  const rt::Player::Frame f = page->player->frame(now);
+  if (f.failed) {
+    stop(f.error);
+    return EM_FALSE;
   }
-  const double ticked = emscripten_get_now();
-  if (ran > 0) {
-    app.present();
-    page->shown = true;
-  } else if (!page->simulated) {
-    // Timers between ticks fire at their own pace, as on the desktop.
-    app.idle(now);
-  }
-  frameDone(ran, ticked - now, ran > 0 ? emscripten_get_now() - ticked : 0);
-  if (limitReached()) {
+  frameDone(f.ticks, f.tickMs, f.presentMs);
+  if (f.ended) {
     finished();
     return EM_FALSE;
   }
@@ -301,6 +286,20 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_settings() {
   return text.c_str();
 }
 
+// A run link read and made again by the page's own inflate and deflate, with the page's address
+// of the settings: the link a desktop made of the same run, or "error: " and why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* drubble_run_link(const char* link) {
+  static std::string text;
+  recording::RunRecording rec;
+  std::string why, bytes, made;
+  if (recording::readRunLink(link, rec, &why) && recording::writeRunRecording(rec, bytes, &why) &&
+      recording::makeRunLink(rt::Settings::get("pageUrl"), bytes, made, &why))
+    text = made;
+  else
+    text = "error: " + why;
+  return text.c_str();
+}
+
 // What the page's tests look at: the tick, the screen, the panel, the focus highlight's button and
 // the sound switches.
 EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
@@ -356,6 +355,21 @@ int main(int argc, char** argv) {
   page->webHost = std::make_unique<host::WebHost>(
       o.headless ? host::WebHost::Files::InMemory : host::WebHost::Files::BrowserStorage, o.headless);
   page->app = std::make_unique<host::App>(o);
+  page->inGame = std::make_unique<rt::World::Enter>(page->app->world());
+  // A watched replay keeps the headless clock, at the pace of real time. The first picture is
+  // the first tick's: the pages it draws from are all the page has yet.
+  page->player = std::make_unique<rt::Player>(
+      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density, 2});
+  // Nothing reads the mixer's log in the page; keep it from growing for hours.
+  page->player->beforeTick = [] { rt::Mixer::instance().clearLog(); };
+  if (page->tickAudio)
+    page->player->afterTick = [] {
+      // What the tick started sounds from the start of its share, as the headless --audio-out has it.
+      constexpr int FRAMES = rt::SoundBuffer::RATE / 30;
+      page->mix.resize(2 * FRAMES);
+      rt::Mixer::instance().mix(page->mix.data(), FRAMES);
+      drubble_js_audio_block(page->mix.data(), FRAMES);
+    };
   if (!o.headless) {
     char* address = drubble_js_page_address();
     page->app->setContentAddress(address);

@@ -5,29 +5,11 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/World.h"
 
 namespace rt {
 
-// Objects with an EnterFrame listener, in the order they got their first one. Slots of objects
-// that left are nulled and squeezed out after the dispatch step. Destroyed at exit like any
-// static; objects still listed then (held by statics that die later) are taken out first, so they
-// never reach it.
-struct DisplayObject::EnterFrameRegistry {
-  std::vector<DisplayObject*> objects;
-  ~EnterFrameRegistry() {
-    for (DisplayObject* o : objects)
-      if (o) o->enterFrameSlot_ = SIZE_MAX;
-  }
-};
-
-std::vector<DisplayObject*>& DisplayObject::enterFrameRegistry() {
-  static EnterFrameRegistry r;
-  return r.objects;
-}
-
 namespace {
-
-bool enterFrameRunning = false;
 
 bool isPointerEvent(EventType t) {
   switch (t) {
@@ -41,10 +23,10 @@ bool isPointerEvent(EventType t) {
 
 }  // namespace
 
-DisplayObject::DisplayObject() = default;
+DisplayObject::DisplayObject() : world_(World::current().shared_from_this()) {}
 
 DisplayObject::~DisplayObject() {
-  if (enterFrameSlot_ != SIZE_MAX) enterFrameRegistry()[enterFrameSlot_] = nullptr;
+  if (enterFrameSlot_ != SIZE_MAX) world_->enterFrame_[enterFrameSlot_] = nullptr;
 }
 
 void DisplayObject::setRotation(double deg) {
@@ -166,19 +148,21 @@ void DisplayObject::listenersChanged(EventType t) {
   if (t != EventType::EnterFrame) return;
   bool has = hasEventListener(EventType::EnterFrame);
   if (has && enterFrameSlot_ == SIZE_MAX) {
-    auto& reg = enterFrameRegistry();
+    auto& reg = world_->enterFrame_;
     enterFrameSlot_ = reg.size();
     reg.push_back(this);
   } else if (!has && enterFrameSlot_ != SIZE_MAX) {
-    enterFrameRegistry()[enterFrameSlot_] = nullptr;
+    world_->enterFrame_[enterFrameSlot_] = nullptr;
     enterFrameSlot_ = SIZE_MAX;
   }
 }
 
-void DisplayObject::dispatchEnterFrameAll() {
-  if (enterFrameRunning) return;
-  enterFrameRunning = true;
-  auto& reg = enterFrameRegistry();
+void DisplayObject::dispatchEnterFrameAll() { dispatchEnterFrame(World::current()); }
+
+void DisplayObject::dispatchEnterFrame(World& w) {
+  if (w.enterFrameRunning_) return;
+  w.enterFrameRunning_ = true;
+  auto& reg = w.enterFrame_;
   size_t n = reg.size();
   for (size_t i = 0; i < n; ++i) {
     DisplayObject* o = reg[i];
@@ -195,7 +179,7 @@ void DisplayObject::dispatchEnterFrameAll() {
     reg[j++] = reg[i];
   }
   reg.resize(j);
-  enterFrameRunning = false;
+  w.enterFrameRunning_ = false;
 }
 
 // ---- DisplayObjectContainer ----

@@ -12,6 +12,7 @@ namespace rt {
 class DisplayObjectContainer;
 class Stage;
 class BitmapData;
+class World;
 struct RenderContext;
 
 // Base of everything in the display tree. Owned by shared_ptr; the parent is a plain back pointer
@@ -50,6 +51,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   DisplayObjectContainer* parent() const { return parent_; }
   // The stage this object is on, or null.
   Stage* stage() const;
+  // The world this object was made in (see rt::World), for life.
+  World& world() const { return *world_; }
 
   // Placement in the parent (scale, rotate, translate).
   Matrix localMatrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
@@ -81,8 +84,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Dispatches e at this object: target phase, then up through the parents when e.bubbles.
   void dispatchEvent(Event& e);
 
-  // Step 3 of the tick: EnterFrame to every object with such a listener, on the stage or not, in
-  // the order they got their first one. Objects that get one during this step wait for the next.
+  // Step 3 of the tick: EnterFrame to every object of the current world with such a listener, on
+  // the stage or not, in the order they got their first one. Objects that get one during this
+  // step wait for the next.
   static void dispatchEnterFrameAll();
 
  protected:
@@ -93,6 +97,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
  private:
   friend class Library;
+  friend class World;
+  std::shared_ptr<World> world_;  // held: the world lasts while anything made in it does
   std::shared_ptr<const void> madeFrom_;  // the library's count of the objects it made
 
   std::string name_;
@@ -100,9 +106,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool visible_ = true, mouseEnabled_ = true;
   DisplayObjectContainer* parent_ = nullptr;
 
-  size_t enterFrameSlot_ = SIZE_MAX;  // index in the EnterFrame registry, SIZE_MAX when absent
-  struct EnterFrameRegistry;  // objects with an EnterFrame listener
-  static std::vector<DisplayObject*>& enterFrameRegistry();
+  size_t enterFrameSlot_ = SIZE_MAX;  // index in the world's EnterFrame list, SIZE_MAX when absent
+  static void dispatchEnterFrame(World& w);
 
   void listenersChanged(EventType t) override;
   DisplayObject* asDisplayObject() override { return this; }

@@ -8,34 +8,14 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/World.h"
 
 namespace rt {
 
-// Every live clip in creation order; slots of destroyed clips are nulled and squeezed out once no
-// step is walking the list. Made with the first clip and destroyed at exit like any static; clips
-// still alive then (held by statics that die later) are taken out first, so they never reach it.
-struct MovieClip::Registry {
-  std::vector<MovieClip*> clips;
-  ~Registry() {
-    for (MovieClip* c : clips)
-      if (c) c->registryIndex_ = SIZE_MAX;
-  }
-};
-
-std::vector<MovieClip*>& MovieClip::registry() {
-  static Registry r;
-  return r.clips;
-}
-
 namespace {
 
-int registryWalkers = 0;
+// Over every world: what a leak check counts.
 size_t liveClips = 0;
-
-std::function<void(const std::string&, bool)>& soundHandler() {
-  static std::function<void(const std::string&, bool)> h;
-  return h;
-}
 
 void applyPlacement(DisplayObject& o, const Placement& p) {
   o.setX(p.x);
@@ -50,25 +30,29 @@ void applyPlacement(DisplayObject& o, const Placement& p) {
 }  // namespace
 
 MovieClip::MovieClip() {
-  registryIndex_ = registry().size();
-  registry().push_back(this);
+  World& w = world();
+  registryIndex_ = w.clips_.size();
+  w.clips_.push_back(this);
   ++liveClips;
 }
 
 MovieClip::~MovieClip() {
-  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
+  if (registryIndex_ != SIZE_MAX) world().clips_[registryIndex_] = nullptr;
   --liveClips;
 }
 
 size_t MovieClip::liveClipCount() { return liveClips; }
 
 void MovieClip::setSoundHandler(std::function<void(const std::string& name, bool music)> fn) {
-  soundHandler() = std::move(fn);
+  World::current().soundHandler_ = std::move(fn);
 }
 
-void MovieClip::compactRegistry() {
-  if (registryWalkers > 0) return;
-  auto& reg = registry();
+MovieClip::ScriptHold::ScriptHold() : world_(World::current()) { ++world_.scriptsHeld_; }
+MovieClip::ScriptHold::~ScriptHold() { --world_.scriptsHeld_; }
+
+void MovieClip::compactRegistry(World& w) {
+  if (w.clipWalkers_ > 0) return;
+  auto& reg = w.clips_;
   size_t j = 0;
   for (size_t i = 0; i < reg.size(); ++i) {
     if (!reg[i]) continue;
@@ -168,6 +152,8 @@ void MovieClip::constructChildren(int frame) {
   uint64_t entry = frameEntry_;
   const FrameDef& fr = def_->frames[size_t(frame - 1)];
   Library& lib = Library::instance();
+  // What the timeline makes belongs to the clip's world, whoever asked for the frame.
+  World::Enter in(world());
   for (size_t k = 0; k < fr.placements.size(); ++k) {
     const Placement& p = fr.placements[k];
     if (p.instance < 0 || size_t(p.instance) >= slots_.size()) continue;
@@ -216,7 +202,7 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
   if (!s.spare) return nullptr;
   std::shared_ptr<DisplayObject> o = std::move(s.spare);
   if (o.use_count() != 1 || o->parent() || o->hasAnyListener()) return nullptr;
-  if (const Stage* st = Stage::current(); st && st->pointerRefersTo(o.get())) return nullptr;
+  if (const Stage* st = world().stage(); st && st->pointerRefersTo(o.get())) return nullptr;
   if (auto* mc = dynamic_cast<MovieClip*>(o.get())) {
     if (def.kind != InstanceKind::Clip || !mc->def_ || mc->def_->name != def.symbol) return nullptr;
     // Its first frame's scripts wait until the timeline has placed it, as a new one's do.
@@ -253,12 +239,11 @@ std::shared_ptr<DisplayObject> MovieClip::takeSpare(Slot& s, const InstanceDef& 
   return o;
 }
 
-int MovieClip::scriptsHeld_ = 0;
-
 void MovieClip::reRegister() {
-  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
-  registryIndex_ = registry().size();
-  registry().push_back(this);
+  auto& reg = world().clips_;
+  if (registryIndex_ != SIZE_MAX) reg[registryIndex_] = nullptr;
+  registryIndex_ = reg.size();
+  reg.push_back(this);
 }
 
 void MovieClip::keepTimelineClips() {
@@ -270,7 +255,8 @@ void MovieClip::keepTimelineClips() {
 void MovieClip::prepareEveryFrame() {
   if (!def_) return;
   auto keep = weak_from_this().lock();
-  ++scriptsHeld_;
+  World& w = world();
+  ++w.scriptsHeld_;
   const int n = def_->totalFrames();
   for (int f = 1; f <= n + 1; ++f) {
     const int frame = f > n ? 1 : f;
@@ -282,13 +268,13 @@ void MovieClip::prepareEveryFrame() {
     for (auto& sl : slots_)
       if (auto mc = std::dynamic_pointer_cast<MovieClip>(sl.obj.lock()); mc && sl.present) mc->prepareEveryFrame();
   }
-  --scriptsHeld_;
+  --w.scriptsHeld_;
   frameChangedThisTick_ = pendingConstruct_ = false;
   initialScriptsPending_ = true;
 }
 
 void MovieClip::suspend() {
-  if (registryIndex_ != SIZE_MAX) registry()[registryIndex_] = nullptr;
+  if (registryIndex_ != SIZE_MAX) world().clips_[registryIndex_] = nullptr;
   registryIndex_ = SIZE_MAX;
   playing_ = false;
   frameChangedThisTick_ = pendingConstruct_ = false;
@@ -372,7 +358,7 @@ void MovieClip::runAction(const FrameAction& a) {
       break;
     case K::Sound:
     case K::Music:
-      if (soundHandler()) soundHandler()(a.arg, a.kind == K::Music);
+      if (auto& handler = world().soundHandler_) handler(a.arg, a.kind == K::Music);
       break;
   }
 }
@@ -388,7 +374,7 @@ int nestedEntries = 0;
 }  // namespace
 
 void MovieClip::runScriptsOf(int frame) {
-  if (scriptsHeld_ > 0) return;
+  if (world().scriptsHeld_ > 0) return;
   if (nestedEntries >= kMaxNestedEntries) {
     initialScriptsPending_ = false;
     frameChangedThisTick_ = false;
@@ -459,9 +445,21 @@ void MovieClip::prevFrame() {
   else stop();
 }
 
-void MovieClip::advanceAll() {
-  ++registryWalkers;
-  auto& reg = registry();
+void World::runTickSteps(bool enterFrame) {
+  Enter in(*this);
+  MovieClip::advanceAll(*this);
+  MovieClip::constructAll(*this);
+  if (enterFrame) DisplayObject::dispatchEnterFrame(*this);
+  MovieClip::runFrameScripts(*this);
+}
+
+void MovieClip::advanceAll() { advanceAll(World::current()); }
+void MovieClip::constructAll() { constructAll(World::current()); }
+void MovieClip::runFrameScripts() { runFrameScripts(World::current()); }
+
+void MovieClip::advanceAll(World& w) {
+  ++w.clipWalkers_;
+  auto& reg = w.clips_;
   // Clips created from here on wait for the next tick.
   size_t n = reg.size();
   for (size_t i = 0; i < n; ++i) {
@@ -473,13 +471,13 @@ void MovieClip::advanceAll() {
     c->frameChangedThisTick_ = true;
     c->removeStaleChildren(next);
   }
-  --registryWalkers;
-  compactRegistry();
+  --w.clipWalkers_;
+  compactRegistry(w);
 }
 
-void MovieClip::constructAll() {
-  ++registryWalkers;
-  auto& reg = registry();
+void MovieClip::constructAll(World& w) {
+  ++w.clipWalkers_;
+  auto& reg = w.clips_;
   size_t n = reg.size();
   for (size_t i = 0; i < n; ++i) {
     MovieClip* c = reg[i];
@@ -488,13 +486,13 @@ void MovieClip::constructAll() {
     c->pendingConstruct_ = false;
     c->constructChildren(c->currentFrame_);
   }
-  --registryWalkers;
-  compactRegistry();
+  --w.clipWalkers_;
+  compactRegistry(w);
 }
 
-void MovieClip::runFrameScripts() {
-  ++registryWalkers;
-  auto& reg = registry();
+void MovieClip::runFrameScripts(World& w) {
+  ++w.clipWalkers_;
+  auto& reg = w.clips_;
   size_t n = reg.size();
   for (size_t i = 0; i < n; ++i) {
     MovieClip* c = reg[i];
@@ -502,8 +500,8 @@ void MovieClip::runFrameScripts() {
     auto keep = c->weak_from_this().lock();
     c->runScriptsOf(c->currentFrame_);
   }
-  --registryWalkers;
-  compactRegistry();
+  --w.clipWalkers_;
+  compactRegistry(w);
 }
 
 }  // namespace rt

@@ -11,7 +11,7 @@
 
 namespace rt {
 
-
+class World;
 
 // A timeline from the art library. Frames count from 1. Every live clip, on the stage or not,
 // takes part in the tick (see Stage::tick). A class linked in the art derives from MovieClip and
@@ -59,13 +59,16 @@ class MovieClip : public DisplayObjectContainer {
   // holds once, so the kept timeline objects all exist (see keepTimelineClips), and ends on frame
   // 1. No script runs meanwhile, not even frame 1's: restart() runs those when the clip is used.
   void prepareEveryFrame();
-  // While one exists, no frame script runs (clips made meanwhile keep their first frame's scripts
-  // for restart()).
+  // While one exists, no frame script of the current world runs (clips made meanwhile keep their
+  // first frame's scripts for restart()).
   struct ScriptHold {
-    ScriptHold() { ++scriptsHeld_; }
-    ~ScriptHold() { --scriptsHeld_; }
+    ScriptHold();
+    ~ScriptHold();
     ScriptHold(const ScriptHold&) = delete;
     ScriptHold& operator=(const ScriptHold&) = delete;
+
+   private:
+    World& world_;
   };
   // Takes the clip and the clips it holds out of the tick until restart(): a pooled clip at rest.
   void suspend();
@@ -83,16 +86,21 @@ class MovieClip : public DisplayObjectContainer {
   // scripts run.
   virtual void constructed() {}
 
-  // --- The tick (driven by Stage::tick; exposed for tests) ---
+  // --- The tick (driven by Stage::tick; exposed for tests), of the clips of one world (the
+  // current one where none is named) ---
   // 1. Advance every playing clip; removes children the new frame does not hold.
   static void advanceAll();
+  static void advanceAll(World& w);
   // 2. Creates the children the new frames hold.
   static void constructAll();
+  static void constructAll(World& w);
   // 4. Runs the frame scripts of every clip whose frame changed in step 1.
   static void runFrameScripts();
-  // Number of live clips (for leak checks in tests).
+  static void runFrameScripts(World& w);
+  // Number of live clips in every world (for leak checks in tests).
   static size_t liveClipCount();
-  // Sound hook for the art's sound and music actions (set by the audio layer).
+  // Sound hook for the art's sound and music actions of the current world's clips (set by the
+  // audio layer).
   static void setSoundHandler(std::function<void(const std::string& name, bool music)> fn);
 
  protected:
@@ -121,10 +129,8 @@ class MovieClip : public DisplayObjectContainer {
   bool pendingConstruct_ = false;
   bool initialScriptsPending_ = false;  // created, its first frame's scripts not run yet
   bool keepsClips_ = false;
-  static int scriptsHeld_;  // prepareEveryFrame runs: frame scripts wait
-  struct Registry;  // every live clip, in creation order
-  static std::vector<MovieClip*>& registry();
-  size_t registryIndex_ = 0;  // SIZE_MAX when out of the registry
+  friend class World;
+  size_t registryIndex_ = 0;  // in the world's clips, SIZE_MAX when out of them
   uint64_t frameEntry_ = 0;  // bumped on every frame change and every script run
   std::vector<Slot> slots_;  // by instance index of the definition
   std::vector<int> scratch_;  // placement index per instance on the frame being entered
@@ -138,7 +144,7 @@ class MovieClip : public DisplayObjectContainer {
   void restartTimeline();
   void reRegister();
   void runAction(const FrameAction& a);
-  static void compactRegistry();
+  static void compactRegistry(World& w);
 };
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;

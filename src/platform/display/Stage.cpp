@@ -6,12 +6,11 @@
 #include "platform/display/Density.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
+#include "platform/World.h"
 
 namespace rt {
 
 namespace {
-
-Stage* currentStage = nullptr;
 
 // Whether a visible part of o's content lies under the local point.
 bool hitVisible(const DisplayObject& o, double lx, double ly) {
@@ -58,14 +57,14 @@ MovieClip* autoButtonOf(DisplayObject* o) {
 
 Stage::Stage() {
   stage_ = this;
-  currentStage = this;
+  world().stage_ = this;
 }
 
 Stage::~Stage() {
-  if (currentStage == this) currentStage = nullptr;
+  if (world().stage_ == this) world().stage_ = nullptr;
 }
 
-Stage* Stage::current() { return currentStage; }
+Stage* Stage::current() { return World::current().stage(); }
 
 bool Stage::setDensity(int d) {
   if (d < 1 || d > density::MAX) return false;
@@ -75,15 +74,10 @@ bool Stage::setDensity(int d) {
 
 void Stage::tick() {
   ++ticks_;
-  runTickSteps(true);
+  world().runTickSteps(true);
 }
 
-void Stage::runTickSteps(bool enterFrame) {
-  MovieClip::advanceAll();
-  MovieClip::constructAll();
-  if (enterFrame) DisplayObject::dispatchEnterFrameAll();
-  MovieClip::runFrameScripts();
-}
+void Stage::runTickSteps(bool enterFrame) { World::current().runTickSteps(enterFrame); }
 
 namespace {
 
@@ -217,12 +211,14 @@ std::shared_ptr<DisplayObject> Stage::pointerAt(double x, double y, DisplayObjec
 }
 
 void Stage::pointerMove(double x, double y) {
+  World::Enter in(world());
   DisplayObject* t = nullptr;
   auto keep = pointerAt(x, y, t);
   pointerEvent(EventType::MouseMove, t);
 }
 
 void Stage::pointerDown(double x, double y) {
+  World::Enter in(world());
   DisplayObject* t = nullptr;
   auto keep = pointerAt(x, y, t);
   pressed_ = keep;
@@ -232,6 +228,7 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerUp(double x, double y) {
+  World::Enter in(world());
   DisplayObject* t = nullptr;
   auto keep = pointerAt(x, y, t);
   showButtonLook(t, "_over");
@@ -256,18 +253,21 @@ void Stage::pointerUp(double x, double y) {
 }
 
 void Stage::keyDown(uint32_t code) {
+  World::Enter in(world());
   Event e{EventType::KeyDown};
   e.keyCode = code;
   dispatchEvent(e);
 }
 
 void Stage::keyUp(uint32_t code) {
+  World::Enter in(world());
   Event e{EventType::KeyUp};
   e.keyCode = code;
   dispatchEvent(e);
 }
 
 void Stage::setActive(bool active) {
+  World::Enter in(world());
   if (active == active_) return;
   active_ = active;
   Event e{active ? EventType::Activate : EventType::Deactivate};
@@ -275,6 +275,7 @@ void Stage::setActive(bool active) {
 }
 
 void Stage::setGamepad(bool connected) {
+  World::Enter in(world());
   if (connected == gamepad_) return;
   gamepad_ = connected;
   if (connected) hands_ = Hands::Pad;
@@ -284,6 +285,7 @@ void Stage::setGamepad(bool connected) {
 }
 
 void Stage::setHands(Hands hands) {
+  World::Enter in(world());
   if (hands == hands_) return;
   hands_ = hands;
   Event e{EventType::GamepadChange};

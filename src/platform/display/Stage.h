@@ -24,13 +24,17 @@ class Stage : public DisplayObjectContainer {
 
   Stage();
   ~Stage() override;
-  // The stage of this process (tests may make their own).
+  // The stage of the current world: the one made last in it and still alive (tests may make
+  // their own).
   static Stage* current();
 
-  // One tick: advance, construct, enterFrame, frame scripts. Rendering is separate.
+  // One tick of the stage's world (every clip made in it, on a stage or not): advance, construct,
+  // enterFrame, frame scripts. Rendering is separate. The stage's world is entered meanwhile, as
+  // it is for the input below.
   void tick();
-  // The tick's steps for every clip, on a stage or not; without enterFrame, the timelines' own
-  // part of a tick (what a test that drives the game's update by hand runs between updates).
+  // The tick's steps for every clip of the current world, on a stage or not; without enterFrame,
+  // the timelines' own part of a tick (what a test that drives the game's update by hand runs
+  // between updates).
   static void runTickSteps(bool enterFrame);
   // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;

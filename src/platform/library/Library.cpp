@@ -6,15 +6,11 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/TextField.h"
+#include "platform/World.h"
 
 namespace rt {
 
 namespace {
-
-std::unordered_map<std::string, Library::Factory>& factories() {
-  static std::unordered_map<std::string, Library::Factory> f;
-  return f;
-}
 
 // A clip that holds itself, directly or further down, would build forever: such nesting stops here.
 constexpr int kMaxNesting = 64;
@@ -281,17 +277,18 @@ bool Library::switchDensity(DensityPages&& next, std::string* error) {
   return true;
 }
 
-void Library::registerClass(const std::string& className, Factory f) { factories()[className] = std::move(f); }
+void Library::registerClass(const std::string& className, Factory f) {
+  World::current().linkClass(className, std::move(f));
+}
 
-void Library::resetClasses() { factories().clear(); }
+void Library::resetClasses() { World::current().unlinkClasses(); }
 
 std::shared_ptr<MovieClip> Library::buildClip(const std::string& name, bool runFirstFrameScripts) const {
   const ClipDef* def = clip(name);
   if (!def || nesting >= kMaxNesting) return nullptr;
   std::shared_ptr<MovieClip> mc;
   if (!def->className.empty()) {
-    auto it = factories().find(def->className);
-    if (it != factories().end() && it->second) mc = it->second();
+    if (const World::Factory* make = World::current().classFactory(def->className)) mc = (*make)();
   }
   if (!mc) mc = std::make_shared<MovieClip>();
   mc->madeFrom_ = made_;

@@ -141,10 +141,10 @@ class Library {
   void forgetFailedPages();
   const std::vector<std::shared_ptr<AtlasPage>>& pages() const { return pages_; }
 
-  // Links a class name used by the art to a factory. Registration is global and lasts until
-  // resetClasses.
+  // Links a class name used by the art to a factory, in the current world (World::linkClass): the
+  // library is the process's, the links are each game's. Lasts until resetClasses or the world's end.
   static void registerClass(const std::string& className, Factory f);
-  // Forgets every linkage: back to the process-start state (a game's start links its classes again).
+  // Forgets every linkage of the current world (a game's start links its classes again).
   static void resetClasses();
   // Links a class name to the code class T (a MovieClip made with make_shared).
   template <class T>
@@ -152,8 +152,8 @@ class Library {
     registerClass(className, [] { return std::make_shared<T>(); });
   }
 
-  // Creates the library clip `name` (its class if it has one), frame 1 built and its frame-1 actions
-  // run. Null when there is no such clip.
+  // Creates the library clip `name` (its class, as the current world links it, if it has one),
+  // frame 1 built and its frame-1 actions run. Null when there is no such clip.
   std::shared_ptr<MovieClip> createClip(const std::string& name) const;
   // Same, for a code class: the clip must be linked to T (or a base of it).
   template <class T>

@@ -1,6 +1,7 @@
 #include "platform/services/Analytics.h"
 
 #include "platform/services/WebRequest.h"
+#include "platform/World.h"
 
 namespace rt {
 
@@ -25,8 +26,9 @@ std::string urlEncode(const std::string& s) {
 }  // namespace
 
 Analytics& Analytics::client() {
-  static Analytics a;
-  return a;
+  World& w = World::current();
+  if (!w.analytics_) w.analytics_ = std::make_shared<Analytics>();
+  return *w.analytics_;
 }
 
 void Analytics::setTrackingId(const std::string& id) { id_ = id; }

@@ -9,12 +9,12 @@ namespace rt {
 // out as web requests and their answers are ignored.
 class Analytics {
  public:
-  static Analytics& client();  // the single client
+  static Analytics& client();  // the current world's client (rt::World)
   void setTrackingId(const std::string& id);
   const std::string& trackingId() const { return id_; }
   void setEndpoint(const std::string& url);
   void trackPageView(const std::string& name);
-  // Every view reported in this process (tests, --events-out).
+  // Every view its world reported (tests, --events-out).
   const std::vector<std::string>& views() const { return views_; }
   void setObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
   static void reset();

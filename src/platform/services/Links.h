@@ -5,7 +5,8 @@
 
 namespace rt {
 
-// Opens an address with the system (browser, store, mail); never through a shell.
+// Opens an address with the system (browser, store, mail); never through a shell. The opener and
+// the record are the current world's (rt::World).
 class Links {
  public:
   using Opener = std::function<bool(const std::string& url)>;

@@ -1,10 +1,10 @@
 #include "platform/services/LocalStore.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Host.h"
 #include "platform/json/Json.h"
+#include "platform/World.h"
 
 namespace rt {
 
@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string& dirRef() {
-  static std::string d;
-  return d;
-}
-
-std::string& savingOffRef() {
-  static std::string why;
-  return why;
-}
 
 // A store's document from a file's bytes: a JSON object within the limits, or the reason it is not.
 bool readDocument(const std::string& text, const std::string& shown, nlohmann::ordered_json& out, std::string& why) {
@@ -44,30 +35,23 @@ bool readDocument(const std::string& text, const std::string& shown, nlohmann::o
 
 }  // namespace
 
-void LocalStore::setDirectory(const std::string& dir) { dirRef() = dir; }
-const std::string& LocalStore::directory() { return dirRef(); }
-
-std::string LocalStore::defaultDirectory() {
-  if (const char* d = std::getenv("DRUBBLE_SAVE_DIR"); d && *d) return d;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return (fs::path(x) / "drubble").string();
-  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "drubble").string();
-  return "drubble-save";
-}
+void LocalStore::setDirectory(const std::string& dir) { World::current().storeDir_ = dir; }
+const std::string& LocalStore::directory() { return World::current().storeDir_; }
 
 std::string LocalStore::claimDirectory() {
   std::string why;
-  if (host().lockFolder(dirRef(), &why) == Host::LockResult::Taken) {
-    savingOffRef() = why.empty() ? dirRef() + " is in use by another copy of the game" : why;
-    return savingOffRef();
+  if (host().lockFolder(World::current().storeDir_, &why) == Host::LockResult::Taken) {
+    World::current().savingOff_ = why.empty() ? World::current().storeDir_ + " is in use by another copy of the game" : why;
+    return World::current().savingOff_;
   }
   return {};
 }
 
-const std::string& LocalStore::savingOff() { return savingOffRef(); }
+const std::string& LocalStore::savingOff() { return World::current().savingOff_; }
 
-void LocalStore::reset() { savingOffRef().clear(); }
+void LocalStore::reset() { World::current().savingOff_.clear(); }
 
-LocalStore::LocalStore(std::string name) : name_(std::move(name)) { open(); }
+LocalStore::LocalStore(std::string name) : world_(World::current().shared_from_this()), name_(std::move(name)) { open(); }
 
 void LocalStore::open() {
   const std::string p = path();
@@ -112,9 +96,9 @@ void LocalStore::reopen() {
   }
 }
 
-std::string LocalStore::path() const { return (fs::path(dirRef()) / fileName(name_)).string(); }
+std::string LocalStore::path() const { return (fs::path(world_->storeDir_) / fileName(name_)).string(); }
 
-std::string LocalStore::lastGoodPath() const { return (fs::path(dirRef()) / lastGoodName(name_)).string(); }
+std::string LocalStore::lastGoodPath() const { return (fs::path(world_->storeDir_) / lastGoodName(name_)).string(); }
 
 bool LocalStore::has(const std::string& key) const { return data_.contains(key); }
 
@@ -145,7 +129,7 @@ bool LocalStore::flush(std::string* error) {
     if (error) *error = why;
     return false;
   };
-  if (!savingOffRef().empty()) return fail(savingOffRef());
+  if (!world_->savingOff_.empty()) return fail(world_->savingOff_);
   if (state_ == OpenState::Unreadable)
     return fail("the saved record " + path() + " could not be read (" + error_ + "), so it is not replaced");
   std::string text;
@@ -172,7 +156,7 @@ bool LocalStore::flush(std::string* error) {
 
 std::string LocalStore::keepAside() {
   // A copy that does not hold the folder touches nothing in it.
-  if (state_ == OpenState::Missing || state_ == OpenState::Unreadable || movedAside_ || !savingOffRef().empty())
+  if (state_ == OpenState::Missing || state_ == OpenState::Unreadable || movedAside_ || !world_->savingOff_.empty())
     return {};
   std::string to = host().moveAside(path(), DAMAGEDSUFFIX, KEPTDAMAGED);
   if (!to.empty()) movedAside_ = true;

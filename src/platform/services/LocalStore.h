@@ -1,10 +1,13 @@
 #pragma once
 #include <optional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace rt {
+
+class World;
 
 // A named key-value store kept as one JSON object in <dir>/<name>.json. Values keep the order of
 // their keys as written (ordered_json), so a record reads back exactly as the game wrote it.
@@ -13,11 +16,10 @@ namespace rt {
 // <name>.last-good.json, which a store whose own file is damaged can fall back to.
 class LocalStore {
  public:
-  // Folder of every store; created on the first flush.
+  // Folder of every store of the current world (a store keeps the world it was made in); created
+  // on the first flush.
   static void setDirectory(const std::string& dir);
   static const std::string& directory();
-  // --save-dir, else $DRUBBLE_SAVE_DIR, else $XDG_DATA_HOME/drubble, else ~/.local/share/drubble.
-  static std::string defaultDirectory();
 
   // Holds the folder for the life of the host, so a second copy of the game on the same folder
   // is noticed. When it is held elsewhere no store saves (flush fails with savingOff()); the
@@ -82,6 +84,7 @@ class LocalStore {
   std::string lastGoodPath() const;
 
  private:
+  std::shared_ptr<World> world_;
   std::string name_;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
   OpenState state_ = OpenState::Missing;

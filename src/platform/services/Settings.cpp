@@ -1,7 +1,6 @@
 #include "platform/services/Settings.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,22 +76,6 @@ bool Settings::loadText(const std::string& text, const std::string& origin, std:
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) values()[it.key()] = it.value();
   return true;
-}
-
-std::string Settings::userFilePath() {
-  namespace fs = std::filesystem;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-    return (fs::path(x) / "drubble" / "settings.json").string();
-  if (const char* h = std::getenv("HOME"); h && *h)
-    return (fs::path(h) / ".config" / "drubble" / "settings.json").string();
-  return {};
-}
-
-bool Settings::loadUserFile(std::string* error) {
-  std::string path = userFilePath();
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return true;
-  return loadFile(path, error);
 }
 
 std::string Settings::get(const std::string& key) {

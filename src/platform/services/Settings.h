@@ -5,9 +5,9 @@
 
 namespace rt {
 
-// String settings: the game defines its keys and their defaults, and a JSON object file
-// (--settings FILE, else $XDG_CONFIG_HOME/drubble/settings.json) or text (the web page's
-// settings.json) overrides them. A key the game did not define is an error.
+// String settings: the game defines its keys and their defaults, and a JSON object file (the host
+// names it: --settings FILE, else the user's) or text (the web page's settings.json) overrides
+// them. A key the game did not define is an error.
 class Settings {
  public:
   // The keys and their defaults, all strings; every value goes back to its default.
@@ -19,9 +19,6 @@ class Settings {
   static bool loadFile(const std::string& path, std::string* error = nullptr);
   // The same for text read elsewhere; `origin` names it in messages.
   static bool loadText(const std::string& text, const std::string& origin, std::string* error = nullptr);
-  // The user's settings file if there is one (a missing file is not an error).
-  static bool loadUserFile(std::string* error = nullptr);
-  static std::string userFilePath();
   static std::string get(const std::string& key);
   static void set(const std::string& key, const std::string& value);
   static void reset();  // every value back to its defined default

@@ -3,70 +3,54 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/World.h"
+
 namespace rt {
 
-namespace {
+double Clock::now() { return World::current().clockMs_; }
+void Clock::set(double ms) { World::current().clockMs_ = ms; }
+void Clock::advance(double ms) { World::current().clockMs_ += ms; }
+void Clock::reset() { World::current().clockMs_ = 0; }
 
-double clockMs = 0;
-uint64_t nextSeq = 1;
-// The timer whose handler is running, cleared if that timer is destroyed from inside its handler.
-Timer* firing = nullptr;
-
-}  // namespace
-
-// Running timers, in no particular order; fireDue picks by (due, seq). The vector keeps its
-// capacity, so a timer that keeps restarting itself costs no allocation. Destroyed at exit like
-// any static; timers still running then (held by statics that die later) are stopped first, so
-// they never reach it.
-struct Timer::RunningList {
-  std::vector<Timer*> timers;
-  ~RunningList() {
-    for (Timer* t : timers) t->running_ = false;
-  }
-};
-
-std::vector<Timer*>& Timer::runningList() {
-  static RunningList list;
-  return list.timers;
-}
-
-void Timer::unlist(Timer* t) {
-  auto& list = runningList();
-  auto it = std::find(list.begin(), list.end(), t);
+// The world's running timers are in no particular order; fireDue picks by (due, seq). The list
+// keeps its capacity, so a timer that keeps restarting itself costs no allocation.
+void Timer::unlist() {
+  auto& list = world_->timers_;
+  auto it = std::find(list.begin(), list.end(), this);
   if (it != list.end()) list.erase(it);
 }
 
-double Clock::now() { return clockMs; }
-void Clock::set(double ms) { clockMs = ms; }
-void Clock::advance(double ms) { clockMs += ms; }
-void Clock::reset() { clockMs = 0; }
-
+// A timer of static storage is made before any game's world exists: it takes one when started.
 Timer::Timer(double delayMs, std::function<void()> onComplete) : delay_(delayMs), fn_(std::move(onComplete)) {}
 
 Timer::~Timer() {
-  if (running_) unlist(this);
-  if (firing == this) firing = nullptr;
+  if (!world_) return;
+  if (running_) unlist();
+  if (world_->firing_ == this) world_->firing_ = nullptr;
 }
 
 void Timer::start() {
-  if (running_) unlist(this);
-  due_ = Clock::now() + delay_;
-  seq_ = nextSeq++;
+  if (running_) unlist();
+  World& now = World::current();
+  if (world_.get() != &now) world_ = now.shared_from_this();
+  due_ = world_->clockMs_ + delay_;
+  seq_ = world_->nextTimerSeq_++;
   running_ = true;
-  runningList().push_back(this);
+  world_->timers_.push_back(this);
 }
 
 void Timer::stop() {
   if (!running_) return;
   running_ = false;
-  unlist(this);
+  unlist();
 }
 
 void Timer::fireDue() {
-  const double now = Clock::now();
+  World& w = World::current();
+  const double now = w.clockMs_;
   // Timers started from a handler during this call get a later seq and wait for the next call.
-  const uint64_t startedBefore = nextSeq;
-  auto& list = runningList();
+  const uint64_t startedBefore = w.nextTimerSeq_;
+  auto& list = w.timers_;
   for (;;) {
     Timer* next = nullptr;
     for (Timer* t : list) {
@@ -75,26 +59,32 @@ void Timer::fireDue() {
     }
     if (!next) return;
     next->running_ = false;
-    unlist(next);
+    next->unlist();
     // Keep a shared owner alive through its own handler, and run the handler from a local so
     // that replacing it or destroying the timer inside the handler is safe.
     auto keep = next->weak_from_this().lock();
     std::function<void()> fn = std::move(next->fn_);
     next->fn_ = nullptr;
-    Timer* prev = firing;
-    firing = next;
+    Timer* prev = w.firing_;
+    w.firing_ = next;
     if (fn) fn();
-    if (firing == next && !next->fn_) next->fn_ = std::move(fn);
-    firing = prev;
+    if (w.firing_ == next && !next->fn_) next->fn_ = std::move(fn);
+    w.firing_ = prev;
   }
 }
 
 void Timer::reset() {
-  for (Timer* t : runningList()) t->running_ = false;
-  runningList().clear();
-  nextSeq = 1;
+  World& w = World::current();
+  for (Timer* t : w.timers_) t->running_ = false;
+  w.timers_.clear();
+  w.nextTimerSeq_ = 1;
 }
 
-size_t Timer::pendingCount() { return runningList().size(); }
+void World::fireDueTimers() {
+  Enter in(*this);
+  Timer::fireDue();
+}
+
+size_t Timer::pendingCount() { return World::current().timers_.size(); }
 
 }  // namespace rt

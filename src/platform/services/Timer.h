@@ -6,7 +6,10 @@
 
 namespace rt {
 
-// The host's clock in milliseconds: real time on the desktop, simulated (1000/30 per tick) headless.
+class World;
+
+// The host's clock in milliseconds, as the current world's game sees it (World::clockMs): real
+// time on the desktop, simulated (1000/30 per tick) headless.
 class Clock {
  public:
   static double now();
@@ -15,8 +18,9 @@ class Clock {
   static void reset();
 };
 
-// A one-shot timer. Fires once, between ticks, when the host's clock passes start + delay.
-// Starting a running timer restarts it; a timer destroyed or stopped never fires.
+// A one-shot timer. Fires once, between ticks, when the clock of the world it was started in (the
+// current one at start) passes start + delay. Starting a running timer restarts it; a timer
+// destroyed or stopped never fires.
 class Timer : public std::enable_shared_from_this<Timer> {
  public:
   explicit Timer(double delayMs, std::function<void()> onComplete = {});
@@ -30,22 +34,22 @@ class Timer : public std::enable_shared_from_this<Timer> {
   void stop();
   bool running() const { return running_; }
 
-  // Fires every due timer in order of due time (ties: order of starting). The host calls it
-  // between ticks.
+  // Fires every due timer of the current world in order of due time (ties: order of starting).
+  // The host calls it between ticks.
   static void fireDue();
-  static void reset();  // forgets every timer (tests)
+  static void reset();  // forgets every timer of the current world (tests)
   static size_t pendingCount();
 
  private:
+  friend class World;
+  std::shared_ptr<World> world_;  // where it was last started
   double delay_;
   std::function<void()> fn_;
   bool running_ = false;
   double due_ = 0;
   uint64_t seq_ = 0;
 
-  struct RunningList;  // the running timers
-  static std::vector<Timer*>& runningList();
-  static void unlist(Timer* t);
+  void unlist();
 };
 
 }  // namespace rt

@@ -9,7 +9,8 @@
 namespace rt {
 
 // Asynchronous GET through the host (Host::fetch): only http and https addresses go out. Answers
-// wait in a queue until the host delivers them on the main thread between ticks.
+// wait in the asking world's queue (rt::World) until the host delivers them on the main thread
+// between ticks; the calls below act on the current world's.
 class WebRequest {
  public:
   using Options = FetchOptions;

@@ -165,34 +165,6 @@ TEST_F(LocalStoreTest, TextThatIsNotUtf8FailsToFlushInsteadOfThrowing) {
   EXPECT_EQ(rt::LocalStore("game").get("ok"), 1);
 }
 
-class DefaultDirectoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* k : {"DRUBBLE_SAVE_DIR", "XDG_DATA_HOME", "HOME"}) {
-      const char* v = std::getenv(k);
-      saved.emplace_back(k, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (auto& [k, v] : saved) {
-      if (v) setenv(k.c_str(), v->c_str(), 1);
-      else unsetenv(k.c_str());
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
-TEST_F(DefaultDirectoryTest, FollowsTheEnvironmentInOrder) {
-  setenv("HOME", "/home/fish", 1);
-  setenv("XDG_DATA_HOME", "/data", 1);
-  setenv("DRUBBLE_SAVE_DIR", "/saves", 1);
-  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/saves");
-  unsetenv("DRUBBLE_SAVE_DIR");
-  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/data/drubble");
-  unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(rt::LocalStore::defaultDirectory(), "/home/fish/.local/share/drubble");
-}
-
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "hosts/common/OwnFiles.h"
 #include "platform/services/Settings.h"
 #include "support/FreshGame.h"
 #include "support/TestPaths.h"
@@ -42,6 +43,8 @@ TEST_F(SettingsTest, BuiltInDefaultsLeaveEveryAddressEmpty) {
       {"portalBaseUrl", ""},    {"siteUrl", ""},        {"siteRef", ""},
       {"appId", "com.drubble.game"}, {"developerName", "Drubble Team"},
       {"supportEmail", ""},     {"analyticsUrl", ""},   {"analyticsId", ""},
+      // Only ever written into run links: nothing opens or fetches it.
+      {"pageUrl", "https://drubble.example/"},
   };
   EXPECT_EQ(rt::Settings::defaults().size(), std::size(expected));
   for (auto [k, v] : expected) {
@@ -85,22 +88,17 @@ TEST_F(SettingsTest, ABadFileIsAnErrorThatChangesNothing) {
   EXPECT_NE(why.find("absent.json"), std::string::npos) << why;
 }
 
-TEST_F(SettingsTest, UserFileLivesInTheConfigFolder) {
+TEST_F(SettingsTest, TheUsersFileInItsConfigFolderLoadsLikeAnyOther) {
   saveEnv("XDG_CONFIG_HOME");
-  saveEnv("HOME");
-  setenv("HOME", "/home/fish", 1);
-  unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(rt::Settings::userFilePath(), "/home/fish/.config/drubble/settings.json");
   setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
-  EXPECT_EQ(fs::path(rt::Settings::userFilePath()), tmp.path() / "drubble" / "settings.json");
-
+  const std::string user = host::ownfiles::userSettingsFile();
+  EXPECT_EQ(fs::path(user), tmp.path() / "drubble" / "settings.json");
   std::string why;
-  EXPECT_TRUE(rt::Settings::loadUserFile(&why)) << "a missing user file is no error: " << why;
   write("drubble/settings.json", R"({"supportEmail": "help@example.test"})");
-  EXPECT_TRUE(rt::Settings::loadUserFile(&why)) << why;
+  EXPECT_TRUE(rt::Settings::loadFile(user, &why)) << why;
   EXPECT_EQ(rt::Settings::get("supportEmail"), "help@example.test");
   write("drubble/settings.json", R"({"supportEmail": 1})");
-  EXPECT_FALSE(rt::Settings::loadUserFile(&why));
+  EXPECT_FALSE(rt::Settings::loadFile(user, &why));
   EXPECT_NE(why.find("supportEmail"), std::string::npos) << why;
 }
 

@@ -215,3 +215,54 @@ TEST_F(Factory, EachGameHasItsOwnFactoryStartingFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batches a game's factory draws, `n` of them from `seed` at the top difficulty (every batch
+// killed before the next, as the run does), recorded as the kinds in each.
+struct BatchDrawer {
+  testgame::TestGame game;
+  explicit BatchDrawer(uint64_t seed) {
+    game.random().seed(seed);
+    game.run().factory.firstSection = false;
+    game.run().factory.currentMaxSectionDifficulty = SectionFactory::maxDifficulty();
+  }
+  std::vector<int> next() {
+    SectionFactory& f = game.run().factory;
+    f.lastSection = -1;
+    std::vector<std::shared_ptr<GameSection>> batch;
+    f.spawnBatch(batch, 5000, 0, 800);
+    std::vector<int> kinds;
+    for (auto& s : batch) {
+      kinds.push_back(s->sectionType);
+      kinds.push_back(int(s->sectionItems.size()));
+      s->kill();
+    }
+    return kinds;
+  }
+};
+
+// Two games' factories side by side, their draws interleaved batch by batch, each draw what it
+// would alone: their random sources, difficulties and pools are their own.
+TEST_F(Factory, TwoGamesDrawTheirOwnBatchesInterleaved) {
+  constexpr int BATCHES = 40;
+  std::vector<std::vector<int>> aloneA, aloneB, sideA, sideB;
+  {
+    BatchDrawer a(5);
+    for (int i = 0; i < BATCHES; ++i) aloneA.push_back(a.next());
+  }
+  {
+    BatchDrawer b(9);
+    for (int i = 0; i < BATCHES; ++i) aloneB.push_back(b.next());
+  }
+  BatchDrawer a(5), b(9);
+  for (int i = 0; i < BATCHES; ++i) {
+    sideA.push_back(a.next());
+    sideB.push_back(b.next());
+  }
+  EXPECT_EQ(sideA, aloneA);
+  EXPECT_EQ(sideB, aloneB);
+  EXPECT_NE(aloneA, aloneB);
+}
+
+}  // namespace
