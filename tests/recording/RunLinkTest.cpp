@@ -115,17 +115,16 @@ std::string fragmentOf(const std::string& deflated) { return "#run=" + recording
 // zlib's deflate of these bytes, raw.
 std::string zlibDeflate(const std::string& in) {
   uLongf size = compressBound(uLong(in.size())) + 64;
-  std::string out(size, '\0');
+  std::vector<Bytef> out(size);
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = uInt(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.next_out = out.data();
   z.avail_out = uInt(out.size());
   EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(out.size() - z.avail_out);
   deflateEnd(&z);
-  return out;
+  return std::string(out.begin(), out.end() - z.avail_out);
 }
 
 struct DamagedLink {

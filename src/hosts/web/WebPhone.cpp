@@ -16,9 +16,6 @@
 
 namespace {
 
-// The page keeps to the densities it ships.
-constexpr int PAGE_MAX_DENSITY = 2;
-
 // The page's game, or null before it is made.
 const game::Game* pageGame() {
   host::App* app = host::pageApp();
@@ -49,7 +46,7 @@ extern "C" {
 
 // The density for the largest picture the screen shows (device pixels), by the one rule.
 EMSCRIPTEN_KEEPALIVE int drubble_density_for(int pixelW, int pixelH) {
-  return rt::density::choose(pixelW, pixelH, PAGE_MAX_DENSITY);
+  return rt::density::choose(pixelW, pixelH, host::WebHost::MAX_DENSITY);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {
