@@ -2,7 +2,7 @@
 
 #include "game/Controller.h"
 #include "game/Main.h"
-#include "general/GameParts.h"
+#include "general/GameClasses.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/display/TextField.h"
@@ -17,15 +17,23 @@
 
 namespace {
 
-bool onGameScreen() { return Controller::root && Controller::root->currentLabel() == "theGame"; }
+bool onGameScreen(const GameParts& p) {
+  const rt::MovieClipPtr& root = p.controller->root;
+  return root && root->currentLabel() == "theGame";
+}
 
-void panelPage(const char* page) {
-  if (auto panel = Main::inGamePanel.lock())
+std::shared_ptr<GamePanel> gamePanel(const GameParts& p) {
+  Main* game = p.main;
+  return game ? game->inGamePanel.lock() : nullptr;
+}
+
+void panelPage(const GameParts& p, const char* page) {
+  if (auto panel = gamePanel(p))
     if (auto c = panel->panelContent()) c->gotoAndStop(page);
 }
 
-void transitionTo(const char* label) {
-  if (auto t = Controller::transition()) t->goTo(label);
+void transitionTo(const GameParts& p, const char* label) {
+  if (auto t = p.controller->transition()) t->goTo(label);
 }
 
 }  // namespace
@@ -40,28 +48,29 @@ void GenericButton::init() {
 
 void GenericButton::buttonAction() {
   const std::string& n = name();
+  RootClip& rootClip = *parts_.rootClip;
   if (n == "playAgain") {
-    Controller::newGame();
+    parts_.controller->newGame();
   } else if (n == "back") {
-    if (onGameScreen()) panelPage("paused");
-    else RootClip::leaveScreen();
+    if (onGameScreen(parts_)) panelPage(parts_, "paused");
+    else rootClip.leaveScreen();
   } else if (n == "missionsBut") {
-    if (onGameScreen()) panelPage("missions");
-    else RootClip::openMissionsScreen();
+    if (onGameScreen(parts_)) panelPage(parts_, "missions");
+    else rootClip.openMissionsScreen();
   } else if (n == "closepop") {
     parts_.shop->hidePopUp();
   } else if (n == "buyitem") {
     parts_.shop->buyItem();
   } else if (n == "closerate") {
-    RootClip::showRatingPage(1);
+    rootClip.showRatingPage(1);
   } else if (n == "rate14") {
-    RootClip::showRatingPage(3);
+    rootClip.showRatingPage(3);
   } else if (n == "rate5") {
-    game::links::openStoreListing();
-    RootClip::showRatingPage(1);
+    game::links::openStoreListing(parts_);
+    rootClip.showRatingPage(1);
   } else if (n == "emailrate") {
-    game::links::openSupportEmail();
-    RootClip::showRatingPage(1);
+    game::links::openSupportEmail(parts_);
+    rootClip.showRatingPage(1);
   }
 }
 
@@ -72,27 +81,34 @@ void PlayButton::init() {
   SimpleButton::init();
 }
 
-void PlayButton::buttonAction() { Controller::newGame(); }
+void PlayButton::buttonAction() { parts_.controller->newGame(); }
 
-void PauseButton::buttonAction() { Main::pauseGame(); }
+void PauseButton::buttonAction() {
+  if (Main* game = parts_.main) game->pauseGame();
+}
 
 void ClosePanelButton::buttonAction() {
-  if (auto panel = Main::inGamePanel.lock()) panel->closePanel();
+  if (auto panel = gamePanel(parts_)) panel->closePanel();
 }
 
 void MenuButtonInGame::buttonAction() {
-  if (auto panel = Main::inGamePanel.lock()) panel->closePanel([] { Controller::quitGame(); });
-  Main::gamePaused = false;
-  GamePanel::panelOpen = false;
-  // Until the quit has gone through, no pause, help or background may take the panel back.
-  Main::quitting = true;
+  Controller& controller = *parts_.controller;
+  if (auto panel = gamePanel(parts_)) panel->closePanel([&controller] { controller.quitGame(); });
+  if (Main* game = parts_.main) {
+    game->gamePaused = false;
+    game->panelOpen = false;
+    // Until the quit has gone through, no pause, help or background may take the panel back.
+    game->quitting = true;
+  }
 }
 
-void HelpButtonInGame::buttonAction() { Main::inGameHelp(); }
+void HelpButtonInGame::buttonAction() {
+  if (Main* game = parts_.main) game->inGameHelp();
+}
 
-void MenuButton::buttonAction() { Controller::showMainMenu(); }
+void MenuButton::buttonAction() { parts_.controller->showMainMenu(); }
 
-void ToShopButton::buttonAction() { transitionTo("shop"); }
+void ToShopButton::buttonAction() { transitionTo(parts_, "shop"); }
 
 namespace {
 
@@ -136,27 +152,20 @@ void MissionCountBadge::constructed() {
 
 namespace game::buttons {
 
-namespace {
-template <class T>
-void registerWithParts(const char* name, GameParts& parts) {
-  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
-}
-}  // namespace
-
 void registerClasses(GameParts& parts) {
-  registerWithParts<GenericButton>("GenericButton", parts);
-  registerWithParts<SwitchControlsButton>("SwitchControlsButton", parts);
-  rt::Library::registerClass<PlayButton>("PlayButton");
-  rt::Library::registerClass<PauseButton>("PauseButton");
-  rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");
-  rt::Library::registerClass<MenuButtonInGame>("MenuButtonInGame");
-  rt::Library::registerClass<HelpButtonInGame>("HelpButtonInGame");
-  rt::Library::registerClass<MenuButton>("MenuButton");
-  rt::Library::registerClass<ToShopButton>("ToShopButton");
-  registerWithParts<SoundButton>("SoundButton", parts);
-  registerWithParts<MusicButton>("MusicButton", parts);
-  registerWithParts<MissionCountBadge>("MissionCountBadge", parts);
-  registerWithParts<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
+  game::registerClass<GenericButton>("GenericButton", parts);
+  game::registerClass<SwitchControlsButton>("SwitchControlsButton", parts);
+  game::registerClass<PlayButton>("PlayButton", parts);
+  game::registerClass<PauseButton>("PauseButton", parts);
+  game::registerClass<ClosePanelButton>("ClosePanelButton", parts);
+  game::registerClass<MenuButtonInGame>("MenuButtonInGame", parts);
+  game::registerClass<HelpButtonInGame>("HelpButtonInGame", parts);
+  game::registerClass<MenuButton>("MenuButton", parts);
+  game::registerClass<ToShopButton>("ToShopButton", parts);
+  game::registerClass<SoundButton>("SoundButton", parts);
+  game::registerClass<MusicButton>("MusicButton", parts);
+  game::registerClass<MissionCountBadge>("MissionCountBadge", parts);
+  game::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
 }
 
 }  // namespace game::buttons

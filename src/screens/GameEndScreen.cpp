@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/Controller.h"
-#include "general/GameParts.h"
+#include "general/GameClasses.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShopScreen.h"
@@ -56,21 +56,14 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 
 namespace game::screens {
 
-namespace {
-template <class T>
-void registerWithParts(const char* name, GameParts& parts) {
-  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
-}
-}  // namespace
-
 void registerClasses(GameParts& parts) {
-  registerWithParts<GameEndScreen>("GameEndScreen", parts);
-  registerWithParts<NewsPhoto>("NewsPhoto", parts);
-  registerWithParts<ShopScreen>("ShopScreen", parts);
+  game::registerClass<GameEndScreen>("GameEndScreen", parts);
+  game::registerClass<NewsPhoto>("NewsPhoto", parts);
+  game::registerClass<ShopScreen>("ShopScreen", parts);
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
-  registerWithParts<MissionsScreen>("MissionsScreen", parts);
-  registerWithParts<ShopItemButton>("ShopItemButton", parts);
-  registerWithParts<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
+  game::registerClass<MissionsScreen>("MissionsScreen", parts);
+  game::registerClass<ShopItemButton>("ShopItemButton", parts);
+  game::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
 }
 
 }  // namespace game::screens
