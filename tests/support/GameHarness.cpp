@@ -8,6 +8,7 @@
 #include "general/Transitioner.h"
 #include "run/DrubbleMain.h"
 #include "screens/RootClip.h"
+#include "platform/World.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/library/Library.h"
@@ -20,6 +21,8 @@
 namespace testgame {
 
 void GameHarness::resetEverything() {
+  // The process's own world, whatever game is in force: a second harness leaves the first one's be.
+  rt::World::Enter process(rt::World::process());
   rt::Timer::reset();
   rt::Clock::reset();
   rt::Mixer::instance().reset();
