@@ -8,7 +8,7 @@
 #include <string>
 
 #include "MemoryHost.h"
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "game/Controller.h"
 #include "game/Game.h"
 #include "platform/display/Stage.h"

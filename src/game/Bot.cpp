@@ -11,7 +11,7 @@
 #include "render/BGRenderer.h"
 #include "run/DrubbleMain.h"
 #include "run/GameSection.h"
-#include "run/RunConstants.h"
+#include "facts/RunConstants.h"
 #include "run/SectionKinds.h"
 #include "run/YourPlib.h"
 

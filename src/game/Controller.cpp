@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "game/Main.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/GameParts.h"
 #include "general/Key.h"
 #include "general/Transitioner.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/GameBoot.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/GameParts.h"
 #include "platform/services/Random.h"
 #include "run/DrubbleMain.h"

@@ -1,6 +1,6 @@
 #include "progress/Missions.h"
 
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/GameParts.h"
 #include "progress/MissionPopManager.h"
 #include "progress/PlibStats.h"

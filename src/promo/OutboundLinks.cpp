@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/Controller.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/GameClasses.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/library/Library.h"

@@ -10,7 +10,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "render/BGBubble.h"
 #include "render/WaterDroplet.h"
-#include "run/RunConstants.h"
+#include "facts/RunConstants.h"
 
 namespace rt {
 class Timer;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/display/Bitmap.h"
 #include "platform/services/Random.h"
 #include "preRenderer/ClipPreRenderer.h"
-#include "run/RunConstants.h"
+#include "facts/RunConstants.h"
 
 namespace {
 

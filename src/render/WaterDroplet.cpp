@@ -1,6 +1,6 @@
 #include "render/WaterDroplet.h"
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "platform/services/Random.h"
 
 void WaterDroplet::init(rt::Random& random, double WX, double WY) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "run/RunConstants.h"
+#include "facts/RunConstants.h"
 #include "run/SectionItem.h"
 
 // The window around the view inside which a section shows and tests its items, and the distance

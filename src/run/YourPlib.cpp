@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "general/Trig.h"
 #include "platform/library/Library.h"
 #include "general/GameParts.h"

@@ -3,7 +3,7 @@
 #include "buttons/FocusRing.h"
 #include "game/Controller.h"
 #include "game/Main.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/GameParts.h"
 #include "general/Transitioner.h"
 #include "platform/Host.h"

@@ -1,6 +1,6 @@
 #include "sound/SoundController.h"
 
-#include "game/Outward.h"
+#include "facts/Outward.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/Controller.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "general/Key.h"
 #include "platform/services/Links.h"
 #include "promo/HouseAd.h"

@@ -34,6 +34,7 @@ using Layers = std::vector<std::vector<std::string>>;
 
 const Layers kGameLayers = {
     {"platform"},  // the runtime
+    {"facts"},     // what every part of the game knows: its constants and its outward events
     {"general"},     {"recording"},   {"waterEffect"}, {"preRenderer"}, {"panels"}, {"sound"}, {"progress"},
     {"promo"},       {"render"},      {"run"},         {"screens"}, {"buttons"}, {"game"},
     {"hosts"},       {"main.cpp"},
@@ -168,9 +169,9 @@ TEST(IncludeLayers, TheCheckFindsArrowsUpCirclesAndIncludesOfNothing) {
   EXPECT_EQ(partial.unplaced, (std::set<std::string>{"high/B.h", "high/F.cpp"}));
 }
 
-// What breaks the order today. The facts the game keeps in src/game (Controller, Main, Config,
-// Outward) and the run's constants are included from below; the buttons' base class sits with the
-// concrete buttons on top. The focus highlight reads what is on top (the root, the panel, the
+// What breaks the order today. The controller and the game class of src/game are included from
+// below (the moves between screens, the pause); the buttons' base class sits with the concrete
+// buttons on top. The focus highlight reads what is on top (the root, the panel, the
 // shop) from the buttons' layer and is attached by the root clip below it.
 const std::set<std::string> kKnownUpArrows = {
     "buttons/FocusRing.cpp -> game/Controller.h",
@@ -178,25 +179,16 @@ const std::set<std::string> kKnownUpArrows = {
     "buttons/GameButtons.cpp -> game/Controller.h",
     "buttons/GameButtons.cpp -> game/Main.h",
     "panels/GamePanel.cpp -> game/Main.h",
-    "progress/Missions.cpp -> game/Outward.h",
     "progress/ShopItemButton.h -> buttons/SimpleButton.h",
     "promo/OutboundLinks.cpp -> game/Controller.h",
-    "promo/OutboundLinks.cpp -> game/Outward.h",
     "promo/OutboundLinks.h -> buttons/SimpleButton.h",
-    "render/BGRenderer.h -> run/RunConstants.h",
-    "render/BlittedParticleEffect.cpp -> game/Config.h",
-    "render/BlittedParticleEffect.cpp -> run/RunConstants.h",
-    "render/WaterDroplet.cpp -> game/Config.h",
     "run/AnglerFishSection.cpp -> game/Controller.h",
     "run/DrubbleMain.cpp -> game/Controller.h",
     "run/DrubbleMain.h -> game/Main.h",
-    "run/YourPlib.cpp -> game/Config.h",
     "screens/GameEndScreen.cpp -> game/Controller.h",
     "screens/RootClip.cpp -> buttons/FocusRing.h",
     "screens/RootClip.cpp -> game/Controller.h",
     "screens/RootClip.cpp -> game/Main.h",
-    "screens/RootClip.cpp -> game/Outward.h",
-    "sound/SoundController.cpp -> game/Outward.h",
 };
 
 // The runtime's bitmaps and its display tree with the library that builds it; the controller, the

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "ProgressFixture.h"
-#include "run/RunConstants.h"
+#include "facts/RunConstants.h"
 #include "progress/Missions.h"
 
 namespace {

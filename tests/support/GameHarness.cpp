@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "game/Controller.h"
 #include "game/GameSettings.h"
 #include "general/Transitioner.h"

@@ -15,10 +15,10 @@
 #include <tuple>
 
 #include "game/ArtNeeds.h"
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
-#include "game/Outward.h"
+#include "facts/Outward.h"
 #include "hosts/common/OwnFiles.h"
 #include "platform/audio/Mixer.h"
 #include "platform/bitmap/PictureDecodeAsync.h"

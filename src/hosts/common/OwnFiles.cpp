@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/Config.h"
+#include "facts/Config.h"
 #include "platform/services/LocalStore.h"
 #include "recording/RunRecording.h"
 
