@@ -5,6 +5,7 @@
 #include "general/GameParts.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
+#include "platform/Host.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShop.h"
@@ -24,6 +25,13 @@ void panelPage(const char* page) {
     if (auto c = panel->panelContent()) c->gotoAndStop(page);
 }
 
+// The next run's sea: today's for a daily run (the day may have turned since the last one), none
+// for a normal one.
+void chooseSea(GameParts& parts, bool daily) {
+  if (daily) parts.run->dailySea = game::daily::dateAt(rt::host().utcNowMs());
+  else parts.run->dailySea.reset();
+}
+
 void transitionTo(const char* label) {
   if (auto t = Controller::transition()) t->goTo(label);
 }
@@ -41,6 +49,8 @@ void GenericButton::init() {
 void GenericButton::buttonAction() {
   const std::string& n = name();
   if (n == "playAgain") {
+    // Again on the sea just swum: a daily run's results lead to today's sea.
+    chooseSea(parts_, parts_.run->dailySea.has_value());
     Controller::newGame();
   } else if (n == "back") {
     if (onGameScreen()) panelPage("paused");
@@ -72,7 +82,15 @@ void PlayButton::init() {
   SimpleButton::init();
 }
 
-void PlayButton::buttonAction() { Controller::newGame(); }
+void PlayButton::buttonAction() {
+  chooseSea(parts_, false);
+  Controller::newGame();
+}
+
+void TodaysSeaButton::buttonAction() {
+  chooseSea(parts_, true);
+  Controller::newGame();
+}
 
 void PauseButton::buttonAction() { Main::pauseGame(); }
 
@@ -146,7 +164,8 @@ void registerWithParts(const char* name, GameParts& parts) {
 void registerClasses(GameParts& parts) {
   registerWithParts<GenericButton>("GenericButton", parts);
   registerWithParts<SwitchControlsButton>("SwitchControlsButton", parts);
-  rt::Library::registerClass<PlayButton>("PlayButton");
+  registerWithParts<PlayButton>("PlayButton", parts);
+  registerWithParts<TodaysSeaButton>("TodaysSeaButton", parts);
   rt::Library::registerClass<PauseButton>("PauseButton");
   rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");
   rt::Library::registerClass<MenuButtonInGame>("MenuButtonInGame");

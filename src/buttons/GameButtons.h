@@ -28,8 +28,22 @@ class SwitchControlsButton : public ButtonButton {
 // Starts a new run; the space key does the same while the button is on the stage.
 class PlayButton : public SimpleButton {
  public:
+  explicit PlayButton(GameParts& parts) : parts_(parts) {}
   void init() override;
   void buttonAction() override;
+
+ private:
+  GameParts& parts_;
+};
+
+// Starts a run on today's sea (the host's calendar, UTC): the same sea for everyone today.
+class TodaysSeaButton : public SimpleButton {
+ public:
+  explicit TodaysSeaButton(GameParts& parts) : parts_(parts) {}
+  void buttonAction() override;
+
+ private:
+  GameParts& parts_;
 };
 
 class PauseButton : public SimpleButton {

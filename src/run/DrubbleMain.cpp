@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "run/DailyBest.h"
 #include "game/Controller.h"
 #include "general/GameParts.h"
 #include "general/Key.h"
@@ -138,7 +139,27 @@ std::shared_ptr<rt::TextField> rootText(const char* name) {
 
 }  // namespace
 
+void DrubbleMain::chooseStreams() {
+  rt::Random& random = *parts.random;
+  if (dailySea) {
+    if (!outsideRandom_) outsideRandom_ = random;
+    random.seed(game::daily::runSeed(*dailySea));
+  } else if (outsideRandom_) {
+    random = *outsideRandom_;
+    outsideRandom_.reset();
+  }
+  factory.dailySea = dailySea;
+  factory.batchNumber = 0;
+}
+
+void DrubbleMain::recordDailyDistance() {
+  if (!dailySea || !Controller::gameRecord) return;
+  game::dailybest::recordRun(*Controller::gameRecord, *dailySea, int(distance));
+}
+
 void DrubbleMain::initGame() {
+  // Before the run's first draw.
+  chooseStreams();
   ++runCount;
   runTick = 0;
   lastRunEndedBy = -1;
@@ -411,5 +432,6 @@ void DrubbleMain::snapPhoto() {
 void DrubbleMain::endRun() {
   stopGame();
   bankRun();
+  recordDailyDistance();
   if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
 }

@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--density", "2x"}, "--density"},
                       BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
                       BadCase{{"--headless", "--frame-stats"}, "--frame-stats"},
-                      BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"}));
+                      BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"},
+                      BadCase{{"--headless", "--daily"}, "--daily"}, BadCase{{"--headless", "--daily", "2027-02-30"}, "--daily"},
+                      BadCase{{"--daily", "2027-01-04"}, "--daily"},
+                      BadCase{{"--headless", "--daily", "2027-01-04", "--record", "r.rec"}, "--daily"}));
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();

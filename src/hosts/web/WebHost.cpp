@@ -67,6 +67,8 @@ WebHost::WebHost(Files files, bool simulatedClock)
 
 WebHost::~WebHost() { rt::setHost(previous_ == this ? nullptr : previous_); }
 
+double WebHost::utcNowMs() { return emscripten_date_now(); }
+
 double WebHost::nowMs() { return simulated_ ? rt::Clock::now() : emscripten_get_now() - t0_; }
 
 void WebHost::fetch(const std::string& url, const rt::FetchOptions& options,
