@@ -16,7 +16,7 @@ seconds="${1:-60}"
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-all=(record settings houseadlist inputscript recording picture wav artmanifest vorbis library)
+all=(record settings houseadlist inputscript recording runlink picture wav artmanifest vorbis library)
 read -r -a targets <<< "${FUZZ_TARGETS:-${all[*]}}"
 cores="$(nproc)"
 jobs="${FUZZ_JOBS:-$(( cores < 6 ? cores : 6 ))}"

@@ -5,7 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev nlohmann-json3-dev libstb-dev libspng-dev libcurl4-openssl-dev
   librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-comic-neue
-  libpng-dev libjpeg62-turbo-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang-14 libclang-rt-14-dev jq
   libvorbis-dev

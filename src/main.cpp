@@ -5,6 +5,7 @@
 #include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
+#include "hosts/common/RunLinkCommand.h"
 #include "hosts/common/Signals.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/sdl/SdlHost.h"
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << host::versionText();
     return 0;
+  }
+  if (!o.link.empty()) {
+    std::string error;
+    const int status = host::printRunLink(o, &error);
+    if (status != 0) std::cerr << "drubble: " << rt::printable(error) << "\n";
+    return status;
   }
   // Before the window: SDL leaves handlers it finds in place.
   host::signals::catchLeaving();

@@ -280,18 +280,18 @@
   const SCANNED_TICKS = Number('@SCANNED_TICKS@') || 0;  // 0: page.js as it is in the source tree
   const ownPlay = query.get('bot') === '1' || query.get('play') === '1';
   document.body.dataset.scannedTicks = String(SCANNED_TICKS);
-  let menuIn = false, restIn = false, firstShown = false, startedAt = 0, tickNow = 0;
+  let menuIn = false, restIn = false, firstShown = false, startedAt = 0, tickNow = 0, artWait = false;
   let heldInput = [];  // input that came before the last pages
-  const partName = (part) => `drubble-${density}x-${part}.data`;
-  const restName = partName('rest');
-  function fetchPart(part) {
-    return fetch(partName(part)).then((r) => {
-      if (!r.ok) throw new Error(`cannot fetch ${partName(part)} (HTTP status ${r.status})`);
+  const partName = (part, d = density) => `drubble-${d}x-${part}.data`;
+  function fetchPart(part, d = density) {
+    return fetch(partName(part, d)).then((r) => {
+      if (!r.ok) throw new Error(`cannot fetch ${partName(part, d)} (HTTP status ${r.status})`);
       return r.arrayBuffer();
     });
   }
-  function writePart(part, buf) {
-    const name = partName(part);
+  // keep: whether a file already in the file system stays (the sounds, for another density's part).
+  function writePart(part, buf, d = density, keep = () => false) {
+    const name = partName(part, d);
     const n = buf.byteLength >= 4 ? new DataView(buf).getUint32(0, true) : -1;
     if (n < 0 || 4 + n > buf.byteLength) throw new Error(name + ' is damaged');
     let index;
@@ -299,7 +299,7 @@
     let at = 4 + n;
     for (const f of index) {
       if (!/^\/art\/(sounds\/)?[A-Za-z0-9._-]+$/.test(f.name) || !(f.size >= 0) || at + f.size > buf.byteLength) throw new Error(name + ' is damaged');
-      FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
+      if (!keep(f.name)) FS.writeFile(f.name, new Uint8Array(buf, at, f.size));
       at += f.size;
     }
   }
@@ -312,21 +312,85 @@
   function restArrived(buf) {
     writePart('rest', buf);
     restIn = true;
+    artWait = false;
+    delete document.body.dataset.artWait;
+    densitiesIn.add(density);
     window.drubbleAllArtMs = performance.now();
     if (Module.calledRun) Module._drubble_pages_arrived();
     document.body.dataset.allArt = '1';
     const held = heldInput;
     heldInput = null;
     for (const a of held) send(...a);
+    // The screen may have changed while the pages came.
+    if (window.drubblePhone && !testMode) switchDensity(drubblePhone.density());
   }
   // After the first frame: the menu's part, then the rest.
+  let laterAsked = false;
   function fetchLaterPages() {
+    if (laterAsked) return;
+    laterAsked = true;
     const rest = fetchPart('menu').then(menuArrived).then(() => fetchPart('rest'));
     rest.then(restArrived).catch((e) => showMessage('Drubble could not load its pictures: ' + ((e && e.message) || e)));
   }
+  // ---- Another density mid-visit ----
+  // The rule's density follows the screen (web/phone.js asks again when the window changes: another
+  // screen, a zoom; turning a phone keeps it). The new density's pages are fetched while the game
+  // plays on at the old one; then the game takes them between ticks, a slice at a time, as the
+  // desktop does, and its next frame comes at the new size. The pages of a density stay once in,
+  // so going back fetches nothing.
+  const densitiesIn = new Set();
+  let switching = 0, wanted = 0;
+  function densityPages(d) {
+    if (densitiesIn.has(d)) return Promise.resolve();
+    // The package's loader writes its files as it did at the start, counted as a run dependency.
+    const loaded = new Promise((resolve, reject) => {
+      const before = Module.monitorRunDependencies;
+      Module.monitorRunDependencies = (left) => {
+        if (before) before(left);
+        if (left === 0) { Module.monitorRunDependencies = before; resolve(); }
+      };
+      loadScript(`drubble-${d}x.js`, null, () => reject(new Error(`cannot load drubble-${d}x.js`)));
+    });
+    const sound = (name) => name.startsWith('/art/sounds/');
+    return Promise.all([loaded, fetchPart('menu', d), fetchPart('rest', d)]).then(([, menu, rest]) => {
+      writePart('menu', menu, d);
+      writePart('rest', rest, d, sound);
+      densitiesIn.add(d);
+    });
+  }
+  function switchDensity(d) {
+    wanted = d;
+    // Once the first density's pages are all in (the game has taken its input since), one at a time.
+    if (testMode || !restIn || !Module.calledRun || switching || !(d >= 1 && d <= 2) || d === density) return;
+    switching = d;
+    document.body.dataset.densitySwitch = String(d);
+    densityPages(d).then(() => {
+      if (wanted !== d) return switchedTo(density);  // asked for another meanwhile
+      Module._drubble_switch_density(d);
+    }, (e) => {
+      // The view stays as it is; the next change of the screen asks again.
+      console.warn('the view stays at density ' + density + ': ' + ((e && e.message) || e));
+      switching = 0;
+      delete document.body.dataset.densitySwitch;
+    });
+  }
+  // The game's picture came at another size: that density is in force.
+  function switchedTo(d) {
+    density = d;
+    document.body.dataset.density = String(d);
+    switching = 0;
+    delete document.body.dataset.densitySwitch;
+    keepForOffline();
+    if (wanted && wanted !== d) switchDensity(wanted);
+  }
+
   // Whether the game holds still this frame (a frame runs up to three ticks).
+  // A frame that drew from a page still on its way (a screen the scan did not see, such as a
+  // returning player's menu) is not shown, and the game waits for the rest.
   function holding() {
-    if (!firstShown || restIn) return false;
+    if (restIn) return false;
+    if (artWait) return true;
+    if (!firstShown) return false;
     return !menuIn || ownPlay || tickNow + 3 > SCANNED_TICKS;
   }
 
@@ -453,6 +517,7 @@
 
   // ---- What the game calls ----
   let firstFrame = true;
+  let picture = null;  // the ImageData over the game's picture, while the memory stays put
   window.drubblePage = {
     syncActive,
     storeGet(key, outPtr, lenPtr) {
@@ -590,14 +655,25 @@
       try { w.opener = null; } catch (e) { /* already cut off */ }
       return true;
     },
-    present(ptr, w, h) {
+    present(ptr, w, h, viewDensity, rects, count) {
       const t0 = performance.now();
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
         layout();
+        count = -1;  // a new canvas is blank: all of it
+        if (viewDensity !== density && !firstFrame) switchedTo(viewDensity);
       }
-      ctx.putImageData(new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+      // The picture stays in the game's memory; only the rectangles that changed are put.
+      const buffer = Module.HEAPU8.buffer;
+      if (!picture || picture.buffer !== buffer || picture.ptr !== ptr || picture.image.width !== w || picture.image.height !== h)
+        picture = { buffer, ptr, image: new ImageData(new Uint8ClampedArray(buffer, ptr, w * h * 4), w, h) };
+      if (count < 0 || count > 12) {
+        ctx.putImageData(picture.image, 0, 0);
+      } else {
+        const r = Module.HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count);
+        for (let i = 0; i < 4 * count; i += 4) ctx.putImageData(picture.image, 0, 0, r[i], r[i + 1], r[i + 2], r[i + 3]);
+      }
       const st = window.drubbleStats;
       st.canvasMs = (st.canvasMs || 0) + performance.now() - t0;
       st.presented = (st.presented || 0) + 1;
@@ -625,6 +701,14 @@
     },
     // Whether the game holds still: after its first frame, until the pages it may draw next are in.
     held() { return holding(); },
+    // Asks for the view at density d (web/phone.js, when the screen changed).
+    switchDensity,
+    // The game's last frame drew from a page still on its way: not shown; the game holds still.
+    artMissing() {
+      artWait = true;
+      document.body.dataset.artWait = '1';
+      if (!testMode) fetchLaterPages();
+    },
     // Null when this page keeps the record, else why it plays without saving.
     recordTaken() { return recordLock === 'taken' ? OTHER_TAB : null; },
     notice,
@@ -759,17 +843,17 @@
     navigator.serviceWorker.ready.then((reg) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = (e) => { if (e.data && e.data.ok) document.body.dataset.offline = '1'; };
-      reg.active.postMessage({ cache: [`drubble-${density}x.data`, partName('menu'), restName, wasmFile] }, [channel.port2]);
+      reg.active.postMessage({ cache: [`drubble-${density}x.data`, partName('menu'), partName('rest'), wasmFile] }, [channel.port2]);
     }).catch((e) => console.warn('no offline play: ' + e));
   }
 
   if (tickAudio) wakeAudio();
 
-  function loadScript(name, loaded) {
+  function loadScript(name, loaded, failed = null) {
     const script = document.createElement('script');
     script.src = name;
     script.async = false;
-    script.onerror = () => showMessage(`Drubble could not load its code (${name}).`);
+    script.onerror = failed || (() => showMessage(`Drubble could not load its code (${name}).`));
     if (loaded) script.onload = loaded;
     document.body.appendChild(script);
   }

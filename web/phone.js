@@ -149,10 +149,27 @@
       if (window.drubblePage && drubblePage.syncActive) drubblePage.syncActive();
     }
     if (ready()) {
-      // The rule asked again for this screen: turning the phone keeps the density it loaded with.
-      document.body.dataset.densityForScreen = String(densityForScreen());
+      // The rule asked again for this screen: turning the phone keeps the density, another screen
+      // or a zoom may give another, which the page then switches to.
+      const d = densityForScreen();
+      document.body.dataset.densityForScreen = String(d);
+      if (!testMode && window.drubblePage && drubblePage.switchDensity) drubblePage.switchDensity(d);
     }
   }
+
+  // A window moved to a screen of another pixel ratio, or zoomed, may not be resized: the ratio's
+  // own query says so.
+  function watchPixelRatio() {
+    if (!window.matchMedia) return;
+    const q = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    const changed = () => {
+      q.removeEventListener ? q.removeEventListener('change', changed) : q.removeListener(changed);
+      update();
+      watchPixelRatio();
+    };
+    q.addEventListener ? q.addEventListener('change', changed) : q.addListener(changed);
+  }
+  watchPixelRatio();
 
   async function enterFullScreen() {
     const el = document.documentElement;

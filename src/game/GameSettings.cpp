@@ -10,6 +10,7 @@ void defineSettings() {
       {"portalBaseUrl", ""},    {"siteUrl", ""},         {"siteRef", ""},
       {"appId", "com.drubble.game"}, {"developerName", "Drubble Team"},
       {"supportEmail", ""},     {"analyticsUrl", ""},    {"analyticsId", ""},
+      {"pageUrl", "https://drubble.example/"},
   });
 }
 

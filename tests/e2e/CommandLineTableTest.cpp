@@ -76,6 +76,11 @@ const std::vector<OwnTarget>& ownTargets() {
        }},
       {"a damaged copy not made yet", [](const Scene& s) { return (s.save() / "drubbleSO_11.json.damaged-9").string(); }},
       {"the lock", [](const Scene& s) { return (s.save() / "drubble.lock").string(); }},
+      {"the last run's recording", [](const Scene& s) {
+         testpaths::writeFile(s.save() / "drubble-last-run.rec", "kept");
+         return (s.save() / "drubble-last-run.rec").string();
+       }},
+      {"the best run's recording not made yet", [](const Scene& s) { return (s.save() / "drubble-best-run.rec").string(); }},
       {"a temporary file of a save", [](const Scene& s) { return (s.save() / ".drubbleSO_11.json.tmp-Ab12Cd").string(); }},
       {"the settings file", [](const Scene& s) { return s.userSettings().string(); }},
       {"the --input file", [](const Scene& s) { return s.input().string(); }},

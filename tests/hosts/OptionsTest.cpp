@@ -89,12 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--audio-out"}, "--audio-out"}, BadCase{{"--audio-out", "mix.wav"}, "--audio-out"},
                       BadCase{{"--headless", "--daily"}, "--daily"}, BadCase{{"--headless", "--daily", "2027-02-30"}, "--daily"},
                       BadCase{{"--daily", "2027-01-04"}, "--daily"},
-                      BadCase{{"--headless", "--daily", "2027-01-04", "--record", "r.rec"}, "--daily"}));
+                      BadCase{{"--headless", "--daily", "2027-01-04", "--record", "r.rec"}, "--daily"},
+                      BadCase{{"--link"}, "--link needs a run recording file"},
+                      BadCase{{"--link", ""}, "--link needs a run recording file"},
+                      BadCase{{"--link", "run.rec", "--bot"}, "--bot cannot go with it"},
+                      BadCase{{"--seed", "3", "--link", "run.rec"}, "--seed cannot go with it"}));
+
+TEST(Options, LinkTakesOnlySettings) {
+  auto r = parse({"--settings", "s.json", "--link", "run.rec"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.link, "run.rec");
+  EXPECT_EQ(r.options.settingsFile, "s.json");
+}
 
 TEST(Options, UsageNamesEveryOption) {
   std::string u = host::usageText();
   for (const char* opt : {"--headless", "--ticks", "--seed", "--save-dir", "--settings", "--screenshot", "--density",
-                          "--fullscreen", "--frame-stats", "--audio-out", "--help", "--version"})
+                          "--fullscreen", "--frame-stats", "--audio-out", "--link", "--help", "--version"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -34,7 +34,7 @@ using Layers = std::vector<std::vector<std::string>>;
 
 const Layers kGameLayers = {
     {"platform"},  // the runtime
-    {"general"},     {"waterEffect"}, {"preRenderer"}, {"panels"}, {"sound"},   {"progress"},
+    {"general"},     {"recording"},   {"waterEffect"}, {"preRenderer"}, {"panels"}, {"sound"}, {"progress"},
     {"promo"},       {"render"},      {"run"},         {"screens"}, {"buttons"}, {"game"},
     {"hosts"},       {"main.cpp"},
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "RunLoopFixture.h"
+#include "run/AnglerFishSection.h"
 #include "run/GrouperSection.h"
 #include "run/MineSection.h"
 #include "run/OysterSection.h"
@@ -19,6 +20,8 @@ struct Hazard {
   std::function<std::shared_ptr<GameSection>()> make;
   // Moves the item so that a hero at (x, y) is within its reach.
   std::function<void(SectionItem&, double x, double y)> aim;
+  // The item's own clip is in the picture of the hit (not only its blast).
+  bool shown = false;
 };
 
 template <class S, class Item>
@@ -42,11 +45,16 @@ rt::Point tentieHitCentre() {
 class EndPhotoTest : public RunLoopTest {
  protected:
   // The part of the view the photo frames around the hero, as drawn now.
+  static constexpr int PHOTOW = 192, PHOTOH = 145;
+  // The photo's top-left in the view.
+  rt::Point frameAroundHero() {
+    return {double(std::clamp(int(hero().wx - bg().xPos - 96), 0, 620 - PHOTOW)),
+            double(std::clamp(int(hero().wy - bg().yPos - 72), 0, 410 - PHOTOH))};
+  }
   std::vector<uint32_t> viewAroundHero() {
     rt::BitmapData view(620, 410, false, 0xFF000000, rt::Stage::density());
     view.draw(*bg().containerClip, {}, {}, true);
-    const int cx = std::clamp(int(hero().wx - bg().xPos - 96), 0, 620 - 192);
-    const int cy = std::clamp(int(hero().wy - bg().yPos - 72), 0, 410 - 145);
+    const int cx = int(frameAroundHero().x), cy = int(frameAroundHero().y);
     std::vector<uint32_t> px;
     for (int y = 0; y < 145; ++y)
       for (int x = 0; x < 192; ++x) px.push_back(view.getPixel32(x + cx, y + cy));
@@ -90,6 +98,22 @@ TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
          it.setWorldX(x);
          it.setWorldY(y);
        }},
+      // The angler fish with the hero in its jaws: its bite takes the last life.
+      {"angler", GameSection::ANGLER,
+       [] {
+         auto s = std::make_shared<AnglerFishSection>();
+         s->init(0, 0, 800);
+         return std::shared_ptr<GameSection>(s);
+       },
+       [](SectionItem& it, double x, double y) {
+         auto& a = static_cast<AnglerFishSectionItem&>(it);
+         a.chaseCountDown = 1000;
+         a.goForPlib = a.gotPlib = true;
+         a.wXOff = AnglerFishSection::CATCHOFFSET;
+         it.setWorldX(x);
+         it.setWorldY(y);
+       },
+       true},
   };
   for (const Hazard& h : hazards) {
     SCOPED_TRACE(h.name);
@@ -120,6 +144,30 @@ TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
     const std::vector<uint32_t> photo = photoPixels();
     EXPECT_EQ(photo, viewAroundHero()) << "the photo is the view as that tick drew it";
     EXPECT_GT(std::count_if(photo.begin(), photo.end(), [](uint32_t p) { return p != 0xFF000000u; }), 1000);
+    if (h.shown) {
+      // The hazard alone, drawn where the photo frames it: much of it is in the picture, as it is.
+      rt::BitmapData alone(PHOTOW, PHOTOH, true, 0x00000000, rt::Stage::density());
+      auto& main = *run->mainContentClip;
+      std::vector<bool> was;
+      for (int i = 0; i < main.numChildren(); ++i) {
+        auto c = main.getChildAt(i);
+        was.push_back(c->visible());
+        c->setVisible(c == item.clip);
+      }
+      const rt::Point at = frameAroundHero();
+      alone.draw(main, rt::Matrix::translation(-bg().xPos - at.x, -bg().yPos - at.y), {}, true);
+      for (int i = 0; i < main.numChildren(); ++i) main.getChildAt(i)->setVisible(was[size_t(i)]);
+      int solid = 0, kept = 0;
+      for (int y = 0; y < PHOTOH; ++y)
+        for (int x = 0; x < PHOTOW; ++x) {
+          const uint32_t p = alone.getPixel32(x, y);
+          if (p >> 24 != 255) continue;
+          ++solid;
+          if (photo[size_t(y * PHOTOW + x)] == p) ++kept;
+        }
+      EXPECT_GT(solid, PHOTOW * PHOTOH / 10) << "the " << h.name << " is framed";
+      EXPECT_GT(kept, solid / 2) << "the " << h.name << " shows in the photo";
+    }
 
     // Once: the scene drifts on while the hero is dead, the photo stays.
     for (int t = 0; t < 5; ++t) run->update();

@@ -5,7 +5,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, openPage, servePage, state, waitState } from './support.mjs';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+import { WEB, launch, openPage, servePage, state, waitState } from './support.mjs';
 
 // Resolves after n animation frames of the page.
 function frames(page, n) {
@@ -66,6 +69,63 @@ describe('the first frame and the pages after it', () => {
       await context.close();
     });
   }
+
+  it('a returning player\'s menu drawing a page the scan did not see waits for it, never shown with holes', async () => {
+    const context = await browser.newContext({ viewport: { width: 620, height: 410 }, serviceWorkers: 'block' });
+    // A record from an earlier visit.
+    await context.addInitScript(() => {
+      if (!localStorage.getItem('drubble:/save/drubbleSO_11.json'))
+        localStorage.setItem('drubble:/save/drubbleSO_11.json',
+                             JSON.stringify({ gameData: { soundOn: false, savedStats: [{ bestDistance: 2400 }, { coinsToSpend: 900 }] } }));
+    });
+    // A page the menu draws as if the scan had not seen it: in the first package only its header
+    // (what the library reads), its whole file with the rest, as scripts/web.sh holds pages back.
+    const loader = await readFile(join(WEB, 'drubble-1x.js'), 'utf8');
+    const entry = [...loader.matchAll(/"filename": "(\/art\/glyphs0-1x-[0-9a-f]+\.png)", "start": (\d+), "end": (\d+)/g)][0];
+    assert.ok(entry, 'the menu\'s glyph page is in the first package');
+    const [, name, start, end] = [entry[1], entry[1], Number(entry[2]), Number(entry[3])];
+    const first = await readFile(join(WEB, 'drubble-1x.data'));
+    const whole = Buffer.from(first.subarray(start, end));
+    const thinned = Buffer.from(first);
+    thinned.fill(0, start + 33, end);
+    await context.route('**/drubble-1x.data', (route) => route.fulfill({ status: 200, body: thinned }));
+    const rest = await readFile(join(WEB, 'drubble-1x-rest.data'));
+    const n = rest.readUInt32LE(0);
+    const index = Buffer.from(JSON.stringify([...JSON.parse(rest.subarray(4, 4 + n).toString()), { name, size: whole.length }]));
+    const length = Buffer.alloc(4);
+    length.writeUInt32LE(index.length);
+    const order = [];
+    let release;
+    const released = new Promise((r) => { release = r; });
+    await context.route('**/drubble-1x-rest.data', async (route) => {
+      order.push('rest asked');
+      await released;
+      await route.fulfill({ status: 200, body: Buffer.concat([length, index, rest.subarray(4 + n), whole]) });
+    });
+    const page = await openPage(context, site.url, '', { until: 'started' });
+    await page.waitForFunction(() => document.body.dataset.artWait === '1');
+    // Nothing more is shown while the page it drew from is on its way, and the game holds still.
+    const look = () => page.evaluate(() => [window.drubbleStats.presented || 0, JSON.parse(Module.UTF8ToString(Module._drubble_state()))]);
+    const held = await look();
+    await frames(page, 20);
+    const still = await look();
+    assert.equal(still[0], held[0], 'no frame presented while waiting');
+    assert.equal(still[1].tick, held[1].tick);
+    assert.ok(held[1].framesHeldForArt >= 1, JSON.stringify(held[1]));
+    assert.ok(held[1].pagesFailed >= 1, 'it did draw from the page still to come');
+    assert.deepEqual(order, ['rest asked']);
+    release();
+    await page.waitForFunction(() => document.body.dataset.allArt);
+    await waitState(page, `(s) => s.screen === 'menu' && s.tick > ${held[1].tick + 10}`);
+    const s = await state(page);
+    assert.equal(s.pagesFailed, 0, 'every page it drew from decoded');
+    assert.equal(s.framesHeldForArt, held[1].framesHeldForArt, 'no frame held once the pages are in');
+    assert.equal(s.soundOn, false, 'the record was read');
+    assert.ok((await look())[0] > still[0], 'the menu is shown');
+    assert.equal(await page.evaluate(() => document.body.dataset.artWait), undefined);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
 
   it('plays the tune the menu asked for once the sounds have come with the rest', async () => {
     const context = await browser.newContext({ viewport: { width: 620, height: 410 }, serviceWorkers: 'block' });

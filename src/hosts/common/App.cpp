@@ -122,12 +122,16 @@ struct App::Refusal {
   // A file named on the command line that cannot be used is bad input: status 2, one line
   // naming the option, the file and the fault.
   bool badFile(const char* option, const std::string& file, const std::string& fault) const {
-    // Readers name the file themselves; once is enough.
-    const std::string own = file + ": ";
-    const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
-    return fail(std::string(option) + " " + file + ": " + said, 2);
+    return fail(badFileLine(option, file, fault), 2);
   }
 };
+
+std::string App::badFileLine(const char* option, const std::string& file, const std::string& fault) {
+  // Readers name the file themselves; once is enough.
+  const std::string own = file + ": ";
+  const std::string said = fault.rfind(own, 0) == 0 ? fault.substr(own.size()) : fault;
+  return std::string(option) + " " + file + ": " + said;
+}
 
 bool App::start(std::string* error, int* exitStatus) {
   rt::World::Enter in(*world_);
@@ -155,17 +159,26 @@ bool App::start(std::string* error, int* exitStatus) {
   return true;
 }
 
-bool App::loadSettings(const Refusal& refuse) {
+bool App::readSettings(const Options& options, std::string* error) {
   std::string why;
   std::error_code ec;
   game::defineSettings();
-  if (!options_.settingsFile.empty()) {
-    if (!rt::Settings::loadFile(options_.settingsFile, &why)) return refuse.badFile("--settings", options_.settingsFile, why);
+  if (!options.settingsFile.empty()) {
+    if (!rt::Settings::loadFile(options.settingsFile, &why)) {
+      if (error) *error = badFileLine("--settings", options.settingsFile, why);
+      return false;
+    }
   } else if (const std::string user = ownfiles::userSettingsFile(); !user.empty() && std::filesystem::exists(user, ec) &&
              !rt::Settings::loadFile(user, &why)) {
     // A broken user file must not keep the game from starting; the defaults stay in force.
     std::cerr << "drubble: " << rt::printable("ignoring " + user + ": " + why) << "\n";
   }
+  return true;
+}
+
+bool App::loadSettings(const Refusal& refuse) {
+  std::string why;
+  if (!readSettings(options_, &why)) return refuse.fail(why, 2);
   return true;
 }
 

@@ -118,6 +118,12 @@ class App : public rt::Playable {
     std::vector<InputEvent> events;
   };
   static bool readRecording(const std::string& path, Recording& out, std::string* error);
+
+  // The game's settings over their defaults: the --settings file, else the user's (whose faults
+  // are said on stderr and ignored). False with one line when the --settings file cannot be used.
+  static bool readSettings(const Options& options, std::string* error);
+  // "OPTION FILE: fault" for a file named on the command line, the file named once.
+  static std::string badFileLine(const char* option, const std::string& file, const std::string& fault);
   // The same from the recording's text.
   static bool parseRecording(const std::string& text, Recording& out, std::string* error);
 

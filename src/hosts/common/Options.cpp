@@ -59,8 +59,9 @@ std::string usageText() {
          "                        window never shows enlarged past 1.25 times; headless: 1)\n"
          "  --fullscreen          start in full screen (F11 toggles it)\n"
          "  --frame-stats         print how long the frames took at exit: the game's work per tick,\n"
-         "                        drawing the view and presenting it, and when the first frame was\n"
-         "                        shown, counted from the process's start\n"
+         "                        drawing the view and presenting it, each whole frame and the time\n"
+         "                        between frames (with how many took over 50 ms), and when the first\n"
+         "                        frame was shown, counted from the process's start\n"
          "  --input FILE          headless: scripted input, one event per line: <tick> <event> [args]\n"
          "                        (keydown NAME|CODE, keyup NAME|CODE, pointerdown X Y, pointerup X Y,\n"
          "                        pointermove X Y, back, deactivate, activate, gamepad on|off;\n"
@@ -78,6 +79,8 @@ std::string usageText() {
          "  --record FILE         record the seed, the saved progress at start and every input event\n"
          "  --replay FILE         headless: play a recording back (in a fresh save folder unless\n"
          "                        --save-dir names one that holds no saved progress yet)\n"
+         "  --link FILE           print the link that plays the run recording FILE in the page (the\n"
+         "                        page's address is the setting pageUrl); plays nothing\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -90,8 +93,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     r.error = std::move(msg);
     return r;
   };
+  std::string played;  // the first option that plays the game (--link plays nothing)
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (played.empty() && a != "--link" && a != "--settings" && a != "--help" && a != "-h" && a != "--version")
+      played = a;
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= argc) return false;
       out = argv[++i];
@@ -148,10 +154,14 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.audioOut) || o.audioOut.empty()) return fail("--audio-out needs a file");
     } else if (a == "--events-out") {
       if (!value(o.eventsOut) || o.eventsOut.empty()) return fail("--events-out needs a file");
+    } else if (a == "--link") {
+      if (!value(o.link) || o.link.empty()) return fail("--link needs a run recording file");
     } else {
       return fail("unknown option '" + a + "'");
     }
   }
+  if (!o.link.empty() && !played.empty())
+    return fail("--link prints a link and plays nothing: " + played + " cannot go with it (only --settings can)");
   if (std::string why = refusedCombination(o); !why.empty()) return fail(why);
   return r;
 }

@@ -31,6 +31,7 @@ struct Options {
   bool fullscreen = false; // desktop: start in full screen
   bool frameStats = false; // desktop: print how long frames took at exit
   std::string audioOut;    // headless: the mixer's output of every tick, as a WAV file
+  std::string link;        // print the page's link for this run recording, and play nothing
   bool help = false;
   bool version = false;
 };

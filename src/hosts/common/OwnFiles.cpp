@@ -12,6 +12,7 @@
 
 #include "game/Config.h"
 #include "platform/services/LocalStore.h"
+#include "recording/RunRecording.h"
 
 namespace host::ownfiles {
 
@@ -67,6 +68,8 @@ const std::vector<Entry>& saveFolder() {
       {rt::LocalStore::lastGoodName(Config::SONAME), Kind::Written, "the record's last good copy"},
       {rt::LocalStore::fileName(Config::SONAME) + rt::LocalStore::DAMAGEDSUFFIX, Kind::Numbered,
        "a damaged record kept aside"},
+      {recording::LASTRUNFILE, Kind::Written, "the last run's recording"},
+      {recording::BESTRUNFILE, Kind::Written, "the best run's recording"},
       {"drubble.lock", Kind::Lock, "the save folder's lock"},
   };
   return entries;

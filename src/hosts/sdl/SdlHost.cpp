@@ -575,6 +575,7 @@ void SdlHost::decodeAheadOfScreen() {
   auto queue = [&](const std::string& screen) {
     if (!aheadQueued_.insert(screen).second) return;
     rt::Library::instance().decodeInBackgroundFor(clipsOfScreen(screen), true);
+    rt::Library::instance().decodeInBackgroundFor(wholeClipsOfScreen(screen));
   };
   // The screen a transition is heading for, while it covers the view: its mid-point shows it.
   if (auto t = ::Controller::transition();
@@ -613,16 +614,25 @@ int SdlHost::run() {
     while (running_ && SDL_PollEvent(&ev)) handle(ev);
     waitForNextTick();
     if (!running_) break;
-    const rt::Player::Frame frame = player_.frame(nowMs());
+    const double t0 = nowMs();
+    const rt::Player::Frame frame = player_.frame(t0);
     if (frame.failed) {
       std::cerr << "drubble: " << frame.error << "\n";
       status = 1;
       break;
     }
     if (frame.presented && app_.options().frameStats) {
+      const double t2 = nowMs();
       stats_.tickMs.push_back(frame.tickMs / double(frame.ticks));
       stats_.drawMs.push_back(frame.presentMs - presentMs_);
       stats_.presentMs.push_back(presentMs_);
+      stats_.frameMs.push_back(t2 - t0);
+      if (t2 - t0 > stats_.worstFrameMs) {
+        stats_.worstFrameMs = t2 - t0;
+        stats_.worstFrameTick = app_.tickNumber();
+      }
+      if (stats_.lastShownMs >= 0) stats_.gapMs.push_back(t2 - stats_.lastShownMs);
+      stats_.lastShownMs = t2;
     }
     if (frame.ended) break;
   }
@@ -637,8 +647,10 @@ void SdlHost::FrameStats::print(int density, const std::string& renderer) const 
     std::sort(v.begin(), v.end());
     double sum = 0;
     for (double x : v) sum += x;
-    std::fprintf(stderr, "  %-8s mean %.3f ms, median %.3f, 95%% %.3f, max %.3f\n", what, sum / double(v.size()),
-                 v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back());
+    const size_t over = size_t(v.end() - std::upper_bound(v.begin(), v.end(), 50.0));
+    std::fprintf(stderr, "  %-8s mean %.3f ms, median %.3f, 95%% %.3f, 99%% %.3f, max %.3f, over 50 ms: %zu\n", what,
+                 sum / double(v.size()), v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)],
+                 v[std::min(v.size() - 1, v.size() * 99 / 100)], v.back(), over);
   };
   std::fprintf(stderr, "drubble: %zu frames at density %d, %s renderer\n", presentMs.size(), density,
                renderer.c_str());
@@ -646,6 +658,9 @@ void SdlHost::FrameStats::print(int density, const std::string& renderer) const 
   line("tick", tickMs);
   line("draw", drawMs);
   line("present", presentMs);
+  line("frame", frameMs);
+  line("gap", gapMs);
+  if (!frameMs.empty()) std::fprintf(stderr, "  the longest frame ended at tick %lld\n", worstFrameTick);
 }
 
 }  // namespace host

@@ -108,9 +108,12 @@ class SdlHost : public DesktopHost {
   uint64_t shownVersion_ = 0;
   int shownOutW_ = 0, shownOutH_ = 0;
   bool shown_ = false;
-  // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen.
+  // --frame-stats: per frame, the game's work per tick, drawing the view, handing it to the screen,
+  // the whole frame (its ticks, drawing and presenting) and the time from the frame before.
   struct FrameStats {
-    std::vector<double> tickMs, drawMs, presentMs;
+    std::vector<double> tickMs, drawMs, presentMs, frameMs, gapMs;
+    double lastShownMs = -1, worstFrameMs = -1;
+    long long worstFrameTick = 0;
     double firstFrameMs = -1;  // from the process's start to the first frame presented
     void print(int density, const std::string& renderer) const;
   } stats_;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -141,6 +145,19 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t f) {
   return rb | ag;
 }
 
+#if defined(__SSE2__)
+// mix() for two destination pixels at once, each channel in a 16-bit lane: the same sums, so the
+// same bytes. a, b: the pixels' two taps, unpacked; f: each one's weight, four lanes apiece.
+inline __m128i mix2(__m128i a, __m128i b, __m128i f) {
+  const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, g), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+inline __m128i pair(uint32_t p, uint32_t q) {
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p)), _mm_cvtsi32_si128(int(q))), _mm_setzero_si128());
+}
+#endif
+
 }  // namespace
 
 void ViewScaler::draw(const uint32_t* src, int srcPitch, uint32_t* dst, int dstPitch, const PixelBox& part) const {
@@ -157,13 +174,26 @@ void ViewScaler::draw(const uint32_t* src, int srcPitch, uint32_t* dst, int dstP
     const uint32_t* r0 = src + size_t(ty.i0) * size_t(srcPitch);
     const uint32_t* r1 = src + size_t(ty.i1) * size_t(srcPitch);
     uint32_t* out = dst + size_t(y) * size_t(dstPitch);
+    int x0 = p.x0;
+#if defined(__SSE2__)
+    // Two pixels a step; the scalar loops below finish the row.
+    const __m128i fy = _mm_set1_epi16(short(ty.f));
+    for (; x0 + 2 <= p.x1; x0 += 2) {
+      const Tap& t0 = xs_[size_t(x0)];
+      const Tap& t1 = xs_[size_t(x0) + 1];
+      const __m128i fx = _mm_unpacklo_epi64(_mm_set1_epi16(short(t0.f)), _mm_set1_epi16(short(t1.f)));
+      __m128i v = mix2(pair(r0[t0.i0], r0[t1.i0]), pair(r0[t0.i1], r0[t1.i1]), fx);
+      if (ty.f != 0) v = mix2(v, mix2(pair(r1[t0.i0], r1[t1.i0]), pair(r1[t0.i1], r1[t1.i1]), fx), fy);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x0), _mm_packus_epi16(v, v));
+    }
+#endif
     if (ty.f == 0) {
-      for (int x = p.x0; x < p.x1; ++x) {
+      for (int x = x0; x < p.x1; ++x) {
         const Tap& tx = xs_[size_t(x)];
         out[x] = mix(r0[tx.i0], r0[tx.i1], tx.f);
       }
     } else {
-      for (int x = p.x0; x < p.x1; ++x) {
+      for (int x = x0; x < p.x1; ++x) {
         const Tap& tx = xs_[size_t(x)];
         out[x] = mix(mix(r0[tx.i0], r0[tx.i1], tx.f), mix(r1[tx.i0], r1[tx.i1], tx.f), ty.f);
       }

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
 #include "hosts/common/PosixFiles.h"
 #include "platform/bitmap/BitmapData.h"
+#include "platform/display/Stage.h"
+#include "platform/library/AtlasPage.h"
+#include "platform/library/Library.h"
 #include "platform/services/Timer.h"
 
 // The browser's side of each call lives in web/page.js (`drubblePage`); these are the seams.
@@ -33,8 +32,11 @@ EM_JS(void, drubble_js_fetch, (int id, const char* url, double timeoutMs, double
   drubblePage.fetch(id, UTF8ToString(url), timeoutMs, maxBytes);
 });
 EM_JS(int, drubble_js_open, (const char* url), { return drubblePage.openLink(UTF8ToString(url)) ? 1 : 0; });
-EM_JS(void, drubble_js_present, (const uint8_t* rgba, int w, int h, int density), {
-  drubblePage.present(rgba, w, h, density);
+// The view's RGBA pixels, and the rectangles of them that changed (x, y, w, h each; none: the same
+// picture as the last).
+EM_JS(void, drubble_js_art_missing, (), { drubblePage.artMissing(); });
+EM_JS(void, drubble_js_present, (const uint8_t* rgba, int w, int h, int density, const int* rects, int count), {
+  drubblePage.present(rgba, w, h, density, rects, count);
 });
 EM_JS(void, drubble_js_cursor, (int hand), { drubblePage.setCursor(hand !== 0); });
 // Null when this page keeps the record, else a malloc'd reason (another tab keeps it).
@@ -156,27 +158,37 @@ rt::Host::LockResult WebHost::lockFolder(const std::string&, std::string* error)
   return LockResult::Taken;
 }
 
+namespace {
+
+// Whether a page the view was drawn from could not be decoded while pages are still to come: a
+// screen the build's scan did not see (a returning player's menu may be one) drew from a page
+// that is only its header yet, and reads as clear there.
+bool drewPageToCome() {
+  rt::Library& library = rt::Library::instance();
+  if (!library.pagesToCome()) return false;
+  for (const auto& p : library.pages())
+    if (p->decoded() && !p->error().empty()) return true;
+  return false;
+}
+
+}  // namespace
+
 void WebHost::present(const rt::BitmapData& view) {
-  const int w = view.pixelWidth(), h = view.pixelHeight();
-  rgba_.resize(size_t(w) * size_t(h) * 4);
-  const uint32_t* src = view.pixels();
-  uint32_t* dst = reinterpret_cast<uint32_t*>(rgba_.data());
-  // 0xAARRGGBB words to R, G, B, A bytes; the view is opaque.
-  const size_t n = size_t(w) * size_t(h);
-  size_t i = 0;
-#if defined(__wasm_simd128__)
-  // Four pixels at a time: the bytes B, G, R, A of each word to R, G, B, then A set.
-  const v128_t opaque = wasm_i32x4_splat(int32_t(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    const v128_t p = wasm_v128_load(src + i);
-    wasm_v128_store(dst + i, wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), opaque));
+  if (drewPageToCome()) {
+    // That picture would show holes: the last one stays until the rest of the pages are in.
+    ++framesHeldForArt_;
+    drubble_js_art_missing();
+    return;
   }
-#endif
-  for (; i < n; ++i) {
-    const uint32_t p = src[i];
-    dst[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  }
-  drubble_js_present(rgba_.data(), w, h, view.density());
+  // Only what the render wrote since the last frame is converted and handed over.
+  int count = 0;
+  const rt::Stage* stage = rt::Stage::current();
+  const rt::PixelRect* boxes = stage ? stage->writtenSince(view, presented_, count) : nullptr;
+  frame_.update(view, boxes, count);
+  presented_ = view.version();
+  const std::vector<rt::PixelRect>& dirty = frame_.dirty();
+  drubble_js_present(frame_.data(), frame_.width(), frame_.height(), view.density(),
+                     reinterpret_cast<const int*>(dirty.data()), int(dirty.size()));
 }
 
 void WebHost::setHandCursor(bool hand) {

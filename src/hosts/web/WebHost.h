@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/bitmap/RgbaFrame.h"
 
 namespace host {
 
@@ -24,10 +25,13 @@ App* pageApp();
 //     and the page says that progress is not kept. The test mode keeps its files in memory;
 //   - the record: one tab keeps it (the page's Web Lock); lockFolder answers Taken in the others;
 //   - links: a new window, for http, https and mailto only;
-//   - present: the view's pixels into the canvas (drawn at the view's density, scaled by the page).
+//   - present: the view's pixels into the canvas (drawn at the view's density, scaled by the page),
+//     only the parts the stage's render wrote since the last frame converted and handed over.
 class WebHost : public rt::Host {
  public:
   enum class Files { BrowserStorage, InMemory };
+  // The page ships the pages of densities 1 and 2 only.
+  static constexpr int MAX_DENSITY = 2;
   // simulatedClock: time is rt::Clock, moved by exactly one tick per tick (the headless rule).
   WebHost(Files files, bool simulatedClock);
   ~WebHost() override;
@@ -46,6 +50,8 @@ class WebHost : public rt::Host {
   LockResult lockFolder(const std::string& folder, std::string* error) override;
   void present(const rt::BitmapData& view) override;
   void setHandCursor(bool hand) override;
+  // Frames not shown: they drew from pages still on their way.
+  int framesHeldForArt() const { return framesHeldForArt_; }
 
   // The page's answer to fetch number `id`.
   void fetchDone(int id, rt::WebResponse response);
@@ -62,8 +68,10 @@ class WebHost : public rt::Host {
   double t0_;
   int nextFetch_ = 1;
   std::unordered_map<int, std::function<void(rt::WebResponse)>> fetches_;
-  std::vector<uint8_t> rgba_;  // the view as the canvas wants it
+  rt::RgbaFrame frame_;      // the view as the canvas wants it
+  uint64_t presented_ = 0;  // the view's version when it was last handed over
   int cursor_ = -1;
+  int framesHeldForArt_ = 0;
 };
 
 }  // namespace host

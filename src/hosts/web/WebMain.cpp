@@ -30,9 +30,12 @@
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
+#include "platform/library/AtlasPage.h"
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "recording/RunLink.h"
+#include "recording/RunRecording.h"
 #include "sound/SoundController.h"
 
 EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
@@ -44,6 +47,7 @@ EM_JS(void, drubble_js_frame, (double tick, int ticksRun, double tickMs, double 
 // Whether the game holds still this frame (the page is still fetching the pages the menu draws).
 EM_JS(int, drubble_js_held, (), { return drubblePage.held() ? 1 : 0; });
 EM_JS(void, drubble_js_finished, (double ticks), { drubblePage.finished(ticks); });
+// The frame drew from a page whose file has not come yet: it is not shown, and the game waits.
 // The test mode's sound: whether the page wants each tick's share of the mix, and that share.
 EM_JS(int, drubble_js_tick_audio, (), { return drubblePage.tickAudio() ? 1 : 0; });
 EM_JS(void, drubble_js_audio_block, (const float* frames, int count), { drubblePage.audioBlock(frames, count); });
@@ -296,6 +300,15 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     rt::Mixer::instance().play(sound->currentMusicID, true);
 }
 
+// The pages of another density are in /art (the page's screen changed): the game switches to it
+// between ticks, its images made again a slice at a time, as the desktop does when its window
+// moves. The test mode keeps the density it was given.
+EMSCRIPTEN_KEEPALIVE void drubble_switch_density(int density) {
+  if (!page || !page->app || page->simulated || page->stopped) return;
+  if (density < 1 || density > host::WebHost::MAX_DENSITY) return;
+  page->app->switchDensityTo(density);
+}
+
 EMSCRIPTEN_KEEPALIVE int drubble_test_slice() { return page && page->app && testSlice() ? 1 : 0; }
 
 // The settings in force, as a JSON object of strings.
@@ -304,6 +317,20 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_settings() {
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [key, value] : rt::Settings::defaults().items()) j[key] = rt::Settings::get(key);
   text = j.dump();
+  return text.c_str();
+}
+
+// A run link read and made again by the page's own inflate and deflate, with the page's address
+// of the settings: the link a desktop made of the same run, or "error: " and why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* drubble_run_link(const char* link) {
+  static std::string text;
+  recording::RunRecording rec;
+  std::string why, bytes, made;
+  if (recording::readRunLink(link, rec, &why) && recording::writeRunRecording(rec, bytes, &why) &&
+      recording::makeRunLink(rt::Settings::get("pageUrl"), bytes, made, &why))
+    text = made;
+  else
+    text = "error: " + why;
   return text.c_str();
 }
 
@@ -330,6 +357,10 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   const SoundController* sound = gameSound();
   j["soundOn"] = sound ? sound->soundOn : true;
   j["musicOn"] = sound ? sound->musicOn : true;
+  j["framesHeldForArt"] = page && page->webHost ? page->webHost->framesHeldForArt() : 0;
+  int failed = 0;
+  for (const auto& p : rt::Library::instance().pages()) failed += p->decoded() && !p->error().empty();
+  j["pagesFailed"] = failed;
   text = j.dump();
   return text.c_str();
 }
@@ -371,7 +402,7 @@ int main(int argc, char** argv) {
   // A watched replay keeps the headless clock, at the pace of real time. The first picture is
   // the first tick's: the pages it draws from are all the page has yet.
   page->player = std::make_unique<rt::Player>(
-      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density, 2});
+      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density, host::WebHost::MAX_DENSITY});
   // Nothing reads the mixer's log in the page; keep it from growing for hours.
   page->player->beforeTick = [] { rt::Mixer::instance().clearLog(); };
   if (page->tickAudio)

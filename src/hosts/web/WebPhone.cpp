@@ -9,9 +9,9 @@
 #include "game/Controller.h"
 #include "game/Game.h"
 #include "hosts/common/App.h"
-#include "hosts/web/WebHost.h"
 #include "game/Main.h"
 #include "general/Key.h"
+#include "hosts/web/WebHost.h"
 #include "panels/GamePanel.h"
 #include "platform/display/Density.h"
 #include "platform/display/MovieClip.h"
@@ -19,9 +19,6 @@
 #include "run/DrubbleMain.h"
 
 namespace {
-
-// The page keeps to the densities it ships.
-constexpr int PAGE_MAX_DENSITY = 2;
 
 // The page's run, or null before the game is made.
 const DrubbleMain* pageRun() {
@@ -51,7 +48,7 @@ extern "C" {
 
 // The density for the largest picture the screen shows (device pixels), by the one rule.
 EMSCRIPTEN_KEEPALIVE int drubble_density_for(int pixelW, int pixelH) {
-  return rt::density::choose(pixelW, pixelH, PAGE_MAX_DENSITY);
+  return rt::density::choose(pixelW, pixelH, host::WebHost::MAX_DENSITY);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {

@@ -17,7 +17,8 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
       transparent_(transparent),
       pw_(width_ * density_),
       ph_(height_ * density_),
-      px_(size_t(pw_) * size_t(ph_), transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u)) {
+      px_(size_t(pw_) * size_t(ph_),
+          px::stored(transparent ? px::premultiply(fillColor) : (fillColor | 0xFF000000u))) {
   if (!transparent || px::premultiply(fillColor) != 0) ink_ = {0, 0, pw_, ph_};
 }
 
@@ -89,7 +90,7 @@ std::shared_ptr<BitmapData> BitmapData::ofPixelSize(int w, int h, int density) {
 void BitmapData::fillRect(const Rect& r, uint32_t argb) {
   comp::Box b = comp::deviceBox(r, density_).intersect({0, 0, pw_, ph_});
   if (b.empty()) return;
-  uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
+  uint32_t p = px::stored(transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u));
   if (transparent_ && p == 0) {
     // Clearing: only the inked part can hold anything; clearing all of it leaves nothing inked.
     const comp::Box ink{ink_.x, ink_.y, ink_.x + ink_.w, ink_.y + ink_.h};
@@ -138,13 +139,13 @@ uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   int dx = x * density_, dy = y * density_;
   if (dx >= pw_ || dy >= ph_) return 0;
-  return px::unpremultiply(rawPixel(dx, dy));
+  return px::unpremultiply(px::argbOf(rawPixel(dx, dy)));
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   // A logical pixel is a density x density block of device pixels.
-  uint32_t p = transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u);
+  uint32_t p = px::stored(transparent_ ? px::premultiply(argb) : (argb | 0xFF000000u));
   int x1 = std::min((x + 1) * density_, pw_), y1 = std::min((y + 1) * density_, ph_);
   InkAccess::mark(*this, x * density_, y * density_, x1, y1);
   for (int dy = y * density_; dy < y1; ++dy)

@@ -43,9 +43,20 @@ inline void blend4(uint32_t* o, __m128i s) {
 
 inline __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// A row of source pixels laid over a row of target pixels, four at a time (SSE2).
+// A row of source pixels laid over a row of target pixels, four at a time (SSE2). Layers are
+// mostly clear: sixteen clear pixels in a row are passed over with one test.
 inline int blendRowSse2(uint32_t* o, const uint32_t* s, int n) {
   int i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = load4(s + i), b = load4(s + i + 4), c = load4(s + i + 8), d = load4(s + i + 12);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+    blend4(o + i, a);
+    blend4(o + i + 4, b);
+    blend4(o + i + 8, c);
+    blend4(o + i + 12, d);
+  }
   for (; i + 4 <= n; i += 4) blend4(o + i, load4(s + i));
   return i;
 }
@@ -384,7 +395,13 @@ Box blit(const Target& t, const View& v, const Box& vb, int offX, int offY, cons
     if (rowCopy) {
       copyRow(o, s, n);
     } else if (tint.identity && mode == Mode::Replace) {
-      for (int i = 0; i < n; ++i) o[i] = s[i] | 0xFF000000u;
+      // Art kept with alpha replacing rows of an opaque layer (the sky): made opaque on the way.
+      int i = 0;
+#if defined(__SSE2__)
+      const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+      for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_or_si128(load4(s + i), opaque));
+#endif
+      for (; i < n; ++i) o[i] = s[i] | 0xFF000000u;
     } else if (tint.identity) {
       int i = 0;
 #if defined(DRUBBLE_AVX2_ROWS)

@@ -77,7 +77,7 @@ std::shared_ptr<BitmapData> BitmapData::fromRgba(const uint8_t* rgba, int w, int
   bmp->px_.resize(size_t(w) * size_t(h));
   for (size_t i = 0, n = bmp->px_.size(); i < n; ++i) {
     const uint8_t* p = rgba + i * 4;
-    bmp->px_[i] = px::premultiply(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    bmp->px_[i] = px::stored(px::premultiply(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]));
   }
   // A picture may have ink anywhere.
   bmp->ink_ = {0, 0, w, h};
@@ -88,7 +88,8 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
   if (pw_ == 0 || ph_ == 0) return fail(error, "cannot write an empty image to " + path), false;
   std::vector<unsigned char> rgba(size_t(pw_) * size_t(ph_) * 4);
   for (size_t i = 0, n = px_.size(); i < n; ++i) {
-    uint32_t s = transparent_ ? px::unpremultiply(px_[i]) : (px_[i] | 0xFF000000u);
+    const uint32_t k = px::argbOf(px_[i]);
+    uint32_t s = transparent_ ? px::unpremultiply(k) : (k | 0xFF000000u);
     rgba[i * 4 + 0] = uint8_t(s >> 16);
     rgba[i * 4 + 1] = uint8_t(s >> 8);
     rgba[i * 4 + 2] = uint8_t(s);

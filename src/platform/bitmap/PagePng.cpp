@@ -45,7 +45,7 @@ bool open(Reader& r, const std::string& path, spng_ihdr* ihdr, std::string* erro
   return true;
 }
 
-// Straight RGBA bytes, as decoded, into premultiplied 0xAARRGGBB words in the same place.
+// Straight RGBA bytes, as decoded, into premultiplied pixels (px::stored) in the same place.
 void premultiplyRow(uint32_t* row, size_t n) {
   auto* bytes = reinterpret_cast<const uint8_t*>(row);
   for (size_t x = 0; x < n; ++x) {
@@ -53,7 +53,7 @@ void premultiplyRow(uint32_t* row, size_t n) {
     const uint32_t a = p[3];
     // Read all four bytes before the word over them is written.
     const uint32_t straight = a << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    row[x] = a == 0 ? 0u : px::premultiply(straight);
+    row[x] = a == 0 ? 0u : px::stored(px::premultiply(straight));
   }
 }
 
@@ -95,6 +95,31 @@ std::shared_ptr<BitmapData> decodePagePng(const std::string& path, int density, 
     premultiplyRow(row, w);
   }
   return bmp;
+}
+
+bool decodePageAlphaPng(const std::string& path, int w, int h, std::vector<uint8_t>* alpha, std::string* error) {
+  Reader r;
+  spng_ihdr ihdr{};
+  if (!open(r, path, &ihdr, error)) return false;
+  if (int(ihdr.width) != w || int(ihdr.height) != h) return fail(error, path + ": not the size the library gives");
+  if (ihdr.interlace_method != SPNG_INTERLACE_NONE) return fail(error, path + ": interlaced");
+  if (int e = spng_decode_image(r.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    return fail(error, path + ": damaged PNG (" + spng_strerror(e) + ")");
+  std::vector<uint8_t> out(size_t(w) * size_t(h));
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (size_t y = 0; y < size_t(h); ++y) {
+    int e = spng_decode_row(r.ctx, row.data(), row.size());
+    if (e != 0 && !(e == SPNG_EOI && y + 1 == size_t(h))) return fail(error, path + ": damaged PNG (" + spng_strerror(e) + ")");
+    uint8_t* a = out.data() + y * size_t(w);
+    for (size_t x = 0; x < size_t(w); ++x) {
+      const uint8_t* p = row.data() + x * 4;
+      // Premultiplied, a clear pixel is 0 whatever its colour; any other must be white.
+      if (p[3] != 0 && (p[0] != 255 || p[1] != 255 || p[2] != 255)) return fail(error, path + ": not white");
+      a[x] = p[3];
+    }
+  }
+  *alpha = std::move(out);
+  return true;
 }
 
 }  // namespace rt

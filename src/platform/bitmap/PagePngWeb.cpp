@@ -38,4 +38,25 @@ std::shared_ptr<BitmapData> decodePagePng(const std::string& path, int density, 
   return BitmapData::loadPng(path, density, error);
 }
 
+bool decodePageAlphaPng(const std::string& path, int w, int h, std::vector<uint8_t>* alpha, std::string* error) {
+  auto bmp = decodePagePng(path, 1, error);
+  if (!bmp) return false;
+  if (bmp->pixelWidth() != w || bmp->pixelHeight() != h) {
+    if (error) *error = path + ": not the size the library gives";
+    return false;
+  }
+  std::vector<uint8_t> out(size_t(w) * size_t(h));
+  const uint32_t* px = bmp->pixels();
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint32_t a = px[i] >> 24;
+    if (px[i] != a * 0x01010101u) {
+      if (error) *error = path + ": not white";
+      return false;
+    }
+    out[i] = uint8_t(a);
+  }
+  *alpha = std::move(out);
+  return true;
+}
+
 }  // namespace rt

@@ -1,10 +1,30 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 // Pixel arithmetic on 0xAARRGGBB words. Premultiplied pixels keep every colour channel <= alpha;
 // every operation here keeps that true, which is why source-over never needs to saturate.
 namespace rt::px {
+
+// How a bitmap keeps its pixels: 0xAARRGGBB words, or, in the page's build, 0xAABBGGRR (R, G, B,
+// A bytes, what a browser's canvas takes, so the view is shown without a conversion). Everything
+// the compositor does treats red and blue alike; only colours from outside (ARGB values, RGBA
+// bytes, PNGs) and colour multipliers are swapped on the way in and out. DRUBBLE_PIXELS_RGBA
+// builds a desktop binary that keeps them so too, to compare its headless screenshots with the
+// usual build (its window shows red and blue swapped).
+#if defined(__EMSCRIPTEN__) || defined(DRUBBLE_PIXELS_RGBA)
+inline constexpr bool kRgbaOrder = true;
+#else
+inline constexpr bool kRgbaOrder = false;
+#endif
+
+inline constexpr uint32_t swapRedBlue(uint32_t p) {
+  return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+}
+// An ARGB word as a bitmap keeps it, and a kept pixel as ARGB (the same swap, or none).
+inline constexpr uint32_t stored(uint32_t argb) { return kRgbaOrder ? swapRedBlue(argb) : argb; }
+inline constexpr uint32_t argbOf(uint32_t kept) { return stored(kept); }
 
 // round(x / 255) for 0 <= x <= 65535 + 127, exactly.
 inline uint32_t div255(uint32_t x) {
@@ -83,6 +103,7 @@ struct Tint {
     t.fr = f(ct.r * ka);
     t.fg = f(ct.g * ka);
     t.fb = f(ct.b * ka);
+    if constexpr (kRgbaOrder) std::swap(t.fr, t.fb);  // apply's ">> 16" channel is blue then
     t.identity = t.fa == 255 && t.fr == 255 && t.fg == 255 && t.fb == 255;
     t.plainAlpha = t.fr == t.fa && t.fg == t.fa && t.fb == t.fa;
     return t;

@@ -103,8 +103,19 @@ const Bitmap* firstDrawCoversAll(const DisplayObjectContainer& c, const Matrix& 
 
 }  // namespace
 
+const PixelRect* Stage::writtenSince(const BitmapData& target, uint64_t since, int& count) const {
+  count = 0;
+  const Written& w = written_;
+  if (w.target != &target || w.before != since || w.after != target.version() || w.count < 0) return nullptr;
+  count = w.count;
+  return w.box;
+}
+
 void Stage::render(BitmapData& target) const {
   int dx = 0, dy = 0;
+  written_.target = &target;
+  written_.before = target.version();
+  written_.count = -1;
   const Bitmap* under = firstDrawCoversAll(*this, localMatrix(), ColorTransform{}, target, dx, dy);
   if (!under) {
     // The black under the view shows where nothing opaque covers it.
@@ -112,6 +123,7 @@ void Stage::render(BitmapData& target) const {
     target.fillRect(target.rect(), 0xFF000000);
     RenderContext ctx{target};
     DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
+    written_.after = target.version();
     return;
   }
   // An opaque bitmap lies under everything: the view keeps it from the last render except where it
@@ -123,13 +135,16 @@ void Stage::render(BitmapData& target) const {
   const bool same = lastView_.target == &target && lastView_.targetVersion == target.version() &&
                     lastView_.under == &data && lastView_.dx == dx && lastView_.dy == dy;
   const comp::Box all{0, 0, target.pixelWidth(), target.pixelHeight()};
+  int renewed = 0;
   auto renew = [&](comp::Box b) {
     b = b.intersect(all);
-    if (!b.empty())
-      comp::copy(target, data, PixelRect{b.x0 - dx, b.y0 - dy, b.x1 - b.x0, b.y1 - b.y0}, b.x0, b.y0,
-                 comp::Mode::Replace);
+    if (b.empty()) return;
+    comp::copy(target, data, PixelRect{b.x0 - dx, b.y0 - dy, b.x1 - b.x0, b.y1 - b.y0}, b.x0, b.y0,
+               comp::Mode::Replace);
+    written_.box[renewed++] = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
   };
-  if (!tracked || !same) {
+  const bool whole = !tracked || !same;
+  if (whole) {
     renew(all);
   } else {
     for (int i = 0; i < changed.count; ++i) {
@@ -149,8 +164,12 @@ void Stage::render(BitmapData& target) const {
   ctx.drawn = under;
   DisplayObjectContainer::render(ctx, localMatrix(), ColorTransform{});
   BitmapData::ChangedBoxes over;
-  target.takeChanges(start, over);
+  const bool overKnown = target.takeChanges(start, over);
   lastView_ = {&target, target.version(), &data, data.version(), dx, dy, over};
+  written_.after = target.version();
+  if (whole || !overKnown) return;
+  for (int i = 0; i < over.count; ++i) written_.box[renewed++] = over.box[i];
+  written_.count = renewed;
 }
 
 DisplayObject* Stage::hitTarget(double x, double y) const {

@@ -38,6 +38,11 @@ class Stage : public DisplayObjectContainer {
   static void runTickSteps(bool enterFrame);
   // Renders the whole tree into a 620 x 410 bitmap (at the bitmap's own density).
   void render(BitmapData& target) const;
+  // What the renders wrote into target since its version() was `since`, as device boxes (they
+  // may overlap), for a host that keeps a copy of the view and renews only that part; null when
+  // that cannot be told (not the bitmap of the last render, something else wrote into it, more
+  // than one render since): all of it counts as written then.
+  const PixelRect* writtenSince(const BitmapData& target, uint64_t since, int& count) const;
   using DisplayObjectContainer::render;
 
   // Device pixels per view unit of the view and of every image made to be drawn into it (the
@@ -97,6 +102,15 @@ class Stage : public DisplayObjectContainer {
     BitmapData::ChangedBoxes drawnOver;
   };
   mutable ViewMemory lastView_;
+  // What the last render wrote: its target, the target's version before and after, the boxes
+  // (count -1: all of it). At most the renewed boxes and those drawn over the bitmap under all.
+  struct Written {
+    const BitmapData* target = nullptr;
+    uint64_t before = 0, after = 0;
+    int count = -1;
+    PixelRect box[3 * BitmapData::ChangedBoxes::MAX];
+  };
+  mutable Written written_;
 
   void updateOver(DisplayObject* target);
   // Records the pointer, finds what is under it and sends over/out; the target stays alive while

@@ -157,7 +157,6 @@ void TextField::render(RenderContext& ctx, const Matrix& m, const ColorTransform
   const FontFaceDef* face = Library::instance().font(format_.font, format_.size, format_.bold);
   if (!face || !face->page) return;
   const double s = format_.size / face->size;
-  const BitmapData& page = face->page->bitmap();
   uint32_t c = format_.color;
   // Glyphs are white in the atlas: the colour multiplies them.
   ColorTransform tint = ct * ColorTransform{float((c >> 16) & 255) / 255.f, float((c >> 8) & 255) / 255.f,
@@ -169,7 +168,10 @@ void TextField::render(RenderContext& ctx, const Matrix& m, const ColorTransform
     if (g.region.w <= 0 || g.region.h <= 0) continue;
     Matrix place = m * Matrix::translation(gp.x + g.offsetX * s, gp.y + g.offsetY * s);
     if (s != 1) place = place * Matrix::scaling(s, s);
-    ctx.target.drawRegion(page, g.region, place, tint, true, ctx.clip);
+    if (const BitmapData* one = face->page->glyph(g.region))
+      ctx.target.drawRegion(*one, {0, 0, g.region.w, g.region.h}, place, tint, true, ctx.clip);
+    else
+      ctx.target.drawRegion(face->page->bitmap(), g.region, place, tint, true, ctx.clip);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/bitmap/BitmapData.h"
 
@@ -22,14 +24,27 @@ class AtlasPage {
   AtlasPage& operator=(const AtlasPage&) = delete;
 
   // The pixels, decoded first if need be (waiting for a worker already at it). A page that fails
-  // to decode reads as clear, and says why in error().
+  // to decode reads as clear, and says why in error(). A page kept as alpha is made whole for
+  // this (tests and tools; the game draws glyphs through glyph()).
   const BitmapData& bitmap() const {
     if (const BitmapData* b = ready_.load(std::memory_order_acquire)) return *b;
     return decodeNow();
   }
-  bool decoded() const { return ready_.load(std::memory_order_acquire) != nullptr; }
+  bool decoded() const {
+    return ready_.load(std::memory_order_acquire) != nullptr || alphaReady_.load(std::memory_order_acquire);
+  }
+  // Decodes unless decoded, in the form the page keeps (see glyph()).
+  void decode() const;
   // Decodes unless decoded, or let go (a worker leaves those to whoever needs them).
   void prefetch() const;
+  // A page of glyphs only (set while the library loads): if all its pixels are white, as the art
+  // compiler draws glyphs, it keeps one byte of alpha a pixel instead of four.
+  void setGlyphsOnly(bool glyphs) { glyphsOnly_ = glyphs; }
+  // For a page kept as alpha: the glyph at `region` as a bitmap of its own, exactly the region's
+  // pixels (made on first use, kept until the page is let go). Null for a page kept whole: draw
+  // from bitmap(). The compositor reads nothing of a page outside the region drawn, so either
+  // draws the same pixels.
+  const BitmapData* glyph(const PixelRect& region) const;
   // Lets the pixels go (not those of a page made from pixels in memory).
   void release();
 
@@ -48,7 +63,12 @@ class AtlasPage {
   std::string path_;
   int pw_ = 0, ph_ = 0, density_ = 1;
   bool drawnOnce_ = false;
+  bool glyphsOnly_ = false;
   mutable std::mutex mu_;
+  // A glyph page as alpha, and the glyphs drawn from it (by region), under mu_.
+  mutable std::vector<uint8_t> alpha_;
+  mutable std::atomic<bool> alphaReady_{false};
+  mutable std::unordered_map<uint64_t, std::shared_ptr<BitmapData>> glyphs_;
   mutable std::shared_ptr<BitmapData> pixels_;  // under mu_
   mutable std::atomic<const BitmapData*> ready_{nullptr};
   mutable std::string error_;  // under mu_

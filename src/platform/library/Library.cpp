@@ -78,7 +78,7 @@ size_t spareThreads(size_t want) {
 void decodeAcross(const std::vector<AtlasPage*>& pages) {
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->bitmap();
+    for (size_t i; (i = next.fetch_add(1)) < pages.size();) pages[i]->decode();
   };
   // The machine is shared with whatever else runs: a few threads are plenty for a few pages.
   const size_t helpers = spareThreads(std::min<size_t>(pages.size() ? pages.size() - 1 : 0, 3));
@@ -151,7 +151,10 @@ std::vector<std::shared_ptr<AtlasPage>> Library::pagesFor(const std::vector<std:
     if (seen[name]) return;
     seen[name] = true;
     const ClipDef* c = clip(name);
-    if (!c) return;
+    if (!c) {
+      if (const DrawingDef* d = drawing(name)) addPage(d->page);
+      return;
+    }
     std::vector<const InstanceDef*> shown;
     if (!firstFrameOnly) {
       for (auto& inst : c->instances) shown.push_back(&inst);

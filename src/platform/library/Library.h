@@ -125,7 +125,8 @@ class Library {
   void setPagesToCome(bool toCome) { pagesToCome_ = toCome; }
   bool pagesToCome() const { return pagesToCome_; }
   // The not yet decoded pages the named clips draw from, their nested clips and text faces too
-  // (firstFrameOnly: what their first frames place, and their nested clips' first frames).
+  // (firstFrameOnly: what their first frames place, and their nested clips' first frames). A name
+  // that is no clip's may be a drawing's id: its page.
   std::vector<std::shared_ptr<AtlasPage>> pagesFor(const std::vector<std::string>& clips,
                                                    bool firstFrameOnly = false) const;
   // Decodes the pages that the named clips draw from (their nested clips and text faces too),

@@ -354,6 +354,14 @@ void readFonts(const json& j, int density, Contents& out) {
   }
 }
 
+// Pages that only glyphs are drawn from may keep their pixels as alpha alone.
+void markGlyphPages(Contents& out) {
+  for (auto& f : out.fonts)
+    if (f.page) f.page->setGlyphsOnly(true);
+  for (auto& d : out.drawings)
+    if (d.page) d.page->setGlyphsOnly(false);
+}
+
 // Every clip a clip places exists, and none contains itself (it would be built forever).
 void readClips(const json& j, Contents& out) {
   const json& cs = field(j, "clips", "library");
@@ -484,6 +492,7 @@ std::unique_ptr<DensityPages> Library::readDensity(const std::string& dir, int d
     readPages(j, std::filesystem::path(dir), density, read);
     readDrawings(j, density, read);
     readFonts(j, density, read);
+    markGlyphPages(read);
   } catch (const Bad& b) {
     if (error) *error = (std::filesystem::path(dir) / "library.json").string() + ": " + b.what;
     return nullptr;
@@ -507,7 +516,7 @@ std::unique_ptr<DensityPages> Library::readDensity(const std::string& dir, int d
     if (i >= 0 && size_t(i) < next->drawings.size()) want(next->drawings[size_t(i)].page);
   for (int i : wants.fonts)
     if (i >= 0 && size_t(i) < next->fonts.size()) want(next->fonts[size_t(i)].page);
-  for (AtlasPage* p : decode) p->bitmap();
+  for (AtlasPage* p : decode) p->decode();
   return next;
 }
 
@@ -545,6 +554,7 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
     readPages(j, base, density, read);
     readDrawings(j, density, read);
     readFonts(j, density, read);
+    markGlyphPages(read);
     readClips(j, read);
   } catch (const Bad& b) {
     return fail(file.string() + ": " + b.what);

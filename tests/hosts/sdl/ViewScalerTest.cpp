@@ -40,6 +40,26 @@ TEST(ViewScaler, FiltersBetweenPixelCentresWithEdgesHeld) {
   EXPECT_EQ(scaledWhole(pic, 7, 5, 7, 5), pic);
 }
 
+// A row drawn whole (two pixels a step where the processor can) is the row drawn a pixel at a
+// time, to the byte, at the window's usual sizes and odd ones.
+TEST(ViewScaler, ARowDrawnWholeEqualsItDrawnPixelByPixel) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case sizes[] = {{186, 123, 124, 82}, {124, 82, 77, 51}, {62, 41, 125, 83}, {63, 40, 31, 21}, {61, 43, 183, 128}};
+  for (const Case& c : sizes) {
+    std::vector<uint32_t> pic = noise(c.sw, c.sh, 5);
+    // Alpha too, and the extremes of every channel.
+    for (size_t i = 0; i < pic.size(); i += 7) pic[i] = i % 2 ? 0xFFFFFFFFu : 0x00000000u;
+    for (size_t i = 3; i < pic.size(); i += 11) pic[i] &= 0x80FFFFFFu;
+    ViewScaler s;
+    s.setSizes(c.sw, c.sh, c.dw, c.dh);
+    std::vector<uint32_t> one(size_t(c.dw) * size_t(c.dh), 0xDEADBEEFu);
+    for (int x = 0; x < c.dw; ++x) s.draw(pic.data(), c.sw, one.data(), c.dw, {x, 0, x + 1, c.dh});
+    EXPECT_EQ(scaledWhole(pic, c.sw, c.sh, c.dw, c.dh), one) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+  }
+}
+
 // Drawing only where the boxes reach, over the old picture scaled, gives the new one scaled.
 TEST(ViewScaler, RedrawingWhatChangedEqualsScalingEverything) {
   struct Case {

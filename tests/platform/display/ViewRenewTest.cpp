@@ -3,10 +3,14 @@
 // exactly what a render from scratch shows, whatever changed in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Fixture.h"
+#include "platform/bitmap/Pixel.h"
+#include "platform/bitmap/RgbaFrame.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Shape.h"
 
@@ -114,6 +118,58 @@ TEST_P(ViewRenew, EveryRenderShowsWhatARenderFromScratchShows) {
       }
     EXPECT_EQ(differing, 0u) << "after " << step.what << ": first at device pixel " << first % size_t(view.pixelWidth())
                              << "," << first / size_t(view.pixelWidth());
+  }
+}
+
+// A host that keeps the view as a canvas shows it (RGBA bytes) and takes only what the stage
+// says it wrote: what it shows must be the whole view, after every step.
+TEST_P(ViewRenew, AHostRenewingOnlyWhatTheStageWroteShowsTheWholeView) {
+  Scene scene(GetParam());
+  stage->addChild(scene.holder);
+  BitmapData view(Stage::WIDTH, Stage::HEIGHT, false, 0xFF000000, scene.density);
+  RgbaFrame frame;
+  std::vector<uint8_t> canvas;  // what the page's canvas holds: only the rectangles handed over are put
+  uint64_t presented = 0;
+  auto present = [&] {
+    int count = 0;
+    const PixelRect* boxes = stage->writtenSince(view, presented, count);
+    frame.update(view, boxes, count);
+    presented = view.version();
+    const int w = frame.width();
+    canvas.resize(size_t(w) * size_t(frame.height()) * 4);
+    size_t area = 0;
+    for (const PixelRect& r : frame.dirty()) {
+      area += size_t(r.w) * size_t(r.h);
+      for (int y = r.y; y < r.y + r.h; ++y)
+        std::copy_n(frame.data() + (size_t(y) * size_t(w) + size_t(r.x)) * 4, size_t(r.w) * 4,
+                    canvas.begin() + std::ptrdiff_t((size_t(y) * size_t(w) + size_t(r.x)) * 4));
+    }
+    return area;
+  };
+  stage->render(view);
+  EXPECT_EQ(present(), size_t(view.pixelWidth()) * size_t(view.pixelHeight())) << "the first frame is whole";
+  for (const Step& step : steps) {
+    step.change(scene, view);
+    stage->render(view);
+    const size_t area = present();
+    std::vector<uint8_t> whole(canvas.size());
+    RgbaFrame::convert(static_cast<const BitmapData&>(view).pixels(), whole.data(),
+                       size_t(view.pixelWidth()) * size_t(view.pixelHeight()));
+    if constexpr (px::kRgbaOrder) std::copy_n(frame.data(), whole.size(), whole.begin());
+    EXPECT_TRUE(canvas == whole) << "after " << step.what;
+    // The rectangles do not overlap: none is put twice.
+    size_t inUnion = 0;
+    std::vector<uint8_t> covered(size_t(view.pixelWidth()) * size_t(view.pixelHeight()));
+    for (const PixelRect& r : frame.dirty())
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) inUnion += covered[size_t(y) * size_t(view.pixelWidth()) + size_t(x)]++ == 0;
+    EXPECT_EQ(inUnion, area) << "after " << step.what;
+    // What lies over the backdrop is drawn again each render; the rest of the view is left be.
+    const std::string what = step.what;
+    if (what == "nothing changed" || what == "the square moved") {
+      EXPECT_GT(area, 0u);
+      EXPECT_LT(area, size_t(view.pixelWidth()) * size_t(view.pixelHeight()) / 20) << "after " << what;
+    }
   }
 }
 

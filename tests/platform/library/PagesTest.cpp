@@ -403,3 +403,99 @@ TEST(PagePng, ReadsWhatTheGameWritesBackPremultiplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyph pages keep one byte a pixel; what is drawn from them is what the whole page would draw.
+TEST(LibraryPages, GlyphPagesKeepAlphaAndDrawWhatTheWholePageWould) {
+  rt::Library lib;
+  std::string why;
+  ASSERT_TRUE(lib.load(testpaths::artDir().string(), 2, &why)) << why;
+  const rt::FontFaceDef* face = lib.font("Comic Neue", 20, true);
+  ASSERT_TRUE(face && face->page);
+  const rt::AtlasPage& page = *face->page;
+  auto ref = reference(page);
+  ASSERT_TRUE(ref);
+  // Scaled, turned and placed off the pixel grid: the filter reads around every sample.
+  const rt::Matrix through = rt::Matrix::translation(7.3, 5.6) * rt::Matrix::rotationDeg(17) * rt::Matrix::scaling(1.37, 0.81);
+  const rt::ColorTransform tint{0.2f, 0.6f, 0.9f, 0.8f};
+  int glyphs = 0;
+  for (uint32_t cp : {uint32_t('A'), uint32_t('g'), uint32_t('0'), uint32_t('!')}) {
+    auto it = face->glyphs.find(cp);
+    ASSERT_NE(it, face->glyphs.end()) << cp;
+    const rt::PixelRect& r = it->second.region;
+    const rt::BitmapData* one = page.glyph(r);
+    ASSERT_NE(one, nullptr) << "a glyph page of white pixels is kept as alpha";
+    ASSERT_EQ(one->pixelWidth(), r.w);
+    ASSERT_EQ(one->pixelHeight(), r.h);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) ASSERT_EQ(one->rawPixel(x, y), ref->rawPixel(r.x + x, r.y + y)) << cp;
+    rt::BitmapData fromWhole(60, 60, true, 0x00000000, 2), fromGlyph(60, 60, true, 0x00000000, 2);
+    fromWhole.fillRect(fromWhole.rect(), 0xFF336699);
+    fromGlyph.fillRect(fromGlyph.rect(), 0xFF336699);
+    fromWhole.drawRegion(*ref, r, through, tint, true);
+    fromGlyph.drawRegion(*one, {0, 0, r.w, r.h}, through, tint, true);
+    EXPECT_TRUE(samePixels(fromWhole, fromGlyph)) << cp;
+    ++glyphs;
+  }
+  EXPECT_EQ(glyphs, 4);
+  // Asked for whole (tests, tools), the page is the file's pixels.
+  EXPECT_TRUE(samePixels(page.bitmap(), *ref));
+  // Pages of drawings stay whole.
+  for (auto& p : lib.pages()) {
+    bool drawsShapes = false;
+    for (int i = 0; lib.drawing(i); ++i) drawsShapes = drawsShapes || lib.drawing(i)->page == p;
+    if (drawsShapes) {
+      EXPECT_EQ(p->glyph({0, 0, 1, 1}), nullptr) << p->path();
+    }
+  }
+}
+
+TEST(LibraryPages, AGlyphPageThatIsNotWhiteIsKeptWhole) {
+  FixtureArt art;
+  ASSERT_TRUE(art.ok());
+  std::string why;
+  std::string path;
+  int w = 0, h = 0;
+  rt::Library lib;
+  ASSERT_TRUE(lib.load(art.dir().string(), &why)) << why;
+  for (auto& p : lib.pages())
+    if (fs::path(p->path()).filename().string().rfind("glyphs", 0) == 0) path = p->path();
+  ASSERT_FALSE(path.empty()) << "the fixture has a glyph page";
+  ASSERT_TRUE(rt::readPngSize(path, &w, &h, &why)) << why;
+  ASSERT_TRUE(lib.clear(&why)) << why;
+  // The same size, one pixel coloured.
+  rt::BitmapData coloured(w, h, true, 0x00000000);
+  coloured.setPixel32(1, 1, 0xFF20C040);
+  coloured.setPixel32(2, 1, 0x80FFFFFF);
+  ASSERT_TRUE(coloured.savePng(path, &why)) << why;
+  ASSERT_TRUE(lib.load(art.dir().string(), &why)) << why;
+  for (auto& p : lib.pages()) {
+    if (p->path() != path) continue;
+    EXPECT_EQ(p->glyph({0, 0, 4, 4}), nullptr);
+    EXPECT_TRUE(samePixels(p->bitmap(), *reference(*p)));
+    EXPECT_TRUE(p->error().empty()) << p->error();
+  }
+}
+
+TEST(PagePng, ReadsAWhitePageAsAlphaAndRefusesAColouredOne) {
+  testpaths::TempDir dir;
+  rt::BitmapData white(3, 2, true, 0);
+  const std::array<uint32_t, 6> alphas = {0xFF, 0x80, 0x00, 0x01, 0xFE, 0x40};
+  for (int i = 0; i < 6; ++i) white.setPixel32(i % 3, i / 3, alphas[size_t(i)] << 24 | 0xFFFFFF);
+  const fs::path file = dir.path() / "white.png";
+  std::string why;
+  ASSERT_TRUE(white.savePng(file.string(), &why)) << why;
+  std::vector<uint8_t> alpha;
+  ASSERT_TRUE(rt::decodePageAlphaPng(file.string(), 3, 2, &alpha, &why)) << why;
+  EXPECT_EQ(alpha, std::vector<uint8_t>(alphas.begin(), alphas.end()));
+  // The size the library gives must be the file's.
+  EXPECT_FALSE(rt::decodePageAlphaPng(file.string(), 2, 3, &alpha, &why));
+  white.setPixel32(2, 1, 0xFFFFFFFE);
+  ASSERT_TRUE(white.savePng(file.string(), &why)) << why;
+  why.clear();
+  EXPECT_FALSE(rt::decodePageAlphaPng(file.string(), 3, 2, &alpha, &why));
+  EXPECT_NE(why.find("not white"), std::string::npos) << why;
+}
+
+}  // namespace

@@ -43,6 +43,8 @@ TEST_F(SettingsTest, BuiltInDefaultsLeaveEveryAddressEmpty) {
       {"portalBaseUrl", ""},    {"siteUrl", ""},        {"siteRef", ""},
       {"appId", "com.drubble.game"}, {"developerName", "Drubble Team"},
       {"supportEmail", ""},     {"analyticsUrl", ""},   {"analyticsId", ""},
+      // Only ever written into run links: nothing opens or fetches it.
+      {"pageUrl", "https://drubble.example/"},
   };
   EXPECT_EQ(rt::Settings::defaults().size(), std::size(expected));
   for (auto [k, v] : expected) {
