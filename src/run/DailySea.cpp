@@ -46,7 +46,7 @@ std::optional<Date> parseDate(std::string_view text) {
   Date d;
   if (!digits(text.substr(0, 4), d.year) || !digits(text.substr(5, 2), d.month) || !digits(text.substr(8, 2), d.day))
     return std::nullopt;
-  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > daysInMonth(d.year, d.month))
+  if (d.year < 2000 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > daysInMonth(d.year, d.month))
     return std::nullopt;
   return d;
 }

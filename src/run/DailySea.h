@@ -17,7 +17,8 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
-// "YYYY-MM-DD" exactly (four, two and two digits), a real date of the years 1 to 9999; else none.
+// "YYYY-MM-DD" exactly (four, two and two digits), a real date from 2000-01-01 to 9999-12-31 (the
+// days a run recording can carry); else none.
 std::optional<Date> parseDate(std::string_view text);
 // The UTC date of a moment given in milliseconds since 1970-01-01 00:00 UTC.
 Date dateAt(double unixMs);

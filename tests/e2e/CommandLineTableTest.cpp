@@ -221,10 +221,10 @@ std::vector<Case> cases() {
   all.back().args = [](const Scene& s) { return std::vector<std::string>{"--screenshot", "5:" + (s.dir() / "shot.png").string()}; };
 
   // --daily takes a real date only; the saved progress is untouched.
-  for (const char* bad : {"2027-02-29", "2027-13-01", "2027-1-04", "04-01-2027", "2027-01-04T00", "today"})
+  for (const char* bad : {"2027-02-29", "1999-12-31", "2027-13-01", "2027-1-04", "04-01-2027", "2027-01-04T00", "today"})
     all.push_back({std::string("--daily ") + bad, nullptr,
                    [bad](const Scene&) { return std::vector<std::string>{"--daily", bad}; }, 2,
-                   std::string("--daily needs a real calendar date written YYYY-MM-DD, not '") + bad + "'"});
+                   std::string("--daily needs a real calendar date from 2000-01-01 to 9999-12-31, written YYYY-MM-DD, not '") + bad + "'"});
   all.push_back({"--daily without a date", nullptr, [](const Scene&) { return std::vector<std::string>{"--daily"}; }, 2,
                  "--daily needs a date, YYYY-MM-DD"});
   all.push_back({"--daily with a window", nullptr,

@@ -10,14 +10,14 @@ namespace {
 using game::daily::Date;
 using nlohmann::ordered_json;
 
-TEST(DailyDate, ReadsOnlyRealDatesWrittenYYYYMMDD) {
+TEST(DailyDate, ReadsOnlyRealDatesFrom2000WrittenYYYYMMDD) {
   struct Row {
     const char* text;
     bool ok;
   };
-  const Row rows[] = {{"2027-01-04", true},  {"2028-02-29", true},  {"2000-02-29", true},  {"0001-01-01", true},
-                      {"9999-12-31", true},  {"2027-02-29", false}, {"1900-02-29", false}, {"2027-04-31", false},
-                      {"2027-13-01", false}, {"2027-00-10", false}, {"2027-01-00", false}, {"0000-01-01", false},
+  const Row rows[] = {{"2027-01-04", true},  {"2028-02-29", true},  {"2000-02-29", true},  {"2000-01-01", true},
+                      {"9999-12-31", true},  {"2027-02-29", false}, {"2100-02-29", false}, {"2027-04-31", false},
+                      {"2027-13-01", false}, {"2027-00-10", false}, {"2027-01-00", false}, {"1999-12-31", false},
                       {"2027-1-04", false},  {"27-01-04", false},   {"2027/01/04", false}, {"2027-01-04 ", false},
                       {" 2027-01-04", false}, {"2027-01-4x", false}, {"", false},          {"+027-01-04", false},
                       {"２027-01-04", false}};
@@ -38,8 +38,8 @@ TEST(DailyDate, DaysAndMomentsAgreeWithTheCalendar) {
   EXPECT_EQ(game::daily::dateAt(1799020799999.0), (Date{2027, 1, 3}));
   EXPECT_EQ(game::daily::dateAt(1799020800000.0 + 86399999.0), (Date{2027, 1, 4}));
   // Every day of four centuries round trips, and days follow each other.
-  Date last = game::daily::dateAt(game::daily::midnightMs({1899, 12, 31}));
-  for (int64_t n = game::daily::dayNumber({1900, 1, 1}); n <= game::daily::dayNumber({2300, 12, 31}); ++n) {
+  Date last = game::daily::dateAt(game::daily::midnightMs({1999, 12, 31}));
+  for (int64_t n = game::daily::dayNumber({2000, 1, 1}); n <= game::daily::dayNumber({2400, 12, 31}); ++n) {
     const Date d = game::daily::dateAt(double(n) * 86400000.0 + 43200000.0);
     ASSERT_EQ(game::daily::dayNumber(d), n);
     ASSERT_TRUE(game::daily::parseDate(game::daily::isoText(d))) << game::daily::isoText(d);

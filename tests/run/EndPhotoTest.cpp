@@ -100,8 +100,8 @@ TEST_F(EndPhotoTest, TheLastHitIsPhotographedOnceAsDrawnInItsTick) {
        }},
       // The angler fish with the hero in its jaws: its bite takes the last life.
       {"angler", GameSection::ANGLER,
-       [] {
-         auto s = std::make_shared<AnglerFishSection>();
+       [this] {
+         auto s = std::make_shared<AnglerFishSection>(run->context);
          s->init(0, 0, 800);
          return std::shared_ptr<GameSection>(s);
        },

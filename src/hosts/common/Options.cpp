@@ -134,7 +134,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     } else if (a == "--daily") {
       if (!value(v)) return fail("--daily needs a date, YYYY-MM-DD");
       o.daily = game::daily::parseDate(v);
-      if (!o.daily) return fail("--daily needs a real calendar date written YYYY-MM-DD, not '" + v + "'");
+      if (!o.daily) return fail("--daily needs a real calendar date from 2000-01-01 to 9999-12-31, written YYYY-MM-DD, not '" + v + "'");
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--trace") {
