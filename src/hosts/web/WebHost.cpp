@@ -69,7 +69,10 @@ WebHost::WebHost(Files files, bool simulatedClock)
 
 WebHost::~WebHost() { rt::setHost(previous_ == this ? nullptr : previous_); }
 
-double WebHost::utcNowMs() { return emscripten_date_now(); }
+// The page's calendar (this emscripten has no emscripten_date_now).
+EM_JS(double, drubble_js_date_now, (), { return Date.now(); });
+
+double WebHost::utcNowMs() { return drubble_js_date_now(); }
 
 double WebHost::nowMs() { return simulated_ ? rt::Clock::now() : emscripten_get_now() - t0_; }
 
