@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/library/Library.h"
@@ -74,7 +73,6 @@ void BM_BotSession(benchmark::State& state) {
         break;
       }
       for (long t = 0; t < ticks; ++t) headless.step(nullptr);
-      game::resetAll();
     }
     rt::Library::instance().clear();
   }

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "game/Controller.h"
-#include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/bitmap/RgbaFrame.h"
@@ -71,7 +70,7 @@ void BM_PageFrame(benchmark::State& state) {
       state.SkipWithError(error.c_str());
     } else {
       // To the run, as the page's measurement waits for it.
-      for (int t = 0; t < 3000 && Controller::root->currentLabel() != "theGame"; ++t) page.step(nullptr);
+      for (int t = 0; t < 3000 && app.game().screen() != "theGame"; ++t) page.step(nullptr);
       double tickMs = 0, renderMs = 0;
       long frames = 0;
       for (auto _ : state) {
@@ -92,7 +91,6 @@ void BM_PageFrame(benchmark::State& state) {
       state.counters["presented"] =
           page.converted / n / (double(app.view().pixelWidth()) * app.view().pixelHeight());
     }
-    game::resetAll();
   }
   rt::Library::instance().clear();
   std::error_code ec;

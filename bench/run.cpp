@@ -24,6 +24,7 @@ namespace {
 struct RunBench {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
   std::shared_ptr<rt::MovieClip> root = std::make_shared<rt::MovieClip>();
+  // A game on the stage, not booted: the bare root stands in for its root clip.
   std::unique_ptr<game::Game> game = std::make_unique<game::Game>(*stage);
   DrubbleMain* run = &game->run();
   rt::BitmapData view{rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000};
@@ -50,21 +51,18 @@ struct RunBench {
     root->addChild(coins);
     root->addChild(distance);
     stage->addChild(root);
-    Controller::root = root;
+    game->parts().controller->root = root;
     run->boot();
     run->initGame();
     ok = true;
   }
   ~RunBench() {
     game.reset();
-    Controller::reset();
-    Main::reset();
-    Key::reset();
   }
   // One tick with the player climbing, leaping and looping, then letting go to fall and dive.
   void step() {
-    if (tick % 150 == 0) Key::keysDown.insert(Key::SPACE);
-    if (tick % 150 == 100) Key::keysDown.erase(Key::SPACE);
+    if (tick % 150 == 0) game->parts().key->keysDown.insert(Key::SPACE);
+    if (tick % 150 == 100) game->parts().key->keysDown.erase(Key::SPACE);
     ++tick;
     run->update();
   }

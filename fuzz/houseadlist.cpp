@@ -8,14 +8,14 @@
 #include "promo/HouseAd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const bool ok = HouseAd::parseList(std::string(reinterpret_cast<const char*>(data), size));
+  HouseAds ads;
+  const bool ok = ads.parseList(std::string(reinterpret_cast<const char*>(data), size));
   if (ok) {
-    FUZZ_CHECK(HouseAd::adImageURLs.size() == size_t(HouseAd::ADCOUNT));
-    FUZZ_CHECK(HouseAd::adLinks.size() == size_t(HouseAd::ADCOUNT));
-    for (auto& id : HouseAd::adLinks) FUZZ_CHECK(id.empty() || HouseAd::isPlainIdentifier(id));
+    FUZZ_CHECK(ads.adImageURLs.size() == size_t(HouseAd::ADCOUNT));
+    FUZZ_CHECK(ads.adLinks.size() == size_t(HouseAd::ADCOUNT));
+    for (auto& id : ads.adLinks) FUZZ_CHECK(id.empty() || HouseAd::isPlainIdentifier(id));
   } else {
-    FUZZ_CHECK(HouseAd::adImageURLs.empty() && HouseAd::adLinks.empty());
+    FUZZ_CHECK(ads.adImageURLs.empty() && ads.adLinks.empty());
   }
-  HouseAd::reset();
   return 0;
 }

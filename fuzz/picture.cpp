@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   std::string why;
-  auto pic = HouseAd::scaledPicture(bytes, 50, 40, &why);
+  const HouseAds ads;
+  auto pic = ads.scaledPicture(bytes, 50, 40, &why);
   if (pic) {
     FUZZ_CHECK(pic->width() == 50 && pic->height() == 40);
   } else {

@@ -23,10 +23,9 @@ namespace {
 // Everything after this mark is the last-good copy's text.
 const std::string kLastGoodMark = std::string("\0LASTGOOD\0", 10);
 
-// A fresh launch: the controller without a record, and a new game (its progress and switches as
-// at a first start).
+// A fresh launch: a new game (its controller without a record, its progress and switches as at
+// a first start).
 std::unique_ptr<game::Game> freshGame(rt::Stage& stage) {
-  Controller::reset();
   return std::make_unique<game::Game>(stage);
 }
 
@@ -53,23 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto stage = std::make_shared<rt::Stage>();
   auto launch = freshGame(*stage);
-  Controller::loadGameRecord(launch->parts());
-  FUZZ_CHECK(Controller::gameRecord && Controller::gameRecord->is_object());
+  launch->parts().controller->loadGameRecord();
+  FUZZ_CHECK(launch->parts().controller->gameRecord && launch->parts().controller->gameRecord->is_object());
   FUZZ_CHECK(launch->parts().stats->totalCoins >= 0 && launch->parts().shop->totalCoins >= 0);
   FUZZ_CHECK(launch->parts().stats->getMissionCount() <= PlibStats::MISSIONCOUNT);
   FUZZ_CHECK(host.files.count(main));  // a record is always left behind
   const std::string written = host.files[main];
-  const nlohmann::ordered_json first = *Controller::gameRecord;
+  const nlohmann::ordered_json first = *launch->parts().controller->gameRecord;
   const std::string firstStats = game::savedStats(launch->parts()).dump();
 
   launch = freshGame(*stage);
   const int writesBefore = host.writes;
-  Controller::loadGameRecord(launch->parts());
+  launch->parts().controller->loadGameRecord();
   FUZZ_CHECK(host.writes == writesBefore);      // nothing to repair the second time
   FUZZ_CHECK(host.files[main] == written);      // the file stays as the first start left it
-  FUZZ_CHECK(*Controller::gameRecord == first); // and reads as the same record
+  FUZZ_CHECK(*launch->parts().controller->gameRecord == first); // and reads as the same record
   FUZZ_CHECK(game::savedStats(launch->parts()).dump() == firstStats);
   launch.reset();
-  Controller::reset();
   return 0;
 }

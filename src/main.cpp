@@ -2,7 +2,6 @@
 #include <iostream>
 #include <memory>
 
-#include "game/GameBoot.h"
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
 #include "hosts/common/RunLinkCommand.h"
@@ -61,7 +60,5 @@ int main(int argc, char** argv) {
     status = 1;
   }
   if (signal != 0 && status == 0) status = 128 + signal;
-  // Let go of the game's clips while the runtime is still whole.
-  game::resetAll();
   return status;
 }

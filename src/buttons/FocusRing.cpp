@@ -19,27 +19,6 @@ namespace {
 using rt::DisplayObject;
 using DisplayPtr = std::shared_ptr<DisplayObject>;
 
-// Set as the state below dies at exit: a root clip that outlives it has nothing left to detach.
-bool stateGone = false;
-
-struct State {
-  std::weak_ptr<DisplayObject> stage;
-  rt::ListenerId keyId = 0, moveId = 0, downId = 0, frameId = 0;
-  bool showing = false;
-  std::weak_ptr<DisplayObject> focused;
-  std::shared_ptr<rt::MovieClip> frame;
-  const rt::Event* taken = nullptr;
-  rt::Rect drawnAround{0, 0, -1, -1};
-};
-
-State& state() {
-  static struct Held {
-    State s;
-    ~Held() { stateGone = true; }
-  } held;
-  return held.s;
-}
-
 // The highlight's look: the game's gold between two rims of its deep navy, clear of the button.
 constexpr uint32_t RIM = 0xFF10214A, GOLD = 0xFFFFD23C;
 constexpr double GAP = 2, RIM_W = 1, GOLD_W = 3;
@@ -116,29 +95,31 @@ void readingOrder(std::vector<DisplayPtr>& v) {
   for (auto& it : items) v.push_back(it.o);
 }
 
-std::shared_ptr<rt::MovieClip> rootChild(const char* name) {
-  return Controller::root ? Controller::root->child<rt::MovieClip>(name) : nullptr;
+std::shared_ptr<rt::MovieClip> rootChild(const GameParts& p, const char* name) {
+  const rt::MovieClipPtr& root = p.controller->root;
+  return root ? root->child<rt::MovieClip>(name) : nullptr;
 }
 
-std::vector<DisplayPtr> currentCandidates() {
+std::vector<DisplayPtr> currentCandidates(const GameParts& p) {
   std::vector<DisplayPtr> out;
-  const auto& root = Controller::root;
+  const auto& root = p.controller->root;
   if (!root || !root->stage()) return out;
-  if (auto t = Controller::transition(); t && t->isPlaying()) return out;
+  if (auto t = p.controller->transition(); t && t->isPlaying()) return out;
   std::vector<const DisplayObject*> skip;
-  switch (RootClip::top()) {
+  switch (p.rootClip->top()) {
     case RootClip::Top::Nothing:
     case RootClip::Top::PanelMoving: return out;
     case RootClip::Top::RatingPrompt:
-      if (auto pop = rootChild("ratingPop")) collect(pop, skip, out);
+      if (auto pop = rootChild(p, "ratingPop")) collect(pop, skip, out);
       break;
     case RootClip::Top::ShopDialog:
-      if (auto dialog = RootClip::shopDialog()) collect(dialog, skip, out);
+      if (auto dialog = p.rootClip->shopDialog()) collect(dialog, skip, out);
       break;
     case RootClip::Top::PanelHelp:
     case RootClip::Top::PanelMissions:
     case RootClip::Top::PanelPaused:
-      if (auto panel = Main::inGamePanel.lock()) collect(panel, skip, out);
+      if (Main* game = p.main)
+        if (auto panel = game->inGamePanel.lock()) collect(panel, skip, out);
       // The switches stay in reach over the panel.
       for (const char* s : {"soundButton", "musicButton"})
         if (auto b = root->getChildByName(s); b && pressable(*b)) out.push_back(b);
@@ -147,7 +128,7 @@ std::vector<DisplayPtr> currentCandidates() {
       if (root->currentLabel() == "theGame") return out;  // the run's keys are the run's
       for (const char* s : {"ratingPop", "inGamePanel", "missionPop", "transition"})
         if (auto o = root->getChildByName(s)) skip.push_back(o.get());
-      if (auto dialog = RootClip::shopDialog()) skip.push_back(dialog.get());
+      if (auto dialog = p.rootClip->shopDialog()) skip.push_back(dialog.get());
       collect(root, skip, out);
       break;
     }
@@ -215,24 +196,27 @@ void drawFrame(rt::MovieClip& f, const rt::Rect& r) {
   }
 }
 
-void place() {
-  State& s = state();
-  if (!s.frame) return;
-  auto f = s.focused.lock();
-  if (!s.showing || !f) {
-    s.frame->setVisible(false);
+}  // namespace
+
+void FocusRing::place() {
+  if (!frame_) return;
+  auto f = focused_.lock();
+  if (!showing_ || !f) {
+    frame_->setVisible(false);
     return;
   }
   const rt::Rect r = boundsOf(*f);
-  if (r.x != s.drawnAround.x || r.y != s.drawnAround.y || r.width != s.drawnAround.width ||
-      r.height != s.drawnAround.height) {
-    drawFrame(*s.frame, r);
-    s.drawnAround = r;
+  if (r.x != drawnAround_.x || r.y != drawnAround_.y || r.width != drawnAround_.width ||
+      r.height != drawnAround_.height) {
+    drawFrame(*frame_, r);
+    drawnAround_ = r;
   }
-  s.frame->setVisible(true);
+  frame_->setVisible(true);
   // Always above the view's content.
-  if (auto* p = s.frame->parent()) p->setChildIndex(s.frame.get(), p->numChildren() - 1);
+  if (auto* p = frame_->parent()) p->setChildIndex(frame_.get(), p->numChildren() - 1);
 }
+
+namespace {
 
 void press(DisplayObject& button) {
   DisplayObject* target = pointerTarget(button);
@@ -245,38 +229,38 @@ void press(DisplayObject& button) {
   target->dispatchEvent(e);
 }
 
+}  // namespace
+
 // Each tick while the highlight shows: it follows what is on top (a dialog that opened or closed,
 // a new screen) and the button it is on.
-void follow() {
-  State& s = state();
-  if (!s.showing) return;
-  auto c = currentCandidates();
-  auto f = s.focused.lock();
+void FocusRing::follow() {
+  if (!showing_) return;
+  auto c = currentCandidates(parts_);
+  auto f = focused_.lock();
   if (c.empty()) {
-    s.frame->setVisible(false);
+    frame_->setVisible(false);
     return;
   }
-  if (!f || std::find(c.begin(), c.end(), f) == c.end()) s.focused = firstOf(c);
+  if (!f || std::find(c.begin(), c.end(), f) == c.end()) focused_ = firstOf(c);
   place();
 }
 
-void onKey(rt::Event& e) {
-  State& s = state();
-  s.taken = nullptr;
+void FocusRing::onKey(rt::Event& e) {
+  taken_ = nullptr;
   using K = rt::KeyCode;
   const uint32_t code = e.keyCode;
   const bool move = code == K::LEFT || code == K::RIGHT || code == K::UP || code == K::DOWN || code == K::TAB;
-  const bool enter = code == K::ENTER || code == K::NUMPAD_ENTER || (code == K::PAD_A && s.showing);
+  const bool enter = code == K::ENTER || code == K::NUMPAD_ENTER || (code == K::PAD_A && showing_);
   if (!move && !enter) return;
-  auto c = currentCandidates();
+  auto c = currentCandidates(parts_);
   if (c.empty()) return;
-  s.taken = &e;
-  auto f = s.focused.lock();
+  taken_ = &e;
+  auto f = focused_.lock();
   const bool known = f && std::find(c.begin(), c.end(), f) != c.end();
-  if (!s.showing || !known) {
+  if (!showing_ || !known) {
     // The first key shows where the highlight is; the next one moves or presses.
-    s.showing = true;
-    s.focused = firstOf(c);
+    showing_ = true;
+    focused_ = firstOf(c);
     place();
     return;
   }
@@ -289,64 +273,57 @@ void onKey(rt::Event& e) {
   if (code == K::TAB) {
     const long i = std::find(c.begin(), c.end(), f) - c.begin();
     const long n = long(c.size());
-    next = c[size_t((i + (Key::isDown(K::SHIFT) ? n - 1 : 1)) % n)];
+    next = c[size_t((i + (parts_.key->isDown(K::SHIFT) ? n - 1 : 1)) % n)];
   } else {
     next = toward(c, f, code == K::LEFT ? -1 : code == K::RIGHT ? 1 : 0, code == K::UP ? -1 : code == K::DOWN ? 1 : 0);
   }
-  if (next) s.focused = next;
+  if (next) focused_ = next;
   place();
 }
 
-void onPointer() {
-  State& s = state();
-  if (!s.showing) return;
-  s.showing = false;
+void FocusRing::onPointer() {
+  if (!showing_) return;
+  showing_ = false;
   place();
 }
-
-}  // namespace
 
 void FocusRing::attach(rt::Stage& stage) {
-  State& s = state();
-  if (s.stage.lock().get() == &stage) return;
+  if (stage_.lock().get() == &stage) return;
   detach();
-  s.stage = stage.weak_from_this();
-  s.keyId = stage.addEventListener(rt::EventType::KeyDown, [](rt::Event& e) { onKey(e); });
-  s.moveId = stage.addEventListener(rt::EventType::MouseMove, [](rt::Event&) { onPointer(); });
-  s.downId = stage.addEventListener(rt::EventType::MouseDown, [](rt::Event&) { onPointer(); });
-  s.frame = std::make_shared<rt::MovieClip>();
-  s.frame->setName("focusHighlight");
-  s.frame->setMouseEnabled(false);
-  s.frame->setMouseChildren(false);
-  s.frame->setVisible(false);
-  stage.addChild(s.frame);
-  s.frameId = s.frame->addEventListener(rt::EventType::EnterFrame, [](rt::Event&) { follow(); });
+  stage_ = stage.weak_from_this();
+  keyId_ = stage.addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { onKey(e); });
+  moveId_ = stage.addEventListener(rt::EventType::MouseMove, [this](rt::Event&) { onPointer(); });
+  downId_ = stage.addEventListener(rt::EventType::MouseDown, [this](rt::Event&) { onPointer(); });
+  frame_ = std::make_shared<rt::MovieClip>();
+  frame_->setName("focusHighlight");
+  frame_->setMouseEnabled(false);
+  frame_->setMouseChildren(false);
+  frame_->setVisible(false);
+  stage.addChild(frame_);
+  frameId_ = frame_->addEventListener(rt::EventType::EnterFrame, [this](rt::Event&) { follow(); });
 }
 
 void FocusRing::detach() {
-  if (stateGone) return;
-  State& s = state();
-  if (auto st = s.stage.lock()) {
-    st->removeEventListener(s.keyId);
-    st->removeEventListener(s.moveId);
-    st->removeEventListener(s.downId);
-    if (s.frame) static_cast<rt::Stage*>(st.get())->removeChild(s.frame.get());
+  if (auto st = stage_.lock()) {
+    st->removeEventListener(keyId_);
+    st->removeEventListener(moveId_);
+    st->removeEventListener(downId_);
+    if (frame_) static_cast<rt::Stage*>(st.get())->removeChild(frame_.get());
   }
-  if (s.frame) s.frame->removeEventListener(s.frameId);
-  s = State{};
+  if (frame_) frame_->removeEventListener(frameId_);
+  stage_.reset();
+  keyId_ = moveId_ = downId_ = frameId_ = 0;
+  showing_ = false;
+  focused_.reset();
+  frame_.reset();
+  taken_ = nullptr;
+  drawnAround_ = rt::Rect{0, 0, -1, -1};
 }
 
-bool FocusRing::showing() {
-  const State& s = state();
-  return s.showing && s.frame && s.frame->visible();
-}
+bool FocusRing::showing() const { return showing_ && frame_ && frame_->visible(); }
 
-bool FocusRing::took(const rt::Event& e) { return state().taken == &e; }
+std::shared_ptr<rt::DisplayObject> FocusRing::focused() const { return showing() ? focused_.lock() : nullptr; }
 
-std::shared_ptr<rt::DisplayObject> FocusRing::focused() { return showing() ? state().focused.lock() : nullptr; }
+std::vector<std::shared_ptr<rt::DisplayObject>> FocusRing::candidates() const { return currentCandidates(parts_); }
 
-std::vector<std::shared_ptr<rt::DisplayObject>> FocusRing::candidates() { return currentCandidates(); }
-
-std::shared_ptr<rt::DisplayObject> FocusRing::frame() { return state().frame; }
-
-void FocusRing::reset() { detach(); }
+std::shared_ptr<rt::DisplayObject> FocusRing::frame() const { return frame_; }

@@ -2,7 +2,7 @@
 
 #include "game/Controller.h"
 #include "game/Main.h"
-#include "general/GameParts.h"
+#include "general/GameClasses.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
 #include "platform/Host.h"
@@ -18,10 +18,18 @@
 
 namespace {
 
-bool onGameScreen() { return Controller::root && Controller::root->currentLabel() == "theGame"; }
+bool onGameScreen(const GameParts& p) {
+  const rt::MovieClipPtr& root = p.controller->root;
+  return root && root->currentLabel() == "theGame";
+}
 
-void panelPage(const char* page) {
-  if (auto panel = Main::inGamePanel.lock())
+std::shared_ptr<GamePanel> gamePanel(const GameParts& p) {
+  Main* game = p.main;
+  return game ? game->inGamePanel.lock() : nullptr;
+}
+
+void panelPage(const GameParts& p, const char* page) {
+  if (auto panel = gamePanel(p))
     if (auto c = panel->panelContent()) c->gotoAndStop(page);
 }
 
@@ -32,8 +40,8 @@ void chooseSea(GameParts& parts, bool daily) {
   else parts.run->dailySea.reset();
 }
 
-void transitionTo(const char* label) {
-  if (auto t = Controller::transition()) t->goTo(label);
+void transitionTo(const GameParts& p, const char* label) {
+  if (auto t = p.controller->transition()) t->goTo(label);
 }
 
 }  // namespace
@@ -48,30 +56,31 @@ void GenericButton::init() {
 
 void GenericButton::buttonAction() {
   const std::string& n = name();
+  RootClip& rootClip = *parts_.rootClip;
   if (n == "playAgain") {
     // Again on the sea just swum: a daily run's results lead to today's sea.
     chooseSea(parts_, parts_.run->dailySea.has_value());
-    Controller::newGame();
+    parts_.controller->newGame();
   } else if (n == "back") {
-    if (onGameScreen()) panelPage("paused");
-    else RootClip::leaveScreen();
+    if (onGameScreen(parts_)) panelPage(parts_, "paused");
+    else rootClip.leaveScreen();
   } else if (n == "missionsBut") {
-    if (onGameScreen()) panelPage("missions");
-    else RootClip::openMissionsScreen();
+    if (onGameScreen(parts_)) panelPage(parts_, "missions");
+    else rootClip.openMissionsScreen();
   } else if (n == "closepop") {
     parts_.shop->hidePopUp();
   } else if (n == "buyitem") {
     parts_.shop->buyItem();
   } else if (n == "closerate") {
-    RootClip::showRatingPage(1);
+    rootClip.showRatingPage(1);
   } else if (n == "rate14") {
-    RootClip::showRatingPage(3);
+    rootClip.showRatingPage(3);
   } else if (n == "rate5") {
-    game::links::openStoreListing();
-    RootClip::showRatingPage(1);
+    game::links::openStoreListing(parts_);
+    rootClip.showRatingPage(1);
   } else if (n == "emailrate") {
-    game::links::openSupportEmail();
-    RootClip::showRatingPage(1);
+    game::links::openSupportEmail(parts_);
+    rootClip.showRatingPage(1);
   }
 }
 
@@ -84,33 +93,40 @@ void PlayButton::init() {
 
 void PlayButton::buttonAction() {
   chooseSea(parts_, false);
-  Controller::newGame();
+  parts_.controller->newGame();
 }
 
 void TodaysSeaButton::buttonAction() {
   chooseSea(parts_, true);
-  Controller::newGame();
+  parts_.controller->newGame();
 }
 
-void PauseButton::buttonAction() { Main::pauseGame(); }
+void PauseButton::buttonAction() {
+  if (Main* game = parts_.main) game->pauseGame();
+}
 
 void ClosePanelButton::buttonAction() {
-  if (auto panel = Main::inGamePanel.lock()) panel->closePanel();
+  if (auto panel = gamePanel(parts_)) panel->closePanel();
 }
 
 void MenuButtonInGame::buttonAction() {
-  if (auto panel = Main::inGamePanel.lock()) panel->closePanel([] { Controller::quitGame(); });
-  Main::gamePaused = false;
-  GamePanel::panelOpen = false;
-  // Until the quit has gone through, no pause, help or background may take the panel back.
-  Main::quitting = true;
+  Controller& controller = *parts_.controller;
+  if (auto panel = gamePanel(parts_)) panel->closePanel([&controller] { controller.quitGame(); });
+  if (Main* game = parts_.main) {
+    game->gamePaused = false;
+    game->panelOpen = false;
+    // Until the quit has gone through, no pause, help or background may take the panel back.
+    game->quitting = true;
+  }
 }
 
-void HelpButtonInGame::buttonAction() { Main::inGameHelp(); }
+void HelpButtonInGame::buttonAction() {
+  if (Main* game = parts_.main) game->inGameHelp();
+}
 
-void MenuButton::buttonAction() { Controller::showMainMenu(); }
+void MenuButton::buttonAction() { parts_.controller->showMainMenu(); }
 
-void ToShopButton::buttonAction() { transitionTo("shop"); }
+void ToShopButton::buttonAction() { transitionTo(parts_, "shop"); }
 
 namespace {
 
@@ -154,28 +170,21 @@ void MissionCountBadge::constructed() {
 
 namespace game::buttons {
 
-namespace {
-template <class T>
-void registerWithParts(const char* name, GameParts& parts) {
-  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
-}
-}  // namespace
-
 void registerClasses(GameParts& parts) {
-  registerWithParts<GenericButton>("GenericButton", parts);
-  registerWithParts<SwitchControlsButton>("SwitchControlsButton", parts);
-  registerWithParts<PlayButton>("PlayButton", parts);
-  registerWithParts<TodaysSeaButton>("TodaysSeaButton", parts);
-  rt::Library::registerClass<PauseButton>("PauseButton");
-  rt::Library::registerClass<ClosePanelButton>("ClosePanelButton");
-  rt::Library::registerClass<MenuButtonInGame>("MenuButtonInGame");
-  rt::Library::registerClass<HelpButtonInGame>("HelpButtonInGame");
-  rt::Library::registerClass<MenuButton>("MenuButton");
-  rt::Library::registerClass<ToShopButton>("ToShopButton");
-  registerWithParts<SoundButton>("SoundButton", parts);
-  registerWithParts<MusicButton>("MusicButton", parts);
-  registerWithParts<MissionCountBadge>("MissionCountBadge", parts);
-  registerWithParts<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
+  game::registerClass<GenericButton>("GenericButton", parts);
+  game::registerClass<SwitchControlsButton>("SwitchControlsButton", parts);
+  game::registerClass<PlayButton>("PlayButton", parts);
+  game::registerClass<TodaysSeaButton>("TodaysSeaButton", parts);
+  game::registerClass<PauseButton>("PauseButton", parts);
+  game::registerClass<ClosePanelButton>("ClosePanelButton", parts);
+  game::registerClass<MenuButtonInGame>("MenuButtonInGame", parts);
+  game::registerClass<HelpButtonInGame>("HelpButtonInGame", parts);
+  game::registerClass<MenuButton>("MenuButton", parts);
+  game::registerClass<ToShopButton>("ToShopButton", parts);
+  game::registerClass<SoundButton>("SoundButton", parts);
+  game::registerClass<MusicButton>("MusicButton", parts);
+  game::registerClass<MissionCountBadge>("MissionCountBadge", parts);
+  game::registerClass<MissionDisplayClipClass>("MissionDisplayClipClass", parts);
 }
 
 }  // namespace game::buttons

@@ -57,8 +57,9 @@ void SimpleButton::click() {
 
 void SimpleButton::keyPressed(const rt::Event& e) {
   // The pad's A is Space here unless the focus highlight shows (then it presses what it is on).
-  if (FocusRing::took(e) || (e.keyCode == Key::PAD_A && FocusRing::showing())) return;
-  if (Key::isDown(Key::SPACE)) buttonAction();
+  const FocusRing& ring = *parts_.focusRing;
+  if (ring.took(e) || (e.keyCode == Key::PAD_A && ring.showing())) return;
+  if (parts_.key->isDown(Key::SPACE)) buttonAction();
 }
 
 void SimpleButton::addKeyListener() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
 
 // The game's own button: a clip with the looks "out", "over" and "down" that it switches itself
@@ -6,6 +7,7 @@
 // one. With key activation the space key presses it while it is on the stage.
 class SimpleButton : public rt::MovieClip {
  public:
+  explicit SimpleButton(GameParts& parts) : parts_(parts) {}
   bool unlocked = true;
   bool allowKeyActivation = false;
 
@@ -24,6 +26,9 @@ class SimpleButton : public rt::MovieClip {
   virtual void addKeyListener();
   virtual void buttonAction() {}
 
+ protected:
+  GameParts& parts_;
+
  private:
   rt::ListenerId keyListener_ = 0;
   std::weak_ptr<rt::DisplayObject> keyStage_;
@@ -33,8 +38,12 @@ class SimpleButton : public rt::MovieClip {
 // by the button itself; it reacts only to a click.
 class ButtonButton : public rt::MovieClip {
  public:
+  explicit ButtonButton(GameParts& parts) : parts_(parts) {}
   void constructed() override { init(); }
   virtual void init();
   virtual void click();
   virtual void buttonAction() {}
+
+ protected:
+  GameParts& parts_;
 };

@@ -26,13 +26,16 @@ const SectionKind::Steer& steerOf(const GameSection& s) {
   return kind ? kind->steer : unknown;
 }
 
-bool transitionResting() { return !Controller::transition() || !Controller::transition()->isPlaying(); }
-
 }  // namespace
 
+bool Bot::transitionResting() const {
+  auto t = parts_.controller->transition();
+  return !t || !t->isPlaying();
+}
+
 bool Bot::press(const char* path) {
-  if (!Controller::root) return false;
-  std::shared_ptr<rt::DisplayObject> at = Controller::root;
+  if (!parts_.controller->root) return false;
+  std::shared_ptr<rt::DisplayObject> at = parts_.controller->root;
   std::string p = path;
   size_t start = 0;
   while (at) {
@@ -59,8 +62,8 @@ void Bot::holdKey(uint32_t code, bool down) {
 }
 
 void Bot::beforeTick() {
-  if (!Controller::root) return;
-  const std::string label = Controller::root->currentLabel();
+  if (!parts_.controller->root) return;
+  const std::string label = parts_.controller->root->currentLabel();
   if (label != lastLabel_) {
     lastLabel_ = label;
     screenTicks_ = 0;
@@ -88,7 +91,7 @@ void Bot::onMenu() {
 void Bot::onResults() {
   if (!transitionResting() || screenTicks_ % 30 != 15) return;
   // The rating prompt covers the screen on its own pages.
-  if (auto pop = Controller::root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() != 1) {
+  if (auto pop = parts_.controller->root->child<rt::MovieClip>("ratingPop"); pop && pop->currentFrame() != 1) {
     press("ratingPop/closerate");
     return;
   }
@@ -147,7 +150,7 @@ double Bot::targetDepth(const DrubbleMain& g) {
 }
 
 void Bot::onGame() {
-  if (GamePanel::panelOpen) {
+  if (run_ && run_->panelOpen) {
     holdKey(Key::SPACE, false);
     if (screenTicks_ % 20 == 0) press("inGamePanel/panelContent/resumeButton");
     return;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "general/GameParts.h"
+
 class DrubbleMain;
 
 namespace game {
@@ -17,8 +19,8 @@ class Bot {
   enum class Input { KeyDown, KeyUp, PointerMove, PointerDown, PointerUp };
   using Send = std::function<void(Input, uint32_t keyCode, double x, double y)>;
 
-  // `run` is the game's run object, which must outlive the bot.
-  Bot(const DrubbleMain* run, Send send) : run_(run), send_(std::move(send)) {}
+  // `parts` are the game's and `run` its run object; both must outlive the bot.
+  Bot(const GameParts& parts, const DrubbleMain* run, Send send) : parts_(parts), run_(run), send_(std::move(send)) {}
   // Decides and delivers the input for the next tick.
   void beforeTick();
   // On the menu it presses "Today's Sea" instead of Play (--daily), so every run is a daily one.
@@ -32,6 +34,9 @@ class Bot {
   void holdKey(uint32_t code, bool down);
   double targetDepth(const DrubbleMain& game);
 
+  bool transitionResting() const;
+
+  const GameParts& parts_;
   const DrubbleMain* run_;
   Send send_;
   long long screenTicks_ = 0;  // ticks on the current screen

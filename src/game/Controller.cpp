@@ -22,39 +22,34 @@
 
 using nlohmann::ordered_json;
 
-rt::MovieClipPtr Controller::root;
-Main* Controller::main = nullptr;
-std::weak_ptr<Transitioner> Controller::transitioner;
-std::optional<ordered_json> Controller::gameRecord;
-bool Controller::analyticsReady = false;
-std::string Controller::contentAddress;
 
-void Controller::init(GameParts& parts, Main* game, std::shared_ptr<Transitioner> transition) {
+void Controller::init(Main* game, std::shared_ptr<Transitioner> transition) {
   rt::Analytics::client().setTrackingId(rt::Settings::get("analyticsId"));
   rt::Analytics::client().setEndpoint(rt::Settings::get("analyticsUrl"));
   analyticsReady = true;
   main = game;
   transitioner = transition;
-  SoundController& sound = *parts.sound;
-  sound.saveSoundSettings = [&parts] { Controller::saveSoundSettings(parts); };
-  if (root && root->stage()) Key::initialize(*root->stage());
-  Transitioner::setRoot(root);
+  if (transition) transition->setRoot(root);
+  SoundController& sound = *parts_.sound;
+  sound.saveSoundSettings = [this] { saveSoundSettings(); };
+  if (root && root->stage()) parts_.key->initialize(*root->stage());
   if (!sound.soundsClip) {
     auto& lib = rt::Library::instance();
     sound.init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
   }
   if (!gameRecord) {
-    loadGameRecord(parts);
+    loadGameRecord();
     sound.updateSoundButtons();
   }
 }
 
 void Controller::startLevel() {
-  Main::quitting = false;
-  if (root) {
-    if (auto p = root->child<GamePanel>("inGamePanel")) Main::inGamePanel = p;
+  if (main) {
+    main->quitting = false;
+    if (root)
+      if (auto p = root->child<GamePanel>("inGamePanel")) main->inGamePanel = p;
+    main->initGame();
   }
-  if (main) main->initGame();
   startGame();
 }
 
@@ -67,8 +62,10 @@ void Controller::stopGame() {
 }
 
 void Controller::newGame() {
-  Main::gamePaused = false;
-  GamePanel::panelOpen = false;
+  if (main) {
+    main->gamePaused = false;
+    main->panelOpen = false;
+  }
   if (auto t = transition()) t->goTo("theGame");
 }
 
@@ -92,7 +89,7 @@ void Controller::analyticsTrackPageView(const std::string& page) {
   if (!analyticsReady) return;
   std::string name = "/" + page;
   rt::Analytics::client().trackPageView(name);
-  Outward::emit("pageview", name);
+  parts_.outward->emit("pageview", name);
 }
 
 ordered_json Controller::newGameRecord() {
@@ -176,10 +173,7 @@ void say(const std::string& line) { std::cerr << "drubble: " << rt::printable(li
 
 }  // namespace
 
-bool Controller::savingBlockedSaid = false;
-std::optional<ordered_json> Controller::lastSaved;
-
-void Controller::loadGameRecord(GameParts& parts) {
+void Controller::loadGameRecord() {
   rt::LocalStore store(Config::SONAME);
   if (!rt::LocalStore::savingOff().empty() && !savingBlockedSaid) {
     savingBlockedSaid = true;
@@ -227,10 +221,10 @@ void Controller::loadGameRecord(GameParts& parts) {
   if (stored.is_null()) {
     gameRecord = newGameRecord();
   } else {
-    gameRecord = repairRecord(parts, stored);
+    gameRecord = repairRecord(parts_, stored);
   }
-  parts.sound->soundOn = (*gameRecord)["soundOn"].get<bool>();
-  parts.sound->musicOn = (*gameRecord)["musicOn"].get<bool>();
+  parts_.sound->soundOn = (*gameRecord)["soundOn"].get<bool>();
+  parts_.sound->musicOn = (*gameRecord)["musicOn"].get<bool>();
   if (store.openState() == rt::LocalStore::OpenState::Unreadable) return;
 
   const bool clean = !stored.is_null() && sameRecord(*gameRecord, stored) && !store.fromLastGood();
@@ -243,50 +237,42 @@ void Controller::loadGameRecord(GameParts& parts) {
     std::string keptAs = store.keepAside();
     if (!keptAs.empty()) say("parts of the saved progress were damaged; kept the original as " + keptAs);
   }
-  saveGameRecord(parts);
+  saveGameRecord();
 }
 
-namespace {
-
-// Kept from save to save: reopening reads the file again each time (a record damaged or moved
-// meanwhile is handled as at start) but parses it only when it is no longer what the last save wrote.
-std::optional<rt::LocalStore> saveStore;
-
-}  // namespace
-
-void Controller::saveGameRecord(const GameParts& parts) {
+void Controller::saveGameRecord() {
   if (!gameRecord) return;
   if (saveStore) saveStore->reopen();
   else saveStore.emplace(Config::SONAME);
   rt::LocalStore& store = *saveStore;
-  (*gameRecord)["savedStats"] = game::savedStats(parts);
+  (*gameRecord)["savedStats"] = game::savedStats(parts_);
   store.set("gameData", *gameRecord);
   std::string why;
   if (!store.flush(&why)) {
     // A second copy on the same folder was told once at start; other failures are news each time.
     if (rt::LocalStore::savingOff().empty() || why != rt::LocalStore::savingOff())
       say("could not save progress: " + why);
-    Outward::emit("save", false, ordered_json::object({{"reason", why}}));
+    parts_.outward->emit("save", false, ordered_json::object({{"reason", why}}));
     return;
   }
   lastSaved = *gameRecord;
-  Outward::emit("save", true);
+  parts_.outward->emit("save", true);
 }
 
-bool Controller::saveIfChanged(const GameParts& parts) {
+bool Controller::saveIfChanged() {
   if (!gameRecord) return false;
   ordered_json now = *gameRecord;
-  now["savedStats"] = game::savedStats(parts);
+  now["savedStats"] = game::savedStats(parts_);
   if (lastSaved && *lastSaved == now) return false;
-  saveGameRecord(parts);
+  saveGameRecord();
   return true;
 }
 
-void Controller::saveSoundSettings(const GameParts& parts) {
+void Controller::saveSoundSettings() {
   if (!gameRecord) return;
-  (*gameRecord)["soundOn"] = parts.sound->soundOn;
-  (*gameRecord)["musicOn"] = parts.sound->musicOn;
-  saveGameRecord(parts);
+  (*gameRecord)["soundOn"] = parts_.sound->soundOn;
+  (*gameRecord)["musicOn"] = parts_.sound->musicOn;
+  saveGameRecord();
 }
 
 std::string Controller::commify(long long n) {
@@ -302,7 +288,7 @@ std::string Controller::commify(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
-std::string Controller::getUTMURL() { return getUTMURL(contentAddress.empty() ? "file://local" : contentAddress); }
+std::string Controller::getUTMURL() const { return getUTMURL(contentAddress.empty() ? "file://local" : contentAddress); }
 
 std::string Controller::getUTMURL(const std::string& address) {
   auto hostAfter = [&](size_t prefix) {
@@ -315,16 +301,4 @@ std::string Controller::getUTMURL(const std::string& address) {
   else if (address.rfind("file:", 0) == 0) desc = "local";
   else desc = address;
   return "utm_url=" + desc;
-}
-
-void Controller::reset() {
-  root.reset();
-  main = nullptr;
-  transitioner.reset();
-  gameRecord.reset();
-  saveStore.reset();
-  analyticsReady = false;
-  contentAddress.clear();
-  savingBlockedSaid = false;
-  lastSaved.reset();
 }

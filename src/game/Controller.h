@@ -5,60 +5,71 @@
 
 #include <nlohmann/json.hpp>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
+#include "platform/services/LocalStore.h"
 
 class Main;
 struct GameParts;
 class Transitioner;
 
-// The application's global handles and the operations through which screens, buttons and the
-// run start a run, leave it, save progress and report page views.
+// The game's handles and the operations through which screens, buttons and the run start a run,
+// leave it, save progress and report page views. One per game (GameParts::controller).
 class Controller {
  public:
-  static rt::MovieClipPtr root;
-  static Main* main;
-  // The transition clip lives in the root's display tree, which owns it.
-  static std::weak_ptr<Transitioner> transitioner;
-  // The transition clip while it lives, else null.
-  static std::shared_ptr<Transitioner> transition() { return transitioner.lock(); }
-  // The persistent record; absent until the first loadGameRecord.
-  static std::optional<nlohmann::ordered_json> gameRecord;
-  static bool analyticsReady;
+  explicit Controller(GameParts& parts) : parts_(parts) {}
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
 
-  static void setRoot(rt::MovieClipPtr r) { root = std::move(r); }
-  static void init(GameParts& parts, Main* game, std::shared_ptr<Transitioner> transition);
-  static void startLevel();
-  static void startGame();
-  static void stopGame();
-  static void newGame();
-  static void quitGame();
-  static void showMainMenu();
-  static void showGameHelp();
-  static void analyticsTrackPageView(const std::string& page);
+  rt::MovieClipPtr root;
+  Main* main = nullptr;
+  // The transition clip lives in the root's display tree, which owns it.
+  std::weak_ptr<Transitioner> transitioner;
+  // The transition clip while it lives, else null.
+  std::shared_ptr<Transitioner> transition() const { return transitioner.lock(); }
+  // The persistent record; absent until the first loadGameRecord.
+  std::optional<nlohmann::ordered_json> gameRecord;
+  bool analyticsReady = false;
+
+  void setRoot(rt::MovieClipPtr r) { root = std::move(r); }
+  void init(Main* game, std::shared_ptr<Transitioner> transition);
+  void startLevel();
+  void startGame();
+  void stopGame();
+  void newGame();
+  void quitGame();
+  void showMainMenu();
+  void showGameHelp();
+  void analyticsTrackPageView(const std::string& page);
   // Reads the record: a damaged file is kept aside and the last good copy taken in its place; a
   // bad field is repaired on its own and the rest kept; fields of a later version are kept and
   // written back. Anything repaired is saved at once (the original kept aside first).
-  static void loadGameRecord(GameParts& parts);
-  static void saveGameRecord(const GameParts& parts);
+  void loadGameRecord();
+  void saveGameRecord();
   // Leaving the game (its window closed, a signal to stop, Back on the menu, a page hidden):
   // saves the record when it holds anything the last save did not (a purchase, a switch). A run
   // in progress is left as quitting it to the menu leaves it: its coins are not banked. True when
   // it saved.
-  static bool saveIfChanged(const GameParts& parts);
-  static void saveSoundSettings(const GameParts& parts);
+  bool saveIfChanged();
+  void saveSoundSettings();
   static std::string commify(long long n);
   // "utm_url=" and where the game's own content came from (see the portal links).
-  static std::string getUTMURL();
+  std::string getUTMURL() const;
   static std::string getUTMURL(const std::string& contentAddress);
 
   // The record a first start writes.
   static nlohmann::ordered_json newGameRecord();
   // Where the game's own content was loaded from (the compiled art folder, as a file address).
-  static std::string contentAddress;
+  std::string contentAddress;
   // Whether the player was told that this copy does not save.
-  static bool savingBlockedSaid;
+  bool savingBlockedSaid = false;
   // The record as the last save wrote it (or as read, when it needed no repair).
-  static std::optional<nlohmann::ordered_json> lastSaved;
+  std::optional<nlohmann::ordered_json> lastSaved;
 
-  static void reset();
+ private:
+  GameParts& parts_;
+  // The save folder, held from the first save on (its lock with it): reopening reads the file
+  // again each time (a record damaged or moved meanwhile is handled as at start) but parses it
+  // only when it is no longer what the last save wrote.
+  std::optional<rt::LocalStore> saveStore;
 };

@@ -4,32 +4,27 @@
 #include "panels/GamePanel.h"
 #include "platform/display/MovieClip.h"
 
-std::weak_ptr<GamePanel> Main::inGamePanel;
-bool Main::gamePaused = false;
-bool Main::inited = false;
-bool Main::quitting = false;
-
-Main::Main() = default;
+Main::Main(GameParts& parts) : parts_(parts) {}
 
 Main::~Main() { stopGame(); }
 
 void Main::pauseGame() {
   auto panel = inGamePanel.lock();
-  if (GamePanel::panelOpen || quitting || !panel) return;
+  if (panelOpen || quitting || !panel) return;
   gamePaused = true;
-  panel->openPanel("paused", [] { Main::gamePaused = false; });
+  panel->openPanel("paused", [this] { gamePaused = false; });
 }
 
 void Main::inGameHelp() {
   auto panel = inGamePanel.lock();
-  if (GamePanel::panelOpen || quitting || !panel) return;
+  if (panelOpen || quitting || !panel) return;
   panel->openPanel("help");
 }
 
 void Main::pauseForBackground() {
   auto panel = inGamePanel.lock();
   if (quitting || !panel) return;
-  if (!GamePanel::panelOpen) {
+  if (!panelOpen) {
     pauseGame();
     return;
   }
@@ -37,27 +32,21 @@ void Main::pauseForBackground() {
   // any page on its way out (its close would resume the run), turns into the paused page.
   if (gamePaused && !panel->closing()) return;
   gamePaused = true;
-  panel->showPage("paused", [] { Main::gamePaused = false; });
+  panel->showPage("paused", [this] { gamePaused = false; });
 }
 
 void Main::startGame() {
-  if (loopListener_ || !Controller::root) return;
-  loopListener_ = Controller::root->addEventListener(rt::EventType::EnterFrame, [this](rt::Event&) { gameLoop(); });
+  const rt::MovieClipPtr& root = parts_.controller->root;
+  if (loopListener_ || !root) return;
+  loopListener_ = root->addEventListener(rt::EventType::EnterFrame, [this](rt::Event&) { gameLoop(); });
 }
 
 void Main::stopGame() {
   if (!loopListener_) return;
-  if (Controller::root) Controller::root->removeEventListener(loopListener_);
+  if (const rt::MovieClipPtr& root = parts_.controller->root) root->removeEventListener(loopListener_);
   loopListener_ = 0;
 }
 
 void Main::gameLoop() {
   if (!gamePaused) update();
-}
-
-void Main::reset() {
-  inGamePanel.reset();
-  gamePaused = false;
-  inited = false;
-  quitting = false;
 }

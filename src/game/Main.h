@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "general/GameParts.h"
 #include "platform/display/Event.h"
 
 class GamePanel;
@@ -10,22 +11,27 @@ class GamePanel;
 class Main {
  public:
   // The panel of the game screen; it goes when the screen's frame goes.
-  static std::weak_ptr<GamePanel> inGamePanel;
-  static bool gamePaused;
-  static bool inited;
+  std::weak_ptr<GamePanel> inGamePanel;
+  bool gamePaused = false;
   // "Quit to Menu" was pressed: the panel is closing towards the menu and nothing may reopen it.
-  static bool quitting;
+  bool quitting = false;
+  // A panel is open, opening or closing (kept here, not on a panel clip: it outlives each one).
+  bool panelOpen = false;
+  // The boot frame has started the run (once per game).
+  bool inited = false;
 
-  Main();
+  explicit Main(GameParts& parts);
   virtual ~Main();
+  Main(const Main&) = delete;
+  Main& operator=(const Main&) = delete;
 
   // Opens the panel on "paused" and stops the run's ticks, unless a panel is open already.
-  static void pauseGame();
+  void pauseGame();
   // Opens the panel on "help" without pausing, unless a panel is open already.
-  static void inGameHelp();
+  void inGameHelp();
   // The application went to the background: whatever the panel shows or is doing, the run ends
   // up waiting on the paused page (help leaves the run going, so it is switched to "paused").
-  static void pauseForBackground();
+  void pauseForBackground();
 
   // Attach / detach gameLoop to the root clip's frame tick.
   void startGame();
@@ -37,7 +43,8 @@ class Main {
   virtual void update() {}
   virtual void cleanUp() {}
 
-  static void reset();
+ protected:
+  GameParts& parts_;
 
  private:
   rt::ListenerId loopListener_ = 0;

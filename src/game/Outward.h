@@ -4,26 +4,28 @@
 #include <nlohmann/json.hpp>
 
 // What the game does outwardly (page views, screens, sounds, links, saves, mission pop-ups), for
-// the hosts' --events-out log. Nothing listens unless a host sets the sink.
+// the hosts' --events-out log. One per game (GameParts::outward); nothing listens unless a host
+// sets the sink.
 class Outward {
  public:
   // `extra`: further fields of the same line (an object), or null.
   using Sink = std::function<void(const char* key, const nlohmann::ordered_json& value,
                                   const nlohmann::ordered_json* extra)>;
-  static void setSink(Sink s) { sink() = std::move(s); }
-  static void emit(const char* key, const nlohmann::ordered_json& value) {
-    if (sink()) sink()(key, value, nullptr);
+  Outward() = default;
+  Outward(const Outward&) = delete;
+  Outward& operator=(const Outward&) = delete;
+
+  void setSink(Sink s) { sink_ = std::move(s); }
+  void emit(const char* key, const nlohmann::ordered_json& value) const {
+    if (sink_) sink_(key, value, nullptr);
   }
-  static void emit(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json& extra) {
-    if (sink()) sink()(key, value, &extra);
+  void emit(const char* key, const nlohmann::ordered_json& value, const nlohmann::ordered_json& extra) const {
+    if (sink_) sink_(key, value, &extra);
   }
   // Whether anything listens; callers on per-tick paths check it first, so that without a log
   // they build no event at all.
-  static bool active() { return bool(sink()); }
+  bool active() const { return bool(sink_); }
 
  private:
-  static Sink& sink() {
-    static Sink s;
-    return s;
-  }
+  Sink sink_;
 };

@@ -4,13 +4,6 @@
 
 #include "platform/display/Stage.h"
 
-bool Key::initialized = false;
-HeldKeys Key::keysDown;
-int Key::lastKeyPressed = -1;
-rt::ListenerId Key::downId = 0;
-rt::ListenerId Key::upId = 0;
-rt::ListenerId Key::deactivateId = 0;
-
 const std::array<Key::KeyString, Key::KEYSTRINGCOUNT> Key::KEYSTRINGS = [] {
   std::array<KeyString, KEYSTRINGCOUNT> a{};
   size_t n = 0;
@@ -36,11 +29,16 @@ size_t HeldKeys::erase(uint32_t code) {
   return 1;
 }
 
+Key::~Key() {
+  if (auto s = stage_.lock()) terminate(static_cast<rt::Stage&>(*s));
+}
+
 void Key::initialize(rt::Stage& stage) {
   if (initialized) return;
-  downId = stage.addEventListener(rt::EventType::KeyDown, [](rt::Event& e) { keyPressed(e); });
-  upId = stage.addEventListener(rt::EventType::KeyUp, [](rt::Event& e) { keyReleased(e); });
-  deactivateId = stage.addEventListener(rt::EventType::Deactivate, [](rt::Event&) { clearKeys(); });
+  stage_ = stage.weak_from_this();
+  downId = stage.addEventListener(rt::EventType::KeyDown, [this](rt::Event& e) { keyPressed(e); });
+  upId = stage.addEventListener(rt::EventType::KeyUp, [this](rt::Event& e) { keyReleased(e); });
+  deactivateId = stage.addEventListener(rt::EventType::Deactivate, [this](rt::Event&) { clearKeys(); });
   initialized = true;
 }
 
@@ -50,11 +48,12 @@ void Key::terminate(rt::Stage& stage) {
   stage.removeEventListener(upId);
   stage.removeEventListener(deactivateId);
   downId = upId = deactivateId = 0;
+  stage_.reset();
   initialized = false;
   keysDown.clear();
 }
 
-bool Key::isDown(uint32_t code) {
+bool Key::isDown(uint32_t code) const {
   if (!initialized) return false;
   // The pad's A steers as Space does.
   if (code == SPACE && keysDown.count(PAD_A)) return true;
@@ -73,11 +72,4 @@ void Key::clearKeys() { keysDown.clear(); }
 std::string Key::getKeyString(uint32_t code) {
   const rt::keys::KeyInfo* k = rt::keys::byCode(code);
   return k ? k->label : "";
-}
-
-void Key::reset() {
-  initialized = false;
-  keysDown.clear();
-  lastKeyPressed = -1;
-  downId = upId = deactivateId = 0;
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "platform/display/Event.h"
 
 namespace rt {
+class DisplayObject;
 class Stage;
 }
 
@@ -39,8 +41,8 @@ class HeldKeys {
   size_t n_ = 0;
 };
 
-// Which keys are held right now. The stage's key events keep the set; the run's steering and the
-// key-activated buttons ask isDown.
+// Which keys are held right now, one tracker per game (GameParts::key). The stage's key events
+// keep the set; the run's steering and the key-activated buttons ask isDown.
 class Key : public rt::KeyCode {
  public:
   // The key constants (Key::SPACE, Key::LEFT, ...) are the runtime's (rt::KeyCode).
@@ -53,28 +55,32 @@ class Key : public rt::KeyCode {
   // labelled keys).
   static const std::array<KeyString, KEYSTRINGCOUNT> KEYSTRINGS;
 
-  static bool initialized;
-  static HeldKeys keysDown;
-  static int lastKeyPressed;
+  Key() = default;
+  // Takes its handlers off the stage it was listening on, if that is still there.
+  ~Key();
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+
+  bool initialized = false;
+  HeldKeys keysDown;
+  int lastKeyPressed = -1;
 
   // Registers the handlers on the stage once; later calls do nothing. Must come before any other
   // key listener: key-activated buttons read isDown from their own key-down handler.
-  static void initialize(rt::Stage& stage);
-  static void terminate(rt::Stage& stage);
-  static bool isReady() { return initialized; }
-  static bool isDown(uint32_t code);
+  void initialize(rt::Stage& stage);
+  void terminate(rt::Stage& stage);
+  bool isReady() const { return initialized; }
+  bool isDown(uint32_t code) const;
 
-  static void keyPressed(const rt::Event& e);
-  static void keyReleased(const rt::Event& e);
+  void keyPressed(const rt::Event& e);
+  void keyReleased(const rt::Event& e);
   // Every key counts as released when the application loses activation.
-  static void clearKeys();
+  void clearKeys();
 
   // Name of the key, or "" when it has none.
   static std::string getKeyString(uint32_t code);
 
-  // Back to the process-start state. Forgets the handlers without touching the stage they were on.
-  static void reset();
-
  private:
-  static rt::ListenerId downId, upId, deactivateId;
+  rt::ListenerId downId = 0, upId = 0, deactivateId = 0;
+  std::weak_ptr<rt::DisplayObject> stage_;
 };

@@ -1,7 +1,5 @@
 #include "general/Transitioner.h"
 
-std::weak_ptr<rt::MovieClip> Transitioner::theRoot;
-
 void Transitioner::constructed() {
   // A request that came after the mid-point starts its own transition as soon as this one rests,
   // so a player's press is never lost.

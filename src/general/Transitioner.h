@@ -11,9 +11,9 @@ class Transitioner : public rt::MovieClip {
   static constexpr int REST_FRAME = 7;
   static constexpr int MID_FRAME = 17;
 
-  // The root clip, which holds this clip in its tree.
-  static std::weak_ptr<rt::MovieClip> theRoot;
-  static void setRoot(const rt::MovieClipPtr& root) { theRoot = root; }
+  // The root clip, which holds this clip in its tree (set by the game's controller).
+  std::weak_ptr<rt::MovieClip> theRoot;
+  void setRoot(const rt::MovieClipPtr& root) { theRoot = root; }
 
   std::string frameLabel;
   std::function<void()> transEndFunction;
@@ -23,6 +23,4 @@ class Transitioner : public rt::MovieClip {
   // running transition's mid-point replaces its label and action.
   void goTo(const std::string& label, std::function<void()> action = {});
   void transEnd();
-
-  static void reset() { theRoot.reset(); }
 };

@@ -4,18 +4,17 @@
 
 #include "platform/math/Maths.h"
 
-std::array<double, Trig::TABLESIZE> Trig::sin{};
-std::array<double, Trig::TABLESIZE> Trig::cos{};
-bool Trig::built = false;
-
-void Trig::setup() {
-  if (built) return;
-  for (int n = 0; n < TABLESIZE; ++n) {
-    // The game's own sine and cosine: the tables must hold the same bits on every host.
-    sin[n] = rt::maths::sin(n / RADCONVERT);
-    cos[n] = rt::maths::cos(n / RADCONVERT);
-  }
-  built = true;
+const Trig::Tables& Trig::tables() {
+  static const Tables built = [] {
+    Tables t;
+    for (int n = 0; n < TABLESIZE; ++n) {
+      // The game's own sine and cosine: the tables must hold the same bits on every host.
+      t.sin[n] = rt::maths::sin(n / RADCONVERT);
+      t.cos[n] = rt::maths::cos(n / RADCONVERT);
+    }
+    return t;
+  }();
+  return built;
 }
 
 int Trig::indexOf(double thetaDegrees) {
@@ -24,10 +23,4 @@ int Trig::indexOf(double thetaDegrees) {
   // A NaN or infinite heading has no degree; reading entry 0 keeps the lookup inside the table.
   if (!(r >= 0.0 && r <= 360.0)) return 0;
   return int(r);
-}
-
-void Trig::reset() {
-  sin.fill(0.0);
-  cos.fill(0.0);
-  built = false;
 }

@@ -4,10 +4,10 @@
 
 #include "game/Main.h"
 
-bool GamePanel::panelOpen = false;
+Main* GamePanel::game() const { return parts_.main; }
 
 void GamePanel::constructed() {
-  Main::inGamePanel = std::static_pointer_cast<GamePanel>(shared_from_this());
+  if (Main* m = game()) m->inGamePanel = std::static_pointer_cast<GamePanel>(shared_from_this());
   addFrameScript(CLOSED_FRAME, [this] {
     stop();
     if (auto c = panelContent()) c->gotoAndStop(1);
@@ -30,7 +30,7 @@ void GamePanel::openPanel(const std::string& page, std::function<void()> action)
   afterCloseFunction_ = std::move(action);
   if (auto c = panelContent()) c->gotoAndStop(page);
   gotoAndPlay("open");
-  panelOpen = true;
+  if (Main* m = game()) m->panelOpen = true;
 }
 
 void GamePanel::closePanel(std::function<void()> action) {
@@ -45,7 +45,7 @@ void GamePanel::showPage(const std::string& page, std::function<void()> action) 
   }
   afterCloseFunction_ = std::move(action);
   if (auto c = panelContent()) c->gotoAndStop(page);
-  panelOpen = true;
+  if (Main* m = game()) m->panelOpen = true;
 }
 
 bool GamePanel::closing() const {
@@ -55,7 +55,7 @@ bool GamePanel::closing() const {
 }
 
 void GamePanel::executeAfterCloseFunction() {
-  panelOpen = false;
+  if (Main* m = game()) m->panelOpen = false;
   // The action may open the panel again or leave the screen; take it out first.
   auto fn = std::move(afterCloseFunction_);
   afterCloseFunction_ = nullptr;

@@ -2,7 +2,10 @@
 #include <functional>
 #include <string>
 
+#include "general/GameParts.h"
 #include "platform/display/MovieClip.h"
+
+class Main;
 
 // The in-game panel over the running game: pages "paused", "help" and "missions" in its child
 // panelContent, an opening and a closing animation, and an action once it has closed.
@@ -12,8 +15,7 @@ class GamePanel : public rt::MovieClip {
   static constexpr int OPEN_REST_FRAME = 10;
   static constexpr int AFTER_CLOSE_FRAME = 19;
 
-  // A panel is open, opening or closing.
-  static bool panelOpen;
+  explicit GamePanel(GameParts& parts) : parts_(parts) {}
 
   void constructed() override;
 
@@ -30,9 +32,11 @@ class GamePanel : public rt::MovieClip {
   // it moved waits for).
   void whenRested(std::function<void()> action) { whenRested_ = std::move(action); }
 
-  static void reset() { panelOpen = false; }
-
  private:
+  // The game's run, whose flags say whether a panel is open (null before the boot made it).
+  Main* game() const;
+
+  GameParts& parts_;
   std::function<void()> afterCloseFunction_;
   std::function<void()> whenRested_;
   void rested();

@@ -20,12 +20,14 @@ struct WebRequestQueue;
 // requests on their way, the links opened, the analytics client and the save folder. Two games in
 // one process live in two worlds and never see each other's.
 //
-// Each display object and timer belongs to the world in force when it was made, for life. The one
-// who drives a game (a host's App, a test) enters the game's world for the span of each call into
-// it (World::Enter); a stage enters its own world for its tick and its input, and a timeline for
-// the children it makes. Where none is entered the process's own world is in force: a process
-// of one game and the runtime's own tests need not name one. What is made in a world holds it, so
-// a world lasts as long as anything made in it, whatever order the owners let go in.
+// Each display object and local store belongs to the world in force when it was made, for life,
+// and each timer to the one it was last started in (a timer of static storage is made before any
+// game). The one who drives a game (a host's App, a test) enters the game's world for the span of
+// each call into it (World::Enter); a stage enters its own world for its tick and its input, and
+// a timeline for the children it makes. Where none is entered the process's own world is in
+// force: a process of one game and the runtime's own tests need not name one. What is made in a
+// world holds it, so a world lasts as long as anything made in it, whatever order the owners let
+// go in.
 class World : public std::enable_shared_from_this<World> {
   struct Key {};
 

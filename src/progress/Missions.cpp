@@ -10,7 +10,7 @@ namespace game {
 void awardMission(GameParts& parts, int missionID) {
   if (parts.stats->awardMission(missionID)) {
     parts.missionPops->newMissionPop(missionID);
-    Outward::emit("mission", missionID);
+    parts.outward->emit("mission", missionID);
   }
 }
 

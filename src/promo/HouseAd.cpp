@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "general/GameClasses.h"
 #include "platform/bitmap/BitmapData.h"
 #include "platform/bitmap/PictureDecodeAsync.h"
 #include "platform/json/Json.h"
@@ -18,51 +19,25 @@
 #include "platform/services/Timer.h"
 #include "promo/OutboundLinks.h"
 
-std::string HouseAd::jsonURL;
-int HouseAd::slot = 2;
-int HouseAd::_w = 200;
-int HouseAd::_h = 200;
-std::vector<std::string> HouseAd::adImageURLs;
-std::vector<std::string> HouseAd::adLinks;
-std::vector<std::shared_ptr<rt::BitmapData>> HouseAd::adImages;
-bool HouseAd::adsInited = false;
-// The list is a few hundred bytes and each picture a small PNG or JPEG; anything far larger is
-// not what the publisher serves.
-rt::WebRequest::Options HouseAd::listRequest{8000, 64 * 1024};
-rt::WebRequest::Options HouseAd::pictureRequest{8000, 1024 * 1024};
-
 namespace {
-
-// Bumped by every reset, so an answer to an earlier launch's request finds a different number
-// and is dropped.
-unsigned generation = 0;
-bool requestPending = false;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Out of memory or no thread for the next request: no ads this launch, and nothing under way.
-void giveUp() {
-  requestPending = false;
-  HouseAd::adsInited = false;
-  HouseAd::adImageURLs.clear();
-  HouseAd::adLinks.clear();
-  HouseAd::adImages.clear();
-}
-
 bool isHttpAddress(const std::string& s) { return startsWith(s, "http://") || startsWith(s, "https://"); }
-
-// When each address last had a failure logged; kept across resets, so a game relaunched in one
-// process does not log more often either.
-std::map<std::string, double>& lastLogged() {
-  static std::map<std::string, double> m;
-  return m;
-}
 
 }  // namespace
 
-void HouseAd::logFailure(const std::string& address, const std::string& reason) {
+void HouseAds::giveUp() {
+  requestPending = false;
+  adsInited = false;
+  adImageURLs.clear();
+  adLinks.clear();
+  adImages.clear();
+}
+
+void HouseAds::logFailure(const std::string& address, const std::string& reason) {
   const double now = rt::Clock::now();
-  auto [it, first] = lastLogged().try_emplace(address, now);
+  auto [it, first] = lastLogged.try_emplace(address, now);
   if (!first && now - it->second < FAILURELOGINTERVALMS) return;
   it->second = now;
   // The address is the server's or the list's; it is shown only as far as it is sane to print.
@@ -71,7 +46,7 @@ void HouseAd::logFailure(const std::string& address, const std::string& reason) 
   std::cerr << "drubble: house ad " << shown << ": " << reason << "\n";
 }
 
-rt::PictureLimits HouseAd::pictureLimits() {
+rt::PictureLimits HouseAds::pictureLimits() const {
   rt::PictureLimits limits;
   limits.maxBytes = pictureRequest.maxBytes;
   limits.maxSide = MAXPICTURESIDE;
@@ -90,9 +65,9 @@ std::shared_ptr<rt::BitmapData> HouseAd::scaled(const std::shared_ptr<rt::Bitmap
   return out;
 }
 
-std::shared_ptr<rt::BitmapData> HouseAd::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
-                                                       std::string* error) {
-  return scaled(rt::BitmapData::decodeImage(bytes, pictureLimits(), error), w, h, error);
+std::shared_ptr<rt::BitmapData> HouseAds::scaledPicture(const std::vector<uint8_t>& bytes, int w, int h,
+                                                        std::string* error) const {
+  return HouseAd::scaled(rt::BitmapData::decodeImage(bytes, pictureLimits(), error), w, h, error);
 }
 
 std::string HouseAd::listAddressFor(const std::string& setting) {
@@ -111,7 +86,7 @@ bool HouseAd::isPlainIdentifier(const std::string& id) {
   return true;
 }
 
-bool HouseAd::parseList(const std::string& text) {
+bool HouseAds::parseList(const std::string& text) {
   adImageURLs.clear();
   adLinks.clear();
   adImages.clear();
@@ -128,14 +103,14 @@ bool HouseAd::parseList(const std::string& text) {
     if (img == e.end() || ad == e.end() || !img->is_string() || !ad->is_string()) return false;
     std::string id = ad->get<std::string>();
     urls.push_back(img->get<std::string>());
-    ids.push_back(isPlainIdentifier(id) ? id : std::string());
+    ids.push_back(HouseAd::isPlainIdentifier(id) ? id : std::string());
   }
   adImageURLs = std::move(urls);
   adLinks = std::move(ids);
   return true;
 }
 
-void HouseAd::reset() {
+void HouseAds::startAfresh() {
   ++generation;
   requestPending = false;
   jsonURL.clear();
@@ -148,27 +123,25 @@ void HouseAd::reset() {
   adsInited = false;
 }
 
-bool HouseAd::busy() { return requestPending; }
-
-void HouseAd::cycleSlot() { slot = slot == 0 ? 2 : 0; }
-
-void HouseAd::initAds() {
-  reset();
-  jsonURL = listAddressFor(rt::Settings::get("houseAdBaseUrl"));
+void HouseAds::initAds() {
+  startAfresh();
+  jsonURL = HouseAd::listAddressFor(rt::Settings::get("houseAdBaseUrl"));
   if (jsonURL.empty()) return;
   const unsigned gen = generation;
   requestPending = true;
   try {
-    rt::WebRequest::get(jsonURL, listRequest, [gen](const rt::WebResponse& res) {
-      if (gen != generation) return;
-      requestPending = false;
+    rt::WebRequest::get(jsonURL, listRequest, [self = std::weak_ptr(self_), gen](const rt::WebResponse& res) {
+      auto alive = self.lock();
+      if (!alive || gen != (*alive)->generation) return;
+      HouseAds& ads = **alive;
+      ads.requestPending = false;
       try {
-        if (!res.ok) return logFailure(jsonURL, res.error.empty() ? "no answer" : res.error);
-        if (!parseList(std::string(res.body.begin(), res.body.end())))
-          return logFailure(jsonURL, "the answer is not a list of at least five slots with imgurl and adurl");
-        fetchNextPicture(gen);
+        if (!res.ok) return ads.logFailure(ads.jsonURL, res.error.empty() ? "no answer" : res.error);
+        if (!ads.parseList(std::string(res.body.begin(), res.body.end())))
+          return ads.logFailure(ads.jsonURL, "the answer is not a list of at least five slots with imgurl and adurl");
+        ads.fetchNextPicture(gen);
       } catch (...) {
-        giveUp();
+        ads.giveUp();
       }
     });
   } catch (...) {
@@ -176,7 +149,7 @@ void HouseAd::initAds() {
   }
 }
 
-void HouseAd::fetchNextPicture(unsigned gen) {
+void HouseAds::fetchNextPicture(unsigned gen) {
   // Positions without a usable link are skipped: their picture would never be shown.
   while (adImages.size() < adImageURLs.size() && adLinks[adImages.size()].empty()) adImages.push_back(nullptr);
   if (adImages.size() >= adImageURLs.size()) {
@@ -190,28 +163,33 @@ void HouseAd::fetchNextPicture(unsigned gen) {
     return;
   }
   requestPending = true;
-  rt::WebRequest::get(url, pictureRequest, [gen, url](const rt::WebResponse& res) {
-    if (gen != generation) return;
-    requestPending = false;
+  rt::WebRequest::get(url, pictureRequest, [self = std::weak_ptr(self_), gen, url](const rt::WebResponse& res) {
+    auto alive = self.lock();
+    if (!alive || gen != (*alive)->generation) return;
+    HouseAds& ads = **alive;
+    ads.requestPending = false;
     try {
-      if (!res.ok) return logFailure(url, res.error.empty() ? "no answer" : res.error);
+      if (!res.ok) return ads.logFailure(url, res.error.empty() ? "no answer" : res.error);
       // Decoded off the game thread: whatever the server sent, no tick waits for it.
-      requestPending = true;
-      rt::decodePictureAsync(res.body, pictureLimits(), [gen, url](std::shared_ptr<rt::BitmapData> src, const std::string& error) {
-        if (gen != generation) return;
-        requestPending = false;
-        try {
-          std::string why = error;
-          auto pic = scaled(src, _w, _h, &why);
-          if (!pic) return logFailure(url, why);
-          adImages.push_back(std::move(pic));
-          fetchNextPicture(gen);
-        } catch (...) {
-          giveUp();
-        }
-      });
+      ads.requestPending = true;
+      rt::decodePictureAsync(res.body, ads.pictureLimits(),
+                             [self, gen, url](std::shared_ptr<rt::BitmapData> src, const std::string& error) {
+                               auto alive = self.lock();
+                               if (!alive || gen != (*alive)->generation) return;
+                               HouseAds& ads = **alive;
+                               ads.requestPending = false;
+                               try {
+                                 std::string why = error;
+                                 auto pic = HouseAd::scaled(src, ads._w, ads._h, &why);
+                                 if (!pic) return ads.logFailure(url, why);
+                                 ads.adImages.push_back(std::move(pic));
+                                 ads.fetchNextPicture(gen);
+                               } catch (...) {
+                                 ads.giveUp();
+                               }
+                             });
     } catch (...) {
-      giveUp();
+      ads.giveUp();
     }
   });
 }
@@ -233,13 +211,16 @@ void HouseAd::setUp() {
     removeChild(picture_.get());
     picture_.reset();
   }
-  if (!adsInited) {
+  const HouseAds& ads = *parts_.houseAds;
+  const auto& adImages = ads.adImages;
+  const auto& adLinks = ads.adLinks;
+  if (!ads.adsInited) {
     setVisible(false);
     return;
   }
   const std::string& n = name();
   int number = n.size() > 1 ? std::atoi(n.c_str() + 1) : 0;
-  int id = number + slot;
+  int id = number + ads.slot;
   // Shown only with both its picture and a page to open: a player never gets a dead button.
   bool usable = id >= 1 && id <= int(adImages.size()) && id <= int(adLinks.size()) && adImages[size_t(id - 1)] &&
                 !game::links::storeWebListing(adLinks[size_t(id - 1)]).empty();
@@ -256,14 +237,13 @@ void HouseAd::setUp() {
 }
 
 void HouseAd::pressed() {
+  const auto& adLinks = parts_.houseAds->adLinks;
   if (adID < 1 || adID > int(adLinks.size()) || !visible()) return;
-  game::links::open(game::links::storeWebListing(adLinks[size_t(adID - 1)]));
+  game::links::open(parts_, game::links::storeWebListing(adLinks[size_t(adID - 1)]));
 }
 
 namespace game::houseads {
 
-void registerClasses() {
-  rt::Library::registerClass<HouseAd>("HouseAd");
-}
+void registerClasses(GameParts& parts) { game::registerClass<HouseAd>("HouseAd", parts); }
 
 }  // namespace game::houseads

@@ -5,6 +5,7 @@
 
 #include "game/Controller.h"
 #include "game/Outward.h"
+#include "general/GameClasses.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/library/Library.h"
 #include "platform/services/Links.h"
@@ -23,11 +24,11 @@ std::string base(const char* key) {
   return b;
 }
 
-std::string portalPage(const std::string& path, const std::string& utmContent) {
+std::string portalPage(const GameParts& parts, const std::string& path, const std::string& utmContent) {
   std::string b = base("portalBaseUrl");
   if (b.empty()) return {};
   return b + path + "?utm_source=varizovizari&utm_medium=drubble&utm_content=" + urlEncode(utmContent) + "&" +
-         Controller::getUTMURL();
+         parts.controller->getUTMURL();
 }
 
 }  // namespace
@@ -63,15 +64,17 @@ std::string storeWebListing(const std::string& packageId) {
   return b + "/store/apps/details?id=" + urlEncode(packageId);
 }
 
-std::string portalAndroidPage(const std::string& utmContent) {
-  return portalPage("/iphone/drubble-free-android.html", utmContent);
+std::string portalAndroidPage(const GameParts& parts, const std::string& utmContent) {
+  return portalPage(parts, "/iphone/drubble-free-android.html", utmContent);
 }
 
-std::string portalIPhonePage(const std::string& utmContent) {
-  return portalPage("/iphone/drubble-free-iphone.html", utmContent);
+std::string portalIPhonePage(const GameParts& parts, const std::string& utmContent) {
+  return portalPage(parts, "/iphone/drubble-free-iphone.html", utmContent);
 }
 
-std::string portalGamesPage() { return portalPage("/action-adventure-games.html", "logo_various"); }
+std::string portalGamesPage(const GameParts& parts) {
+  return portalPage(parts, "/action-adventure-games.html", "logo_various");
+}
 
 std::string siteHome() {
   std::string site = setting("siteUrl");
@@ -93,13 +96,13 @@ std::string supportEmail() {
   return "mailto:" + to + "?subject=Drubble";
 }
 
-void open(const std::string& url) {
+void open(GameParts& parts, const std::string& url) {
   if (url.empty()) return;
-  Outward::emit("link", url);
+  parts.outward->emit("link", url);
   rt::Links::open(url);
 }
 
-void showOnlyWithAddress(rt::DisplayObject& button, std::string (*address)(const rt::DisplayObject&)) {
+void showOnlyWithAddress(rt::DisplayObject& button, std::function<std::string(const rt::DisplayObject&)> address) {
   auto* b = &button;
   b->addEventListener(rt::EventType::AddedToStage, [b, address](rt::Event&) { b->setVisible(!address(*b).empty()); });
   if (b->stage()) b->setVisible(!address(*b).empty());
@@ -113,9 +116,6 @@ std::string parentName(const rt::DisplayObject& b) { return b.parent() ? b.paren
 
 std::string developerPageOf(const rt::DisplayObject&) { return game::links::developerPage(); }
 std::string siteHomeOf(const rt::DisplayObject&) { return game::links::siteHome(); }
-std::string portalAndroidPageOf(const rt::DisplayObject& b) { return game::links::portalAndroidPage(parentName(b)); }
-std::string portalIPhonePageOf(const rt::DisplayObject& b) { return game::links::portalIPhonePage(parentName(b)); }
-std::string portalGamesPageOf(const rt::DisplayObject&) { return game::links::portalGamesPage(); }
 
 }  // namespace
 
@@ -129,32 +129,38 @@ void SiteLinkButton::init() {
 }
 void GooglePlayLinkButton::init() {
   SimpleButton::init();
-  game::links::showOnlyWithAddress(*this, portalAndroidPageOf);
+  game::links::showOnlyWithAddress(
+      *this, [&p = parts_](const rt::DisplayObject& b) { return game::links::portalAndroidPage(p, parentName(b)); });
 }
 void IOSButton::init() {
   SimpleButton::init();
-  game::links::showOnlyWithAddress(*this, portalIPhonePageOf);
+  game::links::showOnlyWithAddress(
+      *this, [&p = parts_](const rt::DisplayObject& b) { return game::links::portalIPhonePage(p, parentName(b)); });
 }
 
-void MoreGamesButton::buttonAction() { game::links::open(game::links::developerPage()); }
-void SiteLinkButton::buttonAction() { game::links::open(game::links::siteHome()); }
-void GooglePlayLinkButton::buttonAction() { game::links::open(game::links::portalAndroidPage(parentName(*this))); }
-void IOSButton::buttonAction() { game::links::open(game::links::portalIPhonePage(parentName(*this))); }
+void MoreGamesButton::buttonAction() { game::links::open(parts_, game::links::developerPage()); }
+void SiteLinkButton::buttonAction() { game::links::open(parts_, game::links::siteHome()); }
+void GooglePlayLinkButton::buttonAction() {
+  game::links::open(parts_, game::links::portalAndroidPage(parts_, parentName(*this)));
+}
+void IOSButton::buttonAction() { game::links::open(parts_, game::links::portalIPhonePage(parts_, parentName(*this))); }
 
 void PortalLogo::constructed() {
   setButtonMode(true);
-  addEventListener(rt::EventType::Click, [](rt::Event&) { game::links::open(game::links::portalGamesPage()); });
-  game::links::showOnlyWithAddress(*this, portalGamesPageOf);
+  addEventListener(rt::EventType::Click,
+                   [&p = parts_](rt::Event&) { game::links::open(p, game::links::portalGamesPage(p)); });
+  game::links::showOnlyWithAddress(*this,
+                                   [&p = parts_](const rt::DisplayObject&) { return game::links::portalGamesPage(p); });
 }
 
 namespace game::links {
 
-void registerClasses() {
-  rt::Library::registerClass<MoreGamesButton>("MoreGamesButton");
-  rt::Library::registerClass<SiteLinkButton>("SiteLinkButton");
-  rt::Library::registerClass<GooglePlayLinkButton>("GooglePlayLinkButton");
-  rt::Library::registerClass<IOSButton>("IOSButton");
-  rt::Library::registerClass<PortalLogo>("PortalLogo");
+void registerClasses(GameParts& parts) {
+  game::registerClass<MoreGamesButton>("MoreGamesButton", parts);
+  game::registerClass<SiteLinkButton>("SiteLinkButton", parts);
+  game::registerClass<GooglePlayLinkButton>("GooglePlayLinkButton", parts);
+  game::registerClass<IOSButton>("IOSButton", parts);
+  game::registerClass<PortalLogo>("PortalLogo", parts);
 }
 
 }  // namespace game::links

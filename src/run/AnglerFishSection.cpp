@@ -85,8 +85,8 @@ void AnglerFishSection::init(double x, double y, int depth) {
   if (anglerHealthBar) {
     anglerHealthBar->setX(game::VIEWWIDTH / 2);
     anglerHealthBar->setY(0);
-    if (Controller::root) {
-      if (auto holder = Controller::root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
+    if (const rt::MovieClipPtr& root = ctx.parts.controller->root) {
+      if (auto holder = root->child<rt::DisplayObjectContainer>(GAMECONTAINER))
         holder->addChild(anglerHealthBar);
     }
   }

@@ -27,11 +27,12 @@
 #include "progress/PlibStats.h"
 #include "progress/Missions.h"
 
-DrubbleMain::DrubbleMain(GameParts& p, RunContext& c) : parts(p), context(c) {}
+DrubbleMain::DrubbleMain(GameParts& p, RunContext& c) : Main(p), parts(p), context(c) {}
 
 void DrubbleMain::boot() {
-  Main::inited = true;
-  if (Controller::root && Controller::root->stage()) Key::initialize(*Controller::root->stage());
+  inited = true;
+  const rt::MovieClipPtr& root = parts.controller->root;
+  if (root && root->stage()) parts.key->initialize(*root->stage());
 }
 
 DrubbleMain::~DrubbleMain() { cleanUp(); }
@@ -41,12 +42,13 @@ void DrubbleMain::switchControlType() {
   showControlType();
 }
 
-void DrubbleMain::showControlType() {
-  if (!Controller::root) return;
-  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+void DrubbleMain::showControlType() const {
+  const rt::MovieClipPtr& root = parts.controller->root;
+  if (!root) return;
+  auto indicator = root->child<rt::MovieClip>("controlType");
   if (!indicator) return;
   // Frames 1 and 2 show the keys of each method, 3 and 4 the pad's, 5 and 6 a finger's.
-  const rt::Stage* stage = Controller::root->stage();
+  const rt::Stage* stage = root->stage();
   using Hands = rt::Stage::Hands;
   const Hands hands = stage ? stage->hands() : Hands::Keys;
   const bool touch = hands == Hands::Touch && indicator->totalFrames() >= 6;
@@ -133,8 +135,9 @@ constexpr int CAMERAHEIGHT = 200;         // ... and this far below its top
 constexpr int TRAILBACK = 24;             // the tail, behind the hero's centre
 constexpr int WATERSAMPLEGAP = 3;         // ticks between two samples of the water state
 
-std::shared_ptr<rt::TextField> rootText(const char* name) {
-  return Controller::root ? Controller::root->child<rt::TextField>(name) : nullptr;
+std::shared_ptr<rt::TextField> rootText(const GameParts& parts, const char* name) {
+  const rt::MovieClipPtr& root = parts.controller->root;
+  return root ? root->child<rt::TextField>(name) : nullptr;
 }
 
 }  // namespace
@@ -153,8 +156,8 @@ void DrubbleMain::chooseStreams() {
 }
 
 void DrubbleMain::recordDailyDistance() {
-  if (!dailySea || !Controller::gameRecord) return;
-  game::dailybest::recordRun(*Controller::gameRecord, *dailySea, int(distance));
+  if (!dailySea || !parts.controller->gameRecord) return;
+  game::dailybest::recordRun(*parts.controller->gameRecord, *dailySea, int(distance));
 }
 
 void DrubbleMain::initGame() {
@@ -197,8 +200,8 @@ void DrubbleMain::initGame() {
   if (parts.shop->equippedAwesome == PlibShop::SHALLOW) depth = 600;
   else if (parts.shop->equippedAwesome == PlibShop::DEEP) depth = 1000;
   bgClip = bgRenderer->initBG(waterSurfaceSim.get(), depth, game::VIEWWIDTH, game::VIEWHEIGHT);
-  if (Controller::root) {
-    if (auto holder = Controller::root->child<rt::DisplayObjectContainer>("gameContainer")) {
+  if (const rt::MovieClipPtr& root = parts.controller->root) {
+    if (auto holder = root->child<rt::DisplayObjectContainer>("gameContainer")) {
       holder->removeChildren();
       holder->reserveChildren(8);  // the scene and the angler fish's health bars
       if (bgClip) holder->addChild(bgClip);
@@ -222,8 +225,8 @@ void DrubbleMain::initGame() {
   mouseDown = false;
 
   cleanUp();  // a run entered again without leaving keeps one pair of handlers
-  if (Controller::root && Controller::root->stage()) {
-    rt::Stage* stage = Controller::root->stage();
+  if (const rt::MovieClipPtr& root = parts.controller->root; root && root->stage()) {
+    rt::Stage* stage = root->stage();
     handlerStage_ = stage->weak_from_this();
     downListener_ = stage->addEventListener(rt::EventType::MouseDown, [this](rt::Event&) { mousePressed(); });
     upListener_ = stage->addEventListener(rt::EventType::MouseUp, [this](rt::Event&) { mouseReleased(); });
@@ -299,7 +302,7 @@ void DrubbleMain::showCounters() {
   // Written only when they change; short texts stay in the string's own buffer.
   char buf[24];
   if (coins != shownCoins_) {
-    if (auto t = rootText("coinsDisplay")) {
+    if (auto t = rootText(parts, "coinsDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf, coins).ptr;
       t->setText(std::string(buf, end));
     }
@@ -307,7 +310,7 @@ void DrubbleMain::showCounters() {
   }
   const int metres = int(distance);
   if (metres != shownMetres_) {
-    if (auto t = rootText("distanceDisplay")) {
+    if (auto t = rootText(parts, "distanceDisplay")) {
       auto end = std::to_chars(buf, buf + sizeof buf - 1, metres).ptr;
       *end++ = 'm';
       t->setText(std::string(buf, end));
@@ -319,11 +322,11 @@ void DrubbleMain::showCounters() {
 void DrubbleMain::steer() {
   YourPlib& plib = *thePlib;
   if (controlMethod == JEPACKCONTROLS) {
-    if (Key::isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
+    if (parts.key->isDown(Key::SPACE) || mouseDown) plib.rotatePlib(-1);
     else if (plib.underWater) plib.rotatePlib(1);
   } else {
-    if (Key::isDown(Key::RIGHT)) plib.rotatePlib(1);
-    else if (Key::isDown(Key::LEFT)) plib.rotatePlib(-1);
+    if (parts.key->isDown(Key::RIGHT)) plib.rotatePlib(1);
+    else if (parts.key->isDown(Key::LEFT)) plib.rotatePlib(-1);
   }
 }
 
@@ -433,5 +436,5 @@ void DrubbleMain::endRun() {
   stopGame();
   bankRun();
   recordDailyDistance();
-  if (auto t = Controller::transition()) t->goTo("complete", [this] { cleanUp(); });
+  if (auto t = parts.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
 }

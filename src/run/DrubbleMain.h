@@ -83,7 +83,7 @@ class DrubbleMain : public Main {
   void switchControlType();
   // The game screen's controls indicator shows the method in force, with the pad's buttons while
   // a game controller is connected.
-  void showControlType();
+  void showControlType() const;
 
   // The distance and coin missions, in the order their pop-ups queue; called every tick the hero
   // is alive, after that tick's distance and coins are counted. Lifetime ones add the banked totals.

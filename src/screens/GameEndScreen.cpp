@@ -4,7 +4,7 @@
 
 #include "game/Controller.h"
 #include "run/DailyBest.h"
-#include "general/GameParts.h"
+#include "general/GameClasses.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShopScreen.h"
@@ -55,7 +55,8 @@ void GameEndScreen::showDailySea() {
   if (plate) plate->setVisible(day.has_value());
   if (auto last = getChildByName("lastMission")) last->setVisible(!day);
   if (!day || !plate) return;
-  const int best = Controller::gameRecord ? game::dailybest::bestOn(*Controller::gameRecord, *day) : 0;
+  const auto& record = parts_.controller->gameRecord;
+  const int best = record ? game::dailybest::bestOn(*record, *day) : 0;
   if (auto t = plate->child<rt::TextField>("dailyDate")) t->setText(dailyTitle(*day));
   if (auto t = plate->child<rt::TextField>("dailyBest")) t->setText("Best on this sea: " + Controller::commify(best) + "m");
 }
@@ -72,21 +73,14 @@ std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
 
 namespace game::screens {
 
-namespace {
-template <class T>
-void registerWithParts(const char* name, GameParts& parts) {
-  rt::Library::registerClass(name, [&parts] { return std::make_shared<T>(parts); });
-}
-}  // namespace
-
 void registerClasses(GameParts& parts) {
-  registerWithParts<GameEndScreen>("GameEndScreen", parts);
-  registerWithParts<NewsPhoto>("NewsPhoto", parts);
-  registerWithParts<ShopScreen>("ShopScreen", parts);
+  game::registerClass<GameEndScreen>("GameEndScreen", parts);
+  game::registerClass<NewsPhoto>("NewsPhoto", parts);
+  game::registerClass<ShopScreen>("ShopScreen", parts);
   rt::Library::registerClass<PassThroughOverlay>("PassThroughOverlay");
-  registerWithParts<MissionsScreen>("MissionsScreen", parts);
-  registerWithParts<ShopItemButton>("ShopItemButton", parts);
-  registerWithParts<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
+  game::registerClass<MissionsScreen>("MissionsScreen", parts);
+  game::registerClass<ShopItemButton>("ShopItemButton", parts);
+  game::registerClass<ShopButtonCashUpdater>("ShopButtonCashUpdater", parts);
 }
 
 }  // namespace game::screens

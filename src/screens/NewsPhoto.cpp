@@ -3,13 +3,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
 #include "run/DrubbleMain.h"
-
-namespace {
-// Held by the screen that shows it, so it goes with the last results screen.
-std::weak_ptr<rt::Bitmap> view;
-}  // namespace
-
-std::shared_ptr<rt::Bitmap> NewsPhoto::photoView() { return view.lock(); }
+#include "screens/RootClip.h"
 
 void NewsPhoto::constructed() {
   addFrameScript(1, [this] {
@@ -27,6 +21,7 @@ void NewsPhoto::showPhoto() {
     if (auto placeholder = rt::Library::instance().createClip(PLACEHOLDER)) holder->addChild(placeholder);
     return;
   }
+  std::weak_ptr<rt::Bitmap>& view = parts_.rootClip->photoView;
   auto shown = view.lock();
   if (!shown) {
     shown = std::make_shared<rt::Bitmap>();

@@ -13,13 +13,12 @@ class Bitmap;
 // placeholder front page instead.
 class NewsPhoto : public rt::MovieClip {
  public:
-  explicit NewsPhoto(GameParts& parts) : parts_(parts) {}
   static constexpr const char* PLACEHOLDER = "newsPhotoPlaceholder";
+  explicit NewsPhoto(GameParts& parts) : parts_(parts) {}
   void constructed() override;
   void showPhoto();
-  // The one view of the photo; it moves to the newest results screen. Null while none is shown.
-  static std::shared_ptr<rt::Bitmap> photoView();
 
  private:
+  // The run's photo, and the game's one view of it (the root clip's code keeps it).
   GameParts& parts_;
 };

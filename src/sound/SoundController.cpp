@@ -32,13 +32,10 @@ void SoundController::playSoundAt(const std::string& soundID, double worldX) {
   playSound(soundID);
 }
 
-namespace {
-// Every sound stops at once (the events log records it).
-void stopAllSound() {
+void SoundController::stopAllSound() {
   rt::Mixer::instance().stopAll();
-  Outward::emit("stopsound", true);
+  parts_.outward->emit("stopsound", true);
 }
-}  // namespace
 
 void SoundController::playMusic(const std::string& musicID) {
   if (musicOn && musicClip && !musicID.empty()) {

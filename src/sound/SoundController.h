@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "general/GameParts.h"
+
 namespace rt {
 class MovieClip;
 }
@@ -18,7 +20,8 @@ class SoundController {
     virtual void update() = 0;
   };
 
-  SoundController() = default;
+  // Reaches the game's outward events (what stops and starts, for a host's log).
+  explicit SoundController(GameParts& parts) : parts_(parts) {}
   SoundController(const SoundController&) = delete;
   SoundController& operator=(const SoundController&) = delete;
 
@@ -48,4 +51,9 @@ class SoundController {
   void toggleSound();
   void toggleMusic();
   void updateSoundButtons();
+ private:
+  // Every sound stops at once (the events log records it).
+  void stopAllSound();
+
+  GameParts& parts_;
 };

@@ -60,7 +60,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   g.ticks(2);
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
-  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+  g.tickUntil([&] { return g.transitionResting(); });
   DrubbleMain* run = &g.run();
   ASSERT_TRUE(run->gameAttached());
   // Under way: past the start, the trail and the counters going, the particle art ready.
@@ -73,7 +73,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   rt::MovieClip::setSoundHandler([](const std::string&, bool) { ++sounds; });
 
   // The run's ticks are driven here, between the stage's, so only they are counted.
-  Main::gamePaused = true;
+  g.run().gamePaused = true;
   // A first lost life lets the bits effect be made and worn out once: effects are kept for reuse.
   run->thePlib->hitCountDown = 0;
   run->thePlib->registerHit();
@@ -93,8 +93,8 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
   int quietTicks = 0;
   for (int t = 0; t < 600; ++t) {
     // Leap, loop, fall, splash and dive.
-    if (t % 150 == 0) Key::keysDown.insert(Key::SPACE);
-    if (t % 150 == 100) Key::keysDown.erase(Key::SPACE);
+    if (t % 150 == 0) g.parts().key->keysDown.insert(Key::SPACE);
+    if (t % 150 == 100) g.parts().key->keysDown.erase(Key::SPACE);
     if (t == 300) {  // the second lost life: the eyeball and another burst of bits
       run->thePlib->hitCountDown = 0;
       run->thePlib->registerHit();
@@ -115,7 +115,7 @@ TEST(TickAllocation, ARunningTickAllocatesNothing) {
     }
     wasUnder = run->thePlib->underWater;
   }
-  Main::gamePaused = false;
+  g.run().gamePaused = false;
   EXPECT_GE(flights, 2);
   EXPECT_GE(splashes, 4);
   EXPECT_GE(sounds, 4);
@@ -142,7 +142,7 @@ TEST(TickAllocation, EveryTickOfARunAfterTheFirstAllocatesNothing) {
   GameHarness g(o);
   ASSERT_TRUE(g.started()) << g.startError();
   DrubbleMain* run = &g.run();
-  auto running = [&] { return run->runTick > 0 && Controller::root->currentLabel() == "theGame"; };
+  auto running = [&] { return run->runTick > 0 && g.screen() == "theGame"; };
   // The first run, to its results screen, drawn as a host draws every tick.
   auto tickAndDraw = [&] {
     g.ticks(1);

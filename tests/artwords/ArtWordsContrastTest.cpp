@@ -1,7 +1,17 @@
 // Words drawn into the art (button words, badges, the title, the controls hint), not text fields:
 // each word's colour against the worst pixel behind its ink, by the rule the screens' texts keep
 // (4.5:1; 3:1 from 24 px, or 19 px bold), measured on the drawings rasterised from their sources.
+// gcc 12 at -O1 misreads std::regex's own state as maybe uninitialised (inside <regex>, which
+// gtest brings in first).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <librsvg/rsvg.h>
 
@@ -11,12 +21,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/TestPaths.h"
+
+// librsvg sets text through fontconfig, whose caches live as long as the process: the sanitizer
+// build would read them as leaks of this program (the art compiler stays unsanitized for that).
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -69,13 +83,11 @@ bool render(const std::string& svg, const std::string& id, const RsvgRectangle& 
   }
   cairo_scale(cr, kDensity, kDensity);
   cairo_translate(cr, -box.x, -box.y);
+  // The document's viewBox maps onto itself, as the art compiler renders it.
   RsvgRectangle vp;
-  double vw = 0, vh = 0;
   gboolean hasW, hasH, hasVb;
   RsvgLength lw, lh;
   rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vp);
-  (void)vw;
-  (void)vh;
   const std::string ref = "#" + id;
   const bool ok = rsvg_handle_render_layer(h, cr, ref.c_str(), &vp, &err);
   cairo_destroy(cr);

@@ -18,19 +18,17 @@ namespace {
 // The real button art on a stage of its own.
 class ButtonArt : public ::testing::Test {
  protected:
-  testgame::TestGame tg;
-  GameParts& parts() { return tg.parts(); }
   void SetUp() override {
     testgame::GameHarness::resetEverything();
     std::string why;
     ASSERT_TRUE(testart::useBuiltArt(&why)) << why;
     game::buttons::registerClasses(parts());
-    stage = std::make_shared<rt::Stage>();
   }
   void TearDown() override {
     stage->removeChildren();
     testgame::GameHarness::resetEverything();
   }
+  GameParts& parts() { return tg.parts(); }
   template <class T>
   std::shared_ptr<T> place(const char* clip) {
     auto b = rt::Library::instance().create<T>(clip);
@@ -46,10 +44,13 @@ class ButtonArt : public ::testing::Test {
     rt::Rect r = (hit ? *hit : o).getBounds(nullptr);
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
-  std::shared_ptr<rt::Stage> stage;
+  // A game of its own, not booted: the buttons' parts.
+  testgame::TestGame tg;
+  rt::Stage* stage = &tg.stage();
 };
 
 struct CountingButton : SimpleButton {
+  using SimpleButton::SimpleButton;
   int presses = 0;
   void buttonAction() override { ++presses; }
 };
@@ -69,7 +70,7 @@ TEST_F(ButtonArt, LooksFollowThePointerAndUpShowsOver) {
 }
 
 TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut) {
-  rt::Library::registerClass("PauseButton", [] { return std::make_shared<CountingButton>(); });
+  rt::Library::registerClass("PauseButton", [this] { return std::make_shared<CountingButton>(parts()); });
   auto b = place<CountingButton>("PauseButton");
   ASSERT_TRUE(b);
   rt::Point c = centre(*b);
@@ -100,13 +101,14 @@ TEST_F(ButtonArt, ALockedButtonShowsNoOverOrDownAndIgnoresClicksButStillGoesOut)
 
 TEST_F(ButtonArt, KeyActivationFollowsTheStage) {
   struct KeyButton : CountingButton {
+    using CountingButton::CountingButton;
     void init() override {
       allowKeyActivation = true;
       SimpleButton::init();
     }
   };
-  rt::Library::registerClass("PlayButton", [] { return std::make_shared<KeyButton>(); });
-  Key::initialize(*stage);  // the tracker is registered first, as the game does
+  rt::Library::registerClass("PlayButton", [this] { return std::make_shared<KeyButton>(parts()); });
+  parts().key->initialize(*stage);  // the tracker is registered first, as the game does
   auto b = place<KeyButton>("PlayButton");
   ASSERT_TRUE(b);
   stage->keyDown(Key::SPACE);
@@ -217,7 +219,7 @@ TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
   g.ticks(20);
   ASSERT_TRUE(g.click("pauseButton"));
   g.ticks(12);
-  auto panel = Main::inGamePanel.lock();
+  auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
   ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "missions");
@@ -225,8 +227,8 @@ TEST(Buttons, BackOnThePanelsMissionsPageReturnsToPausedAndStaysPaused) {
   ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
   g.ticks(10);
-  EXPECT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.run().gamePaused);
+  EXPECT_TRUE(g.run().panelOpen);
   EXPECT_EQ(g.screen(), "theGame");
 }
 
@@ -239,10 +241,10 @@ TEST(Buttons, TheInGameMenuButtonQuitsToTheMenuAfterThePanelCloses) {
   ASSERT_TRUE(g.click("pauseButton"));
   g.ticks(12);
   ASSERT_TRUE(g.click("inGamePanel/panelContent/menuButton"));
-  EXPECT_FALSE(Main::gamePaused);  // at once: the run ticks while the panel closes
-  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_FALSE(g.run().gamePaused);  // at once: the run ticks while the panel closes
+  EXPECT_FALSE(g.run().panelOpen);
   EXPECT_TRUE(g.tickUntilScreen("menu", 60));
-  EXPECT_FALSE(Controller::main->gameAttached());
+  EXPECT_FALSE(g.run().gameAttached());
 }
 
 }  // namespace

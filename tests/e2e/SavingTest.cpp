@@ -196,15 +196,16 @@ TEST(Saving, BadFilesOnTheCommandLineExitWith2NamingTheOptionAndTheFile) {
 
 TEST(Saving, AFailedHouseAdFetchIsLoggedAtMostOnceAMinuteForEachAddress) {
   CapturedErr err;
+  HouseAds ads;
   rt::Clock::set(1000);
-  HouseAd::logFailure("https://ads.example/a.json", "HTTP status 500");
-  HouseAd::logFailure("https://ads.example/a.json", "HTTP status 500");
-  HouseAd::logFailure("https://ads.example/b.png", "picture of 9 x 99999 pixels is too large");
+  ads.logFailure("https://ads.example/a.json", "HTTP status 500");
+  ads.logFailure("https://ads.example/a.json", "HTTP status 500");
+  ads.logFailure("https://ads.example/b.png", "picture of 9 x 99999 pixels is too large");
   rt::Clock::set(1000 + HouseAd::FAILURELOGINTERVALMS - 1);
-  HouseAd::logFailure("https://ads.example/a.json", "no answer");
+  ads.logFailure("https://ads.example/a.json", "no answer");
   rt::Clock::set(1000 + HouseAd::FAILURELOGINTERVALMS);
-  HouseAd::logFailure("https://ads.example/a.json", "no answer");
-  HouseAd::logFailure("http://x/\x1b[2Jcleared", "no answer");
+  ads.logFailure("https://ads.example/a.json", "no answer");
+  ads.logFailure("http://x/\x1b[2Jcleared", "no answer");
   rt::Clock::reset();
   EXPECT_EQ(err.count("house ad https://ads.example/a.json: HTTP status 500\n"), 1u) << err.text.str();
   EXPECT_EQ(err.count("house ad https://ads.example/a.json: no answer\n"), 1u) << err.text.str();

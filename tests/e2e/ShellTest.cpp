@@ -33,7 +33,7 @@ struct AtMenu : GameHarness {
   }
   // Waits until the transition has come to rest again.
   void settle() {
-    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+    tickUntil([&] { return transitionResting(); });
   }
   // The Back key, then the screen it leads to once the transition rests.
   void backTo(const std::string& expect) {
@@ -43,7 +43,7 @@ struct AtMenu : GameHarness {
   }
   // The results screen without a run: no player's path leads there, but the screen must cope.
   void resultsWithoutARun() {
-    Controller::transition()->goTo("complete");
+    controller().transition()->goTo("complete");
     ASSERT_TRUE(tickUntilScreen("complete"));
     settle();
   }
@@ -115,7 +115,7 @@ TEST(Shell, ASecondProcessRestoresStatisticsShopAndSwitches) {
 TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   AtMenu g;
   auto* soundsClip = g.sound().soundsClip.get();
-  auto* game = Controller::main;
+  auto* game = g.controller().main;
   std::filesystem::remove(g.storePath());  // a reload would now make a fresh record
   g.stats().updateStats(5, 5);
   for (int visit = 0; visit < 3; ++visit) {
@@ -126,7 +126,7 @@ TEST(Shell, ReturningToTheMenuReportsItAndRestartsTheTuneButLoadsNothingAgain) {
   EXPECT_EQ(count(views, "/menu"), 4);
   EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 4);
   EXPECT_EQ(g.sound().soundsClip.get(), soundsClip);
-  EXPECT_EQ(Controller::main, game);
+  EXPECT_EQ(g.controller().main, game);
   EXPECT_EQ(g.stats().totalCoins, 5);  // not reloaded from the (now missing) store
 }
 
@@ -170,9 +170,9 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.settle();
   g.back();
   g.ticks(12);
-  EXPECT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(GamePanel::panelOpen);
-  auto panel = Main::inGamePanel.lock();
+  EXPECT_TRUE(g.run().gamePaused);
+  EXPECT_TRUE(g.run().panelOpen);
+  auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
@@ -180,7 +180,7 @@ TEST(Shell, BackKeyOnEachScreen) {
   g.back();
   g.ticks(30);
   EXPECT_EQ(panel->currentFrame(), GamePanel::CLOSED_FRAME);
-  EXPECT_FALSE(Main::gamePaused);
+  EXPECT_FALSE(g.run().gamePaused);
   EXPECT_EQ(g.screen(), "theGame");
   // Only Back on the menu asks to leave.
   EXPECT_EQ(g.host().quitRequests(), 1);
@@ -199,15 +199,15 @@ TEST(Shell, ThePauseKeyPausesARunAndNothingElse) {
   g.key(rt::keys::PAUSE);
   g.ticks(20);
   EXPECT_EQ(g.screen(), "menu");
-  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_FALSE(g.run().panelOpen);
   g.key(Key::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
-  EXPECT_FALSE(Main::gamePaused);
+  EXPECT_FALSE(g.run().gamePaused);
   g.key(rt::keys::PAUSE);
   g.ticks(12);
-  EXPECT_TRUE(Main::gamePaused);
-  auto panel = Main::inGamePanel.lock();
+  EXPECT_TRUE(g.run().gamePaused);
+  auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
   EXPECT_EQ(g.host().quitRequests(), 0);
@@ -221,26 +221,26 @@ TEST(Shell, DeactivatingARunPausesItAndStopsTheMusic) {
   rt::Mixer::instance().clearLog();
   g.stage().setActive(false);
   g.ticks(12);
-  EXPECT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.run().gamePaused);
+  EXPECT_TRUE(g.run().panelOpen);
   EXPECT_EQ(g.sound().currentMusicID, "");
   g.stage().setActive(true);
   g.ticks(2);
   EXPECT_EQ(count(rt::Mixer::instance().playLog(), "tune1"), 1);
-  EXPECT_TRUE(Main::gamePaused);  // resumed only by the panel's close button
+  EXPECT_TRUE(g.run().gamePaused);  // resumed only by the panel's close button
   // The close button resumes it once the panel has closed.
   ASSERT_TRUE(g.click("inGamePanel/panelContent/closeButton") || g.click("inGamePanel/panelContent/resumeButton"));
   g.ticks(20);
-  EXPECT_FALSE(Main::gamePaused);
-  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_FALSE(g.run().gamePaused);
+  EXPECT_FALSE(g.run().panelOpen);
 }
 
 TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
   AtMenu g;
   int firstRan = 0, secondRan = 0;
-  Controller::transition()->goTo("shop", [&] { ++firstRan; });
+  g.controller().transition()->goTo("shop", [&] { ++firstRan; });
   g.ticks(3);
-  Controller::transition()->goTo("missions", [&] { ++secondRan; });
+  g.controller().transition()->goTo("missions", [&] { ++secondRan; });
   std::vector<std::string> seen;
   for (int i = 0; i < 40; ++i) {
     g.ticks(1);
@@ -249,7 +249,7 @@ TEST(Shell, TwoTransitionsBeforeTheMidPointReachOnlyTheSecondLabel) {
   EXPECT_EQ(seen, (std::vector<std::string>{"menu", "missions"}));
   EXPECT_EQ(firstRan, 0);
   EXPECT_EQ(secondRan, 1);
-  EXPECT_EQ(Controller::transition()->currentFrame(), Transitioner::REST_FRAME);
+  EXPECT_EQ(g.controller().transition()->currentFrame(), Transitioner::REST_FRAME);
 }
 
 TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
@@ -258,18 +258,18 @@ TEST(Shell, RepeatedPauseRequestsOpenOnePanel) {
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   int opened = 0;
-  auto panel = Main::inGamePanel.lock();
+  auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
   panel->addFrameScript(2, [&] { ++opened; });
   ASSERT_TRUE(g.click("pauseButton"));
   g.back();
   g.stage().setActive(false);
-  Main::pauseGame();
+  g.run().pauseGame();
   g.ticks(15);
   EXPECT_EQ(opened, 1);
-  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(g.run().gamePaused);
   // Help does not open over it, and never pauses on its own.
-  Main::inGameHelp();
+  g.run().inGameHelp();
   EXPECT_EQ(panel->panelContent()->currentFrameLabel(), "paused");
 }
 
@@ -355,11 +355,11 @@ TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
   const double distance = g.run().distance;
   g.ticks(500);
   EXPECT_EQ(g.screen(), "theGame");
-  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(g.run().gamePaused);
   EXPECT_EQ(g.run().distance, distance) << "the run went on in the background";
-  auto panel = Main::inGamePanel.lock();
+  auto panel = g.run().inGamePanel.lock();
   ASSERT_TRUE(panel);
-  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.run().panelOpen);
   EXPECT_EQ(panel->currentFrame(), GamePanel::OPEN_REST_FRAME);
   const std::string page = panel->panelContent()->currentFrameLabel();
   EXPECT_EQ(page, std::string(GetParam().name) == "missions page" ? "missions" : "paused");
@@ -371,8 +371,8 @@ TEST_P(BackgroundWithPanel, LeavesTheRunWaitingOnThePausedPage) {
   g.ticks(2);
   ASSERT_TRUE(g.click("inGamePanel/panelContent/resumeButton"));
   g.ticks(20);
-  EXPECT_FALSE(Main::gamePaused);
-  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_FALSE(g.run().gamePaused);
+  EXPECT_FALSE(g.run().panelOpen);
   g.ticks(10);
   EXPECT_GT(g.run().distance, distance);
 }
@@ -394,8 +394,8 @@ struct QuitInterruption {
 const QuitInterruption quitInterruptions[] = {
     {"back key", [](AtMenu& g) { g.back(); }},
     // What the help and pause buttons do (the closing panel lies over the buttons themselves).
-    {"help request", [](AtMenu&) { Main::inGameHelp(); }},
-    {"pause request", [](AtMenu&) { Main::pauseGame(); }},
+    {"help request", [](AtMenu& g) { g.run().inGameHelp(); }},
+    {"pause request", [](AtMenu& g) { g.run().pauseGame(); }},
     {"background", [](AtMenu& g) { g.stage().setActive(false); }},
 };
 
@@ -425,8 +425,8 @@ TEST_P(QuitWhileClosing, StillReachesTheMenu) {
   g.settle();
   g.back();
   g.ticks(12);
-  EXPECT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.run().gamePaused);
+  EXPECT_TRUE(g.run().panelOpen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, QuitWhileClosing, ::testing::ValuesIn(quitInterruptions),

@@ -18,8 +18,9 @@ class KeyTest : public testgame::FreshGame {
     e.keyCode = code;
     return e;
   }
-  static void press(uint32_t code) { Key::keyPressed(keyEvent(rt::EventType::KeyDown, code)); }
-  static void release(uint32_t code) { Key::keyReleased(keyEvent(rt::EventType::KeyUp, code)); }
+  void press(uint32_t code) { key.keyPressed(keyEvent(rt::EventType::KeyDown, code)); }
+  void release(uint32_t code) { key.keyReleased(keyEvent(rt::EventType::KeyUp, code)); }
+  Key key;
 };
 
 TEST_F(KeyTest, KeyStringsHaveEightySevenEntriesWithUniqueCodes) {
@@ -78,37 +79,37 @@ TEST_F(KeyTest, CodesOfTheKeysTheGameReads) {
 }
 
 TEST_F(KeyTest, NothingCountsAsDownBeforeTracking) {
-  EXPECT_FALSE(Key::isReady());
+  EXPECT_FALSE(key.isReady());
   press(Key::SPACE);
-  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_FALSE(key.isDown(Key::SPACE));
 }
 
 TEST_F(KeyTest, DownUpAndRepeatWhileTracking) {
-  Key::initialized = true;
-  EXPECT_EQ(Key::lastKeyPressed, -1);
+  key.initialized = true;
+  EXPECT_EQ(key.lastKeyPressed, -1);
   press(Key::SPACE);
   press(Key::SPACE);  // auto-repeat of a held key
   press(Key::LEFT);
-  EXPECT_TRUE(Key::isDown(Key::SPACE));
-  EXPECT_TRUE(Key::isDown(Key::LEFT));
-  EXPECT_FALSE(Key::isDown(Key::RIGHT));
-  EXPECT_EQ(Key::lastKeyPressed, int(Key::LEFT));
+  EXPECT_TRUE(key.isDown(Key::SPACE));
+  EXPECT_TRUE(key.isDown(Key::LEFT));
+  EXPECT_FALSE(key.isDown(Key::RIGHT));
+  EXPECT_EQ(key.lastKeyPressed, int(Key::LEFT));
   release(Key::SPACE);
-  EXPECT_FALSE(Key::isDown(Key::SPACE));
-  EXPECT_TRUE(Key::isDown(Key::LEFT));
+  EXPECT_FALSE(key.isDown(Key::SPACE));
+  EXPECT_TRUE(key.isDown(Key::LEFT));
   release(Key::RIGHT);  // never pressed
-  EXPECT_TRUE(Key::isDown(Key::LEFT));
-  EXPECT_EQ(Key::keysDown.size(), 1u);
+  EXPECT_TRUE(key.isDown(Key::LEFT));
+  EXPECT_EQ(key.keysDown.size(), 1u);
 }
 
 TEST_F(KeyTest, ClearingReleasesEveryHeldKey) {
-  Key::initialized = true;
+  key.initialized = true;
   press(Key::SPACE);
   press(Key::RIGHT);
-  Key::clearKeys();
-  EXPECT_FALSE(Key::isDown(Key::SPACE));
-  EXPECT_FALSE(Key::isDown(Key::RIGHT));
-  EXPECT_EQ(Key::lastKeyPressed, int(Key::RIGHT));
+  key.clearKeys();
+  EXPECT_FALSE(key.isDown(Key::SPACE));
+  EXPECT_FALSE(key.isDown(Key::RIGHT));
+  EXPECT_EQ(key.lastKeyPressed, int(Key::RIGHT));
 }
 
 }  // namespace

@@ -7,29 +7,23 @@
 
 namespace {
 
-// The tables' own tests: each builds them from nothing, which the launch's reset leaves alone.
 class TrigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Trig::reset();
-    Trig::setup();
-  }
-  void TearDown() override { Trig::reset(); }
+  static const Trig::Tables& t() { return Trig::tables(); }
 };
 
 TEST_F(TrigTest, TablesHoldTheSineAndCosineOfEveryWholeDegree) {
-  ASSERT_TRUE(Trig::isBuilt());
   for (int n = 0; n <= 360; ++n) {
     const double rad = n * M_PI / 180.0;
-    EXPECT_NEAR(Trig::sin[n], std::sin(rad), 1e-15) << n;
-    EXPECT_NEAR(Trig::cos[n], std::cos(rad), 1e-15) << n;
+    EXPECT_NEAR(t().sin[n], std::sin(rad), 1e-15) << n;
+    EXPECT_NEAR(t().cos[n], std::cos(rad), 1e-15) << n;
   }
-  EXPECT_EQ(Trig::sin[90], 1.0);
-  EXPECT_EQ(Trig::cos[0], 1.0);
-  EXPECT_EQ(Trig::cos[180], -1.0);
+  EXPECT_EQ(t().sin[90], 1.0);
+  EXPECT_EQ(t().cos[0], 1.0);
+  EXPECT_EQ(t().cos[180], -1.0);
   // The last entry is computed, not a copy of entry 0.
-  EXPECT_NE(Trig::sin[360], 0.0);
-  EXPECT_LT(std::abs(Trig::sin[360]), 1e-12);
+  EXPECT_NE(t().sin[360], 0.0);
+  EXPECT_LT(std::abs(t().sin[360]), 1e-12);
 }
 
 TEST_F(TrigTest, AnglesWrapIntoTheTable) {
@@ -44,17 +38,17 @@ TEST_F(TrigTest, AnglesWrapIntoTheTable) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trig::indexOf(c.angle), c.entry) << c.angle;
-    EXPECT_EQ(Trig::getSin(c.angle), Trig::sin[c.entry]) << c.angle;
-    EXPECT_EQ(Trig::getCos(c.angle), Trig::cos[c.entry]) << c.angle;
+    EXPECT_EQ(Trig::getSin(c.angle), t().sin[c.entry]) << c.angle;
+    EXPECT_EQ(Trig::getCos(c.angle), t().cos[c.entry]) << c.angle;
   }
   EXPECT_EQ(Trig::getSin(-90), -1.0);
   EXPECT_LT(std::abs(Trig::getCos(-90)), 1e-15);
 }
 
-TEST_F(TrigTest, SetupBuildsOnce) {
-  Trig::sin[5] = 42;  // a second setup must not rebuild
+TEST_F(TrigTest, TheTablesAreBuiltOnce) {
+  const Trig::Tables* first = &t();
   Trig::setup();
-  EXPECT_EQ(Trig::sin[5], 42);
+  EXPECT_EQ(&t(), first);
 }
 
 TEST_F(TrigTest, AnAngleThatIsNoNumberStaysInsideTheTable) {

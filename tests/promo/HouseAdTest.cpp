@@ -11,6 +11,7 @@
 #include "platform/services/Settings.h"
 #include "promo/HouseAd.h"
 #include "support/FreshGame.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ using promotest::PromoServer;
 class HouseAdTest : public testgame::FreshGame {
  protected:
   PromoServer server;
-  const rt::WebRequest::Options keepList = HouseAd::listRequest, keepPicture = HouseAd::pictureRequest;
+  // The game whose house ads these are; a new one is a new launch.
+  std::unique_ptr<testgame::TestGame> tg = std::make_unique<testgame::TestGame>();
+  HouseAds& ads() { return *tg->parts().houseAds; }
 
   void SetUp() override {
     FreshGame::SetUp();
@@ -34,12 +37,10 @@ class HouseAdTest : public testgame::FreshGame {
     rt::WebRequest::deliverCompleted();
     rt::waitPicturesDecoded(8000);
     rt::deliverDecodedPictures();
-    HouseAd::listRequest = keepList;
-    HouseAd::pictureRequest = keepPicture;
   }
   void load() {
-    HouseAd::initAds();
-    ASSERT_TRUE(promotest::pumpUntilIdle()) << "house-ad requests still under way";
+    ads().initAds();
+    ASSERT_TRUE(promotest::pumpUntilIdle(ads())) << "house-ad requests still under way";
   }
   int count(const std::string& path) {
     auto p = server.paths();
@@ -50,8 +51,8 @@ class HouseAdTest : public testgame::FreshGame {
 // A holder put on a stage by hand, as the results screen puts its two.
 struct Holder {
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
-  std::shared_ptr<HouseAd> ad = std::make_shared<HouseAd>();
-  explicit Holder(const std::string& name) {
+  std::shared_ptr<HouseAd> ad;
+  Holder(GameParts& parts, const std::string& name) : ad(std::make_shared<HouseAd>(parts)) {
     ad->setName(name);
     ad->constructed();
     stage->addChild(ad);
@@ -77,16 +78,16 @@ struct Holder {
 TEST_F(HouseAdTest, ListAndFourPicturesArriveInReversedOrderOneAfterAnother) {
   server.publish();
   load();
-  EXPECT_TRUE(HouseAd::adsInited);
-  EXPECT_EQ(HouseAd::jsonURL, server.url("/a/ad/18.json"));
-  EXPECT_EQ(HouseAd::adLinks, (std::vector<std::string>{"com.example.app4", "com.example.app3", "com.example.app2",
+  EXPECT_TRUE(ads().adsInited);
+  EXPECT_EQ(ads().jsonURL, server.url("/a/ad/18.json"));
+  EXPECT_EQ(ads().adLinks, (std::vector<std::string>{"com.example.app4", "com.example.app3", "com.example.app2",
                                                         "com.example.app1"}));
   // The list first, then the pictures by list position; entry 0 is never fetched.
   EXPECT_EQ(server.paths(), (std::vector<std::string>{"/a/ad/18.json", "/img/4.png", "/img/3.png", "/img/2.png",
                                                       "/img/1.png"}));
-  ASSERT_EQ(HouseAd::adImages.size(), 4u);
+  ASSERT_EQ(ads().adImages.size(), 4u);
   for (int pos = 1; pos <= 4; ++pos) {
-    const auto& img = HouseAd::adImages[size_t(pos - 1)];
+    const auto& img = ads().adImages[size_t(pos - 1)];
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width(), 200);
     EXPECT_EQ(img->height(), 200);
@@ -99,8 +100,8 @@ TEST_F(HouseAdTest, EntriesAfterTheFourthAreIgnored) {
     server.list["slots"].push_back({{"imgurl", server.url("/img/" + std::to_string(k) + ".png")}, {"adurl", "com.example.extra"}});
   server.publish();
   load();
-  EXPECT_TRUE(HouseAd::adsInited);
-  EXPECT_EQ(HouseAd::adLinks, (std::vector<std::string>{"com.example.app4", "com.example.app3", "com.example.app2",
+  EXPECT_TRUE(ads().adsInited);
+  EXPECT_EQ(ads().adLinks, (std::vector<std::string>{"com.example.app4", "com.example.app3", "com.example.app2",
                                                         "com.example.app1"}));
   EXPECT_EQ(server.paths().size(), 5u);
 }
@@ -109,9 +110,9 @@ TEST_F(HouseAdTest, AWidePictureIsSqueezedToFillTheWholeSquare) {
   server.set("/img/4.png", TinyHttpServer::ok(promotest::pngBytes(400, 100, 0xFFFF0000, 0xFF0000FF)));
   server.publish();
   load();
-  ASSERT_TRUE(HouseAd::adsInited);
-  Holder h("_1");
-  HouseAd::slot = 0;  // position 1: the wide picture
+  ASSERT_TRUE(ads().adsInited);
+  Holder h(tg->parts(), "_1");
+  ads().slot = 0;  // position 1: the wide picture
   h.stage->removeChild(h.ad.get());
   h.stage->addChild(h.ad);
   ASSERT_EQ(h.ad->adID, 1);
@@ -140,13 +141,13 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 class HouseAdFailure : public HouseAdTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(HouseAdFailure, LeavesNoAdsAndAsksNoMore) {
-  HouseAd::listRequest.timeoutMs = 400;
-  HouseAd::pictureRequest.timeoutMs = 400;
+  ads().listRequest.timeoutMs = 400;
+  ads().pictureRequest.timeoutMs = 400;
   GetParam().arrange(server);
   auto start = std::chrono::steady_clock::now();
   load();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_FALSE(HouseAd::adsInited);
+  EXPECT_FALSE(ads().adsInited);
   auto p = server.paths();
   ASSERT_FALSE(p.empty());
   EXPECT_EQ(p.back(), GetParam().lastRequested);
@@ -154,7 +155,7 @@ TEST_P(HouseAdFailure, LeavesNoAdsAndAsksNoMore) {
   for (const auto& path : p) EXPECT_EQ(count(path), 1) << path;
   // Both holders stay invisible.
   for (const char* name : {"_1", "_2"}) {
-    Holder h(name);
+    Holder h(tg->parts(), name);
     EXPECT_FALSE(h.ad->visible()) << name;
     EXPECT_FALSE(h.ad->picture()) << name;
     EXPECT_EQ(h.ad->adID, 0);
@@ -217,14 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HouseAdTest, NoHostAsksForNothing) {
   rt::Settings::set("houseAdBaseUrl", "");
   server.publish();
-  HouseAd::initAds();
-  EXPECT_TRUE(HouseAd::jsonURL.empty());
-  EXPECT_FALSE(HouseAd::busy());
+  ads().initAds();
+  EXPECT_TRUE(ads().jsonURL.empty());
+  EXPECT_FALSE(ads().busy());
   EXPECT_EQ(rt::WebRequest::inFlight(), 0u);
   rt::WebRequest::waitIdle(200);
   rt::WebRequest::deliverCompleted();
   EXPECT_TRUE(server.paths().empty());
-  EXPECT_FALSE(HouseAd::adsInited);
+  EXPECT_FALSE(ads().adsInited);
 }
 
 TEST(HouseAdAddress, HttpsUnlessTheSettingNamesHttp) {
@@ -251,9 +252,9 @@ TEST_F(HouseAdTest, AHostWithoutSchemeIsAskedOverHttps) {
   // shows no ads; the address it went to is the encrypted one.
   rt::Settings::set("houseAdBaseUrl", "127.0.0.1:1");
   load();
-  EXPECT_EQ(HouseAd::jsonURL, "https://127.0.0.1:1/a/ad/18.json");
-  EXPECT_FALSE(HouseAd::adsInited);
-  EXPECT_TRUE(HouseAd::adImageURLs.empty());
+  EXPECT_EQ(ads().jsonURL, "https://127.0.0.1:1/a/ad/18.json");
+  EXPECT_FALSE(ads().adsInited);
+  EXPECT_TRUE(ads().adImageURLs.empty());
 }
 
 TEST(HouseAdLinks, OnlyPlainPackageIdentifiers) {
@@ -268,11 +269,11 @@ TEST_F(HouseAdTest, ASlotWithABadLinkStaysEmptyAndTheOthersShow) {
   server.list["slots"][3]["adurl"] = "com.example/../../evil?x=1";  // list position 2
   server.publish();
   load();
-  ASSERT_TRUE(HouseAd::adsInited);
-  EXPECT_EQ(HouseAd::adLinks[1], "");
+  ASSERT_TRUE(ads().adsInited);
+  EXPECT_EQ(ads().adLinks[1], "");
   EXPECT_EQ(count("/img/3.png"), 0);  // never shown, so never fetched
-  HouseAd::slot = 0;
-  Holder first("_1"), second("_2");
+  ads().slot = 0;
+  Holder first(tg->parts(), "_1"), second(tg->parts(), "_2");
   EXPECT_TRUE(first.ad->visible());
   EXPECT_EQ(first.shownColour(), entryColour(4));
   EXPECT_FALSE(second.ad->visible());
@@ -284,7 +285,7 @@ TEST_F(HouseAdTest, ASlotWithABadLinkStaysEmptyAndTheOthersShow) {
 TEST_F(HouseAdTest, HoldersShowTheirPositionAndOpenItsStorePage) {
   server.publish();
   load();
-  ASSERT_TRUE(HouseAd::adsInited);
+  ASSERT_TRUE(ads().adsInited);
   struct Case {
     int slot;
     const char* name;
@@ -292,8 +293,8 @@ TEST_F(HouseAdTest, HoldersShowTheirPositionAndOpenItsStorePage) {
   } cases[] = {{2, "_1", 3}, {2, "_2", 4}, {0, "_1", 1}, {0, "_2", 2}};
   for (const auto& c : cases) {
     rt::Links::reset();
-    HouseAd::slot = c.slot;
-    Holder h(c.name);
+    ads().slot = c.slot;
+    Holder h(tg->parts(), c.name);
     EXPECT_TRUE(h.ad->visible()) << c.name;
     EXPECT_TRUE(h.ad->buttonMode());
     EXPECT_TRUE(h.ad->useHandCursor());
@@ -308,10 +309,10 @@ TEST_F(HouseAdTest, HoldersShowTheirPositionAndOpenItsStorePage) {
 
 TEST_F(HouseAdTest, AHolderPutUpBeforeThePicturesArriveStaysEmptyForThatAppearance) {
   server.publish();
-  HouseAd::initAds();
-  Holder early("_1");
-  ASSERT_TRUE(promotest::pumpUntilIdle());
-  ASSERT_TRUE(HouseAd::adsInited);
+  ads().initAds();
+  Holder early(tg->parts(), "_1");
+  ASSERT_TRUE(promotest::pumpUntilIdle(ads()));
+  ASSERT_TRUE(ads().adsInited);
   EXPECT_FALSE(early.ad->visible());
   early.clickDirect();
   EXPECT_TRUE(rt::Links::opened().empty());
@@ -329,8 +330,8 @@ TEST_F(HouseAdTest, WithoutAStoreSiteTheHoldersStayEmpty) {
   rt::Settings::set("storeWebBaseUrl", "");
   server.publish();
   load();
-  ASSERT_TRUE(HouseAd::adsInited);
-  Holder h("_1");
+  ASSERT_TRUE(ads().adsInited);
+  Holder h(tg->parts(), "_1");
   EXPECT_FALSE(h.ad->visible());
   h.clickDirect();
   EXPECT_TRUE(rt::Links::opened().empty());
@@ -339,20 +340,20 @@ TEST_F(HouseAdTest, WithoutAStoreSiteTheHoldersStayEmpty) {
 TEST_F(HouseAdTest, CycleSlotAlternates) {
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
-    seen.push_back(HouseAd::slot);
-    HouseAd::cycleSlot();
+    seen.push_back(ads().slot);
+    ads().cycleSlot();
   }
   EXPECT_EQ(seen, (std::vector<int>{2, 0, 2, 0}));
 }
 
 TEST_F(HouseAdTest, AnAnswerToAnEarlierLaunchIsDropped) {
   server.publish(300);
-  HouseAd::initAds();
-  HouseAd::reset();
+  ads().initAds();
+  tg = std::make_unique<testgame::TestGame>();  // the game is left and launched again
   ASSERT_TRUE(rt::WebRequest::waitIdle(5000));
   rt::WebRequest::deliverCompleted();
-  EXPECT_TRUE(HouseAd::adImageURLs.empty());
-  EXPECT_FALSE(HouseAd::adsInited);
+  EXPECT_TRUE(ads().adImageURLs.empty());
+  EXPECT_FALSE(ads().adsInited);
   rt::WebRequest::waitIdle(300);
   rt::WebRequest::deliverCompleted();
   EXPECT_EQ(server.paths(), std::vector<std::string>{"/a/ad/18.json"});

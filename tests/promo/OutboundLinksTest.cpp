@@ -9,6 +9,7 @@
 #include "platform/services/Settings.h"
 #include "promo/OutboundLinks.h"
 #include "support/FreshGame.h"
+#include "support/TestGame.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ class OutboundLinks : public testgame::FreshGame {
                         {"supportEmail", "help@drubble.example"}})
       rt::Settings::set(k, v);
   }
+  // The game whose links these are (its controller knows where the content came from).
+  testgame::TestGame tg;
+  GameParts& parts() { return tg.parts(); }
 };
 
 const char* kPortalQuery = "?utm_source=varizovizari&utm_medium=drubble&utm_content=";
@@ -40,12 +44,12 @@ TEST_F(OutboundLinks, EachAddressFromTheSettings) {
       {"developer page", game::links::developerPage(), "https://play.example/store/apps/developer?id=Vari%20Games%20%26%20Co"},
       {"promoted app", game::links::storeWebListing("com.example.app1"),
        "https://play.example/store/apps/details?id=com.example.app1"},
-      {"android page", game::links::portalAndroidPage("menuPanel"),
+      {"android page", game::links::portalAndroidPage(parts(), "menuPanel"),
        std::string("https://portal.example/iphone/drubble-free-android.html") + kPortalQuery + "menuPanel&utm_url=local"},
-      {"iphone page", game::links::portalIPhonePage("gameEndScreen"),
+      {"iphone page", game::links::portalIPhonePage(parts(), "gameEndScreen"),
        std::string("https://portal.example/iphone/drubble-free-iphone.html") + kPortalQuery +
            "gameEndScreen&utm_url=local"},
-      {"portal games", game::links::portalGamesPage(),
+      {"portal games", game::links::portalGamesPage(parts()),
        "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
        "logo_various&utm_url=local"},
       {"maker's site", game::links::siteHome(), "https://maker.example?ref=drubble%20app"},
@@ -56,8 +60,8 @@ TEST_F(OutboundLinks, EachAddressFromTheSettings) {
 }
 
 TEST_F(OutboundLinks, PortalLinksCarryWhereTheContentCameFrom) {
-  Controller::contentAddress = "https://cdn.example:8443/drubble/art";
-  EXPECT_EQ(game::links::portalGamesPage(),
+  parts().controller->contentAddress = "https://cdn.example:8443/drubble/art";
+  EXPECT_EQ(game::links::portalGamesPage(parts()),
             "https://portal.example/action-adventure-games.html?utm_source=varizovizari&utm_medium=drubble&utm_content="
             "logo_various&utm_url=cdn.example:8443");
 }
@@ -71,9 +75,9 @@ TEST_F(OutboundLinks, AnEmptySettingTurnsItsLinkOff) {
       {"storeWebBaseUrl", game::links::developerPage},
       {"developerName", game::links::developerPage},
       {"storeWebBaseUrl", [] { return game::links::storeWebListing("com.example.app1"); }},
-      {"portalBaseUrl", [] { return game::links::portalAndroidPage("menu"); }},
-      {"portalBaseUrl", [] { return game::links::portalIPhonePage("menu"); }},
-      {"portalBaseUrl", game::links::portalGamesPage},
+      {"portalBaseUrl", [this] { return game::links::portalAndroidPage(parts(), "menu"); }},
+      {"portalBaseUrl", [this] { return game::links::portalIPhonePage(parts(), "menu"); }},
+      {"portalBaseUrl", [this] { return game::links::portalGamesPage(parts()); }},
       {"siteUrl", game::links::siteHome},
       {"appId", game::links::storeListing},
       {"supportEmail", game::links::supportEmail},
@@ -83,7 +87,7 @@ TEST_F(OutboundLinks, AnEmptySettingTurnsItsLinkOff) {
     ASSERT_FALSE(c.link().empty()) << c.key;
     rt::Settings::set(c.key, "");
     EXPECT_EQ(c.link(), "") << c.key;
-    game::links::open(c.link());
+    game::links::open(parts(), c.link());
     EXPECT_TRUE(rt::Links::opened().empty()) << c.key;
   }
   // Without its tag the maker's site is still its home page.
@@ -118,17 +122,18 @@ TEST(UtmUrl, DescribesWhereTheContentWasLoadedFrom) {
       {"/opt/drubble/art", "utm_url=/opt/drubble/art"},
   };
   for (const auto& c : cases) EXPECT_EQ(Controller::getUTMURL(c.address), c.expected) << c.address;
-  Controller::contentAddress.clear();
-  EXPECT_EQ(Controller::getUTMURL(), "utm_url=local");  // the desktop game loads its own files
-  Controller::contentAddress = "http://games.example/drubble/";
-  EXPECT_EQ(Controller::getUTMURL(), "utm_url=games.example");
+  testgame::TestGame tg;
+  Controller& controller = *tg.parts().controller;
+  EXPECT_EQ(controller.getUTMURL(), "utm_url=local");  // the desktop game loads its own files
+  controller.contentAddress = "http://games.example/drubble/";
+  EXPECT_EQ(controller.getUTMURL(), "utm_url=games.example");
 }
 
 TEST_F(OutboundLinks, PortalButtonsNameTheirParentClip) {
   auto parent = std::make_shared<rt::DisplayObjectContainer>();
   parent->setName("menuPanel");
-  auto android = std::make_shared<GooglePlayLinkButton>();
-  auto iphone = std::make_shared<IOSButton>();
+  auto android = std::make_shared<GooglePlayLinkButton>(parts());
+  auto iphone = std::make_shared<IOSButton>(parts());
   parent->addChild(android);
   parent->addChild(iphone);
   android->buttonAction();
@@ -143,7 +148,7 @@ TEST_F(OutboundLinks, PortalButtonsNameTheirParentClip) {
 
 TEST_F(OutboundLinks, ThePortalLogoOpensTheGamesPageOnAClick) {
   auto stage = std::make_shared<rt::Stage>();
-  auto logo = std::make_shared<PortalLogo>();
+  auto logo = std::make_shared<PortalLogo>(parts());
   logo->constructed();
   stage->addChild(logo);
   EXPECT_TRUE(logo->buttonMode());
@@ -151,7 +156,7 @@ TEST_F(OutboundLinks, ThePortalLogoOpensTheGamesPageOnAClick) {
   rt::Event click{rt::EventType::Click};
   click.bubbles = true;
   logo->dispatchEvent(click);
-  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{game::links::portalGamesPage()});
+  EXPECT_EQ(rt::Links::opened(), std::vector<std::string>{game::links::portalGamesPage(parts())});
   EXPECT_EQ(rt::Links::opened()[0].rfind("https://portal.example/action-adventure-games.html?", 0), 0u);
 }
 
@@ -161,8 +166,8 @@ TEST_F(OutboundLinks, AFailingOpenerIsIgnored) {
     ++calls;
     throw std::runtime_error("no browser");
   });
-  EXPECT_NO_THROW(game::links::open(game::links::exitPage()));
-  EXPECT_NO_THROW(std::make_shared<MoreGamesButton>()->buttonAction());
+  EXPECT_NO_THROW(game::links::open(parts(), game::links::exitPage()));
+  EXPECT_NO_THROW(std::make_shared<MoreGamesButton>(parts())->buttonAction());
   EXPECT_EQ(calls, 2);
 }
 

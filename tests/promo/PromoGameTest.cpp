@@ -35,14 +35,15 @@ struct SettingsFile {
 };
 
 struct Game : SettingsFile, testgame::GameHarness {
-  explicit Game(const nlohmann::json& settings = nlohmann::json::object())
-      : SettingsFile(settings), GameHarness(options) {
+  explicit Game(const nlohmann::json& settings = nlohmann::json::object(),
+                std::function<void(game::Game&)> beforeBoot = {})
+      : SettingsFile(settings), GameHarness(options, {}, std::move(beforeBoot)) {
     EXPECT_TRUE(started()) << startError();
     EXPECT_TRUE(tickUntilScreen("menu"));
     settle();
   }
   void settle() {
-    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+    tickUntil([&] { return transitionResting(); });
   }
   // Ticks, giving the network real time, until pred() holds or the wall-clock limit passes.
   template <class Pred>
@@ -71,7 +72,7 @@ struct Game : SettingsFile, testgame::GameHarness {
     else ASSERT_TRUE(click("gameEndScreen/playAgain"));
     ASSERT_TRUE(tickUntilScreen("theGame"));
     settle();
-    auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+    DrubbleMain* run = &this->run();
     ASSERT_TRUE(run && run->thePlib);
     run->thePlib->killed = true;
     ASSERT_TRUE(tickUntilScreen("complete", 300));
@@ -81,10 +82,11 @@ struct Game : SettingsFile, testgame::GameHarness {
   // the menu), but the screen must cope.
   void resultsWithoutARun() {
     ASSERT_EQ(screen(), "menu");
-    Controller::transition()->goTo("complete");
+    controller().transition()->goTo("complete");
     ASSERT_TRUE(tickUntilScreen("complete"));
     settle();
   }
+  HouseAds& ads() { return *parts().houseAds; }
   std::shared_ptr<HouseAd> holder(const char* name) {
     return std::dynamic_pointer_cast<HouseAd>(find(std::string("gameEndScreen/") + name));
   }
@@ -118,7 +120,7 @@ TEST(PromoGame, ResultsScreensAlternateThePairsAndAPressOpensTheStorePage) {
   PromoServer server;
   server.publish();
   Game g(adSettings(server));
-  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }));
+  ASSERT_TRUE(g.waitFor([&] { return g.ads().adsInited; }));
   g.runToResults();
   EXPECT_EQ(shownPositions(g), std::make_pair(3, 4));
   // With the ads' column shown, the page and the figures keep the left of the screen, clear of it.
@@ -152,9 +154,9 @@ TEST(PromoGame, AResultsScreenBeforeTheLastPictureShowsNoAdsALaterOneDoes) {
   server.publish();
   Game g(adSettings(server));
   g.resultsWithoutARun();
-  ASSERT_FALSE(HouseAd::adsInited) << "the last picture came too early for this test";
+  ASSERT_FALSE(g.ads().adsInited) << "the last picture came too early for this test";
   EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
-  ASSERT_TRUE(g.waitFor([] { return HouseAd::adsInited; }, 12000));
+  ASSERT_TRUE(g.waitFor([&] { return g.ads().adsInited; }, 12000));
   EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));  // stays empty for this appearance
   g.go("gameEndScreen/toShopButton", "shop");
   g.backTo("complete");
@@ -171,18 +173,13 @@ void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
 class PromoGameBroken : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(PromoGameBroken, NoAdsAndTheGamePlaysOn) {
-  struct Restore {
-    rt::WebRequest::Options keep = HouseAd::listRequest;
-    ~Restore() { HouseAd::listRequest = keep; }
-  } restore;
-  HouseAd::listRequest.timeoutMs = 600;
   PromoServer server;
   GetParam().arrange(server);
-  Game g(adSettings(server));
+  Game g(adSettings(server), [](game::Game& made) { made.parts().houseAds->listRequest.timeoutMs = 600; });
   {
     g.runToResults();
-    EXPECT_TRUE(g.waitFor([] { return !HouseAd::busy(); }));
-    EXPECT_FALSE(HouseAd::adsInited);
+    EXPECT_TRUE(g.waitFor([&] { return !g.ads().busy(); }));
+    EXPECT_FALSE(g.ads().adsInited);
     g.go("gameEndScreen/toShopButton", "shop");
     g.backTo("complete");
     EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
@@ -213,9 +210,9 @@ TEST(PromoGame, ASlowServerDoesNotHoldTheGameUp) {
   server.publish(5000);
   Game g(adSettings(server));
   // The menu is up and a run plays while the list is still on its way.
-  EXPECT_TRUE(HouseAd::busy());
+  EXPECT_TRUE(g.ads().busy());
   g.runToResults();
-  EXPECT_TRUE(HouseAd::busy());
+  EXPECT_TRUE(g.ads().busy());
   EXPECT_EQ(g.screen(), "complete");
 }
 
@@ -223,7 +220,7 @@ TEST(PromoGame, WithoutAHostNothingIsRequested) {
   PromoServer server;
   server.publish();
   Game g;
-  EXPECT_FALSE(HouseAd::busy());
+  EXPECT_FALSE(g.ads().busy());
   g.runToResults();
   EXPECT_EQ(shownPositions(g), std::make_pair(0, 0));
   EXPECT_TRUE(server.paths().empty());
@@ -251,10 +248,10 @@ TEST(PromoGame, RatingPromptOnTheFourthGameOverOnly) {
     g.go("gameEndScreen/missionsButton/missionsBut", "missions");
     g.backTo("complete");
     EXPECT_EQ(g.ratingPage(), 1);
-    EXPECT_EQ(RootClip::instance()->deathCount, -4);
+    EXPECT_EQ(g.parts().rootClip->deathCount, -4);
     g.runToResults();
     EXPECT_EQ(g.ratingPage(), 1);
-    EXPECT_EQ(RootClip::instance()->deathCount, -5);
+    EXPECT_EQ(g.parts().rootClip->deathCount, -5);
   }
   // A new launch counts afresh.
   Game again;
@@ -281,7 +278,7 @@ TEST(PromoGame, ResultsScreensWithoutAGameOverAreNotCounted) {
   ASSERT_TRUE(g.tickUntilScreen("menu", 120));
   g.settle();
   g.resultsWithoutARun();
-  EXPECT_EQ(RootClip::instance()->deathCount, 0);
+  EXPECT_EQ(g.parts().rootClip->deathCount, 0);
   g.backTo("menu");
   std::vector<int> pages;
   for (int run = 1; run <= 4; ++run) {
@@ -307,7 +304,7 @@ TEST(PromoGame, RatingPromptButtons) {
   };
   for (const auto& c : cases) {
     rt::Links::reset();
-    RootClip::showRatingPage(2);
+    g.parts().rootClip->showRatingPage(2);
     std::string trail;
     for (const char* b : c.presses) {
       trail += std::string(" ") + b;
@@ -325,7 +322,7 @@ TEST(PromoGame, RatingPromptWithoutAddressesClosesAndOpensNothing) {
   g.resultsWithoutARun();
   // Without a support address the feedback page has no e-mail button; "No thanks" closes it.
   for (std::vector<const char*> presses : {std::vector<const char*>{"rate5"}, {"rate14", "closerate"}}) {
-    RootClip::showRatingPage(2);
+    g.parts().rootClip->showRatingPage(2);
     for (const char* b : presses) {
       ASSERT_TRUE(g.click(std::string("ratingPop/") + b)) << b;
       g.ticks(1);
@@ -422,14 +419,14 @@ TEST(PromoGame, ButtonsWithoutAnAddressAreNotShown) {
     g.go("missionsBut", "missions");
     g.backTo("menu");
     g.resultsWithoutARun();
-    RootClip::showRatingPage(3);
+    g.parts().rootClip->showRatingPage(3);
     g.ticks(1);
     EXPECT_EQ(shown("ratingPop/emailrate"), c.email);
     auto noThanks = g.find("ratingPop/closerate");
     ASSERT_TRUE(noThanks);
     EXPECT_EQ(noThanks->x() < 310 - 40, c.email);
     EXPECT_EQ(noThanks->x() == 310, !c.email);
-    RootClip::showRatingPage(1);
+    g.parts().rootClip->showRatingPage(1);
     g.backTo("menu");
     EXPECT_EQ(shown("moreGamesButton"), c.moreGames);
     EXPECT_EQ(shown("siteLinkButton"), c.site);

@@ -80,15 +80,15 @@ class PromoServer {
 };
 
 // Delivers finished requests as the host does between ticks, until no house-ad request is under
-// way or the wall-clock limit passes; true when they all finished.
-inline bool pumpUntilIdle(long limitMs = 8000) {
+// way for these house ads or the wall-clock limit passes; true when they all finished.
+inline bool pumpUntilIdle(const HouseAds& ads, long limitMs = 8000) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (std::chrono::steady_clock::now() < until) {
     rt::WebRequest::waitIdle(20);
     rt::WebRequest::deliverCompleted();
     rt::waitPicturesDecoded(20);
     rt::deliverDecodedPictures();
-    if (!HouseAd::busy()) return true;
+    if (!ads.busy()) return true;
   }
   return false;
 }

@@ -148,7 +148,7 @@ TEST_F(RunLoopTest, EachControlMethodTurnsByItsOwnInputs) {
   };
   start();
   for (const Case& c : cases) {
-    Key::clearKeys();
+    tg.parts().key->clearKeys();
     if (c.space) stage->keyDown(Key::SPACE);
     if (c.right) stage->keyDown(Key::RIGHT);
     if (c.left) stage->keyDown(Key::LEFT);

@@ -23,7 +23,7 @@ struct InARun : GameHarness {
     ticks(2);
     key(Key::SPACE);
     EXPECT_TRUE(tickUntilScreen("theGame"));
-    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+    tickUntil([&] { return transitionResting(); });
     run = &GameHarness::run();
   }
   // Kills the hero as a hazard would on its last life.
@@ -107,13 +107,13 @@ TEST(RunFlow, PausingDuringTheDeathCountdownHoldsIt) {
   g.kill();
   g.ticks(10);
   EXPECT_EQ(g.run->deadCountDown, 35);
-  Main::pauseGame();
-  ASSERT_TRUE(Main::gamePaused);
+  g.run->pauseGame();
+  ASSERT_TRUE(g.run->gamePaused);
   g.ticks(100);
   EXPECT_EQ(g.run->deadCountDown, 35);
   EXPECT_TRUE(g.run->gameAttached());
   EXPECT_EQ(g.screen(), "theGame");
-  Main::gamePaused = false;  // as the panel's close does
+  g.run->gamePaused = false;  // as the panel's close does
   g.ticks(35);
   EXPECT_FALSE(g.run->gameAttached());
   EXPECT_TRUE(g.tickUntilScreen("complete"));
@@ -127,8 +127,8 @@ TEST(RunFlow, ASecondRunStartsAfreshWithTheSameControlMethod) {
   g.ticks(60);
   g.kill();
   ASSERT_TRUE(g.tickUntilScreen("complete"));
-  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
-  Controller::newGame();
+  g.tickUntil([&] { return g.transitionResting(); });
+  g.controller().newGame();
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.ticks(1);
   EXPECT_EQ(g.run->controlMethod, DrubbleMain::PLANELOOPYCONTROLS);

@@ -22,7 +22,6 @@ class RunLoopTest : public HeroTest {
     // The scene's pictures, as the boot draws them before any run.
     tg.parts().sceneArt->renderPartsDown();
     tg.random().seed(7);
-    stage = std::make_shared<rt::Stage>();
     root = std::make_shared<rt::MovieClip>();
     gameContainer = std::make_shared<rt::DisplayObjectContainer>();
     gameContainer->setName("gameContainer");
@@ -34,7 +33,7 @@ class RunLoopTest : public HeroTest {
     root->addChild(coinsText);
     root->addChild(distanceText);
     stage->addChild(root);
-    Controller::root = root;
+    tg.parts().controller->root = root;
     auto& lib = rt::Library::instance();
     sound().init(lib.createClip("SoundsClip"), lib.createClip("MusicClip"));
     run = &tg.run();
@@ -59,7 +58,8 @@ class RunLoopTest : public HeroTest {
   // The water line under the hero, as the run reads it.
   double lineAtHero() { return bg().getWaterHeight(hero().wx) + 50; }
 
-  std::shared_ptr<rt::Stage> stage;
+  // The test game's own stage (the game is not booted: the bare root stands in for its root clip).
+  rt::Stage* stage = &tg.stage();
   std::shared_ptr<rt::MovieClip> root;
   std::shared_ptr<rt::DisplayObjectContainer> gameContainer;
   std::shared_ptr<rt::TextField> coinsText, distanceText;

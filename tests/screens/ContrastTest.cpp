@@ -79,9 +79,9 @@ std::vector<Figure> measure(Game& g, const std::string& scene) {
   std::vector<Shown> texts;
   collectTexts(std::static_pointer_cast<rt::DisplayObject>(g.stage().shared_from_this()), 1, texts);
   std::shared_ptr<rt::DisplayObject> dialog;
-  if (RootClip::top() == RootClip::Top::RatingPrompt) dialog = g.find("ratingPop");
-  if (RootClip::top() == RootClip::Top::ShopDialog) dialog = g.find("shopscreencontainer/popup");
-  if (GamePanel::panelOpen && g.screen() == "theGame") dialog = g.find("inGamePanel");
+  if (g.parts().rootClip->top() == RootClip::Top::RatingPrompt) dialog = g.find("ratingPop");
+  if (g.parts().rootClip->top() == RootClip::Top::ShopDialog) dialog = g.find("shopscreencontainer/popup");
+  if (g.run().panelOpen && g.screen() == "theGame") dialog = g.find("inGamePanel");
   if (auto* box = dynamic_cast<rt::DisplayObjectContainer*>(dialog.get()))
     std::erase_if(texts, [&](const Shown& t) { return !box->contains(t.field.get()); });
   // A copy of a label drawn just under it (its rim or drop) belongs to the label's look: it stays
@@ -165,7 +165,7 @@ void inShop(Game& g, int balance) {
 
 void openPanel(Game& g, const char* page) {
   g.goTo("theGame");
-  Main::pauseGame();
+  g.run().pauseGame();
   g.ticks(12);
   if (std::string(page) != "paused")
     if (auto c = g.get("inGamePanel/panelContent")) c->gotoAndStop(page);
@@ -196,12 +196,12 @@ const Scene kScenes[] = {
      }},
     {"rating", [](Game& g) {
        g.finishRun(10, 0);
-       RootClip::showRatingPage(2);
+       g.parts().rootClip->showRatingPage(2);
        g.ticks(1);
      }},
     {"feedback", [](Game& g) {
        g.finishRun(10, 0);
-       RootClip::showRatingPage(3);
+       g.parts().rootClip->showRatingPage(3);
        g.ticks(1);
      }},
     {"run", [](Game& g) {

@@ -51,7 +51,7 @@ TEST_P(DailySeaButton, IsDrawnInItsOwnPlaceAsLargeAsTheMissionsButtonAndTheRingR
   }
   EXPECT_GT(purple, int(b.width * d / 3)) << "no purple face across the button";
 
-  const auto candidates = FocusRing::candidates();
+  const auto candidates = g.parts().focusRing->candidates();
   EXPECT_NE(std::find(candidates.begin(), candidates.end(), button), candidates.end())
       << "the focus ring does not reach today's sea";
 }
@@ -69,8 +69,8 @@ TEST(DailySeaRun, TheButtonStartsTodaysSeaAndItsResultsShowTheDateAndTheDaysBest
   EXPECT_FALSE(g.get("gameEndScreen/lastMission")->visible());
   EXPECT_EQ(g.text("gameEndScreen/dailySea/dailyDate"), GameEndScreen::dailyTitle(today));
   EXPECT_EQ(g.text("gameEndScreen/dailySea/dailyBest"), "Best on this sea: 1,234m");
-  ASSERT_TRUE(Controller::gameRecord);
-  EXPECT_EQ((*Controller::gameRecord)["dailyBest"],
+  ASSERT_TRUE(g.controller().gameRecord);
+  EXPECT_EQ((*g.controller().gameRecord)["dailyBest"],
             nlohmann::ordered_json({{"date", game::daily::isoText(today)}, {"distance", 1234}}));
 
   // Play Again stays on today's sea; a shorter run keeps the day's best.

@@ -59,7 +59,7 @@ class Layout : public ::testing::TestWithParam<int> {
   }
   void openPanel(const char* page) {
     game().goTo("theGame");
-    Main::pauseGame();
+    game().run().pauseGame();
     game().ticks(12);
     if (auto c = game().get("inGamePanel/panelContent")) c->gotoAndStop(page);
     game().ticks(1);

@@ -79,7 +79,7 @@ TEST(MissionsScreen, ThePausePanelShowsTheSameList) {
   g.stats().awardMission(PlibStats::COLLECT100COINS);
   g.stats().awardMission(PlibStats::KILLEDBYMINE);
   g.goTo("theGame");
-  Main::pauseGame();
+  g.run().pauseGame();
   g.ticks(12);
   ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
   auto content = g.get("inGamePanel/panelContent");
@@ -89,7 +89,7 @@ TEST(MissionsScreen, ThePausePanelShowsTheSameList) {
   // Its back button returns to the paused page; the run stays paused.
   ASSERT_TRUE(g.click("inGamePanel/panelContent/back"));
   EXPECT_EQ(content->currentFrameLabel(), "paused");
-  EXPECT_TRUE(Main::gamePaused);
+  EXPECT_TRUE(g.run().gamePaused);
   EXPECT_EQ(g.screen(), "theGame");
 }
 

@@ -11,6 +11,7 @@
 #include "run/YourPlib.h"
 #include "screens/GameEndScreen.h"
 #include "screens/NewsPhoto.h"
+#include "screens/RootClip.h"
 #include "ScreensFixture.h"
 #include "progress/Missions.h"
 
@@ -99,7 +100,7 @@ void writeStoredRecord(const std::filesystem::path& dir) {
     Game first({}, dir.string());
     first.stats().updateStats(56, 4321);
     first.stats().awardMission(PlibStats::TRAVEL1K);
-    Controller::saveGameRecord(first.parts());
+    first.controller().saveGameRecord();
   }
   ASSERT_TRUE(std::filesystem::exists(file));
 }
@@ -120,7 +121,7 @@ TEST(ResultsScreen, BeforeAnyRunShowsTheStoredLastRunAndNoPhoto) {
   auto holder = g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer");
   ASSERT_TRUE(holder);
   // No photo yet: the front page waits with its placeholder picture, not a black box.
-  EXPECT_FALSE(NewsPhoto::photoView());
+  EXPECT_FALSE(g.parts().rootClip->photoView.lock());
   ASSERT_EQ(holder->numChildren(), 1);
   auto placeholder = std::dynamic_pointer_cast<rt::MovieClip>(holder->getChildAt(0));
   ASSERT_TRUE(placeholder && placeholder->definition());
@@ -151,7 +152,7 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   finishRun(g, 20, 0);
   const rt::Point mid = photoCentre(g);
   ASSERT_TRUE(g.run().photoForPaper);
-  EXPECT_FALSE(NewsPhoto::photoView());
+  EXPECT_FALSE(g.parts().rootClip->photoView.lock());
   expectFramedPicture(g, g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer"));
 
   // A later run snaps (here: a plain colour), and the next results screen shows it.
@@ -160,7 +161,7 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   g.run().photoForPaper->fillRect(g.run().photoForPaper->rect(), 0xFF20C040);
   g.run().photoTaken = true;
   finishRun(g, 2000, 30);
-  auto view = NewsPhoto::photoView();
+  auto view = g.parts().rootClip->photoView.lock();
   ASSERT_TRUE(view);
   EXPECT_EQ(view->bitmapData(), g.run().photoForPaper);
   EXPECT_TRUE(view->smoothing());
@@ -180,7 +181,7 @@ TEST(ResultsScreen, PhotoIsShownSmoothedInItsFrameAndStaysUntilTheNextSnap) {
   // One view of the photo, moved to the screen that is up.
   auto holder = g.get<rt::DisplayObjectContainer>("gameEndScreen/photo/photoContainer");
   ASSERT_EQ(holder->numChildren(), 1);
-  EXPECT_EQ(holder->getChildAt(0), NewsPhoto::photoView());
+  EXPECT_EQ(holder->getChildAt(0), g.parts().rootClip->photoView.lock());
 }
 
 // A snap taken wherever the fish is, even pressed into a corner of the view, fills the photo.
@@ -191,7 +192,7 @@ TEST(ResultsScreen, ASnapFillsThePhotoWhereverTheFishIs) {
   } cases[] = {{"middle", 310, 205}, {"on the floor", 128, 400}, {"top left", 5, 5}, {"bottom right", 615, 405}};
   Game g;
   g.goTo("theGame");
-  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  auto* run = &g.run();
   ASSERT_TRUE(run && run->thePlib && run->bgRenderer);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);

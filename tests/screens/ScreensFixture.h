@@ -47,11 +47,11 @@ struct Game : testgame::GameHarness {
   }
   // Until the transition has come to rest again.
   void settle() {
-    tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+    tickUntil([&] { return transitionResting(); });
   }
   // Through the transition, as the game's own flows do.
   void goTo(const std::string& label) {
-    Controller::transition()->goTo(label);
+    controller().transition()->goTo(label);
     ASSERT_TRUE(tickUntilScreen(label)) << label << ", still on " << screen();
     settle();
   }

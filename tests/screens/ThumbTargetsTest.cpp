@@ -113,7 +113,7 @@ struct Place {
 void openPanelWith(screenstest::Game& g, const std::string& button, const std::string& label) {
   ASSERT_TRUE(g.click(button)) << button;
   ASSERT_TRUE(g.tickUntil([&] {
-    auto p = Main::inGamePanel.lock();
+    auto p = g.run().inGamePanel.lock();
     return p && p->currentFrame() == GamePanel::OPEN_REST_FRAME && p->panelContent() &&
            p->panelContent()->currentLabel() == label;
   })) << label;
@@ -148,8 +148,8 @@ const Place kPlaces[] = {
        startRun(g);
        openPanelWith(g, "pauseButton", "paused");
        ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
-       ASSERT_TRUE(g.tickUntil([] {
-         auto p = Main::inGamePanel.lock();
+       ASSERT_TRUE(g.tickUntil([&] {
+         auto p = g.run().inGamePanel.lock();
          return p && p->currentFrame() == GamePanel::OPEN_REST_FRAME && p->panelContent()->currentLabel() == "missions";
        }));
      },
@@ -181,14 +181,14 @@ const Place kPlaces[] = {
     {"rating prompt", {"ratingPop/closerate", "ratingPop/rate14", "ratingPop/rate5"},
      [](screenstest::Game& g) {
        g.finishRun(10, 1);
-       RootClip::showRatingPage(2);
+       g.parts().rootClip->showRatingPage(2);
        g.ticks(1);
      },
      kUnderTheRating},
     {"rating feedback", {"ratingPop/closerate"},
      [](screenstest::Game& g) {
        g.finishRun(10, 1);
-       RootClip::showRatingPage(3);
+       g.parts().rootClip->showRatingPage(3);
        g.ticks(1);
      },
      kUnderTheRating},
@@ -208,8 +208,8 @@ TEST_P(ThumbTargets, EveryButtonTakesTheWholeSquareAroundItsCentre) {
   place.reach(g);
   if (HasFatalFailure()) return;
   std::vector<Button> buttons;
-  ASSERT_TRUE(Controller::root);
-  collect(*Controller::root, "", buttons);
+  ASSERT_TRUE(g.controller().root);
+  collect(*g.controller().root, "", buttons);
   // What a pop-up covers is out of reach: the pop-up's own buttons are measured.
   std::erase_if(buttons, [&](const Button& b) {
     return std::any_of(place.covered.begin(), place.covered.end(),

@@ -4,8 +4,11 @@
 
 #include "game/Config.h"
 #include "game/Controller.h"
-#include "game/GameBoot.h"
 #include "game/GameSettings.h"
+#include "general/Transitioner.h"
+#include "run/DrubbleMain.h"
+#include "screens/RootClip.h"
+#include "platform/World.h"
 #include "platform/audio/Mixer.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/library/Library.h"
@@ -18,7 +21,8 @@
 namespace testgame {
 
 void GameHarness::resetEverything() {
-  game::resetAll();
+  // The process's own world, whatever game is in force: a second harness leaves the first one's be.
+  rt::World::Enter process(rt::World::process());
   rt::Timer::reset();
   rt::Clock::reset();
   rt::Mixer::instance().reset();
@@ -30,7 +34,7 @@ void GameHarness::resetEverything() {
   game::defineSettings();
 }
 
-GameHarness::GameHarness(host::Options extra, std::string saveDir) {
+GameHarness::GameHarness(host::Options extra, std::string saveDir, std::function<void(game::Game&)> beforeBoot) {
   resetEverything();
   if (saveDir.empty()) {
     tmp_ = std::make_unique<testpaths::TempDir>();
@@ -48,6 +52,7 @@ GameHarness::GameHarness(host::Options extra, std::string saveDir) {
   }
   setenv("DRUBBLE_ART_DIR", testpaths::artDir().c_str(), 1);
   app_ = std::make_unique<host::App>(extra);
+  if (beforeBoot) app_->setBeforeBoot(std::move(beforeBoot));
   inGame_ = std::make_unique<rt::World::Enter>(app_->world());
   host_ = std::make_unique<host::HeadlessHost>(*app_);
   started_ = app_->start(&error_);
@@ -65,7 +70,14 @@ void GameHarness::ticks(int n) {
 }
 
 std::string GameHarness::screen() const {
-  return Controller::root ? Controller::root->currentLabel() : std::string();
+  game::Game* game = app_->gameIfMade();
+  return game ? game->screen() : std::string();
+}
+
+
+bool GameHarness::transitionResting() {
+  auto t = controller().transition();
+  return t && !t->isPlaying();
 }
 
 bool GameHarness::tickUntilScreen(const std::string& label, int limit) {
@@ -73,7 +85,8 @@ bool GameHarness::tickUntilScreen(const std::string& label, int limit) {
 }
 
 std::shared_ptr<rt::DisplayObject> GameHarness::find(const std::string& path) const {
-  std::shared_ptr<rt::DisplayObject> at = Controller::root;
+  game::Game* game = app_->gameIfMade();
+  std::shared_ptr<rt::DisplayObject> at = game ? game->root() : nullptr;
   size_t start = 0;
   while (at && start <= path.size()) {
     size_t slash = path.find('/', start);

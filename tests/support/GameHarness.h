@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,12 +16,17 @@
 #include "sound/SoundController.h"
 #include "support/TestPaths.h"
 
+class Controller;
+class DrubbleMain;
+
 namespace testgame {
 
 // The whole game in this process on the headless host, with its own save folder.
 class GameHarness {
  public:
-  explicit GameHarness(host::Options extra = {}, std::string saveDir = {});
+  // beforeBoot: work on the game once it is made, before it boots.
+  explicit GameHarness(host::Options extra = {}, std::string saveDir = {},
+                       std::function<void(game::Game&)> beforeBoot = {});
   ~GameHarness();
 
   bool started() const { return started_; }
@@ -28,14 +34,17 @@ class GameHarness {
   host::App& app() { return *app_; }
   host::HeadlessHost& host() { return *host_; }
   rt::Stage& stage() { return app_->stage(); }
-  // The app's game, its parts and its run (after a start).
+  // The game on the harness's stage, its parts and its run (after a start).
   game::Game& game() const { return app_->game(); }
-  GameParts& parts() const { return app_->game().parts(); }
+  GameParts& parts() const { return game().parts(); }
+  Controller& controller() const { return *parts().controller; }
   DrubbleMain& run() const { return app_->game().run(); }
   PlibShop& shop() const { return *parts().shop; }
   PlibStats& stats() const { return *parts().stats; }
   SoundController& sound() const { return *parts().sound; }
   MissionPopManager& missionPops() const { return *parts().missionPops; }
+  // The transition clip is there and at rest.
+  bool transitionResting();
 
   // Runs n ticks (input first, as the host delivers it).
   void ticks(int n);

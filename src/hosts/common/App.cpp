@@ -16,7 +16,6 @@
 
 #include "game/ArtNeeds.h"
 #include "game/Config.h"
-#include "game/Controller.h"
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "game/Outward.h"
@@ -42,7 +41,8 @@ App::~App() {
   rt::World::Enter in(*world_);
   if (densityRead_ && densityRead_->worker.joinable()) densityRead_->worker.join();
   if (letGo_.joinable()) letGo_.join();
-  Outward::setSink(nullptr);
+  // The clips' sounds reached this app's game.
+  if (soundHandlerSet_) rt::MovieClip::setSoundHandler(nullptr);
   root_.reset();
   if (stage_) stage_->removeChildren();
   if (!tempSaveDir_.empty()) ownfiles::removeOwnFolder(tempSaveDir_);
@@ -276,9 +276,6 @@ bool App::openInputAndOutputs(const Refusal& refuse) {
     return refuse.badFile("--input", options_.inputFile, why);
   if (!options_.eventsOut.empty()) {
     if (!events_.open(options_.eventsOut, &why)) return refuse.badFile("--events-out", options_.eventsOut, why);
-    Outward::setSink([this](const char* key, const nlohmann::ordered_json& v, const nlohmann::ordered_json* extra) {
-      logEvent(key, v, extra);
-    });
   }
   if (!options_.trace.empty() && !trace_.open(options_.trace, &why)) return refuse.badFile("--trace", options_.trace, why);
   return true;
@@ -316,10 +313,12 @@ bool App::loadArtAndSounds(int density, const Refusal& refuse) {
   const std::string soundDir = artDir + "/sounds";
   if (!rt::Mixer::instance().loadDirectory(soundDir, &why))
     return refuse.fail("cannot load the sounds of " + artDir + ": " + why, 2);
-  rt::MovieClip::setSoundHandler([](const std::string& name, bool music) {
+  // The game's outward events hear every sound its clips start.
+  rt::MovieClip::setSoundHandler([this](const std::string& name, bool music) {
     rt::Mixer::instance().play(name, music);
-    if (Outward::active()) Outward::emit(music ? "music" : "sound", name);
+    if (game_ && game_->outward().active()) game_->outward().emit(music ? "music" : "sound", name);
   });
+  soundHandlerSet_ = true;
   return true;
 }
 
@@ -330,12 +329,18 @@ bool App::bootGame(int density, const Refusal& refuse) {
   game_ = std::make_unique<game::Game>(*stage_);
   game_->random().seed(seed_);
   trace_.follow(*game_);
+  if (!contentAddress_.empty()) game_->setContentAddress(contentAddress_);
+  // What the game does outwardly goes to the --events-out log.
+  if (events_.isOpen())
+    game_->outward().setSink([this](const char* key, const nlohmann::ordered_json& v,
+                                    const nlohmann::ordered_json* extra) { logEvent(key, v, extra); });
+  if (beforeBoot_) beforeBoot_(*game_);
   const game::Booted booted = game_->boot();
   root_ = booted.root;
   if (!root_) return refuse.fail("the art library has no root clip");
   if (options_.bot) {
     // The autopilot watches the run the boot made and plays it through input events, as hands would.
-    bot_ = std::make_unique<game::Bot>(booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
+    bot_ = std::make_unique<game::Bot>(game_->parts(), booted.run, [this](game::Bot::Input in, uint32_t code, double x, double y) {
       using K = InputEvent::Kind;
       static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
       deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
@@ -349,16 +354,15 @@ void App::deliverScriptedInput() {
   const long long next = tick_ + 1;
   while (scriptPos_ < script_.size() && script_[scriptPos_].tick <= next) deliverInput(script_[scriptPos_++]);
   if (bot_) bot_->beforeTick();
-  if (options_.play && !playPressed_ && Controller::root && Controller::root->currentLabel() == "menu") {
+  if (options_.play && !playPressed_ && game_->screen() == "menu") {
     // As a player would: the space key presses the menu's play button.
     playPressed_ = true;
     deliverInput({next, InputEvent::Kind::KeyDown, 32, 0, 0});
     deliverInput({next, InputEvent::Kind::KeyUp, 32, 0, 0});
   }
-  if (options_.daily && !bot_ && !playPressed_ && Controller::root && Controller::root->currentLabel() == "menu" &&
-      !(Controller::transition() && Controller::transition()->isPlaying())) {
+  if (options_.daily && !bot_ && !playPressed_ && game_->screen() == "menu" && game_->transitionResting()) {
     // As a player would: a tap on the menu's "Today's Sea" once the view is uncovered.
-    if (auto button = Controller::root->getChildByName("todaysSeaButton"); button && button->visible()) {
+    if (auto button = game_->find("todaysSeaButton"); button && button->visible()) {
       playPressed_ = true;
       const rt::Rect b = button->getBounds(nullptr);
       const double x = b.x + b.width / 2, y = b.y + b.height / 2;
@@ -403,7 +407,7 @@ std::string App::logFailure() const {
 
 void App::leaving() {
   rt::World::Enter in(*world_);
-  if (stage_ && game_) Controller::saveIfChanged(game_->parts());
+  if (game_) game_->saveIfChanged();
 }
 
 bool App::finish(std::string* error) {
@@ -443,7 +447,7 @@ void App::advanceDensitySwitch() {
       return;
     } else {
       std::vector<std::string> clips;
-      if (!game::clipsForDensitySwitch(game_->parts(), clips)) return;  // the game is making images: a later tick
+      if (!game_->clipsForDensitySwitch(clips)) return;  // the game is making images: a later tick
       if (imageJobs_ && clips != jobsFor_) imageJobs_.reset();  // it made more since: list them again
       // The last slice and the taking in ticks of their own: each is a good part of a frame.
       if (imageJobs_ && imageJobs_->empty()) takeDensity();
@@ -453,7 +457,7 @@ void App::advanceDensitySwitch() {
   }
   if (!wantedDensity_) return;
   std::vector<std::string> clips;
-  if (!game::clipsForDensitySwitch(game_->parts(), clips)) return;
+  if (!game_->clipsForDensitySwitch(clips)) return;
   auto& library = rt::Library::instance();
   auto read = std::make_unique<DensityRead>();
   read->density = wantedDensity_;
@@ -487,8 +491,8 @@ bool App::makeImagesAhead() {
   rt::Stage::setDensity(library.density());
   if (!imageJobs_) {
     imageJobs_ = std::make_unique<std::deque<std::function<void()>>>();
-    game::clipsForDensitySwitch(game_->parts(), jobsFor_);
-    game::imagesAheadOfDensity(game_->parts(), *imageJobs_);
+    game_->clipsForDensitySwitch(jobsFor_);
+    game_->imagesAheadOfDensity(*imageJobs_);
     imageJobs_->push_back([this] {
       viewAhead_ = std::make_shared<rt::BitmapData>(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000,
                                                     rt::Stage::density());
@@ -526,7 +530,7 @@ void App::takeDensity() {
   else *view_ = rt::BitmapData(rt::Stage::WIDTH, rt::Stage::HEIGHT, false, 0xFF000000, to);
   viewAhead_.reset();
   std::vector<std::shared_ptr<void>> old;
-  game::takeImagesAtDensity(game_->parts(), old);
+  game_->takeImagesAtDensity(old);
   // The drawn-once pages go as they do once the game's images are made from them.
   std::vector<std::shared_ptr<rt::AtlasPage>> drawnOnce;
   for (const auto& page : rt::Library::instance().pages())

@@ -97,6 +97,13 @@ class App : public rt::Playable {
   // The game (after start).
   game::Game& game() { return *game_; }
   bool hasGame() const { return game_ != nullptr; }
+  // The game once start has made it, else null.
+  game::Game* gameIfMade() { return game_.get(); }
+  // Before start: work done on the game once it is made, before it boots (a test sets a part's
+  // limits).
+  void setBeforeBoot(std::function<void(game::Game&)> f) { beforeBoot_ = std::move(f); }
+  // Before start: where the game's own content came from (a page's address), for the portal links.
+  void setContentAddress(std::string address) { contentAddress_ = std::move(address); }
   // Before start: the host decodes art ahead of use itself, instead of every page at start.
   void leaveDecodingAheadToHost() { hostDecodesAhead_ = true; }
   const rt::BitmapData& view() const { return *view_; }
@@ -189,6 +196,9 @@ class App : public rt::Playable {
   // Lets the old density's pages go away from the thread that draws.
   std::thread letGo_;
   std::string tempSaveDir_;  // a replay's own save folder, removed at exit
+  std::string contentAddress_;
+  std::function<void(game::Game&)> beforeBoot_;
+  bool soundHandlerSet_ = false;  // the clips' sounds are handed to this app
 };
 
 }  // namespace host

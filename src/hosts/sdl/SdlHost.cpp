@@ -21,8 +21,6 @@
 #include "platform/bitmap/Pixel.h"
 #include "platform/display/Density.h"
 #include "platform/services/Timer.h"
-#include "game/Controller.h"
-#include "general/Transitioner.h"
 #include "hosts/common/Letterbox.h"
 #include "hosts/sdl/DecodeAhead.h"
 #include "hosts/sdl/WindowManager.h"
@@ -578,10 +576,8 @@ void SdlHost::decodeAheadOfScreen() {
     rt::Library::instance().decodeInBackgroundFor(wholeClipsOfScreen(screen));
   };
   // The screen a transition is heading for, while it covers the view: its mid-point shows it.
-  if (auto t = ::Controller::transition();
-      t && t->currentFrame() > Transitioner::REST_FRAME && t->currentFrame() < Transitioner::MID_FRAME)
-    queue(t->frameLabel);
-  if (::Controller::root) queue(::Controller::root->currentLabel());
+  if (const std::string coming = app_.game().screenComing(); !coming.empty()) queue(coming);
+  if (app_.game().root()) queue(app_.game().screen());
 }
 
 void SdlHost::waitForNextTick() {

@@ -18,13 +18,9 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
-#include "buttons/FocusRing.h"
-#include "game/Controller.h"
-#include "game/Main.h"
 #include "hosts/common/App.h"
 #include "hosts/common/Options.h"
 #include "hosts/web/WebHost.h"
-#include "panels/GamePanel.h"
 #include "platform/Keys.h"
 #include "platform/Player.h"
 #include "platform/audio/Mixer.h"
@@ -37,7 +33,6 @@
 #include "run/DrubbleMain.h"
 #include "recording/RunLink.h"
 #include "recording/RunRecording.h"
-#include "sound/SoundController.h"
 
 EM_JS(void, drubble_js_failed, (const char* text), { drubblePage.failed(UTF8ToString(text)); });
 EM_JS(void, drubble_js_started, (int testMode), { drubblePage.started(testMode !== 0); });
@@ -209,25 +204,8 @@ bool inflatePacked(const std::string& dir, std::string* error) {
   return true;
 }
 
-std::shared_ptr<rt::DisplayObject> findByPath(const std::string& p) {
-  if (!Controller::root) return nullptr;
-  std::shared_ptr<rt::DisplayObject> at = Controller::root;
-  size_t start = 0;
-  while (at) {
-    size_t slash = p.find('/', start);
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
-    at = c ? c->getChildByName(p.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
-           : nullptr;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return at;
-}
-
-// The game's sounds and switches, once the game is made.
-const SoundController* gameSound() {
-  return page && page->app && page->app->hasGame() ? page->app->game().parts().sound : nullptr;
-}
+// The page's game once it has started, else null.
+game::Game* pageGame() { return page && page->app ? page->app->gameIfMade() : nullptr; }
 
 }  // namespace
 
@@ -296,9 +274,8 @@ EMSCRIPTEN_KEEPALIVE void drubble_pages_arrived() {
     std::cerr << "drubble: sounds unavailable: " << why << "\n";
     return;
   }
-  const SoundController* sound = gameSound();
-  if (sound && sound->musicOn && !sound->currentMusicID.empty())
-    rt::Mixer::instance().play(sound->currentMusicID, true);
+  if (game::Game* g = pageGame(); g && g->musicOn() && !g->currentMusic().empty())
+    rt::Mixer::instance().play(g->currentMusic(), true);
 }
 
 // The pages of another density are in /art (the page's screen changed): the game switches to it
@@ -341,23 +318,17 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
   nlohmann::json j;
   j["tick"] = page && page->app ? page->app->tickNumber() : 0;
-  j["screen"] = Controller::root ? Controller::root->currentLabel() : "";
+  game::Game* g = pageGame();
+  j["screen"] = g ? g->screen() : "";
   j["density"] = rt::Stage::density();
-  j["paused"] = Main::gamePaused;
-  std::string panel;
-  int panelFrame = 0;
-  if (auto p = Main::inGamePanel.lock(); p && GamePanel::panelOpen) {
-    panelFrame = p->currentFrame();
-    if (auto content = p->panelContent()) panel = content->currentLabel();
-  }
-  j["panel"] = panel;
+  j["paused"] = g && g->paused();
+  j["panel"] = g ? g->panelPage() : "";
   // GamePanel::OPEN_REST_FRAME once it has opened.
-  j["panelFrame"] = panelFrame;
-  auto focused = FocusRing::focused();
+  j["panelFrame"] = g ? g->panelFrame() : 0;
+  auto focused = g ? g->focused() : nullptr;
   j["focus"] = focused ? focused->name() : "";
-  const SoundController* sound = gameSound();
-  j["soundOn"] = sound ? sound->soundOn : true;
-  j["musicOn"] = sound ? sound->musicOn : true;
+  j["soundOn"] = g ? g->soundOn() : true;
+  j["musicOn"] = g ? g->musicOn() : true;
   // The day of the sea the run swims (or last swam), "" for a normal run.
   const bool running = page && page->app && page->app->hasGame();
   const auto& day = running ? page->app->game().run().dailySea : std::optional<game::daily::Date>();
@@ -374,7 +345,8 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
 // ("inGamePanel/panelContent/resumeButton"); null when it is not on the stage.
 EMSCRIPTEN_KEEPALIVE const char* drubble_bounds(const char* path) {
   static std::string text;
-  auto at = findByPath(path ? path : "");
+  game::Game* g = pageGame();
+  auto at = g ? g->find(path ? path : "") : nullptr;
   if (!at || !at->stage() || !at->visible()) {
     text = "null";
   } else {
@@ -407,7 +379,8 @@ int main(int argc, char** argv) {
   // A watched replay keeps the headless clock, at the pace of real time. The first picture is
   // the first tick's: the pages it draws from are all the page has yet.
   page->player = std::make_unique<rt::Player>(
-      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density, host::WebHost::MAX_DENSITY});
+      *page->app, rt::Player::Setup{[] { return emscripten_get_now(); }, o.ticks, o.headless, true, o.density,
+                                    host::WebHost::MAX_DENSITY});
   // Nothing reads the mixer's log in the page; keep it from growing for hours.
   page->player->beforeTick = [] { rt::Mixer::instance().clearLog(); };
   if (page->tickAudio)
@@ -420,7 +393,7 @@ int main(int argc, char** argv) {
     };
   if (!o.headless) {
     char* address = drubble_js_page_address();
-    Controller::contentAddress = address;
+    page->app->setContentAddress(address);
     std::free(address);
   }
   // Only the pages the first screens draw are in at the start; the page fetches the rest after

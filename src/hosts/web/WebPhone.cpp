@@ -6,30 +6,28 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Controller.h"
 #include "game/Game.h"
 #include "hosts/common/App.h"
-#include "game/Main.h"
-#include "general/Key.h"
 #include "hosts/web/WebHost.h"
-#include "panels/GamePanel.h"
+#include "platform/Keys.h"
 #include "platform/display/Density.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
-#include "run/DrubbleMain.h"
 
 namespace {
 
-// The page's run, or null before the game is made.
-const DrubbleMain* pageRun() {
+// The page's game, or null before it is made.
+const game::Game* pageGame() {
   host::App* app = host::pageApp();
-  return app && app->hasGame() ? &app->game().run() : nullptr;
+  return app ? app->gameIfMade() : nullptr;
 }
 
 // The path of instance names from the root to the button under a view point, or "".
 std::string buttonAt(double x, double y) {
   const rt::Stage* stage = rt::Stage::current();
-  if (!stage || !Controller::root) return {};
+  const game::Game* g = pageGame();
+  const rt::DisplayObject* root = g ? g->root().get() : nullptr;
+  if (!stage || !root) return {};
   const rt::DisplayObject* button = nullptr;
   for (const rt::DisplayObject* o = stage->hitTarget(x, y); o; o = o->parent()) {
     auto* mc = dynamic_cast<const rt::MovieClip*>(o);
@@ -37,7 +35,7 @@ std::string buttonAt(double x, double y) {
   }
   if (!button) return {};
   std::string path;
-  for (const rt::DisplayObject* o = button; o && o != Controller::root.get(); o = o->parent())
+  for (const rt::DisplayObject* o = button; o && o != root; o = o->parent())
     path = path.empty() ? o->name() : o->name() + "/" + path;
   return path;
 }
@@ -60,10 +58,10 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_button_at(double x, double y) {
 // 1 when a touch at a view point steers as the arrow keys do: a run in progress in the arrow-key
 // method, nothing over it, and no button under the finger.
 EMSCRIPTEN_KEEPALIVE int drubble_touch_steers(double x, double y) {
-  if (!Controller::root || Controller::root->currentLabel() != "theGame") return 0;
-  const DrubbleMain* run = pageRun();
-  if (!run || run->controlMethod != DrubbleMain::PLANELOOPYCONTROLS) return 0;
-  if (Main::gamePaused || GamePanel::panelOpen) return 0;
+  const game::Game* g = pageGame();
+  if (!g || g->screen() != "theGame") return 0;
+  if (!g->arrowControls()) return 0;
+  if (g->paused() || g->panelOpen()) return 0;
   return buttonAt(x, y).empty() ? 1 : 0;
 }
 
@@ -77,13 +75,12 @@ EMSCRIPTEN_KEEPALIVE void drubble_touch_input(int touch) {
 EMSCRIPTEN_KEEPALIVE const char* drubble_phone_state() {
   static std::string text;
   nlohmann::json j;
-  auto hint = Controller::root ? Controller::root->child<rt::MovieClip>("controlType") : nullptr;
-  j["hintFrame"] = hint && hint->stage() ? hint->currentFrame() : 0;
-  const DrubbleMain* run = pageRun();
-  j["method"] = run && run->controlMethod == DrubbleMain::PLANELOOPYCONTROLS ? "arrows" : "rise";
-  j["left"] = Key::isDown(Key::LEFT);
-  j["right"] = Key::isDown(Key::RIGHT);
-  j["pointerDown"] = run && run->mouseDown;
+  const game::Game* g = pageGame();
+  j["hintFrame"] = g ? g->controlsHintFrame() : 0;
+  j["method"] = !g || !g->arrowControls() ? "rise" : "arrows";
+  j["left"] = g && g->keyDown(rt::KeyCode::LEFT);
+  j["right"] = g && g->keyDown(rt::KeyCode::RIGHT);
+  j["pointerDown"] = g && g->pointerHeld();
   const rt::Stage* stage = rt::Stage::current();
   j["touchInput"] = stage && stage->hands() == rt::Stage::Hands::Touch;
   text = j.dump();

@@ -24,9 +24,9 @@ std::string shown(screenstest::Game& g) {
   if (auto pop = g.get("ratingPop"); pop && pop->currentFrame() > 1) s += " rating" + std::to_string(pop->currentFrame());
   if (g.screen() == "shop")
     if (auto popup = g.get("shopscreencontainer/popup"); popup && popup->visible()) s += " dialog";
-  if (auto panel = Main::inGamePanel.lock(); panel && GamePanel::panelOpen && g.screen() == "theGame")
+  if (auto panel = g.run().inGamePanel.lock(); panel && g.run().panelOpen && g.screen() == "theGame")
     s += " panel:" + panel->panelContent()->currentFrameLabel();
-  if (g.screen() == "theGame") s += Main::gamePaused ? " paused" : " running";
+  if (g.screen() == "theGame") s += g.run().gamePaused ? " paused" : " running";
   return s;
 }
 
@@ -41,8 +41,8 @@ struct Case {
 };
 
 void restPanel(screenstest::Game& g) {
-  g.tickUntil([] {
-    auto p = Main::inGamePanel.lock();
+  g.tickUntil([&] {
+    auto p = g.run().inGamePanel.lock();
     return p && (p->currentFrame() == GamePanel::OPEN_REST_FRAME || p->currentFrame() == GamePanel::CLOSED_FRAME);
   });
 }
@@ -60,13 +60,13 @@ const Case kCases[] = {
     {"RatingPromptIsNotNow",
      [](screenstest::Game& g) {
        toResults(g);
-       RootClip::showRatingPage(2);
+       g.parts().rootClip->showRatingPage(2);
      },
      "complete rating2", "complete"},
     {"FeedbackPageIsNotNow",
      [](screenstest::Game& g) {
        toResults(g);
-       RootClip::showRatingPage(3);
+       g.parts().rootClip->showRatingPage(3);
      },
      "complete rating3", "complete"},
     {"ShopLeadsToResults",
@@ -95,21 +95,21 @@ const Case kCases[] = {
     {"ThePausedPageResumes",
      [](screenstest::Game& g) {
        toGame(g);
-       Main::pauseGame();
+       g.run().pauseGame();
        restPanel(g);
      },
      "theGame panel:paused paused", "theGame running"},
     {"HelpCloses",
      [](screenstest::Game& g) {
        toGame(g);
-       Main::inGameHelp();
+       g.run().inGameHelp();
        restPanel(g);
      },
      "theGame panel:help running", "theGame running"},
     {"MissionsPageGoesBackToThePausedPage",
      [](screenstest::Game& g) {
        toGame(g);
-       Main::pauseGame();
+       g.run().pauseGame();
        restPanel(g);
        ASSERT_TRUE(g.click("inGamePanel/panelContent/missionsBut"));
        g.ticks(1);
@@ -119,7 +119,7 @@ const Case kCases[] = {
     {"AnOpeningPanelRestsFirst",
      [](screenstest::Game& g) {
        toGame(g);
-       Main::pauseGame();
+       g.run().pauseGame();
        g.ticks(2);
      },
      "theGame panel:paused paused", "theGame running"},
@@ -208,7 +208,7 @@ TEST(BackFromMissions, TheMenusMissionsLeaveNoResultsAndNoSave) {
     bool sawResults = false;
     g.tickUntil([&] {
       sawResults = sawResults || g.screen() == "complete";
-      return g.screen() == "menu" && !Controller::transition()->isPlaying();
+      return g.screen() == "menu" && !g.controller().transition()->isPlaying();
     });
     EXPECT_FALSE(sawResults) << (button ? "back button" : "Back key");
     EXPECT_EQ(g.screen(), "menu");

@@ -55,7 +55,7 @@ TEST(DesktopQuit, EscapeOnTheMenuEndsTheGame) {
     stop = true;
     presser.join();
     ticks = app.tickNumber();
-    label = Controller::root ? Controller::root->currentLabel() : "";
+    label = app.gameIfMade() ? app.game().screen() : "";
   }
   testgame::GameHarness::resetEverything();
   EXPECT_EQ(status, 0);

@@ -138,9 +138,9 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   button(SDL_CONTROLLER_BUTTON_A, false);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
-  g.tickUntil([] { return Controller::transition() && !Controller::transition()->isPlaying(); });
+  g.tickUntil([&] { return g.transitionResting(); });
   // The controls indicator names the pad's button.
-  auto indicator = Controller::root->child<rt::MovieClip>("controlType");
+  auto indicator = g.controller().root->child<rt::MovieClip>("controlType");
   ASSERT_TRUE(indicator);
   EXPECT_EQ(g.run().controlMethod, DrubbleMain::JEPACKCONTROLS);
   EXPECT_EQ(indicator->currentFrame(), 4);
@@ -148,10 +148,10 @@ TEST_F(VirtualPad, PlaysARun) {
   // Holding the trigger lifts the fish out of the water.
   axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
   g.tickUntil([&] { return leftWater; }, 150);
-  EXPECT_TRUE(Key::isDown(Key::SPACE));
+  EXPECT_TRUE(g.parts().key->isDown(Key::SPACE));
   axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
   g.ticks(1);
-  EXPECT_FALSE(Key::isDown(Key::SPACE));
+  EXPECT_FALSE(g.parts().key->isDown(Key::SPACE));
   EXPECT_TRUE(seenRun);
   EXPECT_TRUE(leftWater);
   EXPECT_LT(lowestWy, startWy - 100);
@@ -161,8 +161,8 @@ TEST_F(VirtualPad, PlaysARun) {
   g.ticks(1);
   button(SDL_CONTROLLER_BUTTON_START, false);
   g.ticks(12);
-  EXPECT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(GamePanel::panelOpen);
+  EXPECT_TRUE(g.run().gamePaused);
+  EXPECT_TRUE(g.run().panelOpen);
 
   // Without the pad the indicator shows the keys again.
   unplug();

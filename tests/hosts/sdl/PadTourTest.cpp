@@ -38,20 +38,20 @@ class PadTour : public VirtualPad, public ::testing::WithParamInterface<int> {
     g->ticks(1);
   }
   std::string focusedName() {
-    auto f = FocusRing::focused();
+    auto f = g->parts().focusRing->focused();
     return f ? f->name() : "";
   }
   // Steers the highlight with the d-pad towards the button of that name (the way to it as a
   // player would take it: the larger of the two distances first), then presses A.
   void pressWithPad(const std::string& name) {
-    if (!FocusRing::showing()) tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    ASSERT_TRUE(FocusRing::showing()) << "no highlight on " << g->screen();
+    if (!g->parts().focusRing->showing()) tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_TRUE(g->parts().focusRing->showing()) << "no highlight on " << g->screen();
     for (int step = 0; step < 24 && focusedName() != name; ++step) {
       std::shared_ptr<rt::DisplayObject> target;
-      for (auto& c : FocusRing::candidates())
+      for (auto& c : g->parts().focusRing->candidates())
         if (c->name() == name) target = c;
       ASSERT_TRUE(target) << name << " cannot take the highlight on " << g->screen();
-      const rt::Rect a = FocusRing::focused()->getBounds(nullptr), b = target->getBounds(nullptr);
+      const rt::Rect a = g->parts().focusRing->focused()->getBounds(nullptr), b = target->getBounds(nullptr);
       const double dx = (b.x + b.width / 2) - (a.x + a.width / 2), dy = (b.y + b.height / 2) - (a.y + a.height / 2);
       if (std::fabs(dx) > std::fabs(dy)) tap(dx > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
       else tap(dy > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP);
@@ -77,11 +77,11 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   g->ticks(2);
 
   // The highlight comes with the first move of the d-pad, on the menu's main button.
-  EXPECT_FALSE(FocusRing::showing());
+  EXPECT_FALSE(g->parts().focusRing->showing());
   tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  ASSERT_TRUE(FocusRing::showing());
+  ASSERT_TRUE(g->parts().focusRing->showing());
   EXPECT_EQ(focusedName(), "playButton");
-  ASSERT_TRUE(FocusRing::frame()->visible());
+  ASSERT_TRUE(g->parts().focusRing->frame()->visible());
   shot("menu");
 
   // The missions and back with B.
@@ -94,19 +94,19 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   // A presses the highlighted Play.
   pressWithPad("playButton");
   waitScreen("theGame");
-  EXPECT_FALSE(FocusRing::showing()) << "no highlight over a running run";
+  EXPECT_FALSE(g->parts().focusRing->showing()) << "no highlight over a running run";
   // Start pauses; the paused page takes the highlight; B resumes.
   tap(SDL_CONTROLLER_BUTTON_START);
   g->ticks(12);
-  ASSERT_TRUE(Main::gamePaused);
-  EXPECT_TRUE(FocusRing::showing());
+  ASSERT_TRUE(g->run().gamePaused);
+  EXPECT_TRUE(g->parts().focusRing->showing());
   shot("paused");
   tap(SDL_CONTROLLER_BUTTON_B);
   g->ticks(12);
-  EXPECT_FALSE(Main::gamePaused);
+  EXPECT_FALSE(g->run().gamePaused);
 
   // The run ends; the results screen.
-  auto* run = dynamic_cast<DrubbleMain*>(Controller::main);
+  auto* run = &g->run();
   ASSERT_TRUE(run && run->thePlib);
   g->shop().totalCoins = 1000;
   run->thePlib->killed = true;
@@ -127,7 +127,7 @@ TEST_P(PadTour, MenuMissionsARunResultsTheShopAPurchaseAndPlayAgain) {
   ASSERT_TRUE(dialog && dialog->visible());
   shot("dialog");
   // The dialog holds the highlight alone.
-  for (auto& c : FocusRing::candidates()) EXPECT_TRUE(dialog->contains(c.get())) << c->name();
+  for (auto& c : g->parts().focusRing->candidates()) EXPECT_TRUE(dialog->contains(c.get())) << c->name();
   pressWithPad("buyitem");
   shot("bought");
   g->ticks(2);
@@ -148,19 +148,19 @@ INSTANTIATE_TEST_SUITE_P(BothDensities, PadTour, ::testing::Values(1, 2));
 // the pointer takes the highlight away.
 TEST(FocusKeys, TabGoesRoundEnterPressesSpaceStaysPlayAndThePointerHidesIt) {
   screenstest::Game g;
-  const auto order = FocusRing::candidates();
+  const auto order = g.parts().focusRing->candidates();
   ASSERT_GE(order.size(), 3u);
   g.key(rt::KeyCode::TAB);
   g.ticks(1);
-  ASSERT_TRUE(FocusRing::showing());
+  ASSERT_TRUE(g.parts().focusRing->showing());
   // The first key shows the highlight on Play without moving it.
-  const size_t first = size_t(std::find(order.begin(), order.end(), FocusRing::focused()) - order.begin());
+  const size_t first = size_t(std::find(order.begin(), order.end(), g.parts().focusRing->focused()) - order.begin());
   ASSERT_LT(first, order.size());
   EXPECT_EQ(order[first]->name(), "playButton");
   for (size_t i = 1; i <= order.size(); ++i) {
     g.key(rt::KeyCode::TAB);
     g.ticks(1);
-    EXPECT_EQ(FocusRing::focused(), order[(first + i) % order.size()]) << i;
+    EXPECT_EQ(g.parts().focusRing->focused(), order[(first + i) % order.size()]) << i;
   }
   // Rows top to bottom, each left to right.
   for (size_t i = 1; i < order.size(); ++i) {
@@ -168,32 +168,32 @@ TEST(FocusKeys, TabGoesRoundEnterPressesSpaceStaysPlayAndThePointerHidesIt) {
     EXPECT_TRUE(a.y + a.height / 2 <= b.y + b.height / 2 || a.x < b.x) << order[i - 1]->name() << " before " << order[i]->name();
   }
   // Space on the menu is Play, wherever the highlight is.
-  while (FocusRing::focused()->name() != "missionsBut") {
+  while (g.parts().focusRing->focused()->name() != "missionsBut") {
     g.key(rt::KeyCode::TAB);
     g.ticks(1);
   }
   g.stage().pointerMove(3, 3);
-  EXPECT_FALSE(FocusRing::showing());
+  EXPECT_FALSE(g.parts().focusRing->showing());
   g.key(rt::KeyCode::DOWN);
   g.ticks(1);
-  EXPECT_TRUE(FocusRing::showing());
+  EXPECT_TRUE(g.parts().focusRing->showing());
   g.key(rt::KeyCode::SPACE);
   ASSERT_TRUE(g.tickUntilScreen("theGame"));
   g.settle();
   // In the run the arrows are the run's: no highlight.
   g.key(rt::KeyCode::LEFT);
   g.ticks(1);
-  EXPECT_FALSE(FocusRing::showing());
+  EXPECT_FALSE(g.parts().focusRing->showing());
   // The highlight, still in use, waits on the paused page's resume button; Enter presses it.
-  Main::pauseGame();
+  g.run().pauseGame();
   g.ticks(12);
-  auto f = FocusRing::focused();
+  auto f = g.parts().focusRing->focused();
   ASSERT_TRUE(f);
   EXPECT_EQ(f->name(), "resumeButton");
   g.key(rt::KeyCode::ENTER);
   g.ticks(20);
-  EXPECT_FALSE(Main::gamePaused);
-  EXPECT_FALSE(GamePanel::panelOpen);
+  EXPECT_FALSE(g.run().gamePaused);
+  EXPECT_FALSE(g.run().panelOpen);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class SectionTest : public ::testing::Test {
   void TearDown() override {
     rt::MovieClip::setSoundHandler(nullptr);
     run->gameSections.clear();
-    Controller::main = nullptr;
+    parts().controller->main = nullptr;
     testgame::GameHarness::resetEverything();
   }
   // The run's context, which sections are made with.
@@ -82,8 +82,8 @@ class SectionTest : public ::testing::Test {
     gameContainer = std::make_shared<rt::DisplayObjectContainer>();
     gameContainer->setName("gameContainer");
     root->addChild(gameContainer);
-    Controller::root = root;
-    Controller::main = run;
+    parts().controller->root = root;
+    parts().controller->main = run;
   }
 
   // Puts the hero at a world point, out of every hold and protection.
