@@ -5,6 +5,7 @@
 #include "general/GameClasses.h"
 #include "general/Transitioner.h"
 #include "panels/GamePanel.h"
+#include "platform/Host.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "progress/PlibShop.h"
@@ -32,6 +33,13 @@ void panelPage(const GameParts& p, const char* page) {
     if (auto c = panel->panelContent()) c->gotoAndStop(page);
 }
 
+// The next run's sea: today's for a daily run (the day may have turned since the last one), none
+// for a normal one.
+void chooseSea(GameParts& parts, bool daily) {
+  if (daily) parts.run->dailySea = game::daily::dateAt(rt::host().utcNowMs());
+  else parts.run->dailySea.reset();
+}
+
 void transitionTo(const GameParts& p, const char* label) {
   if (auto t = p.controller->transition()) t->goTo(label);
 }
@@ -50,6 +58,8 @@ void GenericButton::buttonAction() {
   const std::string& n = name();
   RootClip& rootClip = *parts_.rootClip;
   if (n == "playAgain") {
+    // Again on the sea just swum: a daily run's results lead to today's sea.
+    chooseSea(parts_, parts_.run->dailySea.has_value());
     parts_.controller->newGame();
   } else if (n == "back") {
     if (onGameScreen(parts_)) panelPage(parts_, "paused");
@@ -81,7 +91,15 @@ void PlayButton::init() {
   SimpleButton::init();
 }
 
-void PlayButton::buttonAction() { parts_.controller->newGame(); }
+void PlayButton::buttonAction() {
+  chooseSea(parts_, false);
+  parts_.controller->newGame();
+}
+
+void TodaysSeaButton::buttonAction() {
+  chooseSea(parts_, true);
+  parts_.controller->newGame();
+}
 
 void PauseButton::buttonAction() {
   if (Main* game = parts_.main) game->pauseGame();
@@ -156,6 +174,7 @@ void registerClasses(GameParts& parts) {
   game::registerClass<GenericButton>("GenericButton", parts);
   game::registerClass<SwitchControlsButton>("SwitchControlsButton", parts);
   game::registerClass<PlayButton>("PlayButton", parts);
+  game::registerClass<TodaysSeaButton>("TodaysSeaButton", parts);
   game::registerClass<PauseButton>("PauseButton", parts);
   game::registerClass<ClosePanelButton>("ClosePanelButton", parts);
   game::registerClass<MenuButtonInGame>("MenuButtonInGame", parts);

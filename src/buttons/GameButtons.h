@@ -27,6 +27,13 @@ class PlayButton : public SimpleButton {
   void buttonAction() override;
 };
 
+// Starts a run on today's sea (the host's calendar, UTC): the same sea for everyone today.
+class TodaysSeaButton : public SimpleButton {
+ public:
+  using SimpleButton::SimpleButton;
+  void buttonAction() override;
+};
+
 class PauseButton : public SimpleButton {
  public:
   using SimpleButton::SimpleButton;

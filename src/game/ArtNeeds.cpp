@@ -38,7 +38,8 @@ std::vector<Need> make() {
   std::vector<Need> n;
   std::vector<Child> root = join(
       named({"transition", "missionPop", "particles"}, "menu"),
-      named({"soundButton/onOffDisplay", "musicButton/onOffDisplay", "missionsBut", "missionCountBadge/missionsButton"},
+      named({"soundButton/onOffDisplay", "musicButton/onOffDisplay", "missionsBut", "missionCountBadge/missionsButton",
+             "todaysSeaButton"},
             "menu"),
       named({"gameContainer", "inGamePanel/panelContent", "controlType", "pauseButton", "helpButton",
              "switchControlsButton"},
@@ -47,6 +48,7 @@ std::vector<Need> make() {
   n.push_back(clip("Root", "", 1, {"menu", "theGame", "complete", "shop", "missions"}, root));
   for (auto& [name, cls, labels] : std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{
            {"PlayButton", "PlayButton", simple},
+           {"TodaysSeaButton", "TodaysSeaButton", simple},
            {"PauseButton", "PauseButton", simple},
            {"HelpButtonInGame", "HelpButtonInGame", simple},
            {"ClosePanelButton", "ClosePanelButton", simple},
@@ -71,8 +73,10 @@ std::vector<Need> make() {
   n.push_back(clip("MusicClip", "", 2, {"tune1"}));
   n.push_back(clip("ParticleArt", "", 28));
   n.push_back(clip("gameEndScreen", "GameEndScreen", 1, {},
-                   join(named({"missionsButton/missionsBut", "lastMission", "_1", "_2", "playAgain", "toShopButton/cashDisp"}),
-                        texts({"distance/distance", "distance/coins", "missionsButton/missions"}))));
+                   join(named({"missionsButton/missionsBut", "lastMission", "_1", "_2", "playAgain", "toShopButton/cashDisp",
+                               "dailySea"}),
+                        texts({"distance/distance", "distance/coins", "missionsButton/missions", "dailySea/dailyDate",
+                               "dailySea/dailyBest"}))));
   std::vector<Child> shop = join(named({"cashContainer", "popup", "back"}), texts({"cashContainer/coins"}));
   for (int i = 1; i <= 20; ++i) {
     std::string s = std::to_string(i);

@@ -80,6 +80,10 @@ void Bot::beforeTick() {
 
 void Bot::onMenu() {
   if (!transitionResting() || screenTicks_ % 30 != 5) return;
+  if (dailySea) {
+    press("todaysSeaButton");
+    return;
+  }
   holdKey(Key::SPACE, true);
   holdKey(Key::SPACE, false);
 }

@@ -23,6 +23,8 @@ class Bot {
   Bot(const GameParts& parts, const DrubbleMain* run, Send send) : parts_(parts), run_(run), send_(std::move(send)) {}
   // Decides and delivers the input for the next tick.
   void beforeTick();
+  // On the menu it presses "Today's Sea" instead of Play (--daily), so every run is a daily one.
+  bool dailySea = false;
 
  private:
   void onMenu();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "facts/Config.h"
+#include "run/DailyBest.h"
 #include "game/Main.h"
 #include "facts/Outward.h"
 #include "general/GameParts.h"
@@ -110,8 +111,8 @@ ordered_json Controller::newGameRecord() {
 
 namespace {
 
-constexpr const char* kKnownFields[] = {"soundOn", "musicOn", "levelsUnlocked", "levelScores", "levelMedals",
-                                        "savedStats"};
+constexpr const char* kKnownFields[] = {"soundOn",    "musicOn", "levelsUnlocked", "levelScores", "levelMedals",
+                                        "savedStats", game::dailybest::FIELD};
 
 bool isKnownField(const std::string& key) {
   for (const char* k : kKnownFields)
@@ -149,6 +150,10 @@ ordered_json repairRecord(GameParts& parts, const ordered_json& stored) {
   auto stats = stored.find("savedStats");
   game::restoreSavedStats(parts, stats != stored.end() ? *stats : none);
   rec["savedStats"] = game::savedStats(parts);
+  // Only a record that has seen a daily run holds one; a damaged one is mended or, with no real
+  // date left in it, dropped.
+  if (auto it = stored.find(game::dailybest::FIELD); it != stored.end())
+    if (ordered_json best = game::dailybest::repaired(*it); !best.is_null()) rec[game::dailybest::FIELD] = best;
   // A later version's fields, after the known ones: their keys are unique and none of those.
   ordered_json later = ordered_json::object();
   auto& items = static_cast<ordered_json::object_t::Container&>(later.get_ref<ordered_json::object_t&>());

@@ -96,6 +96,11 @@ std::string Game::screenComing() const {
   return {};
 }
 
+bool Game::transitionResting() const {
+  auto t = controller_->transition();
+  return !t || !t->isPlaying();
+}
+
 bool Game::paused() const { return parts_.main && parts_.main->gamePaused; }
 
 bool Game::panelOpen() const { return parts_.main && parts_.main->panelOpen; }

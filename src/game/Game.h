@@ -67,6 +67,8 @@ class Game {
   // The screen a transition is heading for while it covers the view (its mid-point shows it),
   // else "".
   std::string screenComing() const;
+  // No transition plays: the view is uncovered and takes presses.
+  bool transitionResting() const;
   // The run waits on the paused page; a panel is open, opening or closing over it.
   bool paused() const;
   bool panelOpen() const;

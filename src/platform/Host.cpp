@@ -4,6 +4,11 @@
 
 namespace rt {
 
+double Host::utcNowMs() {
+  using namespace std::chrono;
+  return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
 namespace {
 
 // Stands in until a host is set, so a runtime used without one fails plainly rather than crashing.

@@ -4,6 +4,7 @@
 //
 // Every host supplies:
 //   - time: a monotonic clock in milliseconds (nowMs); the host sets rt::Clock from it once a tick;
+//     and the calendar's clock (utcNowMs, milliseconds since 1970-01-01 UTC), which names the day;
 //   - fetching a URL: an asynchronous GET with the given time-out and byte cap (fetch). The runtime
 //     has already refused every scheme but http and https. The host reports the answer exactly once,
 //     from any thread, through the `done` callback; the runtime queues it and delivers it between
@@ -59,6 +60,8 @@ class Host {
   virtual ~Host() = default;
 
   virtual double nowMs() = 0;
+  // The wall clock, for what goes by the calendar (the sea of the day): the system's by default.
+  virtual double utcNowMs();
 
   virtual void fetch(const std::string& url, const FetchOptions& options,
                      std::function<void(WebResponse)> done) = 0;

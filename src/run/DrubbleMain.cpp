@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "run/DailyBest.h"
 #include "game/Controller.h"
 #include "general/GameParts.h"
 #include "general/Key.h"
@@ -141,7 +142,27 @@ std::shared_ptr<rt::TextField> rootText(const GameParts& parts, const char* name
 
 }  // namespace
 
+void DrubbleMain::chooseStreams() {
+  rt::Random& random = *parts.random;
+  if (dailySea) {
+    if (!outsideRandom_) outsideRandom_ = random;
+    random.seed(game::daily::runSeed(*dailySea));
+  } else if (outsideRandom_) {
+    random = *outsideRandom_;
+    outsideRandom_.reset();
+  }
+  factory.dailySea = dailySea;
+  factory.batchNumber = 0;
+}
+
+void DrubbleMain::recordDailyDistance() {
+  if (!dailySea || !parts.controller->gameRecord) return;
+  game::dailybest::recordRun(*parts.controller->gameRecord, *dailySea, int(distance));
+}
+
 void DrubbleMain::initGame() {
+  // Before the run's first draw.
+  chooseStreams();
   ++runCount;
   runTick = 0;
   lastRunEndedBy = -1;
@@ -414,5 +435,6 @@ void DrubbleMain::snapPhoto() {
 void DrubbleMain::endRun() {
   stopGame();
   bankRun();
+  recordDailyDistance();
   if (auto t = parts.controller->transition()) t->goTo("complete", [this] { cleanUp(); });
 }

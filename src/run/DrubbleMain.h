@@ -1,12 +1,15 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/Main.h"
 #include "general/GameParts.h"
 #include "platform/display/Event.h"
+#include "platform/services/Random.h"
 #include "render/BlittedParticleEffectManager.h"
+#include "run/DailySea.h"
 #include "run/RunContext.h"
 #include "run/SectionFactory.h"
 
@@ -59,6 +62,10 @@ class DrubbleMain : public Main {
   // The kind of section (GameSection's types) whose hazard took the hero's last life in the last
   // run of this game; -1 before any, or while a run goes on. The results' headline reads it.
   int lastRunEndedBy = -1;
+
+  // The day whose sea the run swims: set before a daily run starts and kept through its results;
+  // none for a normal run. A daily run draws everything from the date (see game::daily).
+  std::optional<game::daily::Date> dailySea;
 
   // Runs started in this game (1 during the first) and updates of the current run (1 after
   // the first); what a trace of the run numbers its lines by.
@@ -127,7 +134,14 @@ class DrubbleMain : public Main {
  private:
   void updateSections();
   void showCounters();
+  // Takes the game's random source over for a daily run, or gives it back for a normal one.
+  void chooseStreams();
+  // Keeps a daily run's best distance in the record.
+  void recordDailyDistance();
   rt::ListenerId downListener_ = 0, upListener_ = 0;
+  // The game's random source as it stood when a daily run took it over, so that normal runs go
+  // on drawing from the session's own seed.
+  std::optional<rt::Random> outsideRandom_;
   std::weak_ptr<rt::DisplayObject> handlerStage_;  // it may go before the run object does
   int shownCoins_ = -1, shownMetres_ = -1;
 };

@@ -54,6 +54,20 @@ std::shared_ptr<GameSection> SectionFactory::getNewSection(double x, double y, i
 
 void SectionFactory::spawnBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
                                 int waterDepth) {
+  if (!dailySea) {
+    drawBatch(sections, xPos, yPos, waterDepth);
+    return;
+  }
+  // Whatever the batch's making draws (its kinds and their layouts) comes from the batch's stream.
+  rt::Random& random = *ctx_.parts.random;
+  const rt::Random run = random;
+  random.seed(game::daily::batchSeed(*dailySea, batchNumber++));
+  drawBatch(sections, xPos, yPos, waterDepth);
+  random = run;
+}
+
+void SectionFactory::drawBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos,
+                               int waterDepth) {
   const bool mayhem = ctx_.parts.shop->equippedAwesome == PlibShop::MAYHEM;
   std::shared_ptr<GameSection> drawn = getNewSection(xPos, yPos, waterDepth);
   sections.push_back(drawn);

@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "run/DailySea.h"
 #include "run/RunContext.h"
 
 class GameSection;
@@ -25,6 +27,11 @@ class SectionFactory {
   // Type returned by the previous request; -1 for none. The run clears it every tick.
   int lastSection = -1;
 
+  // A daily run's date: each batch is then drawn from a stream of its own, seeded by the date and
+  // the batch's number (counted from 0 in every run), and the run's stream is left as it was.
+  std::optional<game::daily::Date> dailySea;
+  int batchNumber = 0;
+
   // The difficulty's ceiling (MAXDIFF): every kind can be drawn.
   static int maxDifficulty();
 
@@ -42,6 +49,7 @@ class SectionFactory {
   void prepare();
 
  private:
+  void drawBatch(std::vector<std::shared_ptr<GameSection>>& sections, double xPos, double yPos, int waterDepth);
   std::shared_ptr<GameSection> construct(const SectionKind& kind);
   bool excluded(int s) const;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/Controller.h"
+#include "run/DailyBest.h"
 #include "general/GameClasses.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
@@ -33,6 +34,7 @@ void GameEndScreen::showResults() {
     }
   }
   if (auto last = child<rt::MovieClip>("lastMission")) last->gotoAndStop(parts_.stats->lastMission + 1);
+  showDailySea();
   if (auto h = child<rt::TextField>("headline"))
     h->setText(headline(parts_.run->lastRunEndedBy, parts_.stats->lastDistance, parts_.run->runCount > 0));
   // The house-ad holders have set themselves up by now; with none to show, their column goes and
@@ -42,9 +44,24 @@ void GameEndScreen::showResults() {
     return h && !h->visible();
   };
   if (hidden("_1") && hidden("_2"))
-    for (const char* n : {"paper", "photo", "headline", "distance", "missionsButton", "lastMission"})
+    for (const char* n : {"paper", "photo", "headline", "distance", "missionsButton", "lastMission", "dailySea"})
       if (auto o = getChildByName(n)) o->setX(o->x() + NOADSSHIFT);
 }
+
+void GameEndScreen::showDailySea() {
+  // A daily run's date and the day's best take the latest mission's place.
+  const auto& day = parts_.run->dailySea;
+  auto plate = child<rt::DisplayObjectContainer>("dailySea");
+  if (plate) plate->setVisible(day.has_value());
+  if (auto last = getChildByName("lastMission")) last->setVisible(!day);
+  if (!day || !plate) return;
+  const auto& record = parts_.controller->gameRecord;
+  const int best = record ? game::dailybest::bestOn(*record, *day) : 0;
+  if (auto t = plate->child<rt::TextField>("dailyDate")) t->setText(dailyTitle(*day));
+  if (auto t = plate->child<rt::TextField>("dailyBest")) t->setText("Best on this sea: " + Controller::commify(best) + "m");
+}
+
+std::string GameEndScreen::dailyTitle(const game::daily::Date& day) { return "Today's Sea, " + game::daily::longText(day); }
 
 std::string GameEndScreen::headline(int endedBy, int metres, bool anyRun) {
   if (!anyRun) return "BIG SPLASH COMING!";

@@ -220,6 +220,28 @@ std::vector<Case> cases() {
                  }});
   all.back().args = [](const Scene& s) { return std::vector<std::string>{"--screenshot", "5:" + (s.dir() / "shot.png").string()}; };
 
+  // --daily takes a real date only; the saved progress is untouched.
+  for (const char* bad : {"2027-02-29", "1999-12-31", "2027-13-01", "2027-1-04", "04-01-2027", "2027-01-04T00", "today"})
+    all.push_back({std::string("--daily ") + bad, nullptr,
+                   [bad](const Scene&) { return std::vector<std::string>{"--daily", bad}; }, 2,
+                   std::string("--daily needs a real calendar date from 2000-01-01 to 9999-12-31, written YYYY-MM-DD, not '") + bad + "'"});
+  all.push_back({"--daily without a date", nullptr, [](const Scene&) { return std::vector<std::string>{"--daily"}; }, 2,
+                 "--daily needs a date, YYYY-MM-DD"});
+  all.push_back({"--daily with a window", nullptr,
+                 [](const Scene&) { return std::vector<std::string>{"--daily", "2027-01-04"}; }, 2,
+                 "--daily only applies to --headless runs", nullptr, true});
+  all.push_back({"--daily with --record", nullptr,
+                 [](const Scene& s) {
+                   return std::vector<std::string>{"--daily", "2027-01-04", "--record", (s.dir() / "r.rec").string()};
+                 },
+                 2, "--daily and --record cannot be combined"});
+  all.push_back({"--daily with --replay", nullptr,
+                 [](const Scene& s) {
+                   return std::vector<std::string>{"--headless", "--ticks", "5", "--daily", "2027-01-04", "--replay",
+                                                   s.input().string()};
+                 },
+                 2, "--replay brings its own seed and input", nullptr, true});
+
   // Bad input quoted back never carries the terminal's control sequences.
   all.push_back({"--input with an escape sequence",
                  [](const Scene& s) { testpaths::writeFile(s.dir() / "e.txt", "1 keydown \x1b]0;owned\x07\x1b[31mRED\n"); },

@@ -221,11 +221,43 @@ const std::vector<Case>& cases() {
        [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["gameData"]["savedStats"][1]["hats"], ordered_json({true})); }},
       {"an unknown key beside the record", [] { return edited([](ordered_json& j) { j["cloud"] = "x"; }); },
        Outcome::KeptAsIs, [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_EQ(saved["cloud"], "x"); }},
+      {"a day's best kept", [] {
+         return edited([](ordered_json& j) { j["gameData"]["dailyBest"] = {{"date", "2027-01-04"}, {"distance", 812}}; });
+       },
+       Outcome::KeptAsIs,
+       [](testgame::GameHarness&, const ordered_json& saved) {
+         EXPECT_EQ(saved["gameData"]["dailyBest"], ordered_json({{"date", "2027-01-04"}, {"distance", 812}}));
+       }},
       // One bad part: mended on its own, everything else kept.
       {"sound switch a string", [] { return edited([](ordered_json& j) { j["gameData"]["soundOn"] = "off"; }); },
        Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_TRUE(g.sound().soundOn); }},
       {"music switch null", [] { return edited([](ordered_json& j) { j["gameData"]["musicOn"] = nullptr; }); },
        Outcome::Repaired, [](testgame::GameHarness& g, const ordered_json&) { EXPECT_TRUE(g.sound().musicOn); }},
+      // The day's best: a bad distance counts 0; without a real date there is nothing to keep.
+      {"the day's best distance a string", [] {
+         return edited([](ordered_json& j) { j["gameData"]["dailyBest"] = {{"date", "2027-01-04"}, {"distance", "far"}}; });
+       },
+       Outcome::Repaired,
+       [](testgame::GameHarness&, const ordered_json& saved) {
+         EXPECT_EQ(saved["gameData"]["dailyBest"], ordered_json({{"date", "2027-01-04"}, {"distance", 0}}));
+       }},
+      {"the day's best distance negative, with a stray key", [] {
+         return edited([](ordered_json& j) {
+           j["gameData"]["dailyBest"] = {{"date", "2027-01-04"}, {"distance", -40}, {"x", 1}};
+         });
+       },
+       Outcome::Repaired,
+       [](testgame::GameHarness&, const ordered_json& saved) {
+         EXPECT_EQ(saved["gameData"]["dailyBest"], ordered_json({{"date", "2027-01-04"}, {"distance", 0}}));
+       }},
+      {"the day's best on 30 February", [] {
+         return edited([](ordered_json& j) { j["gameData"]["dailyBest"] = {{"date", "2027-02-30"}, {"distance", 5}}; });
+       },
+       Outcome::Repaired,
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_FALSE(saved["gameData"].contains("dailyBest")); }},
+      {"the day's best a number", [] { return edited([](ordered_json& j) { j["gameData"]["dailyBest"] = 300; }); },
+       Outcome::Repaired,
+       [](testgame::GameHarness&, const ordered_json& saved) { EXPECT_FALSE(saved["gameData"].contains("dailyBest")); }},
       {"level scores short",
        [] { return edited([](ordered_json& j) { j["gameData"]["levelScores"] = {1, 2, 3}; }); }, Outcome::Repaired,
        [](testgame::GameHarness&, const ordered_json& saved) {

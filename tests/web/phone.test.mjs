@@ -240,7 +240,7 @@ describe('the page on a phone', () => {
   const RICH_RECORD = JSON.stringify({ gameData: { savedStats: [{}, { coinsToSpend: 1000000 }] } });
   const SEED = 5, SETTLE = 60, RUN_AT_MOST = 4000;
   const SOUND = ['soundButton', 'musicButton'];
-  const MENU = ['playButton', 'missionsBut', 'moreGamesButton', 'siteLinkButton', ...SOUND];
+  const MENU = ['playButton', 'missionsBut', 'moreGamesButton', 'siteLinkButton', 'todaysSeaButton', ...SOUND];
   const RESULTS = ['menuButton', 'gameEndScreen/playAgain', 'gameEndScreen/missionsButton/missionsBut',
                    'gameEndScreen/toShopButton', ...SOUND];
   const TILES = Array.from({ length: 20 }, (_, i) => `shopscreencontainer/_${i + 1}`);

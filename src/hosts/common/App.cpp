@@ -19,6 +19,7 @@
 #include "game/GameBoot.h"
 #include "game/GameSettings.h"
 #include "facts/Outward.h"
+#include "general/Transitioner.h"
 #include "hosts/common/OwnFiles.h"
 #include "platform/audio/Mixer.h"
 #include "platform/bitmap/PictureDecodeAsync.h"
@@ -344,6 +345,7 @@ bool App::bootGame(int density, const Refusal& refuse) {
       static constexpr K kinds[] = {K::KeyDown, K::KeyUp, K::PointerMove, K::PointerDown, K::PointerUp};
       deliverInput({tick_ + 1, kinds[int(in)], code, x, y});
     });
+    bot_->dailySea = options_.daily.has_value();
   }
   return true;
 }
@@ -357,6 +359,16 @@ void App::deliverScriptedInput() {
     playPressed_ = true;
     deliverInput({next, InputEvent::Kind::KeyDown, 32, 0, 0});
     deliverInput({next, InputEvent::Kind::KeyUp, 32, 0, 0});
+  }
+  if (options_.daily && !bot_ && !playPressed_ && game_->screen() == "menu" && game_->transitionResting()) {
+    // As a player would: a tap on the menu's "Today's Sea" once the view is uncovered.
+    if (auto button = game_->find("todaysSeaButton"); button && button->visible()) {
+      playPressed_ = true;
+      const rt::Rect b = button->getBounds(nullptr);
+      const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+      for (auto kind : {InputEvent::Kind::PointerMove, InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp})
+        deliverInput({next, kind, 0, x, y});
+    }
   }
 }
 

@@ -26,13 +26,15 @@ std::string refusedCombination(const Options& o) {
                " comes after the last tick (--ticks " + std::to_string(o.ticks) + "), so it would never be taken";
   if (!o.inputFile.empty() && !o.headless) return "--input only applies to --headless runs";
   if (o.play && !o.headless) return "--play only applies to --headless runs";
+  if (o.daily && !o.headless) return "--daily only applies to --headless runs (a window plays today's sea from the menu)";
+  if (o.daily && !o.record.empty()) return "--daily and --record cannot be combined: a recording does not carry the date";
   if (o.fullscreen && o.headless) return "--fullscreen only applies to runs with a window";
   if (o.frameStats && o.headless) return "--frame-stats only applies to runs with a window";
   if (!o.audioOut.empty() && !o.headless) return "--audio-out only applies to --headless runs";
   if (!o.replay.empty()) {
     if (!o.headless) return "--replay only applies to --headless runs";
-    if (o.seed || !o.inputFile.empty() || o.play || o.bot)
-      return "--replay brings its own seed and input: drop --seed, --input, --play and --bot";
+    if (o.seed || !o.inputFile.empty() || o.play || o.bot || o.daily)
+      return "--replay brings its own seed and input: drop --seed, --input, --play, --bot and --daily";
     if (!o.record.empty()) return "--replay and --record cannot be combined";
   }
   return {};
@@ -66,6 +68,9 @@ std::string usageText() {
          "                        # starts a comment)\n"
          "  --events-out FILE     write one JSON object per line for what the game does outwardly\n"
          "  --play                headless: press play as soon as the menu is up\n"
+         "  --daily YYYY-MM-DD    headless: the calendar stands at that date (UTC) and the menu's\n"
+         "                        \"Today's Sea\" is pressed as soon as it is up: that day's sea,\n"
+         "                        the same whatever --seed says (with --bot, every run is one)\n"
          "  --bot                 an autopilot plays: presses play, steers clear of hazards, takes\n"
          "                        coins and plays again after every run\n"
          "  --trace FILE          write one JSON object per update of the run (hero, camera, counters)\n"
@@ -126,6 +131,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
     } else if (a == "--play") {
       o.play = true;
+    } else if (a == "--daily") {
+      if (!value(v)) return fail("--daily needs a date, YYYY-MM-DD");
+      o.daily = game::daily::parseDate(v);
+      if (!o.daily) return fail("--daily needs a real calendar date from 2000-01-01 to 9999-12-31, written YYYY-MM-DD, not '" + v + "'");
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--trace") {

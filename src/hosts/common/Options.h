@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/DailySea.h"
+
 namespace host {
 
 // Everything the command line can say. Both hosts read the same options.
@@ -18,6 +20,8 @@ struct Options {
   std::string inputFile;   // headless: scripted input
   std::string eventsOut;   // one JSON object per line for what the game did outwardly
   bool play = false;       // headless: press play as soon as the menu is up
+  // headless: the calendar stands at this date and "Today's Sea" is pressed as the menu is up
+  std::optional<game::daily::Date> daily;
   std::string record;      // write the seed, the record at start and every input event
   std::string replay;      // headless: play a recording back
   std::string trace;       // one JSON line per update of the run

@@ -6,10 +6,16 @@
 #include "platform/audio/Mixer.h"
 #include "platform/services/Printable.h"
 #include "platform/services/Timer.h"
+#include "run/DailySea.h"
 
 namespace host {
 
 double HeadlessHost::nowMs() { return app_.world().clockMs(); }
+
+double HeadlessHost::utcNowMs() {
+  const auto& day = app_.options().daily;
+  return day ? game::daily::midnightMs(*day) + nowMs() : DesktopHost::utcNowMs();
+}
 
 bool HeadlessHost::step(std::string* error) {
   const std::string& wav = app_.options().audioOut;

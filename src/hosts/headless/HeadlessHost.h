@@ -19,6 +19,9 @@ class HeadlessHost : public DesktopHost {
   bool step(std::string* error);
 
   double nowMs() override;
+  // With --daily, the calendar stands at that date's midnight and moves on with the simulated
+  // clock, so a session's sea is the same whenever it runs; else the system's clock.
+  double utcNowMs() override;
   // Headless runs on when the game asks to leave: its sessions end at their tick count, so a
   // trace does not change with where Back was pressed. The request is remembered for tests.
   void quit() override { quitRequests_++; }

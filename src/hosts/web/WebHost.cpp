@@ -69,6 +69,11 @@ WebHost::WebHost(Files files, bool simulatedClock)
 
 WebHost::~WebHost() { rt::setHost(previous_ == this ? nullptr : previous_); }
 
+// The page's calendar (this emscripten has no emscripten_date_now).
+EM_JS(double, drubble_js_date_now, (), { return Date.now(); });
+
+double WebHost::utcNowMs() { return drubble_js_date_now(); }
+
 double WebHost::nowMs() { return simulated_ ? rt::Clock::now() : emscripten_get_now() - t0_; }
 
 void WebHost::fetch(const std::string& url, const rt::FetchOptions& options,

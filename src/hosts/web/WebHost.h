@@ -39,6 +39,8 @@ class WebHost : public rt::Host {
   WebHost& operator=(const WebHost&) = delete;
 
   double nowMs() override;
+  // The page's clock (Date.now()): the player's device names the day.
+  double utcNowMs() override;
   void fetch(const std::string& url, const rt::FetchOptions& options,
              std::function<void(rt::WebResponse)> done) override;
   bool openLink(const std::string& url) override;

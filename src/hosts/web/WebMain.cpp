@@ -30,6 +30,7 @@
 #include "platform/library/Library.h"
 #include "platform/services/Settings.h"
 #include "platform/services/Timer.h"
+#include "run/DrubbleMain.h"
 #include "recording/RunLink.h"
 #include "recording/RunRecording.h"
 
@@ -311,8 +312,8 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_run_link(const char* link) {
   return text.c_str();
 }
 
-// What the page's tests look at: the tick, the screen, the panel, the focus highlight's button and
-// the sound switches.
+// What the page's tests look at: the tick, the screen, the panel, the focus highlight's button,
+// the sound switches and the day of a daily run.
 EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   static std::string text;
   nlohmann::json j;
@@ -328,6 +329,10 @@ EMSCRIPTEN_KEEPALIVE const char* drubble_state() {
   j["focus"] = focused ? focused->name() : "";
   j["soundOn"] = g ? g->soundOn() : true;
   j["musicOn"] = g ? g->musicOn() : true;
+  // The day of the sea the run swims (or last swam), "" for a normal run.
+  const bool running = page && page->app && page->app->hasGame();
+  const auto& day = running ? page->app->game().run().dailySea : std::optional<game::daily::Date>();
+  j["daily"] = day ? game::daily::isoText(*day) : "";
   j["framesHeldForArt"] = page && page->webHost ? page->webHost->framesHeldForArt() : 0;
   int failed = 0;
   for (const auto& p : rt::Library::instance().pages()) failed += p->decoded() && !p->error().empty();
