@@ -25,7 +25,9 @@ TEST(DailyDate, ReadsOnlyRealDatesFrom2000WrittenYYYYMMDD) {
     SCOPED_TRACE(r.text);
     const auto d = game::daily::parseDate(r.text);
     EXPECT_EQ(d.has_value(), r.ok);
-    if (d) EXPECT_EQ(game::daily::isoText(*d), r.text);
+    if (d) {
+      EXPECT_EQ(game::daily::isoText(*d), r.text);
+    }
   }
 }
 
