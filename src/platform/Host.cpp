@@ -32,6 +32,14 @@ class NoHost final : public Host {
     if (error) *error = "no host to hold folders with";
     return LockResult::Failed;
   }
+  std::unique_ptr<AssetStream> openAsset(const std::string&, std::string* error) override {
+    if (error) *error = "no host to read art with";
+    return nullptr;
+  }
+  bool listAssets(const std::string&, std::vector<std::string>&, std::string* error) override {
+    if (error) *error = "no host to read art with";
+    return false;
+  }
   void present(const BitmapData&) override {}
   void setHandCursor(bool) override {}
 };
@@ -40,6 +48,19 @@ NoHost noHost;
 Host* current = nullptr;
 
 }  // namespace
+
+bool readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+  const uint64_t said = in.size();
+  if (said <= maxBytes) out.reserve(out.size() + size_t(said));
+  uint8_t buf[65536];
+  for (;;) {
+    const long n = in.read(buf, sizeof buf);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (out.size() + size_t(n) > maxBytes) return false;
+    out.insert(out.end(), buf, buf + n);
+  }
+}
 
 Host& host() { return current ? *current : noHost; }
 

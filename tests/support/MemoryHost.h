@@ -2,7 +2,10 @@
 // A host whose files live in memory, for tests and the fuzz targets: no disk, no network, a clock
 // that stands still. Making one sets it as the host in force; destroying it puts the previous one
 // back. Fetches fail at once unless a test overrides `fetch`.
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,10 +64,50 @@ class MemoryHost : public rt::Host {
     }
   }
   LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
+  // Art is served from `files` too; every path asked for is remembered.
+  std::vector<std::string> assetsOpened;
+  std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error) override {
+    assetsOpened.push_back(path);
+    auto it = files.find(path);
+    if (it == files.end()) {
+      if (error) *error = "No such file or directory";
+      return nullptr;
+    }
+    return std::make_unique<Stream>(it->second);
+  }
+  bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) override {
+    const std::string prefix = folder + "/";
+    bool any = false;
+    for (const auto& [path, bytes] : files) {
+      if (path.compare(0, prefix.size(), prefix) != 0) continue;
+      any = true;
+      const std::string rest = path.substr(prefix.size());
+      if (rest.find('/') == std::string::npos) names.push_back(rest);
+    }
+    if (!any && error) *error = "No such file or directory";
+    return any;
+  }
   void present(const rt::BitmapData&) override {}
   void setHandCursor(bool) override {}
 
  private:
+  // Reads a copy, so a test may change `files` while a stream is open.
+  class Stream final : public rt::AssetStream {
+   public:
+    explicit Stream(std::string bytes) : bytes_(std::move(bytes)) {}
+    long read(void* buf, size_t n) override {
+      n = std::min(n, bytes_.size() - at_);
+      std::memcpy(buf, bytes_.data() + at_, n);
+      at_ += n;
+      return long(n);
+    }
+    uint64_t size() const override { return bytes_.size(); }
+
+   private:
+    std::string bytes_;
+    size_t at_ = 0;
+  };
+
   rt::Host* previous_;
 };
 

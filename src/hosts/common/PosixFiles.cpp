@@ -109,6 +109,64 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
 
 namespace {
 
+class FileStream final : public rt::AssetStream {
+ public:
+  FileStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileStream() override { ::close(fd_); }
+  long read(void* buf, size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buf, n);
+      if (got < 0 && errno == EINTR) continue;
+      return got < 0 ? -1 : long(got);
+    }
+  }
+  uint64_t size() const override { return size_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error) {
+  // Non-blocking, so a named pipe in place of the file cannot hang the game at its open; reads of
+  // a regular file never wait either way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileStream>(fd, uint64_t(st.st_size));
+}
+
+bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) {
+    if (error) *error = ec.message();
+    return false;
+  }
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code typeEc;
+    if (it->is_regular_file(typeEc)) names.push_back(it->path().filename().string());
+  }
+  if (ec) {
+    if (error) *error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
 enum class Step { None, Create, Write, Flush, Rename };
 
 // The crash test's kill point, from the environment at each write.
