@@ -1,5 +1,6 @@
 #include "platform/Host.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace rt {
@@ -32,13 +33,14 @@ class NoHost final : public Host {
     if (error) *error = "no host to hold folders with";
     return LockResult::Failed;
   }
-  std::unique_ptr<AssetStream> openAsset(const std::string&, std::string* error) override {
+  std::unique_ptr<AssetStream> openAsset(const std::string&, std::string* error, AssetFault* fault) override {
     if (error) *error = "no host to read art with";
+    if (fault) *fault = AssetFault::Unreadable;
     return nullptr;
   }
-  bool listAssets(const std::string&, std::vector<std::string>&, std::string* error) override {
+  ReadResult listAssets(const std::string&, std::vector<std::string>&, std::string* error) override {
     if (error) *error = "no host to read art with";
-    return false;
+    return ReadResult::Failed;
   }
   void present(const BitmapData&) override {}
   void setHandCursor(bool) override {}
@@ -49,16 +51,23 @@ Host* current = nullptr;
 
 }  // namespace
 
-bool readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+  const size_t start = out.size();
   const uint64_t said = in.size();
-  if (said <= maxBytes) out.reserve(out.size() + size_t(said));
+  if (said > maxBytes) return Host::ReadResult::TooLarge;
+  out.reserve(start + size_t(said));
   uint8_t buf[65536];
   for (;;) {
-    const long n = in.read(buf, sizeof buf);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (out.size() + size_t(n) > maxBytes) return false;
+    const size_t room = maxBytes + 1 - (out.size() - start);
+    const long n = in.read(buf, std::min(sizeof buf, room));
+    if (n < 0) return Host::ReadResult::Failed;
+    if (n == 0) return Host::ReadResult::Ok;
     out.insert(out.end(), buf, buf + n);
+    if (out.size() - start > maxBytes) {
+      out.resize(start);
+      out.shrink_to_fit();
+      return Host::ReadResult::TooLarge;
+    }
   }
 }
 

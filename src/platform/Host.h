@@ -110,12 +110,17 @@ class Host {
   enum class LockResult { Held, Taken, Failed };
   virtual LockResult lockFolder(const std::string& folder, std::string* error) = 0;
 
-  // A regular file of the art opened for reading, or null with *error saying why ("No such file or
-  // directory", "not a regular file", ...). Never blocks on a pipe put in a file's place.
-  virtual std::unique_ptr<AssetStream> openAsset(const std::string& path, std::string* error) = 0;
-  // The names of the regular files in an art folder (not its subfolders), in no order. False with
-  // a reason when the folder cannot be read.
-  virtual bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) = 0;
+  // Why an asset did not open: nothing there, something there that is not a regular file (a
+  // folder, a pipe, a device), or a regular file that cannot be read (permissions, ...).
+  enum class AssetFault { None, Missing, NotAFile, Unreadable };
+  // A regular file of the art opened for reading, or null with *error saying why ("No such file
+  // or directory", "not a regular file", ...). Never blocks on a pipe put in a file's place.
+  virtual std::unique_ptr<AssetStream> openAsset(const std::string& path, std::string* error,
+                                                 AssetFault* fault = nullptr) = 0;
+  // The names of the entries of an art folder (files and folders alike; the readers refuse what
+  // is not a file), in no order. Missing when there is no folder at the path; Failed with a
+  // reason when it cannot be listed.
+  virtual ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) = 0;
 
   virtual void present(const BitmapData& view) = 0;
   virtual void setHandCursor(bool hand) = 0;
@@ -126,8 +131,9 @@ class Host {
 };
 
 // The rest of an opened asset appended to `out`, in a few large reads (a byte at a time is slow in
-// a browser). False when a read fails or more than maxBytes would be held.
-bool readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes = Host::NOCAP);
+// a browser). Failed when a read fails; TooLarge (nothing kept) when it holds more than maxBytes,
+// found from its size before anything is read and again by reading no more than maxBytes + 1.
+Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes = Host::NOCAP);
 
 // The host in force. Until a host is set, a stand-in serves that has none of these: every file
 // operation and request fails with "no host", no link opens, nothing is presented.

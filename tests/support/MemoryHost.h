@@ -66,16 +66,19 @@ class MemoryHost : public rt::Host {
   LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
   // Art is served from `files` too; every path asked for is remembered.
   std::vector<std::string> assetsOpened;
-  std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error) override {
+  std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, AssetFault* fault) override {
     assetsOpened.push_back(path);
     auto it = files.find(path);
     if (it == files.end()) {
       if (error) *error = "No such file or directory";
+      if (fault) *fault = AssetFault::Missing;
       return nullptr;
     }
+    if (fault) *fault = AssetFault::None;
     return std::make_unique<Stream>(it->second);
   }
-  bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) override {
+  // A folder is there when some file is under it.
+  ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string*) override {
     const std::string prefix = folder + "/";
     bool any = false;
     for (const auto& [path, bytes] : files) {
@@ -84,8 +87,7 @@ class MemoryHost : public rt::Host {
       const std::string rest = path.substr(prefix.size());
       if (rest.find('/') == std::string::npos) names.push_back(rest);
     }
-    if (!any && error) *error = "No such file or directory";
-    return any;
+    return any ? ReadResult::Ok : ReadResult::Missing;
   }
   void present(const rt::BitmapData&) override {}
   void setHandCursor(bool) override {}

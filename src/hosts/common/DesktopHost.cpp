@@ -33,11 +33,11 @@ void DesktopHost::fetch(const std::string& url, const rt::FetchOptions& options,
 
 bool DesktopHost::openLink(const std::string&) { return false; }
 
-std::unique_ptr<rt::AssetStream> DesktopHost::openAsset(const std::string& path, std::string* error) {
-  return posixfiles::openAsset(path, error);
+std::unique_ptr<rt::AssetStream> DesktopHost::openAsset(const std::string& path, std::string* error, AssetFault* fault) {
+  return posixfiles::openAsset(path, error, fault);
 }
 
-bool DesktopHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+rt::Host::ReadResult DesktopHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
   return posixfiles::listAssets(folder, names, error);
 }
 

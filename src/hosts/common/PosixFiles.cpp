@@ -129,40 +129,43 @@ class FileStream final : public rt::AssetStream {
 
 }  // namespace
 
-std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error) {
+std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error,
+                                           rt::Host::AssetFault* fault) {
+  auto failed = [&](rt::Host::AssetFault f, std::string why) {
+    if (error) *error = std::move(why);
+    if (fault) *fault = f;
+    return nullptr;
+  };
   // Non-blocking, so a named pipe in place of the file cannot hang the game at its open; reads of
   // a regular file never wait either way.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
+    const int e = errno;
+    struct stat st {};
+    if (e == ENOENT || e == ENOTDIR) return failed(rt::Host::AssetFault::Missing, std::strerror(e));
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
+    return failed(rt::Host::AssetFault::Unreadable, std::strerror(e));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = "not a regular file";
     ::close(fd);
-    return nullptr;
+    return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
   }
+  if (fault) *fault = rt::Host::AssetFault::None;
   return std::make_unique<FileStream>(fd, uint64_t(st.st_size));
 }
 
-bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+rt::Host::ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
   std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
+  if (!fs::is_directory(folder, ec)) return rt::Host::ReadResult::Missing;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
   if (ec) {
     if (error) *error = ec.message();
-    return false;
+    return rt::Host::ReadResult::Failed;
   }
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
-    std::error_code typeEc;
-    if (it->is_regular_file(typeEc)) names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    if (error) *error = ec.message();
-    return false;
-  }
-  return true;
+  return rt::Host::ReadResult::Ok;
 }
 
 namespace {

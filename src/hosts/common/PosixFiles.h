@@ -16,8 +16,8 @@ namespace posixfiles {
 rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error,
                           size_t maxBytes = rt::Host::NOCAP);
 // An art file as a stream, and an art folder's regular files (the host's openAsset, listAssets).
-std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error);
-bool listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error);
+std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, rt::Host::AssetFault* fault);
+rt::Host::ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error);
 bool writeAtomically(const std::string& path, const std::string& bytes, std::string* error);
 std::string moveAside(const std::string& path, const std::string& suffix, int keep);
 

@@ -106,11 +106,11 @@ bool WebHost::openLink(const std::string& url) {
 }
 
 // The art is in the page's own file system (emscripten's), whatever keeps the saves.
-std::unique_ptr<rt::AssetStream> WebHost::openAsset(const std::string& path, std::string* error) {
-  return posixfiles::openAsset(path, error);
+std::unique_ptr<rt::AssetStream> WebHost::openAsset(const std::string& path, std::string* error, AssetFault* fault) {
+  return posixfiles::openAsset(path, error, fault);
 }
 
-bool WebHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+rt::Host::ReadResult WebHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
   return posixfiles::listAssets(folder, names, error);
 }
 

@@ -105,7 +105,7 @@ std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path, int den
   auto in = host().openAsset(path, nullptr);
   if (!in) return fail(error, "cannot open " + path), nullptr;
   std::vector<uint8_t> bytes;
-  if (!readAllOf(*in, bytes)) return fail(error, "cannot read " + path), nullptr;
+  if (readAllOf(*in, bytes) != Host::ReadResult::Ok) return fail(error, "cannot read " + path), nullptr;
   std::string why;
   auto bmp = decode(bytes.data(), bytes.size(), std::max(density, 1), &why);
   if (!bmp) fail(error, path + ": " + why);
