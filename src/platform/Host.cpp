@@ -51,7 +51,10 @@ Host* current = nullptr;
 
 }  // namespace
 
-Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+namespace {
+
+template <class Bytes>
+Host::ReadResult readAllInto(AssetStream& in, Bytes& out, size_t maxBytes) {
   const size_t start = out.size();
   const uint64_t said = in.size();
   if (said > maxBytes) return Host::ReadResult::TooLarge;
@@ -69,6 +72,16 @@ Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t ma
       return Host::ReadResult::TooLarge;
     }
   }
+}
+
+}  // namespace
+
+Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+  return readAllInto(in, out, maxBytes);
+}
+
+Host::ReadResult readAllOf(AssetStream& in, std::string& out, size_t maxBytes) {
+  return readAllInto(in, out, maxBytes);
 }
 
 Host& host() { return current ? *current : noHost; }

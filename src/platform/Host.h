@@ -134,6 +134,7 @@ class Host {
 // a browser). Failed when a read fails; TooLarge (nothing kept) when it holds more than maxBytes,
 // found from its size before anything is read and again by reading no more than maxBytes + 1.
 Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes = Host::NOCAP);
+Host::ReadResult readAllOf(AssetStream& in, std::string& out, size_t maxBytes = Host::NOCAP);
 
 // The host in force. Until a host is set, a stand-in serves that has none of these: every file
 // operation and request fails with "no host", no link opens, nothing is presented.
