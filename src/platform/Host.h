@@ -110,9 +110,9 @@ class Host {
   enum class LockResult { Held, Taken, Failed };
   virtual LockResult lockFolder(const std::string& folder, std::string* error) = 0;
 
-  // Why an asset did not open: nothing there, something there that is not a regular file (a
-  // folder, a pipe, a device), or a regular file that cannot be read (permissions, ...).
-  enum class AssetFault { None, Missing, NotAFile, Unreadable };
+  // Why an asset did not open: nothing there, a folder, something else that is not a regular file
+  // (a pipe, a device), or a regular file that cannot be read (permissions, ...).
+  enum class AssetFault { None, Missing, Folder, NotAFile, Unreadable };
   // A regular file of the art opened for reading, or null with *error saying why ("No such file
   // or directory", "not a regular file", ...). Never blocks on a pipe put in a file's place.
   virtual std::unique_ptr<AssetStream> openAsset(const std::string& path, std::string* error,

@@ -143,6 +143,7 @@ std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string*
     const int e = errno;
     struct stat st {};
     if (e == ENOENT || e == ENOTDIR) return failed(rt::Host::AssetFault::Missing, std::strerror(e));
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(rt::Host::AssetFault::Folder, "a folder");
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
     return failed(rt::Host::AssetFault::Unreadable, std::strerror(e));
@@ -150,6 +151,7 @@ std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string*
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    if (S_ISDIR(st.st_mode)) return failed(rt::Host::AssetFault::Folder, "a folder");
     return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
   }
   if (fault) *fault = rt::Host::AssetFault::None;

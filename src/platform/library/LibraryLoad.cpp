@@ -442,7 +442,7 @@ void checkSounds(const std::unordered_map<std::string, ClipDef>& clips, const st
     if (file.empty())
       bad("clip \"" + named[i].second + "\" plays the sound \"" + sound + "\", which sounds/ does not hold");
     const std::string shown = "sounds/" + std::filesystem::path(file).filename().string();
-    if (fault == Host::AssetFault::NotAFile) bad(shown + " is not a file");
+    if (fault == Host::AssetFault::NotAFile || fault == Host::AssetFault::Folder) bad(shown + " is not a file");
     if (!in) bad(shown + ": " + why);
     if (in->size() > kMaxSoundBytes) bad(shown + " is more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
   }
@@ -469,7 +469,8 @@ bool readLibraryText(const std::string& file, std::string& text, std::string* wh
   Host::AssetFault fault = Host::AssetFault::None;
   auto in = host().openAsset(file, nullptr, &fault);
   if (!in) {
-    *why = fault == Host::AssetFault::NotAFile ? file + ": not a file" : "cannot open " + file;
+    const bool notAFile = fault == Host::AssetFault::NotAFile || fault == Host::AssetFault::Folder;
+    *why = notAFile ? file + ": not a file" : "cannot open " + file;
     return false;
   }
   switch (readAllOf(*in, text, kMaxLibraryBytes)) {
