@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ class MemoryHost : public rt::Host {
   // Art is served from `files` too; every path asked for is remembered.
   std::vector<std::string> assetsOpened;
   std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, AssetFault* fault) override {
+    std::lock_guard<std::mutex> hold(assetsLock_);  // pages may be decoded on workers
     assetsOpened.push_back(path);
     auto it = files.find(path);
     if (it == files.end()) {
@@ -110,6 +112,7 @@ class MemoryHost : public rt::Host {
     size_t at_ = 0;
   };
 
+  std::mutex assetsLock_;
   rt::Host* previous_;
 };
 
