@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Wav.h"
@@ -124,4 +127,49 @@ TEST(AssetReader, SettingsAreReadThroughTheHostWithinTheirCap) {
                      std::to_string(rt::Settings::MAXBYTES) + " it may be, too large for a settings file");
   EXPECT_FALSE(rt::Settings::loadFile("/conf/none.json", &why));
   EXPECT_EQ(why, "cannot read /conf/none.json: No such file or directory");
+}
+
+// The desktop host's reader (the tests' host in force): what is there, what is not, and what is
+// no file, told apart; a pipe in a file's place is refused at once, never waited on.
+TEST(AssetReader, TheDesktopReaderTellsMissingFoldersAndPipesFromFiles) {
+  testpaths::TempDir dir;
+  const std::string base = dir.path().string();
+  std::ofstream(dir.path() / "page.png", std::ios::binary) << "12345";
+  fs::create_directory(dir.path() / "sub");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+
+  std::string why;
+  rt::Host::AssetFault fault = rt::Host::AssetFault::None;
+  auto in = rt::host().openAsset(base + "/page.png", &why, &fault);
+  ASSERT_TRUE(in) << why;
+  EXPECT_EQ(in->size(), 5u);
+  std::string text;
+  EXPECT_EQ(rt::readAllOf(*in, text, 5), rt::Host::ReadResult::Ok);
+  EXPECT_EQ(text, "12345");
+  in = rt::host().openAsset(base + "/page.png", &why, &fault);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(rt::readAllOf(*in, bytes, 4), rt::Host::ReadResult::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+
+  const struct {
+    const char* name;
+    rt::Host::AssetFault fault;
+  } cases[] = {{"none.png", rt::Host::AssetFault::Missing},
+               {"page.png/inside", rt::Host::AssetFault::Missing},
+               {"sub", rt::Host::AssetFault::Folder},
+               {"pipe.png", rt::Host::AssetFault::NotAFile}};
+  for (const auto& c : cases) {
+    why.clear();
+    fault = rt::Host::AssetFault::None;
+    EXPECT_FALSE(rt::host().openAsset(base + "/" + c.name, &why, &fault)) << c.name;
+    EXPECT_EQ(fault, c.fault) << c.name;
+    EXPECT_FALSE(why.empty()) << c.name;
+  }
+
+  std::vector<std::string> names;
+  ASSERT_EQ(rt::host().listAssets(base, names, &why), rt::Host::ReadResult::Ok) << why;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"page.png", "pipe.png", "sub"}));
+  EXPECT_EQ(rt::host().listAssets(base + "/none", names, &why), rt::Host::ReadResult::Missing);
+  EXPECT_EQ(rt::host().listAssets(base + "/page.png", names, &why), rt::Host::ReadResult::Missing);
 }
