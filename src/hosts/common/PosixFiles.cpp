@@ -109,22 +109,39 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
 
 namespace {
 
+// Buffered: the PNG reader asks for a chunk's few header bytes at a time, which would otherwise
+// be a system call each.
 class FileStream final : public rt::AssetStream {
  public:
   FileStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
   ~FileStream() override { ::close(fd_); }
   long read(void* buf, size_t n) override {
+    if (at_ == end_) {
+      if (n >= sizeof buf_) return readFile(buf, n);
+      const long got = readFile(buf_, sizeof buf_);
+      if (got <= 0) return got;
+      at_ = 0, end_ = size_t(got);
+    }
+    n = std::min(n, end_ - at_);
+    std::memcpy(buf, buf_ + at_, n);
+    at_ += n;
+    return long(n);
+  }
+  uint64_t size() const override { return size_; }
+
+ private:
+  long readFile(void* buf, size_t n) {
     for (;;) {
       const ssize_t got = ::read(fd_, buf, n);
       if (got < 0 && errno == EINTR) continue;
       return got < 0 ? -1 : long(got);
     }
   }
-  uint64_t size() const override { return size_; }
 
- private:
   int fd_;
   uint64_t size_;
+  char buf_[65536];
+  size_t at_ = 0, end_ = 0;
 };
 
 }  // namespace
