@@ -1,5 +1,6 @@
 #include "platform/Host.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace rt {
@@ -37,6 +38,15 @@ class NoHost final : public Host {
     if (error) *error = "no host to hold folders with";
     return LockResult::Failed;
   }
+  std::unique_ptr<AssetStream> openAsset(const std::string&, std::string* error, AssetFault* fault) override {
+    if (error) *error = "no host to read art with";
+    if (fault) *fault = AssetFault::Unreadable;
+    return nullptr;
+  }
+  ReadResult listAssets(const std::string&, std::vector<std::string>&, std::string* error) override {
+    if (error) *error = "no host to read art with";
+    return ReadResult::Failed;
+  }
   void present(const BitmapData&) override {}
   void setHandCursor(bool) override {}
 };
@@ -45,6 +55,39 @@ NoHost noHost;
 Host* current = nullptr;
 
 }  // namespace
+
+namespace {
+
+template <class Bytes>
+Host::ReadResult readAllInto(AssetStream& in, Bytes& out, size_t maxBytes) {
+  const size_t start = out.size();
+  const uint64_t said = in.size();
+  if (said > maxBytes) return Host::ReadResult::TooLarge;
+  out.reserve(start + size_t(said));
+  uint8_t buf[65536];
+  for (;;) {
+    const size_t room = maxBytes + 1 - (out.size() - start);
+    const long n = in.read(buf, std::min(sizeof buf, room));
+    if (n < 0) return Host::ReadResult::Failed;
+    if (n == 0) return Host::ReadResult::Ok;
+    out.insert(out.end(), buf, buf + n);
+    if (out.size() - start > maxBytes) {
+      out.resize(start);
+      out.shrink_to_fit();
+      return Host::ReadResult::TooLarge;
+    }
+  }
+}
+
+}  // namespace
+
+Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes) {
+  return readAllInto(in, out, maxBytes);
+}
+
+Host::ReadResult readAllOf(AssetStream& in, std::string& out, size_t maxBytes) {
+  return readAllInto(in, out, maxBytes);
+}
 
 Host& host() { return current ? *current : noHost; }
 

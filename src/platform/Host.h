@@ -16,6 +16,10 @@
 //     newest few moved copies, and holding a folder for the life of the process so that a second
 //     copy of the game finds it taken. Paths are the runtime's own strings (LocalStore builds them
 //     from its folder); a host without a file system keeps them as keys of its own storage;
+//   - assets: the art's files (library, pages, sounds, tunes) opened as streams (openAsset), read
+//     a piece at a time so a page is decoded row by row and a tune as it plays, and the names in
+//     an art folder (listAssets). The runtime opens no file itself; every reader keeps its own
+//     byte limits over the stream;
 //   - presenting the view bitmap after a tick (present) and the pointer's look (setHandCursor);
 //   - leaving when the game asks to (quit; optional);
 //   - audio: the host pulls 44.1 kHz interleaved stereo float from rt::Mixer::instance().mix() on
@@ -36,12 +40,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace rt {
 
 class BitmapData;
+
+// An asset opened for reading, closed when destroyed.
+class AssetStream {
+ public:
+  virtual ~AssetStream() = default;
+  // Up to n bytes into buf: how many were read, 0 at the end, -1 when reading failed.
+  virtual long read(void* buf, size_t n) = 0;
+  // Its size in bytes when it was opened.
+  virtual uint64_t size() const = 0;
+};
 
 struct WebResponse {
   bool ok = false;    // transfer finished with a 2xx status within the limits
@@ -98,6 +113,18 @@ class Host {
   enum class LockResult { Held, Taken, Failed };
   virtual LockResult lockFolder(const std::string& folder, std::string* error) = 0;
 
+  // Why an asset did not open: nothing there, a folder, something else that is not a regular file
+  // (a pipe, a device), or a regular file that cannot be read (permissions, ...).
+  enum class AssetFault { None, Missing, Folder, NotAFile, Unreadable };
+  // A regular file of the art opened for reading, or null with *error saying why ("No such file
+  // or directory", "not a regular file", ...). Never blocks on a pipe put in a file's place.
+  virtual std::unique_ptr<AssetStream> openAsset(const std::string& path, std::string* error,
+                                                 AssetFault* fault = nullptr) = 0;
+  // The names of the entries of an art folder (files and folders alike; the readers refuse what
+  // is not a file), in no order. Missing when there is no folder at the path; Failed with a
+  // reason when it cannot be listed.
+  virtual ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) = 0;
+
   virtual void present(const BitmapData& view) = 0;
   virtual void setHandCursor(bool hand) = 0;
   // The game asks to leave, as a phone's Back key leaves the app on the menu. The desktop ends
@@ -105,6 +132,12 @@ class Host {
   // session's trace is the same either way); a page cannot close itself and stays.
   virtual void quit() {}
 };
+
+// The rest of an opened asset appended to `out`, in a few large reads (a byte at a time is slow in
+// a browser). Failed when a read fails; TooLarge (nothing kept) when it holds more than maxBytes,
+// found from its size before anything is read and again by reading no more than maxBytes + 1.
+Host::ReadResult readAllOf(AssetStream& in, std::vector<uint8_t>& out, size_t maxBytes = Host::NOCAP);
+Host::ReadResult readAllOf(AssetStream& in, std::string& out, size_t maxBytes = Host::NOCAP);
 
 // The host in force. Until a host is set, a stand-in serves that has none of these: every file
 // operation and request fails with "no host", no link opens, nothing is presented.

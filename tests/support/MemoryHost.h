@@ -2,7 +2,11 @@
 // A host whose files live in memory, for tests and the fuzz targets: no disk, no network, a clock
 // that stands still. Making one sets it as the host in force; destroying it puts the previous one
 // back. Fetches fail at once unless a test overrides `fetch`.
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,10 +65,54 @@ class MemoryHost : public rt::Host {
     }
   }
   LockResult lockFolder(const std::string&, std::string*) override { return LockResult::Held; }
+  // Art is served from `files` too; every path asked for is remembered.
+  std::vector<std::string> assetsOpened;
+  std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, AssetFault* fault) override {
+    std::lock_guard<std::mutex> hold(assetsLock_);  // pages may be decoded on workers
+    assetsOpened.push_back(path);
+    auto it = files.find(path);
+    if (it == files.end()) {
+      if (error) *error = "No such file or directory";
+      if (fault) *fault = AssetFault::Missing;
+      return nullptr;
+    }
+    if (fault) *fault = AssetFault::None;
+    return std::make_unique<Stream>(it->second);
+  }
+  // A folder is there when some file is under it.
+  ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string*) override {
+    const std::string prefix = folder + "/";
+    bool any = false;
+    for (const auto& [path, bytes] : files) {
+      if (path.compare(0, prefix.size(), prefix) != 0) continue;
+      any = true;
+      const std::string rest = path.substr(prefix.size());
+      if (rest.find('/') == std::string::npos) names.push_back(rest);
+    }
+    return any ? ReadResult::Ok : ReadResult::Missing;
+  }
   void present(const rt::BitmapData&) override {}
   void setHandCursor(bool) override {}
 
  private:
+  // Reads a copy, so a test may change `files` while a stream is open.
+  class Stream final : public rt::AssetStream {
+   public:
+    explicit Stream(std::string bytes) : bytes_(std::move(bytes)) {}
+    long read(void* buf, size_t n) override {
+      n = std::min(n, bytes_.size() - at_);
+      std::memcpy(buf, bytes_.data() + at_, n);
+      at_ += n;
+      return long(n);
+    }
+    uint64_t size() const override { return bytes_.size(); }
+
+   private:
+    std::string bytes_;
+    size_t at_ = 0;
+  };
+
+  std::mutex assetsLock_;
   rt::Host* previous_;
 };
 

@@ -33,6 +33,14 @@ void DesktopHost::fetch(const std::string& url, const rt::FetchOptions& options,
 
 bool DesktopHost::openLink(const std::string&) { return false; }
 
+std::unique_ptr<rt::AssetStream> DesktopHost::openAsset(const std::string& path, std::string* error, AssetFault* fault) {
+  return posixfiles::openAsset(path, error, fault);
+}
+
+rt::Host::ReadResult DesktopHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+  return posixfiles::listAssets(folder, names, error);
+}
+
 rt::Host::ReadResult DesktopHost::readFile(const std::string& path, std::string& out, std::string* error,
                                            size_t maxBytes) {
   return posixfiles::read(path, out, error, maxBytes);

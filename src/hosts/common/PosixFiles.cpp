@@ -109,6 +109,86 @@ rt::Host::ReadResult read(const std::string& path, std::string& out, std::string
 
 namespace {
 
+// Buffered: the PNG reader asks for a chunk's few header bytes at a time, which would otherwise
+// be a system call each.
+class FileStream final : public rt::AssetStream {
+ public:
+  FileStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileStream() override { ::close(fd_); }
+  long read(void* buf, size_t n) override {
+    if (at_ == end_) {
+      if (n >= sizeof buf_) return readFile(buf, n);
+      const long got = readFile(buf_, sizeof buf_);
+      if (got <= 0) return got;
+      at_ = 0, end_ = size_t(got);
+    }
+    n = std::min(n, end_ - at_);
+    std::memcpy(buf, buf_ + at_, n);
+    at_ += n;
+    return long(n);
+  }
+  uint64_t size() const override { return size_; }
+
+ private:
+  long readFile(void* buf, size_t n) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buf, n);
+      if (got < 0 && errno == EINTR) continue;
+      return got < 0 ? -1 : long(got);
+    }
+  }
+
+  int fd_;
+  uint64_t size_;
+  char buf_[65536];
+  size_t at_ = 0, end_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error,
+                                           rt::Host::AssetFault* fault) {
+  auto failed = [&](rt::Host::AssetFault f, std::string why) {
+    if (error) *error = std::move(why);
+    if (fault) *fault = f;
+    return nullptr;
+  };
+  // Non-blocking, so a named pipe in place of the file cannot hang the game at its open; reads of
+  // a regular file never wait either way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st {};
+    if (e == ENOENT || e == ENOTDIR) return failed(rt::Host::AssetFault::Missing, std::strerror(e));
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(rt::Host::AssetFault::Folder, "a folder");
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
+    return failed(rt::Host::AssetFault::Unreadable, std::strerror(e));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return failed(rt::Host::AssetFault::Folder, "a folder");
+    return failed(rt::Host::AssetFault::NotAFile, "not a regular file");
+  }
+  if (fault) *fault = rt::Host::AssetFault::None;
+  return std::make_unique<FileStream>(fd, uint64_t(st.st_size));
+}
+
+rt::Host::ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return rt::Host::ReadResult::Missing;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) {
+    if (error) *error = ec.message();
+    return rt::Host::ReadResult::Failed;
+  }
+  return rt::Host::ReadResult::Ok;
+}
+
+namespace {
+
 enum class Step { None, Create, Write, Flush, Rename };
 
 // The crash test's kill point, from the environment at each write.

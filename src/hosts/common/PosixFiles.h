@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -13,6 +15,9 @@ namespace posixfiles {
 // At most maxBytes + 1 bytes are read; a file larger than maxBytes is TooLarge.
 rt::Host::ReadResult read(const std::string& path, std::string& out, std::string* error,
                           size_t maxBytes = rt::Host::NOCAP);
+// An art file as a stream, and an art folder's regular files (the host's openAsset, listAssets).
+std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, rt::Host::AssetFault* fault);
+rt::Host::ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error);
 bool writeAtomically(const std::string& path, const std::string& bytes, std::string* error);
 std::string moveAside(const std::string& path, const std::string& suffix, int keep);
 

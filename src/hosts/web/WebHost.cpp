@@ -110,6 +110,15 @@ bool WebHost::openLink(const std::string& url) {
   return drubble_js_open(url.c_str()) != 0;
 }
 
+// The art is in the page's own file system (emscripten's), whatever keeps the saves.
+std::unique_ptr<rt::AssetStream> WebHost::openAsset(const std::string& path, std::string* error, AssetFault* fault) {
+  return posixfiles::openAsset(path, error, fault);
+}
+
+rt::Host::ReadResult WebHost::listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) {
+  return posixfiles::listAssets(folder, names, error);
+}
+
 rt::Host::ReadResult WebHost::readFile(const std::string& path, std::string& out, std::string* error,
                                        size_t maxBytes) {
   if (files_ == Files::InMemory) return posixfiles::read(path, out, error, maxBytes);

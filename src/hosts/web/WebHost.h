@@ -48,6 +48,8 @@ class WebHost : public rt::Host {
   bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) override;
   std::string moveAside(const std::string& path, const std::string& suffix, int keep) override;
   LockResult lockFolder(const std::string& folder, std::string* error) override;
+  std::unique_ptr<rt::AssetStream> openAsset(const std::string& path, std::string* error, AssetFault* fault) override;
+  ReadResult listAssets(const std::string& folder, std::vector<std::string>& names, std::string* error) override;
   void present(const rt::BitmapData& view) override;
   void setHandCursor(bool hand) override;
   // Frames not shown: they drew from pages still on their way.

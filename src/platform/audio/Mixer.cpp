@@ -1,5 +1,7 @@
 #include "platform/audio/Mixer.h"
 
+#include "platform/Host.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -26,17 +28,21 @@ Mixer::~Mixer() = default;
 
 bool Mixer::loadDirectory(const std::string& dir, std::string* error) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    if (error) *error = "no folder " + dir;
-    return false;
+  std::vector<std::string> names;
+  std::string listWhy;
+  switch (host().listAssets(dir, names, &listWhy)) {
+    case Host::ReadResult::Ok: break;
+    case Host::ReadResult::Missing:
+      if (error) *error = "no folder " + dir;
+      return false;
+    default:
+      if (error) *error = "cannot list " + dir + ": " + listWhy;
+      return false;
   }
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".wav" || it->path().extension() == ".ogg") files.push_back(it->path());
-  if (ec) {
-    if (error) *error = "cannot list " + dir + ": " + ec.message();
-    return false;
+  for (const auto& name : names) {
+    const fs::path p = fs::path(dir) / name;
+    if (p.extension() == ".wav" || p.extension() == ".ogg") files.push_back(p);
   }
   std::sort(files.begin(), files.end());
   bool ok = true;

@@ -1,5 +1,7 @@
 #include "platform/audio/Wav.h"
 
+#include "platform/Host.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -51,25 +53,20 @@ bool readSoundFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     if (error) *error = path + ": " + why;
     return false;
   };
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read the file");
-  // No more than the cap and one byte is read, whatever the file says its size is.
-  const auto said = std::filesystem::file_size(path, ec);
-  if (!ec && said > kMaxSoundBytes) return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+  Host::AssetFault fault = Host::AssetFault::None;
+  auto in = host().openAsset(path, nullptr, &fault);
+  if (!in) return fail(fault == Host::AssetFault::Unreadable ? "cannot read the file" : "not a file");
   out.clear();
-  out.reserve(ec ? 0 : size_t(said));
-  char chunk[64 * 1024];
-  while (in && out.size() <= kMaxSoundBytes) {
-    in.read(chunk, sizeof chunk);
-    out.insert(out.end(), chunk, chunk + in.gcount());
+  // No more than the cap and one byte is read, whatever the file says its size is.
+  switch (readAllOf(*in, out, kMaxSoundBytes)) {
+    case Host::ReadResult::Ok: return true;
+    case Host::ReadResult::TooLarge:
+      out = {};
+      return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+    default:
+      out = {};
+      return fail("cannot read the file");
   }
-  if (out.size() > kMaxSoundBytes) {
-    out = {};
-    return fail("more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
-  }
-  return true;
 }
 
 bool readWav(const std::string& path, std::vector<float>& samples, std::string* error) {

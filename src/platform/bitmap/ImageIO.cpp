@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/bitmap/BitmapData.h"
@@ -103,16 +102,10 @@ bool BitmapData::savePng(const std::string& path, std::string* error) const {
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPng(const std::string& path, int density, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  auto in = host().openAsset(path, nullptr);
   if (!in) return fail(error, "cannot open " + path), nullptr;
-  // In one read: a stream iterator goes a byte at a time, slow in a browser.
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || !in) return fail(error, "cannot read " + path), nullptr;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (in.gcount() != size) return fail(error, "cannot read " + path), nullptr;
+  std::vector<uint8_t> bytes;
+  if (readAllOf(*in, bytes) != Host::ReadResult::Ok) return fail(error, "cannot read " + path), nullptr;
   std::string why;
   auto bmp = decode(bytes.data(), bytes.size(), std::max(density, 1), &why);
   if (!bmp) fail(error, path + ": " + why);

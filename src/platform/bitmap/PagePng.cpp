@@ -1,12 +1,10 @@
 #include "platform/bitmap/PagePng.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <spng.h>
 
+#include "platform/Host.h"
 #include "platform/bitmap/Pixel.h"
 
 namespace rt {
@@ -18,25 +16,39 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// An open file and a decoder reading it, both closed on every way out.
+// An asset the host opened and a decoder reading it, both closed on every way out.
 struct Reader {
-  std::FILE* file = nullptr;
+  std::unique_ptr<AssetStream> file;
   spng_ctx* ctx = nullptr;
   ~Reader() {
     if (ctx) spng_ctx_free(ctx);
-    if (file) std::fclose(file);
   }
 };
 
+// spng asks for exactly `length` bytes each time: a short read is the end of the file.
+int readExactly(spng_ctx*, void* user, void* dst, size_t length) {
+  auto* file = static_cast<AssetStream*>(user);
+  auto* at = static_cast<uint8_t*>(dst);
+  while (length > 0) {
+    const long n = file->read(at, length);
+    if (n < 0) return SPNG_IO_ERROR;
+    if (n == 0) return SPNG_IO_EOF;
+    at += n;
+    length -= size_t(n);
+  }
+  return 0;
+}
+
 bool open(Reader& r, const std::string& path, spng_ihdr* ihdr, std::string* error) {
-  r.file = std::fopen(path.c_str(), "rb");
-  if (!r.file) return fail(error, "cannot open " + path + ": " + std::strerror(errno));
+  std::string why;
+  r.file = host().openAsset(path, &why);
+  if (!r.file) return fail(error, "cannot open " + path + ": " + why);
   r.ctx = spng_ctx_new(0);
   if (!r.ctx) return fail(error, "out of memory");
   spng_set_image_limits(r.ctx, kMaxPageSide, kMaxPageSide);
   // Our pages hold no large ancillary chunks; a file that does is not one of them.
   spng_set_chunk_limits(r.ctx, 1u << 26, 1u << 26);
-  int e = spng_set_png_file(r.ctx, r.file);
+  int e = spng_set_png_stream(r.ctx, readExactly, r.file.get());
   if (!e) e = spng_get_ihdr(r.ctx, ihdr);
   if (e == SPNG_EWIDTH || e == SPNG_EHEIGHT || e == SPNG_EUSER_WIDTH || e == SPNG_EUSER_HEIGHT)
     return fail(error, path + ": more than " + std::to_string(kMaxPageSide) + " pixels a side");

@@ -2,7 +2,8 @@
 // the art compiler's files, packed with the page, never pictures from outside.
 #include "platform/bitmap/PagePng.h"
 
-#include <fstream>
+#include "platform/Host.h"
+
 #include <vector>
 
 #include <stb_image.h>
@@ -10,15 +11,20 @@
 namespace rt {
 
 bool readPngSize(const std::string& path, int* width, int* height, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  auto in = host().openAsset(path, nullptr);
   if (!in) {
     if (error) *error = "cannot open " + path;
     return false;
   }
   unsigned char head[33] = {};
-  in.read(reinterpret_cast<char*>(head), sizeof head);
+  size_t got = 0;
+  while (got < sizeof head) {
+    const long n = in->read(head + got, sizeof head - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
   int w = 0, h = 0, comp = 0;
-  if (in.gcount() < std::streamsize(sizeof head) || !stbi_info_from_memory(head, int(sizeof head), &w, &h, &comp) ||
+  if (got < sizeof head || !stbi_info_from_memory(head, int(sizeof head), &w, &h, &comp) ||
       head[0] != 0x89 || head[1] != 'P') {
     if (error) *error = path + ": not a PNG image";
     return false;

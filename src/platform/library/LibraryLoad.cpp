@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Host.h"
 #include "platform/audio/Wav.h"
 #include "platform/bitmap/PagePng.h"
 #include "platform/json/Json.h"
@@ -427,19 +427,24 @@ void checkSounds(const std::unordered_map<std::string, ClipDef>& clips, const st
     const std::string& sound = named[i].first;
     if (sound.empty() || sound.find('/') != std::string::npos || sound.find("..") != std::string::npos)
       bad("clip \"" + named[i].second + "\" plays the sound \"" + sound + "\", which is no file name");
-    std::error_code ec;
-    std::filesystem::path file;
+    // The host opens it without reading it: whether it is there, a file, and its size.
+    std::string file, why;
+    std::unique_ptr<AssetStream> in;
+    Host::AssetFault fault = Host::AssetFault::Missing;
     for (const char* ext : {".wav", ".ogg"}) {
-      std::filesystem::path p = base / "sounds" / (sound + ext);
-      if (std::filesystem::exists(p, ec)) file = p;
+      const std::string p = (base / "sounds" / (sound + ext)).string();
+      Host::AssetFault f = Host::AssetFault::None;
+      std::string w;
+      auto s = host().openAsset(p, &w, &f);
+      if (f == Host::AssetFault::Missing) continue;
+      file = p, why = w, fault = f, in = std::move(s);
     }
     if (file.empty())
       bad("clip \"" + named[i].second + "\" plays the sound \"" + sound + "\", which sounds/ does not hold");
-    const std::string shown = "sounds/" + file.filename().string();
-    if (!std::filesystem::is_regular_file(file, ec)) bad(shown + " is not a file");
-    const auto bytes = std::filesystem::file_size(file, ec);
-    if (ec) bad(shown + ": " + ec.message());
-    if (bytes > kMaxSoundBytes) bad(shown + " is more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+    const std::string shown = "sounds/" + std::filesystem::path(file).filename().string();
+    if (fault == Host::AssetFault::NotAFile || fault == Host::AssetFault::Folder) bad(shown + " is not a file");
+    if (!in) bad(shown + ": " + why);
+    if (in->size() > kMaxSoundBytes) bad(shown + " is more than " + std::to_string(kMaxSoundBytes >> 20) + " MB");
   }
 }
 
@@ -458,22 +463,32 @@ std::string oneLine(const std::string& why) {
 
 namespace {
 
+// library.json's text, read through the host: never more than the cap and a byte, whatever the
+// file says its size is.
+bool readLibraryText(const std::string& file, std::string& text, std::string* why) {
+  Host::AssetFault fault = Host::AssetFault::None;
+  auto in = host().openAsset(file, nullptr, &fault);
+  if (!in) {
+    const bool notAFile = fault == Host::AssetFault::NotAFile || fault == Host::AssetFault::Folder;
+    *why = notAFile ? file + ": not a file" : "cannot open " + file;
+    return false;
+  }
+  switch (readAllOf(*in, text, kMaxLibraryBytes)) {
+    case Host::ReadResult::Ok: return true;
+    case Host::ReadResult::TooLarge:
+      *why = file + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB";
+      return false;
+    default: *why = "cannot read " + file; return false;
+  }
+}
+
 bool readLibraryJson(const std::string& dir, json& j, std::string* error) {
   const std::filesystem::path file = std::filesystem::path(dir) / "library.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + file.string();
+  std::string text, why;
+  if (!readLibraryText(file.string(), text, &why)) {
+    if (error) *error = why;
     return false;
   }
-  std::error_code ec;
-  const auto said = std::filesystem::file_size(file, ec);
-  if (ec || said > kMaxLibraryBytes) {
-    if (error) *error = file.string() + (ec ? ": " + ec.message() : ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
-    return false;
-  }
-  std::string text(size_t(said), '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
   std::string parseError;
   if (rt::parseJson(text, j, &parseError)) return true;
   if (error) *error = file.string() + ": malformed JSON: " + parseError;
@@ -527,22 +542,8 @@ bool Library::load(const std::string& dir, int density, std::string* error) {
   };
   const std::filesystem::path base(dir);
   const std::filesystem::path file = base / "library.json";
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
-    return fail(file.string() + ": not a file");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot open " + file.string());
-  // Never more than the cap and a byte, whatever the file's size; in one read where the size is
-  // known (copying through the stream's buffer is slow in a browser).
-  const auto said = std::filesystem::file_size(file, ec);
-  if (!ec && said > kMaxLibraryBytes)
-    return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
-  std::string text(ec ? kMaxLibraryBytes + 1 : size_t(said) + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
-  if (in.bad()) return fail("cannot read " + file.string());
-  if (text.size() > kMaxLibraryBytes)
-    return fail(file.string() + ": more than " + std::to_string(kMaxLibraryBytes >> 20) + " MB");
+  std::string text, why;
+  if (!readLibraryText(file.string(), text, &why)) return fail(why);
   json j;
   std::string parseError;
   if (!rt::parseJson(text, j, &parseError)) return fail(file.string() + ": malformed JSON: " + parseError);

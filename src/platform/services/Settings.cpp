@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "platform/Host.h"
 #include "platform/json/Json.h"
 
 namespace rt {
@@ -37,26 +36,24 @@ bool Settings::loadFile(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail("cannot read " + path + ": it is a folder");
   // Only a regular file, never more than the cap read: a device or a pipe named here would
-  // otherwise be read (or waited on) forever. Read with the standard library, not the host: the
-  // page keeps this file in its own file system, not in the browser's storage.
-  const auto st = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(st))
-    return fail("cannot read " + path + ": " + (ec ? ec.message() : std::string(std::strerror(ENOENT))));
-  if (!std::filesystem::is_regular_file(st)) return fail("cannot read " + path + ": not a regular file");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MAXBYTES)
-    return fail(path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(MAXBYTES) +
+  // otherwise be read (or waited on) forever. Read as an asset, not with readFile: the page keeps
+  // this file in its own file system, not in the browser's storage.
+  Host::AssetFault fault = Host::AssetFault::None;
+  std::string why;
+  auto in = host().openAsset(path, &why, &fault);
+  if (fault == Host::AssetFault::Folder) return fail("cannot read " + path + ": it is a folder");
+  if (fault == Host::AssetFault::NotAFile) return fail("cannot read " + path + ": not a regular file");
+  if (!in) return fail("cannot read " + path + ": " + why);
+  if (in->size() > MAXBYTES)
+    return fail(path + " is " + std::to_string(in->size()) + " bytes, more than the " + std::to_string(MAXBYTES) +
                 " it may be, too large for a settings file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path + ": " + std::strerror(errno));
-  std::string text(MAXBYTES + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) return fail("cannot read " + path);
-  text.resize(size_t(in.gcount()));
-  if (text.size() > MAXBYTES) return fail(path + " grew past the " + std::to_string(MAXBYTES) + " bytes it may be");
+  std::string text;
+  switch (readAllOf(*in, text, MAXBYTES)) {
+    case Host::ReadResult::Ok: break;
+    case Host::ReadResult::TooLarge: return fail(path + " grew past the " + std::to_string(MAXBYTES) + " bytes it may be");
+    default: return fail("cannot read " + path);
+  }
   return loadText(text, path, error);
 }
 
