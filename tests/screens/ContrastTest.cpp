@@ -182,6 +182,10 @@ const Scene kScenes[] = {
        g.stats().awardMission(3);
        g.finishRun(1234, 56);
      }},
+    {"dailyResults", [](Game& g) {
+       g.press("todaysSeaButton", "theGame");
+       g.finishRun(1234, 56);
+     }},
     {"shop", [](Game& g) { inShop(g, 4000); }},
     {"shopDialog", [](Game& g) {
        inShop(g, 4000);
