@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,12 +48,12 @@ const char* kSeed = R"({
                      {"place": [{"i": 0, "scaleY": -1}, {"i": 2}], "actions": [{"do": "detach"}]}]}}
 })";
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("drubble-fuzz-library-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    // Onto the disk itself: the library reads its pages from there, while the fuzzing host keeps
-    // what the game writes in memory.
+// The art folder lives in the fuzzing host's memory, as a host hands the runtime its art.
+const std::string kDir = "/fuzz-art";
+
+fuzzing::MemoryHost& host() {
+  static fuzzing::MemoryHost* made = [] {
+    auto* h = new fuzzing::MemoryHost;  // lives as long as the process: the library reads through it
     std::vector<unsigned char> rgba(16 * 16 * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {
       rgba[i] = 0x33;
@@ -63,10 +61,13 @@ const std::filesystem::path& folder() {
       rgba[i + 2] = 0xCC;
       rgba[i + 3] = 0xFF;
     }
-    stbi_write_png((d / "page.png").c_str(), 16, 16, 4, rgba.data(), 16 * 4);
-    return d;
+    std::string& png = h->files[kDir + "/page.png"];
+    stbi_write_png_to_func(
+        [](void* to, void* bytes, int n) { static_cast<std::string*>(to)->append(static_cast<const char*>(bytes), size_t(n)); },
+        &png, 16, 16, 4, rgba.data(), 16 * 4);
+    return h;
   }();
-  return dir;
+  return *made;
 }
 
 // Every value of the document, parents before children.
@@ -175,15 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   json doc = json::parse(kSeed);
   for (int n = 0; n < 12 && in.remaining_bytes() > 0; ++n) edit(in, doc);
-  const auto& dir = folder();
-  {
-    std::ofstream out(dir / "library.json", std::ios::binary | std::ios::trunc);
-    // Edits may make strings that are not UTF-8; the file gets replacement characters for them.
-    out << doc.dump(-1, ' ', false, json::error_handler_t::replace);
-  }
+  // Edits may make strings that are not UTF-8; the file gets replacement characters for them.
+  host().files[kDir + "/library.json"] = doc.dump(-1, ' ', false, json::error_handler_t::replace);
   auto& lib = rt::Library::instance();
   std::string why;
-  if (!lib.load(dir.string(), 1, &why)) {
+  if (!lib.load(kDir, 1, &why)) {
     FUZZ_CHECK(size > 0);  // the document before any edit is a valid library
     FUZZ_CHECK(why.find("library.json") != std::string::npos);
     FUZZ_CHECK(why.find('\n') == std::string::npos);
