@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/compress/Deflate.h"
 
@@ -26,14 +27,15 @@ std::string noise(size_t n, uint32_t seed) {
 bool zlibInflate(const std::string& in, size_t size, std::string& out) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
-  out.assign(size + 1, '\0');
+  // A byte buffer, not the string itself: gcc misreads a string's resize at -O1 as an overflow.
+  std::vector<Bytef> buffer(size + 1);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = uInt(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
+  z.next_out = buffer.data();
+  z.avail_out = uInt(buffer.size());
   const int r = inflate(&z, Z_FINISH);
   const bool whole = r == Z_STREAM_END && z.avail_in == 0;
-  out.resize(out.size() - z.avail_out);
+  out.assign(buffer.begin(), buffer.end() - z.avail_out);
   inflateEnd(&z);
   return whole;
 }
@@ -102,15 +104,16 @@ TEST(Inflate, StopsAtTheCapAndSaysSo) {
   // A small stream of a gigabyte of zeros is stopped at the cap, its output buffer the cap's size.
   z_stream z{};
   ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string zeros(1 << 20, '\0'), bomb(1 << 20, '\0');
-  z.next_out = reinterpret_cast<Bytef*>(bomb.data());
-  z.avail_out = uInt(bomb.size());
+  std::string zeros(1 << 20, '\0');
+  std::vector<Bytef> deflated(1 << 20);
+  z.next_out = deflated.data();
+  z.avail_out = uInt(deflated.size());
   for (int i = 0; i < 1024; ++i) {
     z.next_in = reinterpret_cast<Bytef*>(zeros.data());
     z.avail_in = uInt(zeros.size());
     ASSERT_EQ(deflate(&z, i == 1023 ? Z_FINISH : Z_NO_FLUSH), i == 1023 ? Z_STREAM_END : Z_OK);
   }
-  bomb.resize(bomb.size() - z.avail_out);
+  const std::string bomb(deflated.begin(), deflated.end() - z.avail_out);
   deflateEnd(&z);
   EXPECT_EQ(rt::inflateRaw(bomb, 65536, out, &why), rt::InflateResult::TooLarge) << why;
 }
