@@ -145,17 +145,7 @@ int Game::controlsHintFrame() const {
 }
 
 std::shared_ptr<rt::DisplayObject> Game::find(const std::string& path) const {
-  std::shared_ptr<rt::DisplayObject> at = controller_->root;
-  size_t start = 0;
-  while (at) {
-    size_t slash = path.find('/', start);
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
-    at = c ? c->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
-           : nullptr;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return at;
+  return controller_->root ? controller_->root->descendant(path) : nullptr;
 }
 
 void Game::setContentAddress(const std::string& address) { controller_->contentAddress = address; }

@@ -38,17 +38,8 @@ class ArtContract : public ::testing::Test {
   }
   // The object at a path of instance names below `from`.
   static rt::DisplayObjectPtr find(const rt::DisplayObjectPtr& from, const std::string& path) {
-    rt::DisplayObjectPtr at = from;
-    size_t start = 0;
-    while (at) {
-      size_t slash = path.find('/', start);
-      auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
-      at = c ? c->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start))
-             : nullptr;
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
-    return at;
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(from);
+    return c ? c->descendant(path) : nullptr;
   }
   static rt::MovieClipPtr clipAt(const rt::DisplayObjectPtr& from, const std::string& path) {
     return std::dynamic_pointer_cast<rt::MovieClip>(find(from, path));

@@ -86,17 +86,7 @@ bool GameHarness::tickUntilScreen(const std::string& label, int limit) {
 
 std::shared_ptr<rt::DisplayObject> GameHarness::find(const std::string& path) const {
   game::Game* game = app_->gameIfMade();
-  std::shared_ptr<rt::DisplayObject> at = game ? game->root() : nullptr;
-  size_t start = 0;
-  while (at && start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(at);
-    at = c ? c->getChildByName(part) : nullptr;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return at;
+  return game ? game->find(path) : nullptr;
 }
 
 bool GameHarness::click(const std::string& path) {

@@ -286,6 +286,19 @@ DisplayObjectPtr DisplayObjectContainer::getChildByName(const std::string& name)
   return nullptr;
 }
 
+DisplayObjectPtr DisplayObjectContainer::descendant(const std::string& path) const {
+  const DisplayObjectContainer* in = this;
+  DisplayObjectPtr at;
+  for (size_t start = 0; in;) {
+    const size_t slash = path.find('/', start);
+    at = in->getChildByName(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) return at;
+    in = dynamic_cast<const DisplayObjectContainer*>(at.get());
+    start = slash + 1;
+  }
+  return nullptr;
+}
+
 int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
   for (size_t i = 0; i < children_.size(); ++i)
     if (children_[i].get() == child) return int(i);

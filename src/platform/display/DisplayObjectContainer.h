@@ -30,6 +30,8 @@ class DisplayObjectContainer : public DisplayObject {
   DisplayObjectPtr getChildAt(int index) const;
   // First child with the name, or null.
   DisplayObjectPtr getChildByName(const std::string& name) const;
+  // The object at a path of instance names below this one ("panel/content/back"), or null.
+  DisplayObjectPtr descendant(const std::string& path) const;
   template <class T>
   std::shared_ptr<T> child(const std::string& name) const {
     return std::dynamic_pointer_cast<T>(getChildByName(name));
