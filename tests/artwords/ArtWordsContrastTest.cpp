@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Contrast.h"
 #include "support/TestPaths.h"
 
 // librsvg sets text through fontconfig, whose caches live as long as the process: the sanitizer
@@ -36,15 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double channel(uint32_t c, int shift) {
-  const double v = double((c >> shift) & 255) / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-double luminance(uint32_t c) { return 0.2126 * channel(c, 16) + 0.7152 * channel(c, 8) + 0.0722 * channel(c, 0); }
-double contrast(uint32_t a, uint32_t b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using contrast::ratio;
 
 uint32_t hexColour(const std::string& s) { return 0xFF000000u | uint32_t(std::stoul(s.substr(1), nullptr, 16)); }
 
@@ -176,7 +169,7 @@ std::vector<Word> measureAll(std::string* fault) {
         w.outlined = strokeWidth >= 2 && attr(element, "paint-order") == "stroke";
         if (w.outlined) {
           // Read against its own outline.
-          w.worst = contrast(glyph, hexColour(stroke));
+          w.worst = ratio(glyph, hexColour(stroke));
         } else {
           int x0 = with.w, y0 = with.h, x1 = -1, y1 = -1;
           for (int y = 0; y < with.h; ++y)
@@ -196,7 +189,7 @@ std::vector<Word> measureAll(std::string* fault) {
             for (int x = x0; x <= x1; ++x) {
               const uint32_t p = under.px[size_t(y * with.w + x)];
               // Behind the word there must be something to read it against.
-              w.worst = (p >> 24) != 255 ? 0 : std::min(w.worst, contrast(glyph, p));
+              w.worst = (p >> 24) != 255 ? 0 : std::min(w.worst, ratio(glyph, p));
               if (w.worst == 0) break;
             }
         }

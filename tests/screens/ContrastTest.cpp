@@ -17,6 +17,7 @@
 #include "progress/PlibStats.h"
 #include "screens/RootClip.h"
 #include "screens/ScreensFixture.h"
+#include "support/Contrast.h"
 
 // Every text the player can see, on every screen, at both densities: its glyphs' colour (with
 // the opacity it is drawn at) against the worst pixel behind its ink, and its size.
@@ -24,15 +25,7 @@ namespace {
 
 using screenstest::Game;
 
-double channel(uint32_t c, int shift) {
-  const double v = double((c >> shift) & 255) / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-double luminance(uint32_t c) { return 0.2126 * channel(c, 16) + 0.7152 * channel(c, 8) + 0.0722 * channel(c, 0); }
-double contrast(uint32_t a, uint32_t b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using contrast::ratio;
 uint32_t blend(uint32_t top, uint32_t under, double alpha) {
   uint32_t out = 0xFF000000;
   for (int s : {16, 8, 0}) {
@@ -131,7 +124,7 @@ std::vector<Figure> measure(Game& g, const std::string& scene) {
       for (int y = iy0; y < iy1; ++y)
         for (int x = ix0; x < ix1; ++x) {
           const uint32_t under = without.rawPixel(x, y) | 0xFF000000;
-          const double c = contrast(blend(colour, under, t.alpha), under);
+          const double c = ratio(blend(colour, under, t.alpha), under);
           if (c < worst) {
             worst = c;
             wx = x, wy = y;
