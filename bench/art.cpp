@@ -7,10 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BotSession.h"
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "platform/library/Library.h"
@@ -51,21 +50,10 @@ BENCHMARK(BM_LoadAndDecodeAll)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_BotSession(benchmark::State& state) {
   const int density = int(state.range(0));
   const long ticks = 20000;
-  namespace fs = std::filesystem;
-  const fs::path save = fs::temp_directory_path() / ("drubble-bench-art-" + std::to_string(getpid()));
-  fs::create_directories(save);
-  std::ofstream(save / "settings.json") << "{}";
-  setenv("DRUBBLE_ART_DIR", DRUBBLE_BENCH_ART_DIR, 1);
+  const bench::BotSession session("art", density);
   for (auto _ : state) {
-    host::Options o;
-    o.headless = true;
-    o.bot = true;
-    o.seed = 31;
-    o.saveDir = save.string();
-    o.settingsFile = (save / "settings.json").string();
-    o.density = density;
     {
-      host::App app(o);
+      host::App app(session.options());
       host::HeadlessHost headless(app);
       std::string error;
       if (!app.start(&error)) {
@@ -78,8 +66,6 @@ void BM_BotSession(benchmark::State& state) {
   }
   state.counters["ticks"] = double(ticks);
   state.counters["peak_rss_MB"] = peakRssMb();
-  std::error_code ec;
-  fs::remove_all(save, ec);
 }
 BENCHMARK(BM_BotSession)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 

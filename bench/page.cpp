@@ -5,14 +5,12 @@
 // and the present path alone (run it on a quiet core: taskset -c N).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BotSession.h"
 #include "game/Controller.h"
 #include "hosts/common/App.h"
 #include "hosts/headless/HeadlessHost.h"
@@ -50,20 +48,9 @@ class PageHost : public host::HeadlessHost {
 // Frames of the run's screen at density range(0): the tick, the render and the present timed.
 void BM_PageFrame(benchmark::State& state) {
   const int density = int(state.range(0));
-  namespace fs = std::filesystem;
-  const fs::path save = fs::temp_directory_path() / ("drubble-bench-page-" + std::to_string(getpid()));
-  fs::create_directories(save);
-  std::ofstream(save / "settings.json") << "{}";
-  setenv("DRUBBLE_ART_DIR", DRUBBLE_BENCH_ART_DIR, 1);
-  host::Options o;
-  o.headless = true;
-  o.bot = true;
-  o.seed = 31;
-  o.saveDir = save.string();
-  o.settingsFile = (save / "settings.json").string();
-  o.density = density;
+  const bench::BotSession session("page", density);
   {
-    host::App app(o);
+    host::App app(session.options());
     PageHost page(app);
     std::string error;
     if (!app.start(&error)) {
@@ -93,8 +80,6 @@ void BM_PageFrame(benchmark::State& state) {
     }
   }
   rt::Library::instance().clear();
-  std::error_code ec;
-  fs::remove_all(save, ec);
 }
 BENCHMARK(BM_PageFrame)->Arg(1)->Arg(2)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
