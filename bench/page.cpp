@@ -5,7 +5,6 @@
 // and the present path alone (run it on a quiet core: taskset -c N).
 #include <benchmark/benchmark.h>
 
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
